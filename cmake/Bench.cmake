@@ -1,0 +1,11 @@
+find_package(benchmark QUIET)
+file(GLOB RUVO_BENCH_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)
+if(benchmark_FOUND AND RUVO_BENCH_SOURCES)
+  add_executable(ruvo_bench ${RUVO_BENCH_SOURCES})
+  target_link_libraries(ruvo_bench PRIVATE ruvo_engine benchmark::benchmark benchmark::benchmark_main)
+  target_precompile_headers(ruvo_bench REUSE_FROM ruvo_engine)
+  target_compile_definitions(ruvo_bench PRIVATE
+    RUVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" RUVO_BUNDLE_DIR="${RUVO_BUNDLE_DIR}"
+    RUVO_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
+  add_dependencies(ruvo_bench drelmo_demo ruvo_bundle)
+endif()

@@ -1,0 +1,15 @@
+# Copies the demo game into the bundle: data/bundle/* into the application
+# directory, every other folder of data/ beside it.
+file(GLOB entries RELATIVE ${SRC} ${SRC}/*)
+foreach(e ${entries})
+  if(e STREQUAL "bundle")
+    file(GLOB files ${SRC}/bundle/*)
+    foreach(f ${files})
+      if(NOT f MATCHES "\\.in$")
+        file(COPY ${f} DESTINATION ${DST})
+      endif()
+    endforeach()
+  elseif(IS_DIRECTORY ${SRC}/${e})
+    file(COPY ${SRC}/${e} DESTINATION ${DST})
+  endif()
+endforeach()

@@ -1,0 +1,37 @@
+# One test program per folder under tests/ (tests/common -> test_common, ...).
+find_package(GTest REQUIRED)
+set(RUVO_TEST_DATA_DIR ${CMAKE_SOURCE_DIR}/tests/data)
+file(GLOB RUVO_TEST_DIRS LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/tests/*)
+foreach(dir ${RUVO_TEST_DIRS})
+  if(NOT IS_DIRECTORY ${dir})
+    continue()
+  endif()
+  get_filename_component(name ${dir} NAME)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(NOT srcs)
+    continue()
+  endif()
+  add_executable(test_${name} ${srcs})
+  target_link_libraries(test_${name} PRIVATE ruvo_engine GTest::gmock GTest::gtest_main)
+  target_precompile_headers(test_${name} REUSE_FROM ruvo_engine)
+  target_include_directories(test_${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  target_compile_definitions(test_${name} PRIVATE
+    RUVO_TEST_DATA_DIR="${RUVO_TEST_DATA_DIR}"
+    RUVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    RUVO_BUNDLE_DIR="${RUVO_BUNDLE_DIR}")
+  add_dependencies(test_${name} drelmo_demo ruvo_bundle)
+  add_test(NAME ${name} COMMAND test_${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "ALSOFT_DRIVERS=null;ASAN_OPTIONS=detect_leaks=0:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1"
+    TIMEOUT 900)
+endforeach()
+
+# End-to-end tests drive the real program; they are shell scripts under tests/e2e.
+file(GLOB RUVO_E2E_SCRIPTS ${CMAKE_SOURCE_DIR}/tests/e2e/*.sh)
+foreach(script ${RUVO_E2E_SCRIPTS})
+  get_filename_component(name ${script} NAME_WE)
+  add_test(NAME e2e_${name} COMMAND bash ${script} ${RUVO_BUNDLE_DIR})
+  set_tests_properties(e2e_${name} PROPERTIES
+    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0;ALSOFT_DRIVERS=null"
+    TIMEOUT 300 RUN_SERIAL TRUE)
+endforeach()

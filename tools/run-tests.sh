@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the test configuration (clang, AddressSanitizer,
+# UndefinedBehaviorSanitizer, libFuzzer targets) and runs the whole test suite.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/install-deps.sh
+BUILD_DIR=${RUVO_TEST_BUILD_DIR:-build-test}
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DRUVO_SANITIZE=ON -DRUVO_FUZZ=ON >/dev/null
+cmake --build "$BUILD_DIR" -j "$(nproc)"
+cd "$BUILD_DIR"
+run() { ctest --output-on-failure -j "$(nproc)" "$@"; }
+if [ -z "${DISPLAY:-}" ]; then
+  export -f run
+  xvfb-run -a -s "-screen 0 1280x1024x24" bash -c 'run "$@"' _ "$@"
+else
+  run "$@"
+fi
