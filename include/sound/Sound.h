@@ -1,0 +1,75 @@
+#pragma once
+#include <string>
+#include <vector>
+#include <AL/al.h>
+#include <AL/alc.h>
+#include "common/Interfaces/ISingleton.h"
+#include "common/Interfaces/ICommandReceiver.h"
+#include "common/GameTime.h"
+#include "common/cl_Config.h"
+#include "sound/SoundTypes.h"
+
+class cl_SoundChannel;
+class cl_SoundLoader;
+class cl_SoundMixer;
+class cl_SoundPool;
+class cl_Command;
+
+// The sound singleton: the OpenAL device and context, the four channels, the
+// loader, the pool and the mixer; receiver "sound" for scripts.
+class cl_Sound : public ISingleton<cl_Sound>,
+                 public IGameTimeListener,
+                 public ICommandReceiver,
+                 public IPreferenceListener {
+public:
+    cl_Sound();
+    virtual ~cl_Sound();
+
+    // Opens the device, makes the channels and registers with clock, preferences and scripts.
+    void Init();
+
+    void Update(float dt) override;
+    void OnPreferenceChanged(const std::string& key, const std::string& value, bool immediate) override;
+    bool ExecuteCmd(cl_Command* command) override;
+
+    cl_SoundChannel* GetChannel(en_Channel channel);
+    cl_SoundMixer* GetSoundMixer() { return m_Mixer; }
+    cl_SoundPool* GetSoundPool() { return m_Pool; }
+    cl_SoundLoader* GetSoundLoader() { return m_Loader; }
+    bool HasDevice() const { return m_Device != nullptr; }
+
+    // True (and logged as an error) when OpenAL or freealut has an error pending.
+    bool CheckForError(const std::string& prefix);
+    static std::string GetALErrorString(int error);
+    static std::string GetALUTErrorString(int error);
+
+    void SetListenerPosition(float x, float y, float z);
+
+    void MuteAllChannels();
+    void UnmuteAllChannels();
+    void PauseAllChannels();
+    void ResumeAllChannels();
+    void StopAllChannels();
+
+    void UpdatePreferences();
+
+    // Names of the devices that can be opened and given a context.
+    void GetDeviceList(std::vector<std::string>& devices);
+
+    // Channel counts from a "maxsoundchannels" preference and a probed source count.
+    static int RequestedSourceCount(const std::string& preference);
+    static void SplitSources(int available, int counts[4]);
+
+private:
+    void InitAl();
+    void ApplyVolume(const std::string& key, float volume);
+
+    ALCdevice* m_Device = nullptr;
+    ALCcontext* m_Context = nullptr;
+    std::vector<cl_SoundChannel*> m_Channels;
+    cl_SoundPool* m_Pool = nullptr;
+    cl_SoundMixer* m_Mixer = nullptr;
+    cl_SoundLoader* m_Loader = nullptr;
+    bool m_Initialised = false;
+    bool m_AlutInitialised = false;
+};
