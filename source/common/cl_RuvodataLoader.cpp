@@ -1,0 +1,480 @@
+#include "common/cl_RuvodataLoader.h"
+#include <Ogre.h>
+#include <tinyxml.h>
+#include "common/CommonIncludes.h"
+#include "common/Logger.h"
+#include "common/cl_Localizer.h"
+
+namespace {
+
+const char* const kChapterGroup = "CHAPTERDATA";
+const char* const kSpeechGroup = "SPEACHDATA";
+
+std::string ElementText(const TiXmlElement* element)
+{
+    if (!element || !element->GetText())
+        return std::string();
+    return element->GetText();
+}
+
+std::string ChildText(const TiXmlElement* element, const char* name)
+{
+    return ElementText(element->FirstChildElement(name));
+}
+
+bool IsZip(const TiXmlElement* element)
+{
+    const char* type = element->Attribute("type");
+    return type && std::string(type) == "Zip";
+}
+
+int HashText(const std::string& text)
+{
+    uint32_t h = 0;
+    for (char c : text)
+        h = h * 31u + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(c)));
+    return static_cast<int32_t>(h);
+}
+
+void OgreLog(const std::string& message)
+{
+    if (Ogre::LogManager* log = Ogre::LogManager::getSingletonPtr())
+        log->logMessage(message);
+}
+
+// The engine's own environment: reaches the other singletons of the application.
+class cl_EngineChapterEnvironment : public IChapterEnvironment {
+public:
+    void HideMouse() override {}
+    void ShowMouse() override {}
+    void SetCamera(Ogre::Camera* camera) override {}
+    void RestoreCamera() override {}
+    void HidePartyPanel() override {}
+    void StartLoadingScreen(Ogre::SceneManager* sceneManager, const std::string& title, const std::string& subtitle,
+                            const std::string& illustration) override
+    {
+    }
+    void FinishLoadingScreen() override {}
+    void LoadGameStateChapter(const std::string& commonFolder, const std::string& chapterFolder) override {}
+    void UnloadGameState() override {}
+    void LoadAllCharacters() override {}
+    void UnloadAllCharacters() override {}
+    void UnloadAllItems() override {}
+    void ReleaseCurrentScene() override {}
+    void DestroyParticleTemplates() override {}
+    void SetLeafId(const std::string& spokenTextId, const std::string& leafId) override {}
+    std::string RunStartSceneScript(const std::string& script) override { return std::string(); }
+    std::string GetPreference(const std::string& key) override { return std::string(); }
+    std::string GetGameDataPath() override { return std::string(); }
+    std::string GetRuvpDataPath() override { return std::string(); }
+};
+
+} // namespace
+
+cl_RuvodataLoader::cl_RuvodataLoader()
+    : m_DefaultEnvironment(new cl_EngineChapterEnvironment())
+{
+    m_Environment = m_DefaultEnvironment.get();
+    m_ScriptPatterns.push_back("*.rvd");
+    AddParser("chapterdata", this);
+}
+
+cl_RuvodataLoader::~cl_RuvodataLoader()
+{
+    RemoveParser("chapterdata", this);
+    if (m_Registered) {
+        if (Ogre::ResourceGroupManager* rgm = Ogre::ResourceGroupManager::getSingletonPtr())
+            rgm->_unregisterScriptLoader(this);
+    }
+}
+
+const Ogre::StringVector& cl_RuvodataLoader::getScriptPatterns() const
+{
+    return m_ScriptPatterns;
+}
+
+Ogre::Real cl_RuvodataLoader::getLoadingOrder() const
+{
+    return m_LoadingOrder;
+}
+
+void cl_RuvodataLoader::Init()
+{
+    Ogre::ResourceGroupManager* rgm = Ogre::ResourceGroupManager::getSingletonPtr();
+    if (!rgm) {
+        LOG_ERROR("The game-data loader needs OGRE's resource group manager.");
+        return;
+    }
+    if (m_Registered)
+        return;
+    rgm->_registerScriptLoader(this);
+    m_Registered = true;
+}
+
+void cl_RuvodataLoader::parseScript(Ogre::DataStreamPtr& stream, const Ogre::String& groupName)
+{
+    if (!stream)
+        return;
+    std::string text = stream->getAsString();
+    m_ScriptHashes.insert(HashText(text));
+    ParseText(text, groupName, stream->getName(), false);
+}
+
+void cl_RuvodataLoader::ParseText(const std::string& text, const std::string& resourceGroup,
+                                  const std::string& fileName, bool reload)
+{
+    TiXmlDocument doc;
+    doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    if (doc.Error()) {
+        LOG_ERROR("A parse error occured in '%s' in row %i col %i: %s", fileName.c_str(), doc.ErrorRow(),
+                  doc.ErrorCol(), doc.ErrorDesc());
+    }
+    TiXmlElement* root = doc.FirstChildElement("ruvodata");
+    if (!root)
+        return;
+    for (TiXmlElement* child = root->FirstChildElement(); child; child = child->NextSiblingElement()) {
+        auto it = m_Parsers.find(child->ValueStr());
+        if (it != m_Parsers.end() && it->second)
+            it->second->LoadFromXml(child, resourceGroup, reload);
+    }
+}
+
+int cl_RuvodataLoader::ReloadChangedScripts()
+{
+    Ogre::ResourceGroupManager* rgm = Ogre::ResourceGroupManager::getSingletonPtr();
+    if (!rgm)
+        return 0;
+    std::set<int> hashes;
+    int count = 0;
+    for (const std::string& group : rgm->getResourceGroups()) {
+        for (const std::string& pattern : m_ScriptPatterns) {
+            Ogre::StringVectorPtr names = rgm->findResourceNames(group, pattern);
+            if (!names)
+                continue;
+            for (const std::string& name : *names) {
+                std::string text;
+                try {
+                    Ogre::DataStreamPtr stream = rgm->openResource(name, group);
+                    if (!stream)
+                        continue;
+                    text = stream->getAsString();
+                } catch (const Ogre::Exception& e) {
+                    LOG_ERROR("Cannot read game-data file '%s': %s", name.c_str(), e.getDescription().c_str());
+                    continue;
+                }
+                int hash = HashText(text);
+                hashes.insert(hash);
+                if (m_ScriptHashes.count(hash) == 0) {
+                    ParseText(text, group, name, true);
+                    ++count;
+                }
+            }
+        }
+    }
+    m_ScriptHashes.swap(hashes);
+    return count;
+}
+
+void cl_RuvodataLoader::AddParser(const std::string& elementName, IRuvodataParser* parser)
+{
+    m_Parsers[elementName] = parser;
+}
+
+void cl_RuvodataLoader::RemoveParser(const std::string& elementName, IRuvodataParser* parser)
+{
+    auto it = m_Parsers.find(elementName);
+    if (it != m_Parsers.end() && it->second == parser)
+        m_Parsers.erase(it);
+}
+
+void cl_RuvodataLoader::NotifyUnloadGroup(const std::string& resourceGroup)
+{
+    // Copy: a parser may unregister while it unloads.
+    std::map<std::string, IRuvodataParser*> parsers = m_Parsers;
+    for (auto& entry : parsers)
+        entry.second->UnloadGroup(resourceGroup);
+}
+
+void cl_RuvodataLoader::LoadFromXml(TiXmlElement* element, const std::string& resourceGroup, bool reload)
+{
+    if (reload || !element)
+        return;
+    const char* id = element->Attribute("id");
+    if (!id)
+        return;
+    st_ChapterData chapter;
+    for (TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
+        const std::string& name = child->ValueStr();
+        if (name == "resourcelocation")
+            (IsZip(child) ? chapter.m_ResourceArchives : chapter.m_ResourceLocations).push_back(ElementText(child));
+        else if (name == "speachlocation")
+            (IsZip(child) ? chapter.m_SpeachArchives : chapter.m_SpeachLocations).push_back(ElementText(child));
+        else if (name == "language")
+            chapter.m_LanguageFiles.push_back(ElementText(child));
+        else if (name == "leafids")
+            chapter.m_LeafIdFiles.push_back(ElementText(child));
+    }
+    chapter.m_Ruvpdata = ChildText(element, "ruvpdata");
+    if (TiXmlElement* start = element->FirstChildElement("startscene")) {
+        chapter.m_StartScene = ElementText(start);
+        const char* isScript = start->Attribute("isscript");
+        chapter.m_StartSceneIsScript = isScript && std::string(isScript) == "true";
+    }
+    if (const char* title = element->Attribute("title"))
+        chapter.m_Title = title;
+    if (const char* subtitle = element->Attribute("subtitle"))
+        chapter.m_Subtitle = subtitle;
+    if (const char* illu = element->Attribute("illuname"))
+        chapter.m_IlluName = illu;
+    m_Chapters[id] = chapter;
+}
+
+void cl_RuvodataLoader::UnloadGroup(const std::string& resourceGroup)
+{
+    // Chapter declarations stay until shutdown.
+}
+
+void cl_RuvodataLoader::GetChapterIds(std::list<std::string>& ids) const
+{
+    for (const auto& entry : m_Chapters)
+        ids.push_back(entry.first);
+}
+
+cl_RuvodataLoader::st_ChapterData cl_RuvodataLoader::GetChapterData(const std::string& id) const
+{
+    auto it = m_Chapters.find(id);
+    return it != m_Chapters.end() ? it->second : st_ChapterData();
+}
+
+bool cl_RuvodataLoader::IsChapterDeclared(const std::string& id) const
+{
+    return m_Chapters.count(id) != 0;
+}
+
+std::string cl_RuvodataLoader::GetCurrentRuvpdataPath()
+{
+    auto it = m_Chapters.find(m_CurrentChapter);
+    if (it == m_Chapters.end())
+        return std::string();
+    return m_Environment->GetRuvpDataPath() + it->second.m_Ruvpdata;
+}
+
+std::string cl_RuvodataLoader::GetStartScene()
+{
+    auto it = m_Chapters.find(m_CurrentChapter);
+    if (it == m_Chapters.end())
+        return std::string();
+    if (!it->second.m_StartSceneIsScript)
+        return it->second.m_StartScene;
+    return m_Environment->RunStartSceneScript(it->second.m_StartScene);
+}
+
+bool cl_RuvodataLoader::EnsureChapter(const std::string& id, bool force)
+{
+    if (id == m_CurrentChapter && !force)
+        return true;
+    if (!IsChapterDeclared(id)) {
+        LOG_ERROR("Cannot switch to chapter '%s': no chapterdata declares it.", id.c_str());
+        return false;
+    }
+    UnloadChapter(m_CurrentChapter);
+    m_CurrentChapter = id;
+    m_Environment->UnloadGameState();
+    return LoadChapter(id);
+}
+
+void cl_RuvodataLoader::GameOver()
+{
+    if (m_CurrentChapter.empty())
+        return;
+    UnloadChapter(m_CurrentChapter);
+    m_CurrentChapter.clear();
+    m_Environment->UnloadGameState();
+}
+
+void cl_RuvodataLoader::CreateChapterGroup(const std::string& group,
+                                           const std::vector<std::pair<std::string, std::string>>& locations)
+{
+    Ogre::ResourceGroupManager& rgm = Ogre::ResourceGroupManager::getSingleton();
+    if (rgm.resourceGroupExists(group)) {
+        LOG_WARNING("Resource group '%s' was left over from an earlier chapter; dropping it.", group.c_str());
+        DestroyChapterGroup(group);
+    }
+    rgm.createResourceGroup(group, true);
+    for (const auto& location : locations) {
+        try {
+            rgm.addResourceLocation(location.first, location.second, group, false);
+        } catch (const Ogre::Exception& e) {
+            LOG_ERROR("Cannot add '%s' (%s) to resource group '%s': %s", location.first.c_str(),
+                      location.second.c_str(), group.c_str(), e.getDescription().c_str());
+        }
+    }
+    try {
+        rgm.initialiseResourceGroup(group);
+        rgm.loadResourceGroup(group);
+    } catch (const Ogre::Exception& e) {
+        LOG_ERROR("Loading resource group '%s' failed: %s", group.c_str(), e.getDescription().c_str());
+    }
+}
+
+void cl_RuvodataLoader::DestroyChapterGroup(const std::string& group)
+{
+    Ogre::ResourceGroupManager& rgm = Ogre::ResourceGroupManager::getSingleton();
+    if (!rgm.resourceGroupExists(group))
+        return;
+    try {
+        rgm.unloadResourceGroup(group, true);
+        rgm.destroyResourceGroup(group);
+    } catch (const Ogre::Exception& e) {
+        LOG_ERROR("Releasing resource group '%s' failed: %s", group.c_str(), e.getDescription().c_str());
+    }
+}
+
+bool cl_RuvodataLoader::LoadChapter(const std::string& id)
+{
+    auto it = m_Chapters.find(id);
+    if (it == m_Chapters.end()) {
+        LOG_ERROR("Cannot load chapter '%s': no chapterdata declares it.", id.c_str());
+        return false;
+    }
+    Ogre::Root* root = Ogre::Root::getSingletonPtr();
+    if (!root) {
+        LOG_ERROR("Cannot load chapter '%s' without OGRE.", id.c_str());
+        return false;
+    }
+    const st_ChapterData chapter = it->second;
+
+    m_Environment->HideMouse();
+    OgreLog("LoadChapter");
+
+    Ogre::SceneManager* sceneManager = root->createSceneManager(Ogre::DefaultSceneManagerFactory::FACTORY_TYPE_NAME,
+                                                                "loading_screen");
+    Ogre::Camera* camera = sceneManager->createCamera("loadingscreencam");
+    camera->setFOVy(Ogre::Degree(45.0f));
+    camera->setPosition(0.0f, 0.0f, 1.0f);
+    camera->lookAt(0.0f, 0.0f, 0.0f);
+    camera->setNearClipDistance(5.0f);
+    m_Environment->SetCamera(camera);
+    sceneManager->setAmbientLight(Ogre::ColourValue(1.0f, 1.0f, 1.0f, 1.0f));
+    m_Environment->HidePartyPanel();
+
+    cl_Localizer* localizer = cl_Localizer::GetSingleton();
+    std::string subtitle = localizer ? localizer->ResolveToken(chapter.m_Subtitle) : chapter.m_Subtitle;
+    m_Environment->StartLoadingScreen(sceneManager, chapter.m_Title, subtitle, chapter.m_IlluName);
+
+    std::string gameData = m_Environment->GetGameDataPath();
+    std::string ruvpData = m_Environment->GetRuvpDataPath();
+    std::string language = m_Environment->GetPreference("language");
+    if (language.empty())
+        language = "de";
+    std::string languageDir = Ogre::StringUtil::standardisePath(gameData + "lang/" + language);
+
+    m_Environment->LoadGameStateChapter(ruvpData + "common/", ruvpData + chapter.m_Ruvpdata + "/");
+
+    std::vector<std::pair<std::string, std::string>> locations;
+    for (const std::string& archive : chapter.m_SpeachArchives)
+        locations.emplace_back(languageDir + archive, "Zip");
+    for (const std::string& folder : chapter.m_SpeachLocations)
+        locations.emplace_back(languageDir + folder, "FileSystem");
+    CreateChapterGroup(kSpeechGroup, locations);
+
+    locations.clear();
+    for (const std::string& archive : chapter.m_ResourceArchives)
+        locations.emplace_back(gameData + archive, "Zip");
+    for (const std::string& folder : chapter.m_ResourceLocations) {
+        locations.emplace_back(gameData + folder, "FileSystem");
+        locations.emplace_back(languageDir + folder, "FileSystem");
+    }
+    CreateChapterGroup(kChapterGroup, locations);
+
+    m_Environment->LoadAllCharacters();
+    LoadTokenFiles(chapter);
+    LoadLeafIdFiles(chapter);
+
+    m_Environment->FinishLoadingScreen();
+    OgreLog("Loading Done");
+    m_Environment->RestoreCamera();
+    root->destroySceneManager(sceneManager);
+    m_Environment->ShowMouse();
+    return true;
+}
+
+void cl_RuvodataLoader::LoadTokenFiles(const st_ChapterData& chapter)
+{
+    Ogre::ResourceGroupManager& rgm = Ogre::ResourceGroupManager::getSingleton();
+    cl_Localizer* localizer = cl_Localizer::GetSingleton();
+    for (const std::string& file : chapter.m_LanguageFiles) {
+        if (!rgm.resourceExistsInAnyGroup(file)) {
+            LOG_ERROR("Token file '%s' not found; its texts stay untranslated.", file.c_str());
+            continue;
+        }
+        try {
+            Ogre::DataStreamPtr stream = rgm.openResource(file, Ogre::RGN_AUTODETECT);
+            if (localizer)
+                localizer->LoadFromCsv(stream);
+        } catch (const Ogre::Exception& e) {
+            LOG_ERROR("Cannot read token file '%s': %s", file.c_str(), e.getDescription().c_str());
+        }
+    }
+}
+
+void cl_RuvodataLoader::LoadLeafIdFiles(const st_ChapterData& chapter)
+{
+    Ogre::ResourceGroupManager& rgm = Ogre::ResourceGroupManager::getSingleton();
+    for (const std::string& file : chapter.m_LeafIdFiles) {
+        if (!rgm.resourceExistsInAnyGroup(file)) {
+            LOG_ERROR("Leaf-id file '%s' not found; its spoken texts have no voice.", file.c_str());
+            continue;
+        }
+        try {
+            LoadLeafIds(rgm.openResource(file, Ogre::RGN_AUTODETECT));
+        } catch (const Ogre::Exception& e) {
+            LOG_ERROR("Cannot read leaf-id file '%s': %s", file.c_str(), e.getDescription().c_str());
+        }
+    }
+}
+
+void cl_RuvodataLoader::LoadLeafIds(Ogre::DataStreamPtr stream)
+{
+    if (!stream)
+        return;
+    while (!stream->eof()) {
+        std::string line = stream->getLine(true);
+        if (line.empty())
+            continue;
+        size_t split = line.find(';');
+        std::string spokenTextId, leafId;
+        if (split == std::string::npos)
+            leafId = line;
+        else {
+            spokenTextId = line.substr(0, split);
+            leafId = line.substr(split + 1);
+        }
+        m_Environment->SetLeafId(spokenTextId, leafId);
+    }
+}
+
+bool cl_RuvodataLoader::UnloadChapter(const std::string& id)
+{
+    if (id.empty())
+        return false;
+    OgreLog("UnloadChapter");
+    m_Environment->ReleaseCurrentScene();
+    m_Environment->DestroyParticleTemplates();
+    m_Environment->UnloadAllItems();
+    m_Environment->UnloadAllCharacters();
+
+    NotifyUnloadGroup(kChapterGroup);
+    if (Ogre::ResourceGroupManager::getSingletonPtr())
+        DestroyChapterGroup(kChapterGroup);
+    NotifyUnloadGroup(kSpeechGroup);
+    if (Ogre::ResourceGroupManager::getSingletonPtr())
+        DestroyChapterGroup(kSpeechGroup);
+    LOG_INFO("Unloaded chapter.");
+    return true;
+}
+
+void cl_RuvodataLoader::SetEnvironment(IChapterEnvironment* environment)
+{
+    m_Environment = environment ? environment : m_DefaultEnvironment.get();
+}
