@@ -1,0 +1,26 @@
+#pragma once
+#include <map>
+#include <string>
+
+class cl_Command;
+class ICommandReceiver;
+
+// Routes commands to receivers by id (exact, case-sensitive). It never owns
+// the receivers; they register in their constructors and leave in their
+// destructors.
+class cl_CommandDistributor {
+public:
+    cl_CommandDistributor() = default;
+    cl_CommandDistributor(const cl_CommandDistributor&) = delete;
+    cl_CommandDistributor& operator=(const cl_CommandDistributor&) = delete;
+    virtual ~cl_CommandDistributor();
+
+    bool RegisterCmdReceiver(ICommandReceiver* receiver, const std::string& id);
+    bool UnRegisterCmdReceiver(const std::string& id);
+    bool SendCmd(const std::string& id, cl_Command* command);
+    // The first id, in id order, under which the receiver is registered; "" if none.
+    std::string ResolveCmdReceiverId(const ICommandReceiver* receiver) const;
+
+private:
+    std::map<std::string, ICommandReceiver*> m_Receivers;
+};

@@ -1,0 +1,80 @@
+#pragma once
+#include <string>
+#include "common/Argument.h"
+#include "common/CommandDistributor.h"
+#include "common/Interfaces/ISingleton.h"
+
+struct lua_State;
+class TiXmlElement;
+
+// The engine's script interface and its only command distributor. Hides Lua
+// from its users; cl_LuaScriptSystem is the implementation.
+class cl_ScriptSystem : public ISingleton<cl_ScriptSystem>, public cl_CommandDistributor {
+public:
+    virtual ~cl_ScriptSystem() = default;
+
+    // Runs the text and appends its results last-to-first (a script returning
+    // a, b yields b at index 0). False on a Lua error or an unconvertible result.
+    virtual bool ExecuteString(const std::string& script, cl_ArgList& results) = 0;
+    // Runs the text and drops its results.
+    virtual bool ExecuteString(const std::string& script) = 0;
+    // _globals.difficulty as int; 0 when it cannot be read.
+    virtual int GetDifficulty() = 0;
+    virtual bool GetGlobal(const std::string& name, cl_Argument& value) = 0;
+    // A nil or pointer argument leaves the global unchanged and returns false.
+    virtual bool SetGlobal(const std::string& name, const cl_Argument& value) = 0;
+    // Appends the _globals element to parent / rebuilds _globals from parent.
+    virtual void GlobalsToXml(TiXmlElement* parent) = 0;
+    virtual void GlobalsFromXml(TiXmlElement* parent) = 0;
+
+    // Pointer forms: a null list drops the results, a null argument fails.
+    bool ExecuteString(const std::string& script, cl_ArgList* results)
+    {
+        return results ? ExecuteString(script, *results) : ExecuteString(script);
+    }
+    bool GetGlobal(const std::string& name, cl_Argument* value) { return value && GetGlobal(name, *value); }
+    bool SetGlobal(const std::string& name, const cl_Argument* value) { return value && SetGlobal(name, *value); }
+};
+
+// One Lua 5.1 state with the standard libraries and the script functions
+// "sendcmd", "execute" and "testfunc".
+class cl_LuaScriptSystem : public cl_ScriptSystem {
+public:
+    cl_LuaScriptSystem();
+    virtual ~cl_LuaScriptSystem();
+
+    // The one instance, typed as the Lua implementation (null when none exists).
+    static cl_LuaScriptSystem* GetSingleton();
+
+    bool Start();
+    bool Stop();
+    lua_State* GetLuaVM() const { return m_L; }
+
+    // Loads and runs a Lua file; a missing file or a Lua error is logged and
+    // gives false.
+    bool LoadLuaFile(const std::string& path);
+
+    using cl_ScriptSystem::ExecuteString;
+    using cl_ScriptSystem::GetGlobal;
+    using cl_ScriptSystem::SetGlobal;
+    bool ExecuteString(const std::string& script, cl_ArgList& results) override;
+    bool ExecuteString(const std::string& script) override;
+    // Runs a chunk under its own name (used in Lua's error messages, e.g.
+    // "=door.scxml"); results as for ExecuteString, or dropped when null.
+    bool ExecuteChunk(const std::string& script, const std::string& chunkName, cl_ArgList* results);
+
+    int GetDifficulty() override;
+    bool GetGlobal(const std::string& name, cl_Argument& value) override;
+    bool SetGlobal(const std::string& name, const cl_Argument& value) override;
+    void GlobalsToXml(TiXmlElement* parent) override;
+    void GlobalsFromXml(TiXmlElement* parent) override;
+
+private:
+    bool RunLoadedChunk(int baseTop, cl_ArgList* results);
+
+    static int LuaSendCmd(lua_State* L);
+    static int LuaExecute(lua_State* L);
+    static int LuaTestFunc(lua_State* L);
+
+    lua_State* m_L = nullptr;
+};

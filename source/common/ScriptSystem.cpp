@@ -1,0 +1,287 @@
+#include "common/ScriptSystem.h"
+#include <exception>
+#include <lua.hpp>
+#include "common/Command.h"
+#include "common/Logger.h"
+#include "common/LuaArgumentConverter.h"
+#include "common/LuaXmlConverter.h"
+#include <tinyxml.h>
+
+namespace {
+
+cl_LuaScriptSystem* SystemFromUpvalue(lua_State* L)
+{
+    return static_cast<cl_LuaScriptSystem*>(lua_touserdata(L, lua_upvalueindex(1)));
+}
+
+int LuaPanic(lua_State* L)
+{
+    const char* message = lua_tostring(L, -1);
+    LOG_ERROR("Unprotected Lua error: %s", message ? message : "(no message)");
+    return 0;
+}
+
+} // namespace
+
+cl_LuaScriptSystem::cl_LuaScriptSystem()
+{
+    Start();
+}
+
+cl_LuaScriptSystem::~cl_LuaScriptSystem()
+{
+    Stop();
+}
+
+cl_LuaScriptSystem* cl_LuaScriptSystem::GetSingleton()
+{
+    // The Lua system is the only implementation of the script interface.
+    return static_cast<cl_LuaScriptSystem*>(cl_ScriptSystem::GetSingleton());
+}
+
+bool cl_LuaScriptSystem::Start()
+{
+    if (m_L)
+        return true;
+    m_L = luaL_newstate();
+    if (!m_L) {
+        LOG_ERROR("Couldn't create the Lua state.");
+        return false;
+    }
+    lua_atpanic(m_L, LuaPanic);
+    luaL_openlibs(m_L);
+
+    const struct {
+        const char* name;
+        lua_CFunction function;
+    } functions[] = {{"sendcmd", LuaSendCmd}, {"execute", LuaExecute}, {"testfunc", LuaTestFunc}};
+    for (const auto& f : functions) {
+        lua_pushlightuserdata(m_L, this);
+        lua_pushcclosure(m_L, f.function, 1);
+        lua_setfield(m_L, LUA_GLOBALSINDEX, f.name);
+    }
+    return true;
+}
+
+bool cl_LuaScriptSystem::Stop()
+{
+    if (!m_L)
+        return false;
+    lua_close(m_L);
+    m_L = nullptr;
+    return true;
+}
+
+bool cl_LuaScriptSystem::LoadLuaFile(const std::string& path)
+{
+    if (!m_L)
+        return false;
+    int top = lua_gettop(m_L);
+    if (luaL_loadfile(m_L, path.c_str()) != 0) {
+        const char* message = lua_tostring(m_L, -1);
+        LOG_ERROR("Couldn't load the Lua file '%s': %s", path.c_str(), message ? message : "");
+        lua_settop(m_L, top);
+        return false;
+    }
+    bool ok = RunLoadedChunk(top, nullptr);
+    lua_settop(m_L, top);
+    return ok;
+}
+
+bool cl_LuaScriptSystem::ExecuteString(const std::string& script, cl_ArgList& results)
+{
+    return ExecuteChunk(script, script, &results);
+}
+
+bool cl_LuaScriptSystem::ExecuteString(const std::string& script)
+{
+    return ExecuteChunk(script, script, nullptr);
+}
+
+bool cl_LuaScriptSystem::ExecuteChunk(const std::string& script, const std::string& chunkName, cl_ArgList* results)
+{
+    if (!m_L)
+        return false;
+    int top = lua_gettop(m_L);
+    if (luaL_loadbuffer(m_L, script.data(), script.size(), chunkName.c_str()) != 0) {
+        const char* message = lua_tostring(m_L, -1);
+        LOG_ERROR("%s", message ? message : "Lua load error");
+        lua_settop(m_L, top);
+        return false;
+    }
+    return RunLoadedChunk(top, results);
+}
+
+// Runs the chunk on top of the stack (above baseTop) in protected mode and
+// collects its results, last first. Leaves the stack at baseTop.
+bool cl_LuaScriptSystem::RunLoadedChunk(int baseTop, cl_ArgList* results)
+{
+    if (lua_pcall(m_L, 0, results ? LUA_MULTRET : 0, 0) != 0) {
+        const char* message = lua_tostring(m_L, -1);
+        LOG_ERROR("%s", message ? message : "Lua error (no message)");
+        lua_settop(m_L, baseTop);
+        return false;
+    }
+    bool ok = true;
+    if (results) {
+        int count = lua_gettop(m_L) - baseTop;
+        for (int i = 1; i <= count; ++i) {
+            cl_Argument* arg = results->Get(-1);
+            if (!LuaArgumentConverter::LuaToArgument(m_L, -1, *arg)) {
+                LOG_ERROR("Execute String failed. Couldn't handle result %i!", i);
+                ok = false;
+                break;
+            }
+            lua_pop(m_L, 1);
+        }
+    }
+    lua_settop(m_L, baseTop);
+    return ok;
+}
+
+int cl_LuaScriptSystem::GetDifficulty()
+{
+    cl_ArgList results;
+    ExecuteString("return _globals.difficulty", results);
+    if (results.GetCount() == 0)
+        return 0;
+    return results.Get(0)->GetInt();
+}
+
+bool cl_LuaScriptSystem::GetGlobal(const std::string& name, cl_Argument& value)
+{
+    if (!m_L)
+        return false;
+    int top = lua_gettop(m_L);
+    // Raw access: a metatable on the globals must not raise errors here,
+    // outside any protected call.
+    lua_pushlstring(m_L, name.data(), name.size());
+    lua_rawget(m_L, LUA_GLOBALSINDEX);
+    bool ok = LuaArgumentConverter::LuaToArgument(m_L, -1, value);
+    if (!ok)
+        LOG_ERROR("GetGlobal failed. Couldn't read the global '%s'!", name.c_str());
+    lua_settop(m_L, top);
+    return ok;
+}
+
+bool cl_LuaScriptSystem::SetGlobal(const std::string& name, const cl_Argument& value)
+{
+    if (!m_L)
+        return false;
+    int top = lua_gettop(m_L);
+    lua_pushlstring(m_L, name.data(), name.size());
+    if (!LuaArgumentConverter::ArgumentToLua(m_L, value)) {
+        lua_settop(m_L, top);
+        return false;
+    }
+    lua_rawset(m_L, LUA_GLOBALSINDEX);
+    lua_settop(m_L, top);
+    return true;
+}
+
+int cl_LuaScriptSystem::LuaSendCmd(lua_State* L)
+{
+    cl_LuaScriptSystem* system = SystemFromUpvalue(L);
+    int argc = lua_gettop(L);
+    if (argc < 2) {
+        LOG_ERROR("'sendcmd' failed. Not enough arguments!");
+        lua_settop(L, 0);
+        return 0;
+    }
+    if (!lua_isstring(L, 1) || !lua_isstring(L, 2)) {
+        LOG_ERROR("'sendcmd' failed. Receiver id and command id must be strings!");
+        lua_settop(L, 0);
+        return 0;
+    }
+    std::string receiverId = lua_tostring(L, 1);
+    bool sent = false;
+    int outCount = 0;
+    {
+        cl_Command command(lua_tostring(L, 2));
+        for (int i = 3; i <= argc; ++i) {
+            if (!LuaArgumentConverter::LuaToArgument(L, i, *command.GetInArg(-1))) {
+                LOG_ERROR("'sendcmd' failed. Couldn't handle argument %i!", i);
+                lua_settop(L, 0);
+                return 0;
+            }
+        }
+        lua_settop(L, 0);
+
+        // A receiver may run scripts in turn; our arguments are off the stack.
+        try {
+            system->SendCmd(receiverId, &command);
+        } catch (const std::exception& e) {
+            LOG_ERROR("'sendcmd' failed. Receiver '%s' threw on '%s': %s", receiverId.c_str(),
+                      command.GetId().c_str(), e.what());
+            return 0;
+        } catch (...) {
+            LOG_ERROR("'sendcmd' failed. Receiver '%s' threw on '%s'.", receiverId.c_str(), command.GetId().c_str());
+            return 0;
+        }
+        sent = true;
+
+        int base = lua_gettop(L);
+        outCount = command.GetOutArgs().GetCount();
+        for (int i = 0; i < outCount; ++i) {
+            if (!LuaArgumentConverter::ArgumentToLua(L, *command.GetOutArg(i))) {
+                LOG_ERROR("'sendcmd' failed. Couldn't return value %i!", i + 1);
+                lua_settop(L, base);
+                return 0;
+            }
+        }
+    }
+    return sent ? outCount : 0;
+}
+
+int cl_LuaScriptSystem::LuaExecute(lua_State* L)
+{
+    cl_LuaScriptSystem* system = SystemFromUpvalue(L);
+    if (lua_gettop(L) != 1) {
+        LOG_ERROR("'execute' failed. Wrong number of arguments!");
+        return 0;
+    }
+    if (!lua_isstring(L, 1)) {
+        LOG_ERROR("'execute' failed. The argument is not a script text!");
+        return 0;
+    }
+    std::string script = lua_tostring(L, 1);
+    lua_settop(L, 0);
+    system->ExecuteString(script);
+    return 0;
+}
+
+int cl_LuaScriptSystem::LuaTestFunc(lua_State* L)
+{
+    LOG_INFO("testfunc called from lua!");
+    return 0;
+}
+
+void cl_LuaScriptSystem::GlobalsToXml(TiXmlElement* parent)
+{
+    if (!m_L || !parent)
+        return;
+    int top = lua_gettop(m_L);
+    lua_getfield(m_L, LUA_GLOBALSINDEX, "_globals");
+    LuaXmlConverter::WriteTableToXml(m_L, -1, "_globals", parent);
+    lua_pop(m_L, 1);
+    if (lua_gettop(m_L) != top) {
+        LOG_ERROR("Stack inconsistency: %i", lua_gettop(m_L) - top);
+        lua_settop(m_L, top);
+    }
+}
+
+void cl_LuaScriptSystem::GlobalsFromXml(TiXmlElement* parent)
+{
+    if (!m_L)
+        return;
+    int top = lua_gettop(m_L);
+    lua_newtable(m_L);
+    TiXmlElement* saved = parent ? parent->FirstChildElement("_globals") : nullptr;
+    if (saved)
+        LuaXmlConverter::ParseTableFromXml(m_L, saved);
+    lua_setfield(m_L, LUA_GLOBALSINDEX, "_globals");
+    if (lua_gettop(m_L) != top) {
+        LOG_ERROR("Stack inconsistency: %i", lua_gettop(m_L) - top);
+        lua_settop(m_L, top);
+    }
+}
