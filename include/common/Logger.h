@@ -2,26 +2,13 @@
 #include <set>
 #include <string>
 #include "common/Interfaces/ISingleton.h"
+#include "common/Interfaces/ILogListener.h"
 #include "common/CommonIncludes.h"
-
-enum en_LogTypeFlag {
-    LOGTYPE_ERROR = 1,
-    LOGTYPE_WARNING = 2,
-    LOGTYPE_INFO = 4,
-    LOGTYPE_DISABLED16 = 16,
-    LOGTYPE_EVENT = 32,
-    LOGTYPE_CHARACTER = 64,
-};
 
 class TiXmlElement;
 
-class ILogListener {
-public:
-    virtual ~ILogListener() = default;
-    virtual bool Log(const std::string& message, en_LogTypeFlag type) = 0;
-};
-
-// The engine's one logger; cl_RuvoLog is the implementation the application makes.
+// The engine's one logger: a message is accepted only when all its type bits are enabled.
+// cl_RuvoLog is the implementation the application makes.
 class cl_Logger : public ISingleton<cl_Logger> {
 public:
     cl_Logger() = default;
@@ -32,9 +19,19 @@ public:
     virtual void LogCacheToXml(TiXmlElement* element, en_LogTypeFlag mask) = 0;
 
     void EnableLog(en_LogTypeFlag bits) { m_Mask |= bits; }
+    void EnableLog(int bits) { m_Mask |= bits; }
     void DisableLog(en_LogTypeFlag bits) { m_Mask &= ~bits; }
+    void DisableLog(int bits) { m_Mask &= ~bits; }
     bool IsEnabled(en_LogTypeFlag bits) const { return (m_Mask & bits) == bits; }
-    void AddLogListener(ILogListener* listener) { m_Listeners.insert(listener); }
+    bool IsEnabled(int bits) const { return (m_Mask & bits) == bits; }
+    int GetMask() const { return m_Mask; }
+
+    // The listener set is ordered by address and holds no duplicates; listeners are not owned.
+    void AddLogListener(ILogListener* listener)
+    {
+        if (listener)
+            m_Listeners.insert(listener);
+    }
     void RemoveLogListener(ILogListener* listener) { m_Listeners.erase(listener); }
 
 protected:

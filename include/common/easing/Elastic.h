@@ -1,0 +1,9 @@
+#pragma once
+
+// Penner's elastic easing: t elapsed time, b begin, c change, d duration.
+class Elastic {
+public:
+    static float easeIn(float t, float b, float c, float d);
+    static float easeOut(float t, float b, float c, float d);
+    static float easeInOut(float t, float b, float c, float d);
+};

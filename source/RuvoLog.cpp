@@ -1,0 +1,79 @@
+#include "RuvoLog.h"
+#include <OgreLogManager.h>
+#include <tinyxml.h>
+#include "common/GameTime.h"
+#include "common/cl_Localizer.h"
+
+namespace {
+std::string SpellSeconds(uint32_t seconds)
+{
+    if (cl_Localizer* localizer = cl_Localizer::GetSingleton())
+        return localizer->GetTimeString(static_cast<int>(seconds));
+    // Without a localizer (tools, early start-up) the bare seconds.
+    return string_format("%u", static_cast<unsigned>(seconds));
+}
+}  // namespace
+
+cl_RuvoLog::cl_RuvoLog()
+{
+    m_Mask = -1;
+}
+
+cl_RuvoLog::~cl_RuvoLog() = default;
+
+bool cl_RuvoLog::Log(const std::string& message, en_LogTypeFlag type)
+{
+    const int bits = static_cast<int>(type);
+    if ((bits & m_Mask) != bits)
+        return false;
+
+    if (m_UseCache) {
+        st_LogCacheEntry entry;
+        cl_GameTime* clock = cl_GameTime::GetSingleton();
+        entry.time = clock ? static_cast<uint32_t>(clock->GetTimeNow()) : 0u;
+        entry.type = type;
+        entry.message = message;
+        m_Cache.push_back(entry);
+    }
+
+    // Copy: a listener may remove itself (or another) while being told.
+    const std::set<ILogListener*> listeners = m_Listeners;
+    for (ILogListener* listener : listeners)
+        if (m_Listeners.count(listener))
+            listener->Log(message, type);
+
+    Ogre::LogManager* ogreLog = Ogre::LogManager::getSingletonPtr();
+    if (ogreLog && m_LogToOgre) {
+        // Information is tested first, so 4|1 is written as information.
+        if (bits & LOGTYPE_INFO)
+            ogreLog->logMessage(">>> " + message, Ogre::LML_NORMAL);
+        else if (bits & LOGTYPE_WARNING)
+            ogreLog->logMessage(">>> WARNING:" + message, Ogre::LML_NORMAL);
+        else if (bits & LOGTYPE_ERROR)
+            ogreLog->logMessage(">>> ERROR:" + message, Ogre::LML_CRITICAL);
+        else
+            ogreLog->logMessage(">>> " + message, Ogre::LML_NORMAL);
+    }
+    return true;
+}
+
+void cl_RuvoLog::ClearLogCache()
+{
+    m_Cache.clear();
+}
+
+void cl_RuvoLog::LogCacheToXml(TiXmlElement* element, en_LogTypeFlag mask)
+{
+    if (!element)
+        return;
+    const int maskBits = static_cast<int>(mask);
+    for (const st_LogCacheEntry& entry : m_Cache) {
+        const int bits = static_cast<int>(entry.type);
+        if ((bits & maskBits) != bits)
+            continue;
+        TiXmlElement child("entry");
+        child.SetAttribute("time", SpellSeconds(entry.time / 1000));
+        child.InsertEndChild(TiXmlText(entry.message));
+        element->InsertEndChild(child);
+    }
+}

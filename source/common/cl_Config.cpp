@@ -1,0 +1,193 @@
+#include "common/cl_Config.h"
+#include <algorithm>
+#include <OgreRoot.h>
+#include <OgreStringConverter.h>
+#include <tinyxml.h>
+#include "common/Logger.h"
+
+namespace {
+const char* const kRootName = "config";
+
+std::string TextOf(TiXmlElement* root, const std::string& key)
+{
+    if (!root)
+        return "";
+    TiXmlElement* element = root->FirstChildElement(key.c_str());
+    if (!element)
+        return "";
+    const char* text = element->GetText();
+    return text ? std::string(text) : std::string();
+}
+
+std::string Standardised(const std::string& path)
+{
+    return Ogre::StringUtil::standardisePath(path);
+}
+}  // namespace
+
+cl_Config::cl_Config(const std::string& userDataPath, const std::string& appPath, const std::string& dataBasePath)
+    : m_Document(new TiXmlDocument()),
+      m_UserDataPath(userDataPath),
+      m_AppPath(appPath),
+      m_DataBasePath(dataBasePath)
+{
+    // Preference values keep their whitespace as written.
+    TiXmlBase::SetCondenseWhiteSpace(false);
+}
+
+cl_Config::~cl_Config()
+{
+    delete m_Document;
+    m_Document = nullptr;
+    m_Root = nullptr;
+}
+
+void cl_Config::NotifyChanges(TiXmlElement* oldRoot, TiXmlElement* newRoot)
+{
+    if (!newRoot)
+        return;
+    // Copy: a listener may add or remove listeners while being told.
+    const auto listeners = m_Listeners;
+    for (const auto& keyAndList : listeners) {
+        const std::string newValue = TextOf(newRoot, keyAndList.first);
+        if (newValue == TextOf(oldRoot, keyAndList.first))
+            continue;
+        for (IPreferenceListener* listener : keyAndList.second)
+            listener->OnPreferenceChanged(keyAndList.first, newValue, false);
+    }
+}
+
+bool cl_Config::Load(const std::string& fileName)
+{
+    if (!fileName.empty())
+        m_FileName = fileName;
+
+    const std::string userFile = m_UserDataPath + m_FileName;
+    const std::string appFile = m_AppPath + m_FileName;
+    m_Document->Clear();
+    m_Root = nullptr;
+    bool loaded = m_Document->LoadFile(userFile.c_str());
+    if (!loaded) {
+        if (m_Document->ErrorId() != TiXmlBase::TIXML_ERROR_OPENING_FILE)
+            LOG_ERROR("Preferences '%s' cannot be read (%s, row %i), using the defaults of '%s'.", userFile.c_str(),
+                      m_Document->ErrorDesc(), m_Document->ErrorRow(), appFile.c_str());
+        m_Document->Clear();
+        loaded = m_Document->LoadFile(appFile.c_str());
+        if (!loaded) {
+            LOG_ERROR("No preferences could be read from '%s' nor '%s' (%s).", userFile.c_str(), appFile.c_str(),
+                      m_Document->ErrorDesc());
+            m_Document->Clear();
+        }
+    }
+    if (loaded)
+        m_Root = m_Document->FirstChildElement(kRootName);
+    if (loaded && !m_Root)
+        LOG_ERROR("Preferences file '%s' has no '%s' element.", m_FileName.c_str(), kRootName);
+
+    NotifyChanges(nullptr, m_Root);
+    m_Unsaved = false;
+    return m_Root != nullptr;
+}
+
+bool cl_Config::Save()
+{
+    const std::string userFile = m_UserDataPath + m_FileName;
+
+    TiXmlDocument onDisk;
+    TiXmlElement* oldRoot = nullptr;
+    if (onDisk.LoadFile(userFile.c_str()))
+        oldRoot = onDisk.FirstChildElement(kRootName);
+    NotifyChanges(oldRoot, m_Root);
+
+    if (Ogre::Root* root = Ogre::Root::getSingletonPtr()) {
+        try {
+            root->saveConfig();
+        } catch (const Ogre::Exception& e) {
+            LOG_ERROR("OGRE's render settings could not be saved: %s", e.getDescription().c_str());
+        }
+    }
+
+    bool written = false;
+    if (m_FileName.empty())
+        LOG_ERROR("Preferences cannot be saved: no file name was loaded.");
+    else {
+        written = m_Document->SaveFile(userFile.c_str());
+        if (!written)
+            LOG_ERROR("Preferences cannot be written to '%s'.", userFile.c_str());
+    }
+    m_Unsaved = false;
+    return written;
+}
+
+std::string cl_Config::GetValue(const std::string& key) const
+{
+    return TextOf(m_Root, key);
+}
+
+void cl_Config::SetValue(const std::string& key, const std::string& value)
+{
+    if (!m_Root) {
+        // No preferences were read: start a fresh document so the player's settings are not lost.
+        m_Document->Clear();
+        m_Document->InsertEndChild(TiXmlDeclaration("1.0", "UTF-8", ""));
+        m_Root = m_Document->InsertEndChild(TiXmlElement(kRootName))->ToElement();
+    }
+    if (m_Root) {
+        TiXmlElement* element = m_Root->FirstChildElement(key.c_str());
+        if (!element)
+            element = m_Root->InsertEndChild(TiXmlElement(key.c_str()))->ToElement();
+        if (element) {
+            TiXmlText* text = nullptr;
+            for (TiXmlNode* child = element->FirstChild(); child; child = child->NextSibling())
+                if ((text = child->ToText()) != nullptr)
+                    break;
+            if (text)
+                text->SetValue(value.c_str());
+            else
+                element->InsertEndChild(TiXmlText(value.c_str()));
+        }
+    }
+
+    auto it = m_Listeners.find(key);
+    if (it != m_Listeners.end()) {
+        const std::list<IPreferenceListener*> listeners = it->second;
+        for (IPreferenceListener* listener : listeners)
+            listener->OnPreferenceChanged(key, value, true);
+    }
+    m_Unsaved = true;
+}
+
+void cl_Config::AddListener(const std::string& key, IPreferenceListener* listener)
+{
+    if (listener)
+        m_Listeners[key].push_back(listener);
+}
+
+void cl_Config::RemoveListener(const std::string& key, IPreferenceListener* listener)
+{
+    auto it = m_Listeners.find(key);
+    if (it == m_Listeners.end())
+        return;
+    it->second.remove(listener);
+    if (it->second.empty())
+        m_Listeners.erase(it);
+}
+
+std::string cl_Config::GetUserDataPath(const std::string& subPath) const
+{
+    if (subPath.empty())
+        return m_UserDataPath;
+    const std::string path = Standardised(m_UserDataPath + subPath);
+    EnsureDirectoryExists(path);
+    return path;
+}
+
+std::string cl_Config::GetGameDataPath() const
+{
+    return Standardised(m_DataBasePath + GetValue("gamedata"));
+}
+
+std::string cl_Config::GetRuvpDataPath() const
+{
+    return Standardised(m_DataBasePath + GetValue("ruvpdata"));
+}
