@@ -347,51 +347,63 @@ bool cl_RuvodataLoader::LoadChapter(const std::string& id)
     m_Environment->HideMouse();
     OgreLog("LoadChapter");
 
+    if (root->hasSceneManager("loading_screen"))
+        root->destroySceneManager(root->getSceneManager("loading_screen"));
     Ogre::SceneManager* sceneManager = root->createSceneManager(Ogre::DefaultSceneManagerFactory::FACTORY_TYPE_NAME,
                                                                 "loading_screen");
-    Ogre::Camera* camera = sceneManager->createCamera("loadingscreencam");
-    camera->setFOVy(Ogre::Degree(45.0f));
-    camera->setPosition(0.0f, 0.0f, 1.0f);
-    camera->lookAt(0.0f, 0.0f, 0.0f);
-    camera->setNearClipDistance(5.0f);
-    m_Environment->SetCamera(camera);
-    sceneManager->setAmbientLight(Ogre::ColourValue(1.0f, 1.0f, 1.0f, 1.0f));
-    m_Environment->HidePartyPanel();
+    bool screenStarted = false;
+    try {
+        Ogre::Camera* camera = sceneManager->createCamera("loadingscreencam");
+        camera->setFOVy(Ogre::Degree(45.0f));
+        camera->setPosition(0.0f, 0.0f, 1.0f);
+        camera->lookAt(0.0f, 0.0f, 0.0f);
+        camera->setNearClipDistance(5.0f);
+        m_Environment->SetCamera(camera);
+        sceneManager->setAmbientLight(Ogre::ColourValue(1.0f, 1.0f, 1.0f, 1.0f));
+        m_Environment->HidePartyPanel();
 
-    cl_Localizer* localizer = cl_Localizer::GetSingleton();
-    std::string subtitle = localizer ? localizer->ResolveToken(chapter.m_Subtitle) : chapter.m_Subtitle;
-    m_Environment->StartLoadingScreen(sceneManager, chapter.m_Title, subtitle, chapter.m_IlluName);
+        cl_Localizer* localizer = cl_Localizer::GetSingleton();
+        std::string subtitle = localizer ? localizer->ResolveToken(chapter.m_Subtitle) : chapter.m_Subtitle;
+        m_Environment->StartLoadingScreen(sceneManager, chapter.m_Title, subtitle, chapter.m_IlluName);
+        screenStarted = true;
 
-    std::string gameData = m_Environment->GetGameDataPath();
-    std::string ruvpData = m_Environment->GetRuvpDataPath();
-    std::string language = m_Environment->GetPreference("language");
-    if (language.empty())
-        language = "de";
-    std::string languageDir = Ogre::StringUtil::standardisePath(gameData + "lang/" + language);
+        std::string gameData = m_Environment->GetGameDataPath();
+        std::string ruvpData = m_Environment->GetRuvpDataPath();
+        std::string language = m_Environment->GetPreference("language");
+        if (language.empty())
+            language = "de";
+        std::string languageDir = Ogre::StringUtil::standardisePath(gameData + "lang/" + language);
 
-    m_Environment->LoadGameStateChapter(ruvpData + "common/", ruvpData + chapter.m_Ruvpdata + "/");
+        m_Environment->LoadGameStateChapter(ruvpData + "common/", ruvpData + chapter.m_Ruvpdata + "/");
 
-    std::vector<std::pair<std::string, std::string>> locations;
-    for (const std::string& archive : chapter.m_SpeachArchives)
-        locations.emplace_back(languageDir + archive, "Zip");
-    for (const std::string& folder : chapter.m_SpeachLocations)
-        locations.emplace_back(languageDir + folder, "FileSystem");
-    CreateChapterGroup(kSpeechGroup, locations);
+        std::vector<std::pair<std::string, std::string>> locations;
+        for (const std::string& archive : chapter.m_SpeachArchives)
+            locations.emplace_back(languageDir + archive, "Zip");
+        for (const std::string& folder : chapter.m_SpeachLocations)
+            locations.emplace_back(languageDir + folder, "FileSystem");
+        CreateChapterGroup(kSpeechGroup, locations);
 
-    locations.clear();
-    for (const std::string& archive : chapter.m_ResourceArchives)
-        locations.emplace_back(gameData + archive, "Zip");
-    for (const std::string& folder : chapter.m_ResourceLocations) {
-        locations.emplace_back(gameData + folder, "FileSystem");
-        locations.emplace_back(languageDir + folder, "FileSystem");
+        locations.clear();
+        for (const std::string& archive : chapter.m_ResourceArchives)
+            locations.emplace_back(gameData + archive, "Zip");
+        for (const std::string& folder : chapter.m_ResourceLocations) {
+            locations.emplace_back(gameData + folder, "FileSystem");
+            locations.emplace_back(languageDir + folder, "FileSystem");
+        }
+        CreateChapterGroup(kChapterGroup, locations);
+
+        m_Environment->LoadAllCharacters();
+        LoadTokenFiles(chapter);
+        LoadLeafIdFiles(chapter);
+    } catch (const Ogre::Exception& e) {
+        LOG_ERROR("Loading chapter '%s' failed: %s", id.c_str(), e.getDescription().c_str());
+    } catch (const std::exception& e) {
+        LOG_ERROR("Loading chapter '%s' failed: %s", id.c_str(), e.what());
     }
-    CreateChapterGroup(kChapterGroup, locations);
 
-    m_Environment->LoadAllCharacters();
-    LoadTokenFiles(chapter);
-    LoadLeafIdFiles(chapter);
-
-    m_Environment->FinishLoadingScreen();
+    // Always leave the loading scene, so the game's camera and cursor come back.
+    if (screenStarted)
+        m_Environment->FinishLoadingScreen();
     OgreLog("Loading Done");
     m_Environment->RestoreCamera();
     root->destroySceneManager(sceneManager);
