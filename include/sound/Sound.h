@@ -39,7 +39,7 @@ public:
     bool HasDevice() const { return m_Device != nullptr; }
 
     // True (and logged as an error) when OpenAL or freealut has an error pending.
-    bool CheckForError(const std::string& prefix);
+    static bool CheckForError(const std::string& prefix);
     static std::string GetALErrorString(int error);
     static std::string GetALUTErrorString(int error);
 

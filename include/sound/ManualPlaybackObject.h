@@ -1,0 +1,33 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+#include "sound/PlaybackObject.h"
+
+// Plays PCM samples that the caller pushes in (movie sound), through queued buffers.
+class cl_ManualPlaybackObject : public cl_PlaybackObject {
+public:
+    static const int BLOCK_VALUES = 4096;
+
+    cl_ManualPlaybackObject(int channels, int rate);
+    ~cl_ManualPlaybackObject() override;
+
+    void Play(ALuint source, cl_SoundChannel* channel, ISoundPlaybackCallback* callback) override;
+    void Update(float dt) override;
+    void ReleaseChannel(bool detach) override;
+
+    // channelData[c][frame], values in -1..1 (others are clamped).
+    virtual void AddSamples(float** channelData, int frames);
+
+    int GetChannelCount() const { return m_Channels; }
+    int GetRate() const { return m_Rate; }
+
+private:
+    void QueueBlock();
+
+    std::vector<ALuint> m_FreeBuffers;  // back: most recently freed
+    int16_t m_Block[BLOCK_VALUES];
+    int m_BlockFill = 0;
+    int m_Channels;
+    int m_Rate;
+    bool m_WarnedNoSource = false;
+};

@@ -1,0 +1,402 @@
+#include "sound/Sound.h"
+#include <algorithm>
+#include <cstdlib>
+#include <AL/alut.h>
+#include <OgreLogManager.h>
+#include <OgreStringConverter.h>
+#include "common/Command.h"
+#include "common/Logger.h"
+#include "common/Registration.h"
+#include "sound/SoundChannel.h"
+#include "sound/SoundLoader.h"
+#include "sound/SoundMixer.h"
+#include "sound/SoundPool.h"
+
+namespace {
+
+const char* const VOLUME_KEYS[] = {"music", "sound", "speach"};
+
+void OgreLog(const std::string& message)
+{
+    if (Ogre::LogManager* logs = Ogre::LogManager::getSingletonPtr())
+        logs->logMessage(message);
+}
+
+} // namespace
+
+cl_Sound::cl_Sound()
+{
+    m_Loader = new cl_SoundLoader();
+    m_Mixer = new cl_SoundMixer(this);
+    m_Pool = new cl_SoundPool();
+}
+
+cl_Sound::~cl_Sound()
+{
+    if (m_Initialised) {
+        UnRegisterCmdReceiverIfAny("sound");
+        if (cl_Config* config = cl_Config::GetSingleton()) {
+            for (const char* key : VOLUME_KEYS)
+                config->RemoveListener(key, this);
+        }
+        if (cl_GameTime* clock = cl_GameTime::GetSingleton())
+            clock->UnregisterCricitalListener(this);
+        UnregisterClockListenerIfAny(this);
+    }
+    delete m_Mixer;
+    m_Mixer = nullptr;
+    delete m_Pool;
+    m_Pool = nullptr;
+    // Sources go before the buffers they may hold, and both before the context.
+    for (cl_SoundChannel* channel : m_Channels)
+        delete channel;
+    m_Channels.clear();
+    delete m_Loader;
+    m_Loader = nullptr;
+    if (m_Device) {
+        alcMakeContextCurrent(nullptr);
+        if (m_Context)
+            alcDestroyContext(m_Context);
+        alcCloseDevice(m_Device);
+        m_Context = nullptr;
+        m_Device = nullptr;
+    }
+    if (m_AlutInitialised)
+        alutExit();
+}
+
+int cl_Sound::RequestedSourceCount(const std::string& preference)
+{
+    int count = Ogre::StringConverter::parseInt(preference, 0);
+    if (count <= 0 || count > 31)
+        return 32;
+    if (count < 10)
+        return 10;
+    return count;
+}
+
+void cl_Sound::SplitSources(int available, int counts[4])
+{
+    const int interfaceSources = available >= 16 ? 4 : 1;
+    const int wanted[4] = {1, 5, available - 7 - interfaceSources, interfaceSources};
+    // One probed source stays outside the channels; a device with very few sources
+    // fills the channels in order with what it has.
+    int budget = available > 1 ? available - 1 : std::max(available, 0);
+    for (int i = 0; i < 4; ++i) {
+        counts[i] = std::max(0, std::min(wanted[i], budget));
+        budget -= counts[i];
+    }
+}
+
+void cl_Sound::Init()
+{
+    if (m_Initialised) {
+        LOG_WARNING("The sound system is initialised already.");
+        return;
+    }
+    InitAl();
+
+    cl_Config* config = cl_Config::GetSingleton();
+    int requested = RequestedSourceCount(config ? config->GetValue("maxsoundchannels") : "");
+    CheckForError("");
+
+    int available = 0;
+    if (m_Context) {
+        std::vector<ALuint> probe;
+        for (int i = 0; i < requested; ++i) {
+            alGetError();
+            ALuint source = 0;
+            alGenSources(1, &source);
+            if (alGetError() != AL_NO_ERROR)
+                break;
+            probe.push_back(source);
+        }
+        if (!probe.empty())
+            alDeleteSources(static_cast<ALsizei>(probe.size()), probe.data());
+        CheckForError("");
+        available = static_cast<int>(probe.size());
+    }
+    OgreLog(string_format("AL Source test successfully found %i possible sources", available));
+
+    int counts[4];
+    SplitSources(available, counts);
+    for (int i = 0; i < 4; ++i)
+        m_Channels.push_back(new cl_SoundChannel(counts[i]));
+    CheckForError("");
+
+    RegisterClockListenerIfAny(this, "sound", 0);
+    if (cl_GameTime* clock = cl_GameTime::GetSingleton()) {
+        clock->SetTimeMaxCap("sound", 0.1f);
+        clock->RegisterCriticalListener(this);
+    }
+    if (config) {
+        for (const char* key : VOLUME_KEYS)
+            config->AddListener(key, this);
+    }
+    RegisterCmdReceiverIfAny(this, "sound");
+    m_Initialised = true;
+    UpdatePreferences();
+}
+
+void cl_Sound::GetDeviceList(std::vector<std::string>& devices)
+{
+    OgreLog("load device list");
+    const ALCchar* names = alcGetString(nullptr, ALC_DEVICE_SPECIFIER);
+    if (!names)
+        return;
+    for (const ALCchar* name = names; *name; name += std::strlen(name) + 1) {
+        try {
+            ALCdevice* device = alcOpenDevice(name);
+            CheckForError("");
+            if (!device)
+                continue;
+            OgreLog(" * found some");
+            ALCcontext* context = alcCreateContext(device, nullptr);
+            if (!CheckForError("Unable to create context") && context) {
+                alcMakeContextCurrent(context);
+                CheckForError("Unable to make context current");
+                const ALCchar* specifier = alcGetString(device, ALC_DEVICE_SPECIFIER);
+                devices.push_back(specifier ? specifier : name);
+                alcMakeContextCurrent(nullptr);
+                CheckForError("Unable to clear current context");
+                alcDestroyContext(context);
+                CheckForError("Unable to destroy context");
+            }
+            alcCloseDevice(device);
+        } catch (...) {
+            // One device that misbehaves must not hide the others.
+        }
+    }
+}
+
+void cl_Sound::InitAl()
+{
+    cl_Config* config = cl_Config::GetSingleton();
+    std::string preferred = config ? config->GetValue("sounddevice") : "";
+
+    std::vector<std::string> devices;
+    GetDeviceList(devices);
+    bool found = false;
+    for (const std::string& device : devices) {
+        OgreLog(string_format("Possible sounddevice found: %s", device.c_str()));
+        if (!preferred.empty() && device == preferred)
+            found = true;
+    }
+
+    OgreLog("alcOpenDevice ...");
+    if (found)
+        m_Device = alcOpenDevice(preferred.c_str());
+    if (!m_Device)
+        m_Device = alcOpenDevice(nullptr);
+
+    if (m_Device) {
+        OgreLog("... complete!");
+        const ALCchar* specifier = alcGetString(m_Device, ALC_DEVICE_SPECIFIER);
+        OgreLog(string_format("Choosen Sounddevice is: %s", specifier ? specifier : ""));
+        m_Context = alcCreateContext(m_Device, nullptr);
+        if (!m_Context || !alcMakeContextCurrent(m_Context)) {
+            // A device without a usable context is no device: the game goes on silent.
+            if (m_Context)
+                alcDestroyContext(m_Context);
+            m_Context = nullptr;
+            alcCloseDevice(m_Device);
+            m_Device = nullptr;
+        }
+    }
+    if (!m_Device)
+        LOG_ERROR("Couldn't initialize OpenAL Device.");
+    CheckForError("");
+
+    if (m_Context) {
+        alListener3f(AL_POSITION, 0.0f, 0.0f, 0.0f);
+        alListener3f(AL_VELOCITY, 0.0f, 0.0f, 0.0f);
+        const ALfloat orientation[6] = {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f};
+        alListenerfv(AL_ORIENTATION, orientation);
+        alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+    }
+    if (alutInitWithoutContext(nullptr, nullptr))
+        m_AlutInitialised = true;
+    else
+        alutGetError();  // already initialised elsewhere: WAV loading works all the same
+}
+
+void cl_Sound::Update(float dt)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Mixer->GetLock());
+    for (cl_SoundChannel* channel : m_Channels)
+        channel->Update(dt);
+    m_Mixer->Update(dt);
+}
+
+cl_SoundChannel* cl_Sound::GetChannel(en_Channel channel)
+{
+    size_t index = static_cast<size_t>(channel);
+    return index < m_Channels.size() ? m_Channels[index] : nullptr;
+}
+
+bool cl_Sound::CheckForError(const std::string& prefix)
+{
+    const std::string text = prefix.empty() ? "OpenAL error was raised: " : prefix;
+    // Without a current context OpenAL reports an error for every query; that state is
+    // the silent mode after a failed device start and was logged once then.
+    if (alcGetCurrentContext()) {
+        ALenum error = alGetError();
+        if (error != AL_NO_ERROR) {
+            LOG_ERROR("%s%s", text.c_str(), GetALErrorString(error).c_str());
+            return true;
+        }
+    }
+    ALenum alutError = alutGetError();
+    if (alutError != ALUT_ERROR_NO_ERROR) {
+        LOG_ERROR("%s%s", text.c_str(), GetALUTErrorString(alutError).c_str());
+        return true;
+    }
+    return false;
+}
+
+std::string cl_Sound::GetALErrorString(int error)
+{
+    switch (error) {
+    case AL_NO_ERROR: return "AL_NO_ERROR";
+    case AL_INVALID_NAME: return "AL_INVALID_NAME";
+    case AL_INVALID_ENUM: return "AL_INVALID_ENUM";
+    case AL_INVALID_VALUE: return "AL_INVALID_VALUE";
+    case AL_INVALID_OPERATION: return "AL_INVALID_OPERATION";
+    case AL_OUT_OF_MEMORY: return "AL_OUT_OF_MEMORY";
+    default: return "";
+    }
+}
+
+std::string cl_Sound::GetALUTErrorString(int error)
+{
+    switch (error) {
+    case ALUT_ERROR_NO_ERROR: return "ALUT_ERROR_NO_ERROR";
+    case ALUT_ERROR_OUT_OF_MEMORY: return "ALUT_ERROR_OUT_OF_MEMORY";
+    case ALUT_ERROR_INVALID_OPERATION: return "ALUT_ERROR_INVALID_OPERATION";
+    case ALUT_ERROR_NO_CURRENT_CONTEXT: return "ALUT_ERROR_NO_CURRENT_CONTEXT";
+    case ALUT_ERROR_AL_ERROR_ON_ENTRY: return "ALUT_ERROR_AL_ERROR_ON_ENTRY";
+    case ALUT_ERROR_ALC_ERROR_ON_ENTRY: return "ALUT_ERROR_ALC_ERROR_ON_ENTRY";
+    case ALUT_ERROR_UNSUPPORTED_FILE_TYPE: return "ALUT_ERROR_UNSUPPORTED_FILE_TYPE";
+    case ALUT_ERROR_UNSUPPORTED_FILE_SUBTYPE: return "ALUT_ERROR_UNSUPPORTED_FILE_SUBTYPE";
+    case ALUT_ERROR_CORRUPT_OR_TRUNCATED_DATA: return "ALUT_ERROR_CORRUPT_OR_TRUNCATED_DATA";
+    default: return "";
+    }
+}
+
+void cl_Sound::SetListenerPosition(float x, float y, float z)
+{
+    if (m_Context)
+        alListener3f(AL_POSITION, x, y, z);
+}
+
+void cl_Sound::MuteAllChannels()
+{
+    for (cl_SoundChannel* channel : m_Channels)
+        channel->Mute();
+}
+
+void cl_Sound::UnmuteAllChannels()
+{
+    for (cl_SoundChannel* channel : m_Channels)
+        channel->Unmute();
+}
+
+void cl_Sound::PauseAllChannels()
+{
+    for (cl_SoundChannel* channel : m_Channels)
+        channel->Pause();
+}
+
+void cl_Sound::ResumeAllChannels()
+{
+    for (cl_SoundChannel* channel : m_Channels)
+        channel->Resume();
+}
+
+void cl_Sound::StopAllChannels()
+{
+    for (cl_SoundChannel* channel : m_Channels)
+        channel->Stop();
+}
+
+void cl_Sound::ApplyVolume(const std::string& key, float volume)
+{
+    // Gains above 1 would clip and negative ones are refused by OpenAL.
+    volume = std::max(0.0f, std::min(volume, 1.0f));
+    if (key == "music") {
+        m_Mixer->SetBaseMusicVolume(volume);
+    } else if (key == "sound") {
+        if (cl_SoundChannel* effects = GetChannel(CHANNEL_EFFECTS))
+            effects->SetVolume(volume);
+        if (cl_SoundChannel* menu = GetChannel(CHANNEL_MENU))
+            menu->SetVolume(volume);
+    } else if (key == "speach") {
+        if (cl_SoundChannel* speech = GetChannel(CHANNEL_SPEECH))
+            speech->SetVolume(volume);
+        m_Mixer->SetSpeachMuted(volume == 0.0f);
+    }
+}
+
+void cl_Sound::UpdatePreferences()
+{
+    cl_Config* config = cl_Config::GetSingleton();
+    if (!config)
+        return;
+    for (const char* key : VOLUME_KEYS)
+        OnPreferenceChanged(key, config->GetValue(key), false);
+}
+
+void cl_Sound::OnPreferenceChanged(const std::string& key, const std::string& value, bool)
+{
+    float volume = std::atoi(value.c_str()) / 100.0f;
+    // Text that is no number (or a missing key) leaves the volume as it is.
+    if (volume == 0.0f && value != "0")
+        return;
+    ApplyVolume(key, volume);
+}
+
+bool cl_Sound::ExecuteCmd(cl_Command* command)
+{
+    if (!command)
+        return false;
+    const std::string id = command->GetId();
+    const int count = command->GetInArgs().GetCount();
+    if (id == "PlaySound") {
+        if (count < 1 || count == 3 || count > 5)
+            return true;
+        const cl_Argument* soundArg = command->GetInArg(0);
+        if (soundArg->GetType() != cl_Argument::TYPE_STRING) {
+            LOG_WARNING("PlaySound needs a sound id as its first argument.");
+            command->GetOutArg(-1)->SetInt(0);
+            return true;
+        }
+        const std::string soundId = soundArg->GetString();
+        int playbackId = 0;
+        if (count == 1) {
+            playbackId = m_Mixer->PlaySoundEffect(soundId, nullptr, CHANNEL_EFFECTS, 1.0f);
+        } else if (count == 2) {
+            float volume = static_cast<float>(command->GetInArg(1)->GetDouble());
+            playbackId = m_Mixer->PlaySoundEffect(soundId, nullptr, CHANNEL_EFFECTS, volume);
+        } else {
+            float x = static_cast<float>(command->GetInArg(1)->GetDouble());
+            float y = static_cast<float>(command->GetInArg(2)->GetDouble());
+            float z = static_cast<float>(command->GetInArg(3)->GetDouble());
+            playbackId = m_Mixer->PlaySoundEffect(soundId, x, y, z, nullptr, CHANNEL_EFFECTS, 1.0f);
+        }
+        command->GetOutArg(-1)->SetInt(playbackId);
+        return true;
+    }
+    if (id == "PlayMusic") {
+        if (count < 4) {
+            LOG_WARNING("PlayMusic needs a music id, a fade time and two flags.");
+            return false;
+        }
+        const cl_Argument* fadeArg = command->GetInArg(1);
+        float fade = fadeArg->GetType() == cl_Argument::TYPE_INT ? static_cast<float>(fadeArg->GetInt())
+                                                                 : static_cast<float>(fadeArg->GetDouble());
+        m_Mixer->PlayMusic(command->GetInArg(0)->GetString(), fade, command->GetInArg(2)->GetBool(),
+                           command->GetInArg(3)->GetBool());
+        return false;
+    }
+    return false;
+}
