@@ -1,0 +1,322 @@
+// Path search over the navmesh's edge graph: flood, crossings, smoothing and thinning.
+#include <algorithm>
+#include <cmath>
+#include "common/Logger.h"
+#include "graphics/navmesh/cl_NavDebugView.h"
+#include "graphics/navmesh/cl_Navmesh.h"
+
+namespace {
+
+const float kMinNodeDistance = 20.0f;
+// Hill climbing ends on its own; this only guards against a pathological float cycle.
+const int kMaxSmoothingPasses = 100000;
+// Never a real cost: marks an entry whose neighbours have not been relaxed yet.
+const float kNotProcessed = -2.0f;
+
+float Clamp01(float v)
+{
+    return std::max(0.0f, std::min(1.0f, v));
+}
+
+}  // namespace
+
+void cl_Navmesh::FindPath(const Ogre::Vector3& start, const Ogre::Vector3& end, std::list<PathNode>& path)
+{
+    path.clear();
+    if (m_DebugView)
+        m_DebugView->Clear();
+
+    const st_NavmeshForcedHit startHit = ForceDrop(start, Ogre::Vector3::NEGATIVE_UNIT_Y);
+    const st_NavmeshForcedHit endHit = ForceDrop(end, Ogre::Vector3::NEGATIVE_UNIT_Y);
+    if (startHit.triangle < 0 || endHit.triangle < 0) {
+        LOG_ERROR("Path from (%.2f, %.2f, %.2f) to (%.2f, %.2f, %.2f): %s lies over no navmesh triangle.", start.x,
+                  start.y, start.z, end.x, end.y, end.z, startHit.triangle < 0 ? "the start" : "the end");
+        return;
+    }
+
+    std::list<int> chain;
+    const bool reached = BuildEdgeChain(startHit.triangle, endHit.triangle, chain);
+
+    std::vector<RawPathNode> raw;
+    raw.reserve(chain.size() + 2);
+    RawPathNode first;
+    first.a = first.b = start;
+    first.normal = m_Triangles[startHit.triangle].normal;
+    raw.push_back(first);
+    AddEdgesToRawPath(chain, raw);
+    if (reached) {
+        RawPathNode last;
+        last.a = last.b = end;
+        last.normal = m_Triangles[endHit.triangle].normal;
+        raw.push_back(last);
+    }
+
+    SmoothRawPath(raw);
+
+    for (const RawPathNode& node : raw) {
+        Ogre::Vector3 p = node.Point();
+        if (path.empty() || p.distance(path.back().position) >= kMinNodeDistance)
+            path.emplace_back(p, node.normal);
+    }
+
+    if (m_DebugView)
+        m_DebugView->AddPath(*this, path, Ogre::Vector3(1.0f, 1.0f, 1.0f));
+}
+
+bool cl_Navmesh::BuildEdgeChain(int startTriangle, int endTriangle, std::list<int>& chain)
+{
+    m_Flood.assign(m_Edges.size(), NavFloodNode());
+    m_FloodProcessedCost.assign(m_Edges.size(), kNotProcessed);
+
+    std::vector<int> current, next;
+    const NavTriangle& s = m_Triangles[startTriangle];
+    for (int j = 0; j < 3; ++j) {
+        m_Flood[s.edges[j]].cost = 0.0f;
+        current.push_back(s.edges[j]);
+    }
+    FloodEdges(current, next);
+
+    if (m_DebugView)
+        m_DebugView->AddTransitions(*this, m_Flood, Ogre::Vector3(1.0f, 0.0f, 0.0f));
+
+    const NavTriangle& e = m_Triangles[endTriangle];
+    int chosen = -1;
+    for (int j = 0; j < 3; ++j) {
+        int edge = e.edges[j];
+        if (m_Flood[edge].cost >= 0.0f && (chosen < 0 || m_Flood[edge].cost < m_Flood[chosen].cost))
+            chosen = edge;
+    }
+    const bool reached = chosen >= 0;
+
+    if (!reached) {
+        float best = 0.0f;
+        for (size_t i = 0; i < m_Edges.size(); ++i) {
+            if (m_Flood[i].cost < 0.0f || m_Flood[i].previous < 0)
+                continue;
+            float d = m_Edges[i].midpoint.distance(e.centre);
+            if (chosen < 0 || d < best) {
+                chosen = static_cast<int>(i);
+                best = d;
+            }
+        }
+    }
+
+    if (chosen < 0) {
+        LOG_ERROR("Couldn't find a connection between target and source triangle. Invalid Navemesh?");
+        return false;
+    }
+
+    chain.clear();
+    if (m_Flood[chosen].previous >= 0) {
+        // Previous links form a tree rooted in the start edges; the bound only guards the walk.
+        int edge = chosen;
+        size_t steps = 0;
+        while (edge >= 0 && steps++ <= m_Edges.size()) {
+            chain.push_front(edge);
+            edge = m_Flood[edge].previous;
+        }
+        if (m_DebugView)
+            m_DebugView->AddEdgeChain(*this, chain, Ogre::Vector3(0.0f, 1.0f, 0.0f));
+    }
+    return reached;
+}
+
+void cl_Navmesh::FloodEdges(std::vector<int>& current, std::vector<int>& next)
+{
+    // Wave after wave: every edge whose cost improved is relaxed again in the next wave. An entry
+    // whose cost has not changed since its neighbours were last relaxed from it cannot improve
+    // anything, so it is passed over; the outcome is the same as relaxing it again.
+    while (!current.empty()) {
+        next.clear();
+        for (int k : current) {
+            const float cost = m_Flood[k].cost;
+            if (cost == m_FloodProcessedCost[k])
+                continue;
+            m_FloodProcessedCost[k] = cost;
+            const NavEdge& ek = m_Edges[k];
+            for (int slot = 0; slot < 2; ++slot) {
+                int tri = ek.triangles[slot];
+                if (tri < 0)
+                    continue;
+                const NavTriangle& t = m_Triangles[tri];
+                for (int j = 0; j < 3; ++j) {
+                    int n = t.edges[j];
+                    if (n == k || m_Edges[n].IsRim())
+                        continue;
+                    float candidate = ek.midpoint.distance(m_Edges[n].midpoint) + cost;
+                    NavFloodNode& fn = m_Flood[n];
+                    if (fn.cost < 0.0f || fn.cost > candidate) {
+                        fn.cost = candidate;
+                        fn.previous = k;
+                        next.push_back(n);
+                    }
+                }
+            }
+        }
+        current.swap(next);
+    }
+    next.clear();
+}
+
+void cl_Navmesh::AddEdgesToRawPath(const std::list<int>& chain, std::vector<RawPathNode>& rawPath) const
+{
+    for (int edge : chain) {
+        const NavEdge& e = m_Edges[edge];
+        RawPathNode node;
+        node.a = m_Vertices[e.vertexA];
+        node.b = m_Vertices[e.vertexB];
+        node.t = 0.5f;
+        Ogre::Vector3 sum = Ogre::Vector3::ZERO;
+        for (int slot = 0; slot < 2; ++slot) {
+            if (e.triangles[slot] >= 0)
+                sum += m_Triangles[e.triangles[slot]].normal;
+        }
+        node.normal = sum.normalisedCopy();
+        node.rimA = IsRimVertex(e.vertexA);
+        node.rimB = IsRimVertex(e.vertexB);
+        rawPath.push_back(node);
+    }
+}
+
+float cl_Navmesh::GetPathNodeRating(const RawPathNode& previous, const RawPathNode& node,
+                                    const RawPathNode& next) const
+{
+    const Ogre::Vector3 pp = previous.Point();
+    const Ogre::Vector3 pn = node.Point();
+    const Ogre::Vector3 px = next.Point();
+    const float length = pn.distance(pp) + px.distance(pn);
+    if (!m_RimAvoidance)
+        return 1000.0f / length;
+
+    const float edgeLength = node.b.distance(node.a);
+    float r;
+    if (edgeLength > 0.0f)
+        r = m_RimDistance / edgeLength;
+    else
+        r = m_RimDistance > 0.0f ? 1.0f : 0.0f;  // a point edge: as the cap would give
+    r = std::min(r, 1.0f);
+    float factor = 1.0f;
+    if (r > 0.0f) {
+        if (node.rimA)
+            factor = Clamp01(node.t / r);
+        if (node.rimB)
+            factor *= Clamp01((1.0f - node.t) / r);
+        factor += 1.0f;
+    }
+    return 1000.0f / length * factor;
+}
+
+float cl_Navmesh::SmoothRawPath(std::vector<RawPathNode>& rawPath) const
+{
+    if (rawPath.size() < 3)
+        return -1.0f;
+    float step = 0.3f;
+    bool havePrevious = false;
+    float previousSum = 0.0f;
+    int flatPasses = 1;
+    float sum = 0.0f;
+    for (int pass = 0; pass < kMaxSmoothingPasses; ++pass) {
+        sum = 0.0f;
+        for (size_t i = 1; i + 1 < rawPath.size(); ++i) {
+            RawPathNode& node = rawPath[i];
+            const RawPathNode& prev = rawPath[i - 1];
+            const RawPathNode& next = rawPath[i + 1];
+            const float saved = node.t;
+            const float r0 = GetPathNodeRating(prev, node, next);
+            node.t = Clamp01(saved + step);
+            const float r1 = GetPathNodeRating(prev, node, next);
+            if (r1 > r0) {
+                sum += r1;
+                continue;
+            }
+            node.t = Clamp01(saved - step);
+            const float r2 = GetPathNodeRating(prev, node, next);
+            if (r2 > r0) {
+                sum += r2;
+                continue;
+            }
+            node.t = saved;
+            sum += r0;
+        }
+        if (havePrevious && !(sum > previousSum)) {
+            ++flatPasses;
+            if (flatPasses > 5)
+                return sum;
+            step *= 0.5f;
+        }
+        previousSum = sum;
+        havePrevious = true;
+    }
+    LOG_WARNING("Path smoothing stopped after %i passes.", kMaxSmoothingPasses);
+    return sum;
+}
+
+bool cl_Navmesh::BuildTriChain(int startTriangle, int endTriangle, std::list<int>& chain)
+{
+    m_Flood.assign(m_Triangles.size(), NavFloodNode());
+    m_FloodProcessedCost.assign(m_Triangles.size(), kNotProcessed);
+    m_Flood[startTriangle].cost = 0.0f;
+    std::vector<int> current(1, startTriangle), next;
+    FloodTris(current, next);
+
+    if (m_Flood[endTriangle].previous < 0)
+        return false;
+    int tri = endTriangle;
+    size_t steps = 0;
+    while (tri >= 0 && steps++ <= m_Triangles.size()) {
+        chain.push_front(tri);
+        tri = m_Flood[tri].previous;
+    }
+    if (m_DebugView)
+        m_DebugView->AddTriChain(*this, chain, Ogre::Vector3(1.0f, 0.0f, 0.0f));
+    return true;
+}
+
+void cl_Navmesh::FloodTris(std::vector<int>& current, std::vector<int>& next)
+{
+    // Same wave flood as FloodEdges, over triangle neighbours.
+    while (!current.empty()) {
+        next.clear();
+        for (int k : current) {
+            const float cost = m_Flood[k].cost;
+            if (cost == m_FloodProcessedCost[k])
+                continue;
+            m_FloodProcessedCost[k] = cost;
+            const NavTriangle& tk = m_Triangles[k];
+            for (int j = 0; j < 3; ++j) {
+                const NavEdge& e = m_Edges[tk.edges[j]];
+                int n = e.triangles[0] == k ? e.triangles[1] : e.triangles[0];
+                if (n < 0)
+                    continue;
+                float candidate = tk.centre.distance(m_Triangles[n].centre) + cost;
+                NavFloodNode& fn = m_Flood[n];
+                if (fn.cost < 0.0f || fn.cost > candidate) {
+                    fn.cost = candidate;
+                    fn.previous = k;
+                    next.push_back(n);
+                }
+            }
+        }
+        current.swap(next);
+    }
+    next.clear();
+}
+
+void cl_Navmesh::CullTriChain(std::list<int>& chain)
+{
+    auto t = chain.begin();
+    while (t != chain.end()) {
+        auto farthest = chain.end();
+        int shared;
+        for (auto it = std::next(t); it != chain.end() && GetSharedVertex(*t, *it, shared); ++it)
+            farthest = it;
+        if (farthest == chain.end()) {
+            ++t;
+            continue;
+        }
+        chain.erase(std::next(t), farthest);
+        t = farthest;
+    }
+    if (m_DebugView)
+        m_DebugView->AddTriChain(*this, chain, Ogre::Vector3(0.5f, 1.0f, 0.0f));
+}
