@@ -1,0 +1,27 @@
+# Movie generator: our own Theora/Vorbis encoder, used for the demo movie in the
+# bundle, by the movie tests and for the fuzz seeds.
+pkg_check_modules(RUVO_MOVIE_ENC REQUIRED IMPORTED_TARGET theoraenc theoradec vorbisenc vorbis ogg)
+
+add_library(ruvo_movie_encoder STATIC ${CMAKE_SOURCE_DIR}/tools/movie/MovieEncoder.cpp)
+target_include_directories(ruvo_movie_encoder PUBLIC ${CMAKE_SOURCE_DIR}/tools/movie)
+target_link_libraries(ruvo_movie_encoder PUBLIC PkgConfig::RUVO_MOVIE_ENC)
+
+add_executable(ruvo_movie_gen ${CMAKE_SOURCE_DIR}/tools/movie/main.cpp)
+target_link_libraries(ruvo_movie_gen PRIVATE ruvo_movie_encoder)
+
+# The demo movie: four seconds of colour bars with a tone.
+set(RUVO_INTRO_MOVIE ${RUVO_BUNDLE_DIR}/gamedata/video/intro.ogv)
+add_custom_command(OUTPUT ${RUVO_INTRO_MOVIE}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${RUVO_BUNDLE_DIR}/gamedata/video
+  COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+          $<TARGET_FILE:ruvo_movie_gen> ${RUVO_INTRO_MOVIE}
+          --size 320x180 --fps 25 --frames 100 --format 420 --audio 2 44100 --tone 440
+  DEPENDS ruvo_movie_gen
+  COMMENT "Generating the demo movie intro.ogv")
+add_custom_target(ruvo_movie_data DEPENDS ${RUVO_INTRO_MOVIE})
+add_dependencies(ruvo_bundle ruvo_movie_data)
+
+# The movie tests encode their own movies in memory.
+if(TARGET test_video)
+  target_link_libraries(test_video PRIVATE ruvo_movie_encoder)
+endif()
