@@ -1,0 +1,166 @@
+#pragma once
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+#include <tinyxml.h>
+#include "common/Logger.h"
+#include "statechart/BasicState.h"
+#include "statechart/IDataBinding.h"
+#include "statechart/IStateChartListener.h"
+#include "statechart/StateChartInterpreter.h"
+#include "statechart/StateChartTemplate.h"
+#include "statechart/cl_SCXMLImporter.h"
+#include "statechart/cl_ScriptAction.h"
+
+// Collects every log line while it lives.
+class CapturingLogger : public cl_Logger {
+public:
+    CapturingLogger()
+    {
+        for (en_LogTypeFlag bit : {LOGTYPE_ERROR, LOGTYPE_WARNING, LOGTYPE_INFO, LOGTYPE_EVENT, LOGTYPE_CHARACTER})
+            EnableLog(bit);
+    }
+    bool Log(const std::string& message, en_LogTypeFlag type) override
+    {
+        lines.push_back({message, type});
+        return true;
+    }
+    void ClearLogCache() override {}
+    void LogCacheToXml(TiXmlElement*, en_LogTypeFlag) override {}
+
+    int Count(const std::string& part, int type = LOGTYPE_ERROR) const
+    {
+        return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const auto& line) {
+            return (line.second & type) && line.first.find(part) != std::string::npos;
+        }));
+    }
+    int Errors() const { return Count("", LOGTYPE_ERROR); }
+
+    std::vector<std::pair<std::string, int>> lines;
+};
+
+inline std::vector<std::string> SplitWords(const std::string& text, char separator = ' ')
+{
+    std::vector<std::string> words;
+    std::stringstream stream(text);
+    std::string word;
+    while (std::getline(stream, word, separator)) {
+        if (!word.empty())
+            words.push_back(word);
+    }
+    return words;
+}
+
+// Parses a chart held in a string.
+inline std::unique_ptr<StateChartTemplate> ParseChart(const std::string& scxml)
+{
+    TiXmlDocument doc;
+    doc.Parse(scxml.c_str());
+    TiXmlElement* root = doc.FirstChildElement("scxml");
+    if (!root)
+        return nullptr;
+    return std::unique_ptr<StateChartTemplate>(cl_SCXMLImporter::ParseStateChart(root, "test"));
+}
+
+// A data binding for the interpreter alone. Conditions are names of flags
+// (an unknown name is false); scripts are ';'-separated commands:
+//   "log:X"          append X to the trace (with the event data, if any)
+//   "send:I:E"       send event E to instance I
+//   "set:F" "clear:F" set or clear a flag
+//   "stop:I" "remove:I" "start:I"
+class ScriptedBinding : public IDataBinding {
+public:
+    bool EvaluateCondition(const std::string& condition, void* data, std::string instanceId) override
+    {
+        ++conditionCalls;
+        auto it = flags.find(condition);
+        return it != flags.end() && it->second;
+    }
+    void ExecuteAction(IAction* action, void* data, std::string instanceId) override
+    {
+        auto* script = dynamic_cast<cl_ScriptAction*>(action);
+        if (!script)
+            return;
+        for (const std::string& command : SplitWords(script->GetScript(), ';')) {
+            std::vector<std::string> parts = SplitWords(command, ':');
+            if (parts.empty())
+                continue;
+            if (parts[0] == "log" && parts.size() > 1) {
+                std::string entry = instanceId + "/" + parts[1];
+                if (data)
+                    entry += "(" + *static_cast<std::string*>(data) + ")";
+                trace.push_back(entry);
+            } else if (parts[0] == "send" && parts.size() > 2) {
+                interpreter->SendEvent(parts[2], nullptr, parts[1]);
+            } else if (parts[0] == "set" && parts.size() > 1) {
+                flags[parts[1]] = true;
+            } else if (parts[0] == "clear" && parts.size() > 1) {
+                flags[parts[1]] = false;
+            } else if (parts[0] == "stop" && parts.size() > 1) {
+                interpreter->StopInstance(parts[1]);
+            } else if (parts[0] == "remove" && parts.size() > 1) {
+                interpreter->StopInstance(parts[1]);
+                interpreter->RemoveInstance(parts[1]);
+            } else if (parts[0] == "start" && parts.size() > 1) {
+                interpreter->AddInstance(parts[1]);
+                interpreter->StartInstance(parts[1]);
+            }
+        }
+    }
+    void InvokeActivity(const std::string& activity, const std::list<Parameter>&, const std::string& stateId,
+                        std::string instanceId) override
+    {
+        trace.push_back(instanceId + "/invoke:" + activity + "@" + stateId);
+    }
+    void CancelInvokedActivity(const std::string& stateId, std::string instanceId) override { ++cancelCalls; }
+
+    StateChartInterpreter* interpreter = nullptr;
+    std::map<std::string, bool> flags;
+    std::vector<std::string> trace;
+    int conditionCalls = 0;
+    int cancelCalls = 0;
+};
+
+// Records activations as "+id@instance" and deactivations as "-id@instance".
+class RecordingListener : public IStateChartListener {
+public:
+    void StateActivated(const std::string& stateId, std::string instanceId) override
+    {
+        events.push_back("+" + stateId + "@" + instanceId);
+    }
+    void StateDeactivated(const std::string& stateId, std::string instanceId) override
+    {
+        events.push_back("-" + stateId + "@" + instanceId);
+    }
+    std::vector<std::string> events;
+};
+
+// Every active state id of an instance, sorted and joined by spaces.
+inline std::string Configuration(StateChartInterpreter& interpreter, const std::string& instance)
+{
+    std::vector<BasicState*> states;
+    interpreter.GetTemplate()->CollectAllState(states);
+    std::vector<std::string> ids;
+    for (BasicState* state : states) {
+        if (!state->GetId().empty() && interpreter.IsActive(state->GetId(), instance))
+            ids.push_back(state->GetId());
+    }
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    std::string joined;
+    for (const std::string& id : ids)
+        joined += (joined.empty() ? "" : " ") + id;
+    return joined;
+}
+
+inline std::string Join(const std::vector<std::string>& words)
+{
+    std::string joined;
+    for (const std::string& word : words)
+        joined += (joined.empty() ? "" : " ") + word;
+    return joined;
+}
