@@ -1,5 +1,6 @@
 #include "common/cl_Config.h"
 #include <algorithm>
+#include <cctype>
 #include <OgreRoot.h>
 #include <OgreStringConverter.h>
 #include <tinyxml.h>
@@ -17,6 +18,20 @@ std::string TextOf(TiXmlElement* root, const std::string& key)
         return "";
     const char* text = element->GetText();
     return text ? std::string(text) : std::string();
+}
+
+// Keys become element names; anything else would make the file unreadable next time.
+bool IsValidKey(const std::string& key)
+{
+    if (key.empty())
+        return false;
+    const unsigned char first = static_cast<unsigned char>(key[0]);
+    if (!(std::isalpha(first) || first == '_'))
+        return false;
+    for (unsigned char c : key)
+        if (!(std::isalnum(c) || c == '_' || c == '-' || c == '.'))
+            return false;
+    return true;
 }
 
 std::string Standardised(const std::string& path)
@@ -126,6 +141,10 @@ std::string cl_Config::GetValue(const std::string& key) const
 
 void cl_Config::SetValue(const std::string& key, const std::string& value)
 {
+    if (!IsValidKey(key)) {
+        LOG_ERROR("Preference key '%s' is not a valid element name; not stored.", key.c_str());
+        return;
+    }
     if (!m_Root) {
         // No preferences were read: start a fresh document so the player's settings are not lost.
         m_Document->Clear();

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+#include <filesystem>
+#include <fstream>
+#include <tinyxml.h>
+#include "common/cl_Config.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Heard {
+    std::string key, value;
+    bool immediate;
+    bool operator==(const Heard& o) const { return key == o.key && value == o.value && immediate == o.immediate; }
+};
+
+struct PrefListener : IPreferenceListener {
+    void OnPreferenceChanged(const std::string& key, const std::string& value, bool immediate) override
+    {
+        heard.push_back({key, value, immediate});
+    }
+    std::vector<Heard> heard;
+};
+
+void WriteFile(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+}
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class ConfigTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        base = fs::temp_directory_path() / ("ruvo_config_" + std::to_string(::getpid()) + "_" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(base);
+        user = (base / "user").string() + "/";
+        app = (base / "app").string() + "/";
+        fs::create_directories(user);
+        WriteFile(base / "app" / "config.xml",
+                  "<?xml version=\"1.0\" ?>\n<config><language>de</language><fpscap>60</fpscap><music>80</music>"
+                  "<gamedata>gamedata</gamedata><ruvpdata>ruvpdata</ruvpdata><empty></empty></config>\n");
+    }
+    void TearDown() override { fs::remove_all(base); }
+
+    fs::path base;
+    std::string user, app;
+};
+
+TEST_F(ConfigTest, LoadsDefaultsAndReportsNonEmptyKeys)
+{
+    cl_Config config(user, app, app);
+    PrefListener fps, empty, missing;
+    config.AddListener("fpscap", &fps);
+    config.AddListener("empty", &empty);
+    config.AddListener("nothere", &missing);
+    EXPECT_TRUE(config.Load("config.xml"));
+    EXPECT_EQ(fps.heard, (std::vector<Heard>{{"fpscap", "60", false}}));
+    EXPECT_TRUE(empty.heard.empty());
+    EXPECT_TRUE(missing.heard.empty());
+    EXPECT_EQ(config.GetValue("music"), "80");
+    EXPECT_EQ(config.GetValue("empty"), "");
+    EXPECT_EQ(config.GetValue("nothere"), "");
+    EXPECT_EQ(config.GetGameDataPath(), app + "gamedata/");
+    EXPECT_EQ(config.GetRuvpDataPath(), app + "ruvpdata/");
+    EXPECT_EQ(config.GetAppPath(), app);
+    EXPECT_FALSE(config.HasUnsafedPreferences());
+}
+
+TEST_F(ConfigTest, UserFileWinsAndIsNotMerged)
+{
+    WriteFile(fs::path(user) / "config.xml", "<config><language>en</language></config>");
+    cl_Config config(user, app, app);
+    config.Load("config.xml");
+    EXPECT_EQ(config.GetValue("language"), "en");
+    EXPECT_EQ(config.GetValue("music"), "");  // only in the shipped default
+}
+
+TEST_F(ConfigTest, MalformedUserFileFallsBackToDefaults)
+{
+    WriteFile(fs::path(user) / "config.xml", "<config><language>en</config");
+    cl_Config config(user, app, app);
+    EXPECT_TRUE(config.Load("config.xml"));
+    EXPECT_EQ(config.GetValue("language"), "de");
+}
+
+TEST_F(ConfigTest, SetValueNotifiesAtOnceAndSaveReportsDifferencesFromDisk)
+{
+    cl_Config config(user, app, app);
+    config.Load("config.xml");
+    PrefListener music;
+    config.AddListener("music", &music);
+    config.SetValue("music", "50");
+    config.SetValue("music", "50");
+    EXPECT_EQ(music.heard, (std::vector<Heard>{{"music", "50", true}, {"music", "50", true}}));
+    EXPECT_TRUE(config.HasUnsafedPreferences());
+
+    config.SetValue("newkey", "v");  // appended at the end
+    music.heard.clear();
+    EXPECT_TRUE(config.Save());
+    EXPECT_FALSE(config.HasUnsafedPreferences());
+    // No user file yet: every key differing from "" on disk is reported.
+    EXPECT_EQ(music.heard, (std::vector<Heard>{{"music", "50", false}}));
+
+    const std::string saved = ReadFile(fs::path(user) / "config.xml");
+    EXPECT_LT(saved.find("<language>"), saved.find("<fpscap>"));
+    EXPECT_LT(saved.find("<empty"), saved.find("<newkey>v</newkey>"));
+
+    // Same value again: the second Save finds it on disk and stays quiet.
+    music.heard.clear();
+    config.SetValue("music", "50");
+    config.Save();
+    EXPECT_EQ(music.heard, (std::vector<Heard>{{"music", "50", true}}));
+
+}
+
+TEST_F(ConfigTest, SavedValuesSurviveReload)
+{
+    {
+        cl_Config config(user, app, app);
+        config.Load("config.xml");
+        config.SetValue("music", "  spaced  ");
+        config.SetValue("empty", "filled");
+        config.Save();
+    }
+    cl_Config config(user, app, app);
+    config.Load("config.xml");
+    EXPECT_EQ(config.GetValue("music"), "  spaced  ");
+    EXPECT_EQ(config.GetValue("empty"), "filled");
+    EXPECT_EQ(config.GetValue("fpscap"), "60");
+}
+
+TEST_F(ConfigTest, ListenerRegistration)
+{
+    cl_Config config(user, app, app);
+    config.Load("config.xml");
+    PrefListener a, b;
+    config.AddListener("music", &a);
+    config.AddListener("music", &a);
+    config.AddListener("music", &b);
+    config.SetValue("music", "1");
+    EXPECT_EQ(a.heard.size(), 2u);
+    config.RemoveListener("music", &a);  // removes both entries
+    config.RemoveListener("unknown", &a);
+    config.SetValue("music", "2");
+    EXPECT_EQ(a.heard.size(), 2u);
+    EXPECT_EQ(b.heard.size(), 2u);
+}
+
+TEST_F(ConfigTest, NoFileAnywhereStillKeepsSettings)
+{
+    fs::remove(base / "app" / "config.xml");
+    cl_Config config(user, app, app);
+    PrefListener l;
+    config.AddListener("music", &l);
+    EXPECT_FALSE(config.Load("config.xml"));
+    EXPECT_EQ(config.GetValue("music"), "");
+    config.SetValue("music", "70");
+    EXPECT_EQ(l.heard.size(), 1u);
+    EXPECT_EQ(config.GetValue("music"), "70");
+    EXPECT_TRUE(config.Save());
+}
+
+TEST_F(ConfigTest, InvalidKeysAreRejected)
+{
+    cl_Config config(user, app, app);
+    config.Load("config.xml");
+    for (const char* key : {"", "two words", "<x>", "1abc"})
+        config.SetValue(key, "v");
+    config.Save();
+    TiXmlDocument doc;
+    ASSERT_TRUE(doc.LoadFile((user + "config.xml").c_str()));
+    EXPECT_EQ(config.GetValue("music"), "80");
+}
+
+TEST_F(ConfigTest, UserDataSubPathIsCreated)
+{
+    cl_Config config(user, app, app);
+    EXPECT_EQ(config.GetUserDataPath(), user);
+    const std::string saves = config.GetUserDataPath("savegames");
+    EXPECT_EQ(saves, user + "savegames/");
+    EXPECT_TRUE(fs::is_directory(saves));
+}
+
+}  // namespace
