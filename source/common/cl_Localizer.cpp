@@ -2,10 +2,7 @@
 #include <tinyxml.h>
 #include "common/CommonIncludes.h"
 #include "common/cl_RuvodataLoader.h"
-#if __has_include("common/cl_GameTime.h")
-#include "common/cl_GameTime.h"
-#define RUVO_HAVE_DATETIME 1
-#endif
+#include "common/GameTime.h"
 
 namespace {
 
@@ -27,15 +24,6 @@ std::string ChildText(TiXmlElement* element, const char* name, bool& present)
     if (!child || !child->GetText())
         return std::string();
     return child->GetText();
-}
-
-void ReplaceAll(std::string& text, const std::string& pattern, const std::string& replacement)
-{
-    size_t pos = 0;
-    while ((pos = text.find(pattern, pos)) != std::string::npos) {
-        text.replace(pos, pattern.size(), replacement);
-        pos += replacement.size();
-    }
 }
 
 } // namespace
@@ -169,12 +157,12 @@ std::string cl_Localizer::Localize(const std::string& text) const
 std::string cl_Localizer::FormatDate(int year, int month, int day, const std::string& pattern)
 {
     std::string text = pattern;
-    ReplaceAll(text, "YYYY", string_format("%i", year));
-    ReplaceAll(text, "YY", string_format("%02i", year % 100));
-    ReplaceAll(text, "MM", string_format("%02i", month));
-    ReplaceAll(text, "M", string_format("%i", month));
-    ReplaceAll(text, "DD", string_format("%02i", day));
-    ReplaceAll(text, "D", string_format("%i", day));
+    string_replace(text, "YYYY", string_format("%i", year));
+    string_replace(text, "YY", string_format("%02i", year % 100));
+    string_replace(text, "MM", string_format("%02i", month));
+    string_replace(text, "M", string_format("%i", month));
+    string_replace(text, "DD", string_format("%02i", day));
+    string_replace(text, "D", string_format("%i", day));
     return text;
 }
 
@@ -184,17 +172,16 @@ std::string cl_Localizer::FormatTime(int hour, int minute, const std::string& pa
     if (hour12 == 0)
         hour12 = 12;
     std::string text = pattern;
-    ReplaceAll(text, "HH", string_format("%02i", hour));
-    ReplaceAll(text, "hh", string_format("%02i", hour12));
-    ReplaceAll(text, "H", string_format("%i", hour));
-    ReplaceAll(text, "h", string_format("%i", hour12));
-    ReplaceAll(text, "MM", string_format("%02i", minute));
-    ReplaceAll(text, "M", string_format("%i", minute));
-    ReplaceAll(text, "A", hour < 12 ? "am" : "pm");
+    string_replace(text, "HH", string_format("%02i", hour));
+    string_replace(text, "hh", string_format("%02i", hour12));
+    string_replace(text, "H", string_format("%i", hour));
+    string_replace(text, "h", string_format("%i", hour12));
+    string_replace(text, "MM", string_format("%02i", minute));
+    string_replace(text, "M", string_format("%i", minute));
+    string_replace(text, "A", hour < 12 ? "am" : "pm");
     return text;
 }
 
-#ifdef RUVO_HAVE_DATETIME
 std::string cl_Localizer::GetDateString(const st_DateTime& dateTime, const std::string& pattern) const
 {
     return FormatDate(dateTime.m_Year, dateTime.m_Month, dateTime.m_Day, pattern);
@@ -208,11 +195,10 @@ std::string cl_Localizer::GetTimeString(const st_DateTime& dateTime, const std::
 std::string cl_Localizer::GetDateTimeString(const st_DateTime& dateTime) const
 {
     std::string text = m_DateTimeFormat;
-    ReplaceAll(text, "date", GetDateString(dateTime, m_DateFormat));
-    ReplaceAll(text, "time", GetTimeString(dateTime, m_TimeFormat));
+    string_replace(text, "date", GetDateString(dateTime, m_DateFormat));
+    string_replace(text, "time", GetTimeString(dateTime, m_TimeFormat));
     return text;
 }
-#endif
 
 std::string cl_Localizer::GetTimeString(int seconds) const
 {

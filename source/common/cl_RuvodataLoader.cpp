@@ -4,6 +4,18 @@
 #include "common/CommonIncludes.h"
 #include "common/Logger.h"
 #include "common/cl_Localizer.h"
+#include "common/Argument.h"
+#include "common/ScriptSystem.h"
+#include "common/cl_Config.h"
+#include "BaseApplication.h"
+#include "RuvoApp.h"
+#include "GUI/cl_GUISystem.h"
+#include "GUI/cl_IngameMenu.h"
+#include "graphics/cl_CharacterManager.h"
+#include "graphics/cl_ItemManager.h"
+#include "graphics/cl_LoadingScreen.h"
+#include "graphics/cl_SceneManager.h"
+#include "graphics/particlekit/ParticleKit.h"
 
 namespace {
 
@@ -28,14 +40,6 @@ bool IsZip(const TiXmlElement* element)
     return type && std::string(type) == "Zip";
 }
 
-int HashText(const std::string& text)
-{
-    uint32_t h = 0;
-    for (char c : text)
-        h = h * 31u + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(c)));
-    return static_cast<int32_t>(h);
-}
-
 void OgreLog(const std::string& message)
 {
     if (Ogre::LogManager* log = Ogre::LogManager::getSingletonPtr())
@@ -43,30 +47,127 @@ void OgreLog(const std::string& message)
 }
 
 // The engine's own environment: reaches the other singletons of the application.
+// Every singleton may be missing (tools and tests run without the application).
 class cl_EngineChapterEnvironment : public IChapterEnvironment {
 public:
-    void HideMouse() override {}
-    void ShowMouse() override {}
-    void SetCamera(Ogre::Camera* camera) override {}
-    void RestoreCamera() override {}
-    void HidePartyPanel() override {}
+    void HideMouse() override
+    {
+        if (cl_IngameMenu* hud = Hud())
+            if (!hud->IsHWCursor())
+                hud->HideMouse();
+    }
+    void ShowMouse() override
+    {
+        if (cl_IngameMenu* hud = Hud())
+            if (!hud->IsHWCursor())
+                hud->ShowMouse();
+    }
+    void SetCamera(Ogre::Camera* camera) override
+    {
+        if (RuvoApp* app = App())
+            app->SetCamera(camera);
+    }
+    void RestoreCamera() override
+    {
+        if (RuvoApp* app = App())
+            app->RestoreCamera();
+    }
+    void HidePartyPanel() override
+    {
+        // The party panel (cl_PartyGui::SetActive(false)) is not reachable yet.
+    }
     void StartLoadingScreen(Ogre::SceneManager* sceneManager, const std::string& title, const std::string& subtitle,
                             const std::string& illustration) override
     {
+        // The chapter loading screen (cl_ChapterLoadingScreen) is not there yet; the
+        // generic progress screen keeps the window alive meanwhile.
+        m_Screen.reset(new cl_LoadingScreen());
+        RuvoApp* app = App();
+        if (app && app->GetWindow())
+            m_Screen->Start(app->GetWindow(), 2, 2, 0.5f, 1);
     }
-    void FinishLoadingScreen() override {}
-    void LoadGameStateChapter(const std::string& commonFolder, const std::string& chapterFolder) override {}
-    void UnloadGameState() override {}
-    void LoadAllCharacters() override {}
-    void UnloadAllCharacters() override {}
-    void UnloadAllItems() override {}
-    void ReleaseCurrentScene() override {}
-    void DestroyParticleTemplates() override {}
-    void SetLeafId(const std::string& spokenTextId, const std::string& leafId) override {}
-    std::string RunStartSceneScript(const std::string& script) override { return std::string(); }
-    std::string GetPreference(const std::string& key) override { return std::string(); }
-    std::string GetGameDataPath() override { return std::string(); }
-    std::string GetRuvpDataPath() override { return std::string(); }
+    void FinishLoadingScreen() override
+    {
+        if (m_Screen)
+            m_Screen->Finish();
+        m_Screen.reset();
+    }
+    void LoadGameStateChapter(const std::string& commonFolder, const std::string& chapterFolder) override
+    {
+        // Awaits cl_GameState::LoadChapter (common folder, chapter folder, IDataLoadListener*),
+        // given m_Screen as the listener.
+    }
+    void UnloadGameState() override
+    {
+        // Awaits cl_GameState::UnloadGameState().
+    }
+    void LoadAllCharacters() override
+    {
+        if (cl_CharacterManager* characters = cl_CharacterManager::GetSingleton())
+            characters->LoadAllCharacters();
+    }
+    void UnloadAllCharacters() override
+    {
+        if (cl_CharacterManager* characters = cl_CharacterManager::GetSingleton())
+            characters->UnloadAllCharacters();
+    }
+    void UnloadAllItems() override
+    {
+        if (cl_ItemManager* items = cl_ItemManager::GetSingleton())
+            items->UnloadAllItems();
+    }
+    void ReleaseCurrentScene() override
+    {
+        if (cl_SceneManager* scenes = cl_SceneManager::GetSingleton())
+            scenes->ReleaseCurrentScene();
+    }
+    void DestroyParticleTemplates() override
+    {
+        ParticleKit::ParticleSystemManager::getSingleton().destroyAllParticleSystemTemplates();
+    }
+    void SetLeafId(const std::string& spokenTextId, const std::string& leafId) override
+    {
+        // Awaits the spoken-text pool's SetLeafId through cl_PoolManager.
+    }
+    std::string RunStartSceneScript(const std::string& script) override
+    {
+        cl_ScriptSystem* scripts = cl_ScriptSystem::GetSingleton();
+        if (!scripts)
+            return std::string();
+        cl_ArgList results;
+        scripts->ExecuteString(script, results);
+        for (int i = 0; i < results.GetCount(); ++i) {
+            const cl_Argument* result = results.Get(i);
+            if (result && result->GetType() == cl_Argument::TYPE_STRING)
+                return result->GetString();
+        }
+        return std::string();
+    }
+    std::string GetPreference(const std::string& key) override
+    {
+        cl_Config* config = cl_Config::GetSingleton();
+        return config ? config->GetValue(key) : std::string();
+    }
+    std::string GetGameDataPath() override
+    {
+        cl_Config* config = cl_Config::GetSingleton();
+        return config ? config->GetGameDataPath() : std::string();
+    }
+    std::string GetRuvpDataPath() override
+    {
+        cl_Config* config = cl_Config::GetSingleton();
+        return config ? config->GetRuvpDataPath() : std::string();
+    }
+
+private:
+    static cl_IngameMenu* Hud()
+    {
+        cl_GUISystem* gui = cl_GUISystem::GetSingleton();
+        return gui ? gui->GetIngameMenu() : nullptr;
+    }
+    static RuvoApp* App() { return static_cast<RuvoApp*>(BaseApplication::getSingletonPtr()); }
+
+    std::unique_ptr<cl_LoadingScreen> m_Screen;
 };
 
 } // namespace
@@ -116,7 +217,7 @@ void cl_RuvodataLoader::parseScript(Ogre::DataStreamPtr& stream, const Ogre::Str
     if (!stream)
         return;
     std::string text = stream->getAsString();
-    m_ScriptHashes.insert(HashText(text));
+    m_ScriptHashes.insert(StringHash(text));
     ParseText(text, groupName, stream->getName(), false);
 }
 
@@ -162,7 +263,7 @@ int cl_RuvodataLoader::ReloadChangedScripts()
                     LOG_ERROR("Cannot read game-data file '%s': %s", name.c_str(), e.getDescription().c_str());
                     continue;
                 }
-                int hash = HashText(text);
+                int hash = StringHash(text);
                 hashes.insert(hash);
                 if (m_ScriptHashes.count(hash) == 0) {
                     ParseText(text, group, name, true);
@@ -454,14 +555,8 @@ void cl_RuvodataLoader::LoadLeafIds(Ogre::DataStreamPtr stream)
         std::string line = stream->getLine(true);
         if (line.empty())
             continue;
-        size_t split = line.find(';');
-        std::string spokenTextId, leafId;
-        if (split == std::string::npos)
-            leafId = line;
-        else {
-            spokenTextId = line.substr(0, split);
-            leafId = line.substr(split + 1);
-        }
+        std::string leafId;
+        std::string spokenTextId = string_split(line, ";", leafId);
         m_Environment->SetLeafId(spokenTextId, leafId);
     }
 }
