@@ -6,6 +6,7 @@
 #include <vector>
 #include "statechart/BasicState.h"
 
+class cl_Argument;
 class IAction;
 class IDataBinding;
 class IStateChartListener;
@@ -19,6 +20,9 @@ public:
     struct QueuedEvent {
         std::string event;
         void* data;
+        // A copy of the data for an event that has to wait: the sender's
+        // argument is usually gone by the time the event is processed.
+        std::shared_ptr<cl_Argument> ownedData;
     };
     typedef std::vector<std::string> StateIdList;
     typedef std::map<std::string, StateIdList> HistoryIdMap;

@@ -1,6 +1,7 @@
 #include "statechart/StateChartInterpreter.h"
 #include <algorithm>
 #include <cctype>
+#include "common/Argument.h"
 #include "common/Logger.h"
 #include "statechart/IDataBinding.h"
 #include "statechart/IStateChartListener.h"
@@ -102,10 +103,16 @@ void StateChartInterpreter::ExecuteExecutableContent(IAction* action, void* data
 void StateChartInterpreter::SendEvent(const std::string& event, void* data, const std::string& instanceId)
 {
     std::shared_ptr<EventQueue> queue = GetQueue(instanceId);
-    queue->push_back({event, data});
+    queue->push_back({event, data, nullptr});
     // Someone further up the call stack is draining this queue and will get to it.
-    if (queue->size() > 1)
+    if (queue->size() > 1) {
+        QueuedEvent& waiting = queue->back();
+        if (data) {
+            waiting.ownedData = std::make_shared<cl_Argument>(*static_cast<cl_Argument*>(data));
+            waiting.data = waiting.ownedData.get();
+        }
         return;
+    }
 
     int processed = 0;
     while (!queue->empty()) {

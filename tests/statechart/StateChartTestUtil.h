@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include <tinyxml.h>
+#include "common/Argument.h"
 #include "common/Logger.h"
 #include "statechart/BasicState.h"
 #include "statechart/IDataBinding.h"
@@ -69,7 +70,7 @@ inline std::unique_ptr<StateChartTemplate> ParseChart(const std::string& scxml)
 // A data binding for the interpreter alone. Conditions are names of flags
 // (an unknown name is false); scripts are ';'-separated commands:
 //   "log:X"          append X to the trace (with the event data, if any)
-//   "send:I:E"       send event E to instance I
+//   "send:I:E[:D]"   send event E to instance I, with the string D as data
 //   "set:F" "clear:F" set or clear a flag
 //   "stop:I" "remove:I" "start:I"
 class ScriptedBinding : public IDataBinding {
@@ -92,8 +93,13 @@ public:
             if (parts[0] == "log" && parts.size() > 1) {
                 std::string entry = instanceId + "/" + parts[1];
                 if (data)
-                    entry += "(" + *static_cast<std::string*>(data) + ")";
+                    entry += "(" + static_cast<cl_Argument*>(data)->GetString() + ")";
                 trace.push_back(entry);
+            } else if (parts[0] == "send" && parts.size() > 3) {
+                // The argument dies right after the call, as a script's would.
+                auto argument = std::make_unique<cl_Argument>();
+                argument->SetString(parts[3]);
+                interpreter->SendEvent(parts[2], argument.get(), parts[1]);
             } else if (parts[0] == "send" && parts.size() > 2) {
                 interpreter->SendEvent(parts[2], nullptr, parts[1]);
             } else if (parts[0] == "set" && parts.size() > 1) {

@@ -323,7 +323,8 @@ TEST(StateChartInterpreter, TransitionContentGetsTheEventDataEntryAndExitContent
       <state id="b"><onentry><script>log:entry</script></onentry></state>
     </scxml>)");
     h.Start();
-    std::string data = "payload";
+    cl_Argument data;
+    data.SetString("payload");
     h.interpreter->SendEvent("go", &data, "main");
     EXPECT_EQ(Join(h.binding.trace), "main/exit main/transition(payload) main/entry");
 }
@@ -346,6 +347,20 @@ TEST(StateChartInterpreter, QueuedAndNestedSendsKeepTheirOrder)
     EXPECT_EQ(Join(h.binding.trace), "other/poked main/go-done main/busy main/second");
     EXPECT_EQ(h.Config("main"), "done");
     EXPECT_EQ(h.Config("other"), "poked");
+}
+
+TEST(StateChartInterpreter, QueuedEventsKeepTheirDataAfterTheSenderIsGone)
+{
+    Harness h(R"(<scxml initialstate="a">
+      <state id="a"><transition event="go" target="b"><script>send:main:later:kept;send:main:later2</script></transition></state>
+      <state id="b"><transition event="later" target="c"><script>log:later</script></transition></state>
+      <state id="c"><transition event="later2" target="d"><script>log:later2</script></transition></state>
+      <state id="d"/>
+    </scxml>)");
+    h.Start();
+    h.Step("go");
+    EXPECT_EQ(Join(h.binding.trace), "main/later(kept) main/later2");
+    EXPECT_EQ(h.Config(), "d");
 }
 
 TEST(StateChartInterpreter, RemovingTheInstanceWhileItProcessesDropsItsQueue)
