@@ -1,4 +1,5 @@
 #include "common/logIngame.h"
+#include <OgreHardwareBufferManager.h>
 #include <OgreLogManager.h>
 #include <OgreStringConverter.h>
 #include <Overlay/OgreFont.h>
@@ -37,7 +38,14 @@ Ogre::FontPtr FindFont()
     if (!fonts)
         return Ogre::FontPtr();
     Ogre::FontPtr font = fonts->getByName(kFontName, Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME);
-    return font;
+    if (font)
+        return font;
+    // The interface font is not part of every data set: any declared font will do.
+    Ogre::ResourceManager::ResourceMapIterator it = fonts->getResourceIterator();
+    while (it.hasMoreElements())
+        if (Ogre::FontPtr other = Ogre::static_pointer_cast<Ogre::Font>(it.getNext()))
+            return other;
+    return Ogre::FontPtr();
 }
 
 // Width of the text in relative screen units at the given character height.
@@ -75,7 +83,8 @@ bool cl_logIngame::init()
         return true;
     m_LineCounter = 0;
     Ogre::OverlayManager* manager = Ogre::OverlayManager::getSingletonPtr();
-    if (!manager) {
+    // Overlay elements build vertex buffers: without a buffer manager (no render system) they crash.
+    if (!manager || !Ogre::HardwareBufferManager::getSingletonPtr()) {
         NoteProblem("On-screen log: no overlay system, lines are kept but not shown.");
         return false;
     }
@@ -165,12 +174,12 @@ void cl_logIngame::addLine(const std::string& message)
             if (!font) {
                 static bool warned = false;
                 if (!warned)
-                    NoteProblem(string_format("On-screen log: font '%s' is missing, lines are not shown.", kFontName));
+                    NoteProblem(string_format("On-screen log: no font ('%s' or any other), lines are not shown.", kFontName));
                 warned = true;
                 manager->destroyOverlayElement(element);
                 element = nullptr;
             } else {
-                element->setParameter("font_name", kFontName);
+                element->setParameter("font_name", font->getName());
                 element->setParameter("char_height", Ogre::StringConverter::toString(kLineHeight));
                 element->setParameter("spacing_offset", Ogre::StringConverter::toString(-0.002f));
                 element->setParameter("line_spacing", Ogre::StringConverter::toString(1));

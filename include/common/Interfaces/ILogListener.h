@@ -1,7 +1,8 @@
 #pragma once
 #include <string>
 
-enum en_LogTypeFlag {
+// Fixed underlying type: combinations of bits (and -1 for all) are valid values.
+enum en_LogTypeFlag : int {
     LOGTYPE_ERROR = 1,
     LOGTYPE_WARNING = 2,
     LOGTYPE_INFO = 4,
