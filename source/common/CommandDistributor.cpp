@@ -10,6 +10,10 @@ cl_CommandDistributor::~cl_CommandDistributor()
 
 bool cl_CommandDistributor::RegisterCmdReceiver(ICommandReceiver* receiver, const std::string& id)
 {
+    if (!receiver) {
+        LOG_ERROR("Can't register an empty CmdReceiver under the name %s!", id.c_str());
+        return false;
+    }
     if (m_Receivers.count(id)) {
         LOG_WARNING("A CmdReceiver with the name %s is allready registered!", id.c_str());
         return false;
@@ -30,7 +34,7 @@ bool cl_CommandDistributor::UnRegisterCmdReceiver(const std::string& id)
 bool cl_CommandDistributor::SendCmd(const std::string& id, cl_Command* command)
 {
     auto it = m_Receivers.find(id);
-    if (it == m_Receivers.end() || !it->second) {
+    if (it == m_Receivers.end()) {
         LOG_WARNING("A Command-Receiver with the name '%s' does not exist!", id.c_str());
         return false;
     }

@@ -1,0 +1,21 @@
+// Saved script globals come from save-game files: any XML must load without
+// crashing, and whatever loaded must save again.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <tinyxml.h>
+#include "common/ScriptSystem.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static cl_LuaScriptSystem* lua = new cl_LuaScriptSystem();
+    std::string text(reinterpret_cast<const char*>(data), size);
+    TiXmlDocument doc;
+    doc.Parse(text.c_str());
+    if (doc.Error() || !doc.RootElement())
+        return 0;
+    lua->GlobalsFromXml(doc.RootElement());
+    TiXmlElement saved("databinding");
+    lua->GlobalsToXml(&saved);
+    return 0;
+}
