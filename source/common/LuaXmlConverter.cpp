@@ -81,7 +81,8 @@ TiXmlElement* NewEntryElement(lua_State* L, int keyIndex)
         return nullptr;
     size_t length = 0;
     const char* data = lua_tolstring(L, keyIndex, &length);
-    std::string key(data, length);
+    // Like every script string the engine reads, a key ends at its first zero byte.
+    std::string key(data, strnlen(data, length));
     TiXmlElement* element;
     if (IsXmlName(key)) {
         element = new TiXmlElement(key);

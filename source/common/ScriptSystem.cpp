@@ -35,8 +35,7 @@ cl_LuaScriptSystem::~cl_LuaScriptSystem()
 
 cl_LuaScriptSystem* cl_LuaScriptSystem::GetSingleton()
 {
-    // The Lua system is the only implementation of the script interface.
-    return static_cast<cl_LuaScriptSystem*>(cl_ScriptSystem::GetSingleton());
+    return dynamic_cast<cl_LuaScriptSystem*>(cl_ScriptSystem::GetSingleton());
 }
 
 bool cl_LuaScriptSystem::Start()
@@ -261,7 +260,8 @@ void cl_LuaScriptSystem::GlobalsToXml(TiXmlElement* parent)
     if (!m_L || !parent)
         return;
     int top = lua_gettop(m_L);
-    lua_getfield(m_L, LUA_GLOBALSINDEX, "_globals");
+    lua_pushliteral(m_L, "_globals");
+    lua_rawget(m_L, LUA_GLOBALSINDEX);
     LuaXmlConverter::WriteTableToXml(m_L, -1, "_globals", parent);
     lua_pop(m_L, 1);
     if (lua_gettop(m_L) != top) {
@@ -275,11 +275,12 @@ void cl_LuaScriptSystem::GlobalsFromXml(TiXmlElement* parent)
     if (!m_L)
         return;
     int top = lua_gettop(m_L);
+    lua_pushliteral(m_L, "_globals");
     lua_newtable(m_L);
     TiXmlElement* saved = parent ? parent->FirstChildElement("_globals") : nullptr;
     if (saved)
         LuaXmlConverter::ParseTableFromXml(m_L, saved);
-    lua_setfield(m_L, LUA_GLOBALSINDEX, "_globals");
+    lua_rawset(m_L, LUA_GLOBALSINDEX);
     if (lua_gettop(m_L) != top) {
         LOG_ERROR("Stack inconsistency: %i", lua_gettop(m_L) - top);
         lua_settop(m_L, top);

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <fstream>
 #include <lua.hpp>
+#include <tinyxml.h>
 #include "CapturingLogger.h"
 #include "common/Command.h"
 #include "common/Interfaces/ICommandReceiver.h"
@@ -308,6 +309,11 @@ TEST_F(LuaTest, GlobalAccessIgnoresMetatablesOnTheGlobals)
     arg.SetInt(1);
     EXPECT_TRUE(lua.SetGlobal("declared", arg));
     EXPECT_TRUE(lua.GetGlobal("declared", arg));
+    TiXmlElement section("databinding");
+    lua.GlobalsToXml(&section);
+    lua.GlobalsFromXml(&section);
+    EXPECT_TRUE(lua.GetGlobal("_globals", arg));
+    EXPECT_EQ(arg.GetType(), cl_Argument::TYPE_LIST) << "an empty table";
     EXPECT_EQ(lua_gettop(L), 0);
 }
 
