@@ -1,0 +1,233 @@
+#include <cmath>
+#include <gtest/gtest.h>
+#include "navmesh/NavmeshTestSupport.h"
+
+namespace {
+
+const Ogre::Vector3 kDown = Ogre::Vector3::NEGATIVE_UNIT_Y;
+
+std::vector<Ogre::Vector3> Positions(const std::list<PathNode>& path)
+{
+    std::vector<Ogre::Vector3> out;
+    for (const PathNode& n : path)
+        out.push_back(n.position);
+    return out;
+}
+
+class NavmeshPath : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(BuildPlain(nav, ToArrays(HoleAndIslandGrid()))); }
+    cl_NavTestLogger log;
+    cl_Navmesh nav;
+    std::list<PathNode> path;
+};
+
+TEST_F(NavmeshPath, StartAndEndInOneTriangle)
+{
+    // Both in triangle 1 of cell (0,0), 18 units apart: the end is thinned away.
+    nav.FindPath(Ogre::Vector3(30, 0, 35), Ogre::Vector3(45, 0, 45), path);
+    EXPECT_EQ(Positions(path), (std::vector<Ogre::Vector3>{{30, 0, 35}}));
+    EXPECT_EQ(path.front().normal, Ogre::Vector3::UNIT_Y);
+
+    cl_Navmesh one;
+    ASSERT_TRUE(BuildPlain(one, st_NavArrays{{{0, 0, 0}, {0, 0, 500}, {500, 0, 0}}, {0, 1, 2}}));
+    one.FindPath(Ogre::Vector3(10, 0, 10), Ogre::Vector3(200, 0, 100), path);
+    EXPECT_EQ(Positions(path), (std::vector<Ogre::Vector3>{{10, 0, 10}, {200, 0, 100}}));
+    std::list<int> chain{42};
+    EXPECT_TRUE(one.BuildEdgeChain(0, 0, chain));
+    EXPECT_TRUE(chain.empty());
+}
+
+TEST_F(NavmeshPath, NeighbouringTrianglesGoStraight)
+{
+    // The given points are used, not the dropped ones.
+    nav.FindPath(Ogre::Vector3(5, 30, 5), Ogre::Vector3(45, 10, 40), path);
+    EXPECT_EQ(Positions(path), (std::vector<Ogre::Vector3>{{5, 30, 5}, {45, 10, 40}}));
+    EXPECT_EQ(log.Count(LOGTYPE_ERROR), 0);
+}
+
+TEST_F(NavmeshPath, AroundTheHole)
+{
+    Ogre::Vector3 start(150, 0, 150), end(350, 0, 150);
+    nav.FindPath(start, end, path);
+    std::vector<Ogre::Vector3> points = Positions(path);
+    ASSERT_GE(points.size(), 3u);
+    EXPECT_EQ(points.front(), start);
+    EXPECT_EQ(points.back(), end);
+    float length = 0;
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+        length += points[i].distance(points[i + 1]);
+        EXPECT_GE(points[i].distance(points[i + 1]), 20.0f);
+        // Every leg stays on the walkable floor.
+        for (int s = 0; s <= 10; ++s) {
+            Ogre::Vector3 p = points[i] + (points[i + 1] - points[i]) * (s / 10.0f);
+            EXPECT_GE(nav.Drop(p + Ogre::Vector3(0, 50, 0), kDown).triangle, 0) << p;
+        }
+    }
+    // The detour around the 100-unit hole is longer than the straight 200 units.
+    EXPECT_GT(length, 230.0f);
+    EXPECT_LT(length, 400.0f);
+    EXPECT_EQ(log.Count(LOGTYPE_ERROR), 0);
+}
+
+TEST_F(NavmeshPath, ToTheIslandStopsAtTheNearestReachedEdgeWithoutComplaint)
+{
+    Ogre::Vector3 end(840, 0, 140);
+    nav.FindPath(Ogre::Vector3(50, 0, 50), end, path);
+    ASSERT_GE(path.size(), 2u);
+    EXPECT_NE(path.back().position, end);
+    EXPECT_EQ(log.Count(LOGTYPE_ERROR), 0);
+    // Rim edges are never entered: the last crossing is a diagonal of the floor's last column.
+    EXPECT_GT(path.back().position.x, 450.0f);
+    EXPECT_LT(path.back().position.x, 500.0f);
+
+    // The end triangle's edges were never reached.
+    std::list<int> chain;
+    int island = nav.ForceDrop(end, kDown).triangle;
+    EXPECT_FALSE(nav.BuildEdgeChain(0, island, chain));
+    EXPECT_FALSE(chain.empty());
+}
+
+TEST(NavmeshPathIsolated, NoReachableEdgeLogsAndKeepsOnlyTheStart)
+{
+    cl_NavTestLogger log;
+    cl_Navmesh nav;
+    st_GridMesh grid;
+    AppendGrid(grid, 2, 2, 50, 0, 0, nullptr);
+    st_NavArrays a = ToArrays(grid);
+    uint32_t base = static_cast<uint32_t>(a.positions.size());
+    a.positions.insert(a.positions.end(), {{500, 0, 0}, {500, 0, 50}, {550, 0, 0}});
+    a.indices.insert(a.indices.end(), {base, base + 1, base + 2});
+    ASSERT_TRUE(BuildPlain(nav, a));
+    std::list<PathNode> path;
+    nav.FindPath(Ogre::Vector3(510, 0, 10), Ogre::Vector3(50, 0, 50), path);
+    EXPECT_EQ(Positions(path), (std::vector<Ogre::Vector3>{{510, 0, 10}}));
+    EXPECT_TRUE(log.Contains("Couldn't find a connection between target and source triangle. Invalid Navemesh?"));
+
+    // No triangle below at all (an empty navmesh): refused with an error, nothing to walk.
+    cl_Navmesh empty;
+    const int errors = log.Count(LOGTYPE_ERROR);
+    empty.FindPath(Ogre::Vector3(5000, 0, 0), Ogre::Vector3(50, 0, 50), path);
+    EXPECT_TRUE(path.empty());
+    EXPECT_EQ(log.Count(LOGTYPE_ERROR), errors + 1);
+}
+
+// A strip of three cells: start in the first, end five units past the last crossing.
+TEST(NavmeshPathStrip, CrossingsSlideAlongTheirEdgesAndTheEndIsThinnedAway)
+{
+    cl_NavTestLogger log;
+    cl_Navmesh nav;
+    nav.SetRimAvoidance(false);
+    st_GridMesh grid;
+    AppendGrid(grid, 3, 1, 100, 0, 0, nullptr);
+    ASSERT_TRUE(BuildPlain(nav, ToArrays(grid)));
+
+    std::list<PathNode> path;
+    Ogre::Vector3 start(10, 0, 50), end(205, 0, 52);
+    nav.FindPath(start, end, path);
+    std::vector<Ogre::Vector3> points = Positions(path);
+    ASSERT_GE(points.size(), 2u);
+    EXPECT_EQ(points.front(), start);
+    // Last kept point is the crossing of the line x = 200 (cell border), within 20 of the end.
+    EXPECT_FLOAT_EQ(points.back().x, 200.0f);
+    EXPECT_LT(points.back().distance(end), 20.0f);
+    EXPECT_NEAR(points.back().z, 52.0f, 12.0f);
+    for (const PathNode& n : path)
+        EXPECT_EQ(n.normal, Ogre::Vector3::UNIT_Y);
+}
+
+TEST(NavmeshSmoothing, HandCheckedHillClimbWithoutRimAvoidance)
+{
+    cl_Navmesh nav;
+    nav.SetRimAvoidance(false);
+    std::vector<RawPathNode> raw(3);
+    raw[0].a = raw[0].b = Ogre::Vector3(0, 0, 0);
+    raw[1].a = Ogre::Vector3(50, 0, -100);
+    raw[1].b = Ogre::Vector3(50, 0, 100);
+    raw[2].a = raw[2].b = Ogre::Vector3(100, 0, 40);
+    // Passes: t 0.5 stays (flat, step 0.15) -> 0.65 -> flat (0.075) -> 0.575 -> flat (0.0375)
+    // -> 0.6125 -> flat (0.01875) -> 0.59375 -> fifth flat pass ends it.
+    float sum = nav.SmoothRawPath(raw);
+    EXPECT_NEAR(raw[1].t, 0.59375f, 1e-5f);
+    EXPECT_FLOAT_EQ(sum, nav.GetPathNodeRating(raw[0], raw[1], raw[2]));
+    EXPECT_EQ(raw[0].t, 0.5f);
+    EXPECT_EQ(raw[2].t, 0.5f);
+
+    std::vector<RawPathNode> two(2);
+    EXPECT_EQ(nav.SmoothRawPath(two), -1.0f);
+}
+
+TEST(NavmeshSmoothing, RimEndsHalveTheRatingUntilTheRimDistance)
+{
+    cl_Navmesh nav;  // rim avoidance on, distance 20
+    RawPathNode prev, node, next;
+    prev.a = prev.b = Ogre::Vector3(-50, 0, 0);
+    next.a = next.b = Ogre::Vector3(50, 0, 0);
+    node.a = Ogre::Vector3(0, 0, 0);
+    node.b = Ogre::Vector3(0, 0, 100);
+    node.rimA = true;
+    auto base = [&]() {
+        Ogre::Vector3 p = node.Point();
+        return 1000.0f / (p.distance(prev.Point()) + next.Point().distance(p));
+    };
+    struct Case {
+        float t;
+        bool rimB;
+        float factor;
+    } cases[] = {
+        {0.0f, false, 1.0f}, {0.1f, false, 1.5f}, {0.2f, false, 2.0f}, {0.7f, false, 2.0f},
+        {0.9f, true, 1.5f},  {0.5f, true, 2.0f},
+    };
+    for (const Case& c : cases) {
+        node.t = c.t;
+        node.rimB = c.rimB;
+        EXPECT_NEAR(nav.GetPathNodeRating(prev, node, next), base() * c.factor, 1e-4f) << c.t;
+    }
+    nav.SetRimAvoidance(false);
+    node.t = 0.0f;
+    EXPECT_FLOAT_EQ(nav.GetPathNodeRating(prev, node, next), base());
+    nav.SetRimAvoidance(true);
+    nav.SetRimDistance(0.0f);
+    EXPECT_FLOAT_EQ(nav.GetPathNodeRating(prev, node, next), base());
+}
+
+// The flood passes over entries that cannot improve anything; costs and links must still be
+// exactly those of the plain wave flood, including which of several equal routes wins.
+TEST(NavmeshFlood, MatchesThePlainWaveFloodOnARegularGrid)
+{
+    cl_Navmesh nav;
+    st_GridMesh grid;
+    AppendGrid(grid, 24, 16, 10, 0, 0, [](int x, int z) { return !(x > 8 && x < 14 && z > 3 && z < 12); });
+    ASSERT_TRUE(BuildPlain(nav, ToArrays(grid)));
+    const int count = static_cast<int>(nav.GetTriangles().size());
+    for (int start : {0, 7, count / 2, count - 1}) {
+        std::list<int> chain;
+        nav.BuildEdgeChain(start, (start + count / 3) % count, chain);
+        std::vector<NavFloodNode> ref = RefEdgeFlood(nav, start);
+        const std::vector<NavFloodNode>& got = nav.GetFloodScratch();
+        ASSERT_EQ(got.size(), ref.size());
+        for (size_t i = 0; i < ref.size(); ++i) {
+            ASSERT_EQ(got[i].cost, ref[i].cost) << start << " edge " << i;
+            ASSERT_EQ(got[i].previous, ref[i].previous) << start << " edge " << i;
+        }
+    }
+}
+
+TEST(NavmeshTriChain, ChainRunsStartToEndAndCullingSkipsCornerNeighbours)
+{
+    cl_Navmesh nav;
+    st_GridMesh grid;
+    AppendGrid(grid, 3, 1, 10, 0, 0, nullptr);
+    ASSERT_TRUE(BuildPlain(nav, ToArrays(grid)));
+    std::list<int> chain;
+    ASSERT_TRUE(nav.BuildTriChain(0, 5, chain));
+    EXPECT_EQ(chain, (std::list<int>{0, 1, 2, 3, 4, 5}));
+    nav.CullTriChain(chain);
+    EXPECT_EQ(chain, (std::list<int>{0, 2, 4, 5}));
+
+    std::list<int> none;
+    EXPECT_FALSE(nav.BuildTriChain(2, 2, none));
+    EXPECT_TRUE(none.empty());
+}
+
+}  // namespace
