@@ -1,0 +1,41 @@
+#pragma once
+#include <string>
+#include "statechart/IDataBinding.h"
+
+class cl_Argument;
+class TiXmlElement;
+
+// Runs state-chart conditions and scripts in Lua. Around every call the
+// globals "this" (the value of the global named by the instance) and
+// "eventdata" (the event's cl_Argument) are set and afterwards restored, so
+// nested calls leave the outer call's context intact.
+class cl_SCLuaDataBinding : public IDataBinding {
+public:
+    cl_SCLuaDataBinding();
+
+    bool EvaluateCondition(const std::string& condition, void* data, std::string instanceId) override;
+    void ExecuteAction(IAction* action, void* data, std::string instanceId) override;
+    void InvokeActivity(const std::string& activity, const std::list<Parameter>& parameters,
+                        const std::string& stateId, std::string instanceId) override;
+    void CancelInvokedActivity(const std::string& stateId, std::string instanceId) override;
+    virtual ~cl_SCLuaDataBinding();
+
+    // Runs a script with "this" bound to the instance; "eventdata" is left alone.
+    void ExecuteScript(const std::string& script, std::string instanceId);
+
+    // The game state's "databinding" section: emptied and filled with the
+    // script globals on save, read back when a new game state is set.
+    void NotifyGameStateSaving(TiXmlElement* dataBindingSection);
+    void NotifyNewGameState(TiXmlElement* dataBindingSection);
+
+    // While disabled every condition is false and no script runs.
+    void SetDisabled(bool disabled) { m_Disabled = disabled; }
+    bool IsDisabled() const { return m_Disabled; }
+
+private:
+    // Saves "this" and "eventdata", binds them to the instance and the data,
+    // and puts the saved values back when it goes out of scope.
+    class ScopedContext;
+
+    bool m_Disabled = false;
+};

@@ -1,0 +1,138 @@
+#include "statechart/cl_SCLuaDataBinding.h"
+#include <tinyxml.h>
+#include "common/Argument.h"
+#include "common/Logger.h"
+#include "common/ScriptSystem.h"
+#include "statechart/cl_ScriptAction.h"
+
+namespace {
+const char* const kThis = "this";
+const char* const kEventData = "eventdata";
+
+cl_ScriptSystem* Scripts()
+{
+    cl_ScriptSystem* scripts = cl_ScriptSystem::GetSingleton();
+    if (!scripts)
+        LOG_ERROR("No script system: state-chart scripts and conditions cannot run.");
+    return scripts;
+}
+}
+
+class cl_SCLuaDataBinding::ScopedContext {
+public:
+    // Without bindEventData "eventdata" is neither set nor restored.
+    ScopedContext(cl_ScriptSystem* scripts, const std::string& instanceId, void* data, bool bindEventData)
+        : m_Scripts(scripts), m_BindEventData(bindEventData)
+    {
+        if (m_BindEventData)
+            m_Scripts->GetGlobal(kEventData, m_SavedEventData);
+        m_Scripts->GetGlobal(kThis, m_SavedThis);
+
+        // A missing instance global or null data leaves the global as it is.
+        cl_Argument instanceValue;
+        if (m_Scripts->GetGlobal(instanceId, instanceValue))
+            m_Scripts->SetGlobal(kThis, instanceValue);
+        if (m_BindEventData && data)
+            m_Scripts->SetGlobal(kEventData, *static_cast<cl_Argument*>(data));
+    }
+    ~ScopedContext()
+    {
+        m_Scripts->SetGlobal(kThis, m_SavedThis);
+        if (m_BindEventData)
+            m_Scripts->SetGlobal(kEventData, m_SavedEventData);
+    }
+    ScopedContext(const ScopedContext&) = delete;
+    ScopedContext& operator=(const ScopedContext&) = delete;
+
+private:
+    cl_ScriptSystem* m_Scripts;
+    bool m_BindEventData;
+    cl_Argument m_SavedThis;
+    cl_Argument m_SavedEventData;
+};
+
+cl_SCLuaDataBinding::cl_SCLuaDataBinding()
+{
+    cl_ScriptSystem* scripts = Scripts();
+    if (!scripts)
+        return;
+    cl_Argument empty;
+    empty.SetString("");
+    scripts->SetGlobal(kEventData, empty);
+    scripts->SetGlobal(kThis, empty);
+}
+
+cl_SCLuaDataBinding::~cl_SCLuaDataBinding() = default;
+
+bool cl_SCLuaDataBinding::EvaluateCondition(const std::string& condition, void* data, std::string instanceId)
+{
+    if (m_Disabled)
+        return false;
+    cl_ScriptSystem* scripts = Scripts();
+    cl_ArgList results;
+    if (scripts) {
+        ScopedContext context(scripts, instanceId, data, true);
+        scripts->ExecuteString("return " + condition, results);
+    }
+    for (int i = 0; i < results.GetCount(); ++i) {
+        const cl_Argument* result = results.Get(i);
+        if (result->GetType() == cl_Argument::TYPE_BOOL)
+            return result->GetBool();
+    }
+    LOG_ERROR("A condition could not be evaluated: %s", condition.c_str());
+    return true;
+}
+
+void cl_SCLuaDataBinding::ExecuteAction(IAction* action, void* data, std::string instanceId)
+{
+    if (m_Disabled)
+        return;
+    cl_ScriptAction* script = dynamic_cast<cl_ScriptAction*>(action);
+    if (!script)
+        return;
+    cl_ScriptSystem* scripts = Scripts();
+    if (!scripts)
+        return;
+    ScopedContext context(scripts, instanceId, data, true);
+    scripts->ExecuteString(script->GetScript());
+}
+
+void cl_SCLuaDataBinding::ExecuteScript(const std::string& script, std::string instanceId)
+{
+    if (m_Disabled)
+        return;
+    cl_ScriptSystem* scripts = Scripts();
+    if (!scripts)
+        return;
+    ScopedContext context(scripts, instanceId, nullptr, false);
+    scripts->ExecuteString(script);
+}
+
+void cl_SCLuaDataBinding::InvokeActivity(const std::string& activity, const std::list<Parameter>& parameters,
+                                         const std::string& stateId, std::string instanceId)
+{
+}
+
+void cl_SCLuaDataBinding::CancelInvokedActivity(const std::string& stateId, std::string instanceId) {}
+
+void cl_SCLuaDataBinding::NotifyGameStateSaving(TiXmlElement* dataBindingSection)
+{
+    if (!dataBindingSection) {
+        LOG_ERROR("The game state has no 'databinding' section; the script globals are not saved.");
+        return;
+    }
+    cl_ScriptSystem* scripts = Scripts();
+    if (!scripts)
+        return;
+    dataBindingSection->Clear();
+    scripts->GlobalsToXml(dataBindingSection);
+}
+
+void cl_SCLuaDataBinding::NotifyNewGameState(TiXmlElement* dataBindingSection)
+{
+    cl_ScriptSystem* scripts = Scripts();
+    if (!scripts)
+        return;
+    // Without a section the globals start empty, as for a state that has none.
+    scripts->GlobalsFromXml(dataBindingSection);
+}
