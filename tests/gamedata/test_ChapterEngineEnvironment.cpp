@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+#include <filesystem>
+#include <fstream>
+#include "GamedataTestSupport.h"
+#include "common/ScriptSystem.h"
+#include "common/cl_Config.h"
+#include "common/cl_Localizer.h"
+#include "common/cl_RuvodataLoader.h"
+
+namespace {
+
+// The loader with the engine's own environment: preferences from cl_Config, start-scene
+// scripts through the Lua script system; the rest of the engine is absent.
+class ChapterEngineEnvironmentTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        cl_OgreTestRoot::Get();
+        TiXmlBase::SetCondenseWhiteSpace(false);
+        namespace fs = std::filesystem;
+        m_UserDir = fs::temp_directory_path() / ("ruvo_gamedata_env_" + std::to_string(::getpid()));
+        fs::remove_all(m_UserDir);
+        fs::create_directories(m_UserDir);
+        std::ofstream(m_UserDir / "config.xml")
+            << "<config><gamedata>gamedata/game</gamedata><ruvpdata>scripts</ruvpdata>"
+               "<language>en</language></config>";
+        m_Config.reset(new cl_Config(m_UserDir.string() + "/", m_UserDir.string() + "/",
+                                     std::string(RUVO_TEST_DATA_DIR) + "/"));
+        m_Config->Load("config.xml");
+        m_Scripts.reset(new cl_LuaScriptSystem());
+        m_Loader.reset(new cl_RuvodataLoader());
+        m_Localizer.reset(new cl_Localizer());
+        m_Loader->Init();
+    }
+    void TearDown() override
+    {
+        m_Loader->GameOver();
+        m_Localizer.reset();
+        m_Loader.reset();
+        m_Scripts.reset();
+        m_Config.reset();
+        std::filesystem::remove_all(m_UserDir);
+    }
+
+    std::filesystem::path m_UserDir;
+    cl_CapturingLogger m_Log;
+    std::unique_ptr<cl_Config> m_Config;
+    std::unique_ptr<cl_LuaScriptSystem> m_Scripts;
+    std::unique_ptr<cl_RuvodataLoader> m_Loader;
+    std::unique_ptr<cl_Localizer> m_Localizer;
+};
+
+} // namespace
+
+TEST_F(ChapterEngineEnvironmentTest, PreferencesChooseFoldersAndLanguage)
+{
+    m_Loader->ParseText("<ruvodata><chapterdata id='chapter1'><ruvpdata>chapter1</ruvpdata>"
+                        "<resourcelocation>chapter1</resourcelocation><speachlocation>speech</speachlocation>"
+                        "<language>chapter1_tokens.csv</language><startscene>room</startscene>"
+                        "</chapterdata></ruvodata>",
+                        "GAMEDATA", "chapters.rvd", false);
+    ASSERT_TRUE(m_Loader->EnsureChapter("chapter1"));
+    EXPECT_EQ(m_Loader->GetCurrentRuvpdataPath(), std::string(RUVO_TEST_DATA_DIR) + "/scripts/chapter1");
+    EXPECT_EQ(m_Loader->GetStartScene(), "room");
+    EXPECT_EQ(m_Localizer->ResolveToken("door"), "Door");
+    EXPECT_TRUE(Ogre::ResourceGroupManager::getSingleton().resourceExists("SPEACHDATA", "speech_en.txt"));
+    EXPECT_EQ(m_Log.Count(LOGTYPE_ERROR), 0);
+}
+
+TEST_F(ChapterEngineEnvironmentTest, ScriptedStartSceneTakesTheFirstStringResult)
+{
+    struct Case {
+        const char* script;
+        const char* scene;
+    } cases[] = {
+        {"return 'cellar'", "cellar"},
+        {"return 1, 'cellar'", "cellar"},
+        {"return 'first', 'second'", "second"}, // results arrive last to first
+        {"return 1, 2", ""},
+        {"return", ""},
+        {"this is no lua", ""},
+    };
+    for (const Case& c : cases) {
+        m_Loader->ParseText(std::string("<ruvodata><chapterdata id='s'><startscene isscript='true'>") + c.script +
+                                "</startscene></chapterdata></ruvodata>",
+                            "GAMEDATA", "chapters.rvd", false);
+        ASSERT_TRUE(m_Loader->EnsureChapter("s", true));
+        EXPECT_EQ(m_Loader->GetStartScene(), c.scene) << c.script;
+    }
+}
