@@ -235,7 +235,7 @@ void cl_RuvodataLoader::ParseText(const std::string& text, const std::string& re
         return;
     for (TiXmlElement* child = root->FirstChildElement(); child; child = child->NextSiblingElement()) {
         auto it = m_Parsers.find(child->ValueStr());
-        if (it != m_Parsers.end() && it->second)
+        if (it != m_Parsers.end())
             it->second->LoadFromXml(child, resourceGroup, reload);
     }
 }
@@ -278,6 +278,10 @@ int cl_RuvodataLoader::ReloadChangedScripts()
 
 void cl_RuvodataLoader::AddParser(const std::string& elementName, IRuvodataParser* parser)
 {
+    if (!parser) {
+        LOG_ERROR("No parser given for the game-data element '%s'.", elementName.c_str());
+        return;
+    }
     m_Parsers[elementName] = parser;
 }
 
