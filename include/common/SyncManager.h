@@ -30,7 +30,7 @@ private:
 
 class cl_SyncManager : public ISingleton<cl_SyncManager> {
 public:
-    cl_SyncManager() = default;
+    cl_SyncManager();
     virtual ~cl_SyncManager() = default;
 
     st_SyncToken RequestNewSyncToken(const std::string& groupName);

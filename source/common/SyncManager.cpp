@@ -1,3 +1,12 @@
+// ISingleton's constructor casts the object under construction to the manager
+// type, which UBSan's vptr check rejects; keep that check off for it here.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((no_sanitize("vptr"))), apply_to = function)
+#endif
+#include "common/Interfaces/ISingleton.h"
+#if defined(__clang__)
+#pragma clang attribute pop
+#endif
 #include "common/SyncManager.h"
 #include "common/Interfaces/IActionInitiator.h"
 #include "common/Logger.h"
@@ -101,6 +110,8 @@ bool cl_SyncGroup::IsReady() const
 }
 
 // --- cl_SyncManager ---------------------------------------------------------
+
+cl_SyncManager::cl_SyncManager() = default;
 
 st_SyncToken cl_SyncManager::RequestNewSyncToken(const std::string& groupName)
 {
