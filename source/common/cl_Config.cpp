@@ -79,25 +79,27 @@ bool cl_Config::Load(const std::string& fileName)
 
     const std::string userFile = m_UserDataPath + m_FileName;
     const std::string appFile = m_AppPath + m_FileName;
-    m_Document->Clear();
     m_Root = nullptr;
-    bool loaded = m_Document->LoadFile(userFile.c_str());
-    if (!loaded) {
-        if (m_Document->ErrorId() != TiXmlBase::TIXML_ERROR_OPENING_FILE)
-            LOG_ERROR("Preferences '%s' cannot be read (%s, row %i), using the defaults of '%s'.", userFile.c_str(),
-                      m_Document->ErrorDesc(), m_Document->ErrorRow(), appFile.c_str());
+
+    // The player's file first; one that cannot be read or has no "config" element gives way
+    // to the shipped defaults.
+    for (const std::string& file : {userFile, appFile}) {
         m_Document->Clear();
-        loaded = m_Document->LoadFile(appFile.c_str());
-        if (!loaded) {
-            LOG_ERROR("No preferences could be read from '%s' nor '%s' (%s).", userFile.c_str(), appFile.c_str(),
-                      m_Document->ErrorDesc());
-            m_Document->Clear();
+        if (!m_Document->LoadFile(file.c_str())) {
+            if (m_Document->ErrorId() != TiXmlBase::TIXML_ERROR_OPENING_FILE)
+                LOG_ERROR("Preferences '%s' cannot be read: %s (row %i).", file.c_str(), m_Document->ErrorDesc(),
+                          m_Document->ErrorRow());
+            continue;
         }
-    }
-    if (loaded)
         m_Root = m_Document->FirstChildElement(kRootName);
-    if (loaded && !m_Root)
-        LOG_ERROR("Preferences file '%s' has no '%s' element.", m_FileName.c_str(), kRootName);
+        if (m_Root)
+            break;
+        LOG_ERROR("Preferences '%s' have no '%s' element.", file.c_str(), kRootName);
+    }
+    if (!m_Root) {
+        LOG_ERROR("No preferences could be read from '%s' nor '%s'.", userFile.c_str(), appFile.c_str());
+        m_Document->Clear();
+    }
 
     NotifyChanges(nullptr, m_Root);
     m_Unsaved = false;

@@ -83,12 +83,14 @@ TEST_F(ConfigTest, UserFileWinsAndIsNotMerged)
     EXPECT_EQ(config.GetValue("music"), "");  // only in the shipped default
 }
 
-TEST_F(ConfigTest, MalformedUserFileFallsBackToDefaults)
+TEST_F(ConfigTest, UnusableUserFileFallsBackToDefaults)
 {
-    WriteFile(fs::path(user) / "config.xml", "<config><language>en</config");
-    cl_Config config(user, app, app);
-    EXPECT_TRUE(config.Load("config.xml"));
-    EXPECT_EQ(config.GetValue("language"), "de");
+    for (const char* text : {"<config><language>en</config", "<settings><language>en</language></settings>", ""}) {
+        WriteFile(fs::path(user) / "config.xml", text);
+        cl_Config config(user, app, app);
+        EXPECT_TRUE(config.Load("config.xml")) << text;
+        EXPECT_EQ(config.GetValue("language"), "de") << text;
+    }
 }
 
 TEST_F(ConfigTest, SetValueNotifiesAtOnceAndSaveReportsDifferencesFromDisk)
