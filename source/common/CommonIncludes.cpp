@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <iterator>
 #include <system_error>
 #include <OgreCamera.h>
@@ -130,11 +131,15 @@ bool LoadXmlDoc(TiXmlDocument& document, const std::string& resourceName)
     return true;
 }
 
-void GetFilenames(std::vector<std::string>& files, const std::string& directory, const std::string& extension)
+namespace {
+void CollectFilenames(std::vector<std::string>& files, const std::filesystem::path& directory,
+                      const std::string& extension, std::set<std::filesystem::path>& visited)
 {
     namespace fs = std::filesystem;
     std::error_code ec;
-    if (!fs::is_directory(directory, ec))
+    // A directory link back up the tree would otherwise recurse forever.
+    const fs::path canonical = fs::canonical(directory, ec);
+    if (ec || !visited.insert(canonical).second)
         return;
     fs::directory_iterator it(directory, ec);
     if (ec)
@@ -143,11 +148,22 @@ void GetFilenames(std::vector<std::string>& files, const std::string& directory,
         if (ec)
             break;
         const fs::path path = it->path();
-        if (it->is_directory(ec))
-            GetFilenames(files, path.string(), extension);
+        std::error_code typeError;
+        if (it->is_directory(typeError))
+            CollectFilenames(files, path, extension, visited);
         if (path.extension().string() == extension)
             files.push_back(path.string());
     }
+}
+}  // namespace
+
+void GetFilenames(std::vector<std::string>& files, const std::string& directory, const std::string& extension)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_directory(directory, ec))
+        return;
+    std::set<std::filesystem::path> visited;
+    CollectFilenames(files, directory, extension, visited);
 }
 
 bool EnsureDirectoryExists(const std::string& path)

@@ -142,6 +142,12 @@ TEST_F(FileHelpers, EnsureDirectoryAndListing)
     EXPECT_EQ(files[0], "kept");
     EXPECT_EQ(names, (std::vector<std::string>{"a/b/one.rvz", "a/x.rvz", "top.rvz"}));
 
+    // A link back up the tree is listed once, not followed forever.
+    fs::create_directory_symlink(base, base / "a" / "loop.rvz");
+    files.clear();
+    GetFilenames(files, base.string(), ".rvz");
+    EXPECT_EQ(files.size(), 4u);
+
     files.clear();
     GetFilenames(files, (base / "missing").string(), ".rvz");
     EXPECT_TRUE(files.empty());
