@@ -259,3 +259,18 @@ TEST_F(LuaBindingTest, GlobalsSaveAndRestoreThroughTheDataBindingSection)
     EXPECT_EQ(log.Count("databinding"), 1);
     EXPECT_EQ(Eval("_globals.name"), "Ida");
 }
+
+TEST_F(LuaBindingTest, ChartFromFileRunsItsScripts)
+{
+    std::unique_ptr<StateChartTemplate> chart(
+        cl_SCXMLImporter::FromFile(std::string(RUVO_TEST_DATA_DIR) + "/statechart/door.scxml"));
+    ASSERT_TRUE(chart);
+    StateChartInterpreter interpreter(binding, chart.release());
+    interpreter.AddInstance("door");
+    interpreter.StartInstance("door");
+    EXPECT_TRUE(interpreter.IsActive("closed", "door"));
+    interpreter.SendEvent("DOOR.OPEN", nullptr, "door");
+    EXPECT_TRUE(interpreter.IsActive("open", "door"));
+    EXPECT_EQ(Eval("opened"), "true");
+    EXPECT_EQ(log.Errors(), 0);
+}
