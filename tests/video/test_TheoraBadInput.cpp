@@ -77,19 +77,31 @@ TEST_F(MovieBadInputTest, UnplayableSourcesAreRefusedWithAnError)
     }
 }
 
-TEST_F(MovieBadInputTest, RefusedPixelFormatIsNamedInTheLog)
+TEST_F(MovieBadInputTest, RefusalsSayWhy)
 {
-    // A valid header with a format this layer cannot show never reaches the
-    // player; the message says why.
-    const std::vector<unsigned char> bad = RewritePages(GoodMovie(), [](ogg_page& p) {
-        if (ogg_page_bos(&p) && p.body_len > 41 && p.body[0] == 0x80)
-            p.body[41] = static_cast<unsigned char>((p.body[41] & ~0x18) | (1 << 3));
-        return true;
-    });
-    TheoraVideoManager manager(1);
-    EXPECT_EQ(CreateClip(manager, bad), nullptr);
-    const std::string log = logger.All();
-    EXPECT_TRUE(log.find("pixel format") != std::string::npos || log.find("Theora") != std::string::npos) << log;
+    const std::vector<unsigned char> good = GoodMovie();
+    struct Case {
+        const char* name;
+        std::vector<unsigned char> bytes;
+        const char* reason;
+    } cases[] = {
+        {"reserved pixel format", RewritePages(good, [](ogg_page& p) {
+             // Identification header: the pixel format is bits 4..3 of byte 41.
+             if (ogg_page_bos(&p) && p.body_len > 41 && p.body[0] == 0x80)
+                 p.body[41] = static_cast<unsigned char>((p.body[41] & ~0x18) | (1 << 3));
+             return true;
+         }), "unsupported pixel format"},
+        {"sound only", RewritePages(good, [](ogg_page& p) { return ogg_page_serialno(&p) == AUDIO_SERIAL; }),
+         "no Theora video stream"},
+        {"empty", {}, "empty"},
+        {"cut inside the headers", std::vector<unsigned char>(good.begin(), good.begin() + 3000),
+         "ends inside the Theora headers"},
+    };
+    for (const Case& c : cases) {
+        TheoraVideoManager manager(1);
+        EXPECT_EQ(CreateClip(manager, c.bytes), nullptr) << c.name;
+        EXPECT_NE(logger.All().find(c.reason), std::string::npos) << c.name << "\n" << logger.All();
+    }
 }
 
 TEST_F(MovieBadInputTest, UnknownOutputModeIsRefused)

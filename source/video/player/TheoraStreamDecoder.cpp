@@ -93,6 +93,7 @@ bool TheoraStreamDecoder::open(std::string& error)
     int theoraHeaders = 0;
     int vorbisHeaders = 0;
     bool headersDone = false;
+    std::string rejectedTheora;
     ogg_page page;
     ogg_packet op;
 
@@ -111,11 +112,21 @@ bool TheoraStreamDecoder::open(std::string& error)
             ogg_stream_init(&test, ogg_page_serialno(&page));
             ogg_stream_pagein(&test, &page);
             if (ogg_stream_packetout(&test, &op) == 1) {
-                if (!m_HasTheora && th_decode_headerin(&m_TheoraInfo, &m_TheoraComment, &m_Setup, &op) > 0) {
-                    std::memcpy(&m_TheoraStream, &test, sizeof(test));
-                    m_HasTheora = true;
-                    theoraHeaders = 1;
-                    continue;
+                if (!m_HasTheora) {
+                    int h = th_decode_headerin(&m_TheoraInfo, &m_TheoraComment, &m_Setup, &op);
+                    if (h > 0) {
+                        std::memcpy(&m_TheoraStream, &test, sizeof(test));
+                        m_HasTheora = true;
+                        theoraHeaders = 1;
+                        continue;
+                    }
+                    if (h != TH_ENOTFORMAT && op.bytes >= 42 && op.packet[0] == 0x80 &&
+                        std::memcmp(op.packet + 1, "theora", 6) == 0 && rejectedTheora.empty()) {
+                        // The decoder refuses the reserved pixel format (bits 4..3 of byte 41).
+                        rejectedTheora = ((op.packet[41] >> 3) & 3) == TH_PF_RSVD
+                                             ? "unsupported pixel format (reserved value)"
+                                             : "damaged Theora identification header";
+                    }
                 }
                 if (!m_VorbisStreamInit && vorbis_synthesis_idheader(&op) == 1 &&
                     vorbis_synthesis_headerin(&m_VorbisInfo, &m_VorbisComment, &op) == 0) {
@@ -130,7 +141,7 @@ bool TheoraStreamDecoder::open(std::string& error)
             continue;
         }
         if (!m_HasTheora) {
-            error = "no Theora video stream";
+            error = rejectedTheora.empty() ? "no Theora video stream" : rejectedTheora;
             return false;
         }
         feedPage(page);
@@ -163,7 +174,9 @@ bool TheoraStreamDecoder::open(std::string& error)
     }
 
     if (!m_HasTheora) {
-        error = m_Source->size() == 0 ? "empty or unreadable file" : "no Theora video stream";
+        error = m_Source->size() == 0         ? "empty or unreadable file"
+                : !rejectedTheora.empty() ? rejectedTheora
+                                          : "no Theora video stream";
         return false;
     }
     if (theoraHeaders < 3) {
