@@ -102,6 +102,7 @@ void cl_Navmesh::GenerateEdges()
     const uint64_t vertexCount = m_Vertices.size();
     std::unordered_map<uint64_t, int> lookup;
     lookup.reserve(m_Triangles.size() * 2);
+    m_Edges.reserve(m_Triangles.size() * 2 + 1);  // a closed surface has 1.5 per triangle
     for (size_t i = 0; i < m_Triangles.size(); ++i) {
         NavTriangle& t = m_Triangles[i];
         for (int j = 0; j < 3; ++j) {
