@@ -79,7 +79,6 @@ protected:
     ListenerMap m_Listeners;
     bool m_Dispatching = false;
     ListenerMap::iterator m_Cursor;           // next entry due in the running dispatch
-    IGameTimeListener* m_NextListener = nullptr;
     std::list<IGameTimeListener*> m_CriticalListeners;
     float m_PlayedTime = 0.0f;
     bool m_ReceiverRegistered = false;

@@ -7,11 +7,8 @@
 
 namespace {
 const char* const kDefaultGroup = "default";
-}
-
-namespace {
 const char* const kReceiverId = "gametime";
-}
+}  // namespace
 
 cl_GameTime::cl_GameTime()
 {
@@ -99,10 +96,8 @@ cl_GameTime::ListenerMap::iterator cl_GameTime::FindListener(IGameTimeListener* 
 void cl_GameTime::EraseEntry(ListenerMap::iterator it)
 {
     // Keep a running dispatch valid: if the entry due next goes away, the one after it is due.
-    if (m_Dispatching && it == m_Cursor) {
+    if (m_Dispatching && it == m_Cursor)
         ++m_Cursor;
-        m_NextListener = (m_Cursor != m_Listeners.end()) ? m_Cursor->second.listener : nullptr;
-    }
     m_Listeners.erase(it);
 }
 
@@ -192,13 +187,11 @@ void cl_GameTime::TriggerUpdates(float dt)
         const std::string group = m_Cursor->second.group;
         // Move on before calling: the listener may unregister itself or others.
         ++m_Cursor;
-        m_NextListener = (m_Cursor != m_Listeners.end()) ? m_Cursor->second.listener : nullptr;
 
         float step = dt * LookupGroup(group).flow;
         step = ApplyCap(group, step);
         listener->Update(step);
     }
-    m_NextListener = nullptr;
     m_Dispatching = false;
 }
 
