@@ -1,4 +1,5 @@
 #include <cmath>
+#include <limits>
 #include <gtest/gtest.h>
 #include "navmesh/NavmeshTestSupport.h"
 
@@ -135,6 +136,28 @@ TEST_F(NavmeshBuild, IndicesOutOfRangeAreRefusedAndKeepTheOldMesh)
     bad.indices = {0, 1, 2, 7};
     EXPECT_TRUE(BuildPlain(nav, bad));
     EXPECT_EQ(nav.GetTriangles().size(), 1u);
+}
+
+TEST_F(NavmeshBuild, NonFinitePositionsAreRefused)
+{
+    st_NavArrays good{{{0, 0, 0}, {0, 0, 10}, {10, 0, 0}}, {0, 1, 2}};
+    ASSERT_TRUE(BuildPlain(nav, good));
+    st_NavArrays nan = good;
+    nan.positions[1].y = std::nanf("");
+    EXPECT_FALSE(BuildPlain(nav, nan));
+    // Finite in the file, infinite once scaled into the scene.
+    st_NavArrays huge = good;
+    huge.positions[2].x = 3e38f;
+    EXPECT_FALSE(nav.BuildFromArrays(huge.positions, huge.indices, Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY,
+                                     Ogre::Vector3(10, 1, 1), 0));
+    EXPECT_EQ(log.Count(LOGTYPE_ERROR), 2);
+    EXPECT_EQ(nav.GetVertices()[1], Ogre::Vector3(0, 0, 10));
+
+    // Rays that are not finite meet nothing.
+    const float inf = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(nav.Drop(Ogre::Vector3(2, std::nanf(""), 2), Ogre::Vector3::NEGATIVE_UNIT_Y).triangle, -1);
+    EXPECT_EQ(nav.ForceDrop(Ogre::Vector3(2, 5, 2), Ogre::Vector3(0, -inf, 0)).triangle, -1);
+    EXPECT_EQ(nav.ForceDrop(Ogre::Vector3(2, 5, 2), Ogre::Vector3::NEGATIVE_UNIT_Y).triangle, 0);
 }
 
 TEST_F(NavmeshBuild, RebuildKeepsTheTagTableButDropsTagsAndLocalSurfaces)

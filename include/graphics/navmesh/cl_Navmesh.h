@@ -117,6 +117,7 @@ private:
     // that does not face the ray or a plane the line misses.
     bool IntersectTrianglePlane(int triangle, const Ogre::Vector3& origin, const Ogre::Vector3& direction,
                                 Ogre::Vector3& hit) const;
+    static bool IsFiniteRay(const Ogre::Vector3& origin, const Ogre::Vector3& direction);
     // Nearest inside hit; distance gets its distance from the origin.
     int NearestInsideHit(const Ogre::Vector3& origin, const Ogre::Vector3& direction, Ogre::Vector3& point,
                          float& distance) const;

@@ -162,14 +162,23 @@ bool cl_Navmesh::BuildFromArrays(const std::vector<Ogre::Vector3>& positions, co
     if (!CheckIndices(indices, positions.size(), "navmesh"))
         return false;
 
+    std::vector<Ogre::Vector3> vertices;
+    std::vector<int> indexMap;
+    GenerateVertices(positions, vertices, indexMap);
+    TransfromVertices(vertices, position, orientation, scale);
+    // A corner at infinity or NaN would poison every drop and path search on the mesh.
+    for (const Ogre::Vector3& v : vertices) {
+        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) {
+            LOG_ERROR("Navmesh vertex (%f, %f, %f) is not a finite position; the mesh is not used.", v.x, v.y, v.z);
+            return false;
+        }
+    }
+
     m_Position = position;
     m_Orientation = orientation;
     m_Scale = scale;
     m_DefaultSurfaceId = defaultSurfaceId;
-
-    std::vector<int> indexMap;
-    GenerateVertices(positions, m_Vertices, indexMap);
-    TransfromVertices(m_Vertices, m_Position, m_Orientation, m_Scale);
+    m_Vertices.swap(vertices);
     GenerateTriangles(indices, indexMap);
     GenerateEdges();
     FillRimLookUp();
@@ -229,6 +238,12 @@ bool cl_Navmesh::IntersectTrianglePlane(int triangle, const Ogre::Vector3& origi
     return false;
 }
 
+bool cl_Navmesh::IsFiniteRay(const Ogre::Vector3& origin, const Ogre::Vector3& direction)
+{
+    return std::isfinite(origin.x) && std::isfinite(origin.y) && std::isfinite(origin.z) &&
+           std::isfinite(direction.x) && std::isfinite(direction.y) && std::isfinite(direction.z);
+}
+
 int cl_Navmesh::NearestInsideHit(const Ogre::Vector3& origin, const Ogre::Vector3& direction, Ogre::Vector3& point,
                                  float& distance) const
 {
@@ -255,6 +270,8 @@ st_NavmeshHit cl_Navmesh::Drop(const Ogre::Vector3& origin, const Ogre::Vector3&
 {
     st_NavmeshHit result;
     result.point = origin;
+    if (!IsFiniteRay(origin, direction))
+        return result;
     Ogre::Vector3 point;
     float distance = 0.0f;
     int tri = NearestInsideHit(origin, direction, point, distance);
@@ -267,6 +284,8 @@ st_NavmeshHit cl_Navmesh::Drop(const Ogre::Vector3& origin, const Ogre::Vector3&
 
 st_NavmeshForcedHit cl_Navmesh::ForceDrop(const Ogre::Vector3& origin, const Ogre::Vector3& direction) const
 {
+    if (!IsFiniteRay(origin, direction))
+        return st_NavmeshForcedHit();
     Ogre::Vector3 insidePoint;
     float insideDistance = 0.0f;
     const int insideTri = NearestInsideHit(origin, direction, insidePoint, insideDistance);
