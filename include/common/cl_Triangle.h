@@ -8,15 +8,16 @@ typedef std::pair<Ogre::Vector3, Ogre::Vector3> PositionAndNormal;
 struct Triangle {
     float squareSurface = 0.0f;  // area squared (Heron's product without the root)
     Ogre::Vector3 surfaceNormal = Ogre::Vector3::ZERO;
-    Ogre::Vector3 v1 = Ogre::Vector3::ZERO;  // K
-    Ogre::Vector3 v2 = Ogre::Vector3::ZERO;  // L
-    Ogre::Vector3 v3 = Ogre::Vector3::ZERO;  // M
-    Ogre::Vector3 vn1 = Ogre::Vector3::ZERO;
-    Ogre::Vector3 vn2 = Ogre::Vector3::ZERO;
-    Ogre::Vector3 vn3 = Ogre::Vector3::ZERO;
-    Ogre::Vector3 en1 = Ogre::Vector3::ZERO;  // edge K-L
-    Ogre::Vector3 en2 = Ogre::Vector3::ZERO;  // edge L-M
-    Ogre::Vector3 en3 = Ogre::Vector3::ZERO;  // edge M-K
+    // Corners, corner normals and unit edge normals.
+    Ogre::Vector3 K = Ogre::Vector3::ZERO;
+    Ogre::Vector3 L = Ogre::Vector3::ZERO;
+    Ogre::Vector3 M = Ogre::Vector3::ZERO;
+    Ogre::Vector3 nK = Ogre::Vector3::ZERO;
+    Ogre::Vector3 nL = Ogre::Vector3::ZERO;
+    Ogre::Vector3 nM = Ogre::Vector3::ZERO;
+    Ogre::Vector3 eKL = Ogre::Vector3::ZERO;
+    Ogre::Vector3 eLM = Ogre::Vector3::ZERO;
+    Ogre::Vector3 eMK = Ogre::Vector3::ZERO;
 
     void calculateSquareSurface();
     void calculateSurfaceNormal();

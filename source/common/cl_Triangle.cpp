@@ -14,25 +14,25 @@ Ogre::Vector3 Normalised(Ogre::Vector3 v)
 
 void Triangle::calculateSquareSurface()
 {
-    const float a = (v1 - v3).length();
-    const float b = (v2 - v1).length();
-    const float c = (v3 - v2).length();
+    const float a = (K - M).length();
+    const float b = (L - K).length();
+    const float c = (M - L).length();
     const float s = (a + b + c) / 2.0f;
     squareSurface = (s - a) * s * (s - b) * (s - c);
 }
 
 void Triangle::calculateSurfaceNormal()
 {
-    const Ogre::Vector3 d = v2 - v1;
-    const Ogre::Vector3 e = v3 - v1;
+    const Ogre::Vector3 d = L - K;
+    const Ogre::Vector3 e = M - K;
     surfaceNormal = Normalised(Ogre::Vector3(d.y * e.z - d.z * e.y, d.z * e.x - d.x * e.z, d.x * e.y - d.y * e.x));
 }
 
 void Triangle::calculateEdgeNormals()
 {
-    en1 = Normalised(v1.crossProduct(v2));
-    en2 = Normalised(v2.crossProduct(v3));
-    en3 = Normalised(v3.crossProduct(v1));
+    eKL = Normalised(K.crossProduct(L));
+    eLM = Normalised(L.crossProduct(M));
+    eMK = Normalised(M.crossProduct(K));
 }
 
 Ogre::Vector3 Triangle::getRandomTrianglePosition() const
@@ -43,7 +43,7 @@ Ogre::Vector3 Triangle::getRandomTrianglePosition() const
         r = 1.0f - r;
         q = 1.0f - q;
     }
-    return r * v1 + q * v2 + (1.0f - r - q) * v3;
+    return r * K + q * L + (1.0f - r - q) * M;
 }
 
 PositionAndNormal Triangle::getRandomEdgePositionAndNormal() const
@@ -51,18 +51,18 @@ PositionAndNormal Triangle::getRandomEdgePositionAndNormal() const
     const float t = Ogre::Math::RangeRandom(0.0f, 1.0f);
     const float e = Ogre::Math::RangeRandom(0.0f, 3.0f);
     if (e < 1.0f)
-        return PositionAndNormal(v2 + (v1 - v2) * t, en1);
+        return PositionAndNormal(L + (K - L) * t, eKL);
     if (e < 2.0f)
-        return PositionAndNormal(v3 + (v2 - v3) * t, en2);
-    return PositionAndNormal(v1 + (v3 - v1) * t, en3);
+        return PositionAndNormal(M + (L - M) * t, eLM);
+    return PositionAndNormal(K + (M - K) * t, eMK);
 }
 
 PositionAndNormal Triangle::getRandomVertexAndNormal() const
 {
     const float e = Ogre::Math::RangeRandom(0.0f, 3.0f);
     if (e < 1.0f)
-        return PositionAndNormal(v1, vn1);
+        return PositionAndNormal(K, nK);
     if (e < 2.0f)
-        return PositionAndNormal(v2, vn2);
-    return PositionAndNormal(v3, vn3);
+        return PositionAndNormal(L, nL);
+    return PositionAndNormal(M, nM);
 }

@@ -189,19 +189,19 @@ TEST(XmlHelpers, LoadXmlDocFromResourceGroup)
 TEST(TriangleHelper, SurfaceNormalsAndRandomPoints)
 {
     Triangle t;
-    t.v1 = Ogre::Vector3(0, 0, 0);
-    t.v2 = Ogre::Vector3(3, 0, 0);
-    t.v3 = Ogre::Vector3(0, 4, 0);
-    t.vn1 = Ogre::Vector3::UNIT_X;
-    t.vn2 = Ogre::Vector3::UNIT_Y;
-    t.vn3 = Ogre::Vector3::UNIT_Z;
+    t.K = Ogre::Vector3(0, 0, 0);
+    t.L = Ogre::Vector3(3, 0, 0);
+    t.M = Ogre::Vector3(0, 4, 0);
+    t.nK = Ogre::Vector3::UNIT_X;
+    t.nL = Ogre::Vector3::UNIT_Y;
+    t.nM = Ogre::Vector3::UNIT_Z;
     t.calculateSquareSurface();
     EXPECT_NEAR(t.squareSurface, 36.0f, 1e-3f);  // area 6, squared
     t.calculateSurfaceNormal();
     EXPECT_TRUE(t.surfaceNormal.positionEquals(Ogre::Vector3::UNIT_Z));
     t.calculateEdgeNormals();
-    EXPECT_EQ(t.en1, Ogre::Vector3::ZERO);  // K is the origin: the cross product stays zero
-    EXPECT_TRUE(t.en2.positionEquals(Ogre::Vector3::UNIT_Z));
+    EXPECT_EQ(t.eKL, Ogre::Vector3::ZERO);  // K is the origin: the cross product stays zero
+    EXPECT_TRUE(t.eLM.positionEquals(Ogre::Vector3::UNIT_Z));
 
     for (int i = 0; i < 200; ++i) {
         const Ogre::Vector3 p = t.getRandomTrianglePosition();
@@ -211,9 +211,9 @@ TEST(TriangleHelper, SurfaceNormalsAndRandomPoints)
         EXPECT_NEAR(p.z, 0.0f, 1e-6f);
 
         const PositionAndNormal corner = t.getRandomVertexAndNormal();
-        const bool isCorner = (corner.first == t.v1 && corner.second == t.vn1) ||
-                              (corner.first == t.v2 && corner.second == t.vn2) ||
-                              (corner.first == t.v3 && corner.second == t.vn3);
+        const bool isCorner = (corner.first == t.K && corner.second == t.nK) ||
+                              (corner.first == t.L && corner.second == t.nL) ||
+                              (corner.first == t.M && corner.second == t.nM);
         EXPECT_TRUE(isCorner);
 
         const PositionAndNormal edge = t.getRandomEdgePositionAndNormal();
