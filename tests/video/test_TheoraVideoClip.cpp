@@ -297,3 +297,37 @@ TEST_F(MovieClipTest, OneWorkerServesSeveralClips)
 }
 
 } // namespace
+
+namespace {
+
+// The demo movie the build puts into the bundle's game data.
+TEST(DemoMovie, IntroInTheBundlePlaysWithSound)
+{
+    RecordingLogger logger;
+    RecordingAudioFactory factory;
+    TheoraVideoManager manager(1);
+    manager.setAudioInterfaceFactory(&factory);
+    TheoraVideoClip* clip = manager.createVideoClip(
+        new TheoraFileDataSource(std::string(RUVO_BUNDLE_DIR) + "/gamedata/video/intro.ogv"), TH_XRGB, 0, true);
+    ASSERT_NE(clip, nullptr) << logger.All();
+    EXPECT_EQ(clip->getWidth(), 320);
+    EXPECT_EQ(clip->getHeight(), 180);
+    EXPECT_EQ(clip->getStride(), 512);
+    EXPECT_NEAR(clip->getDuration(), 4.0f, 1e-4);
+    ASSERT_EQ(factory.records.size(), 1u);
+    EXPECT_EQ(factory.records[0]->channels, 2);
+    EXPECT_EQ(factory.records[0]->rate, 44100);
+    clip->play();
+    ASSERT_TRUE(WaitFor([&] { return clip->getNumReadyFrames() > 0; }));
+    TheoraVideoFrame* frame = clip->getNextFrame();
+    ASSERT_NE(frame, nullptr);
+    // Colour bars: grey at the left edge, blue at the right.
+    Rgb left = PixelAt(frame, 20, 90), right = PixelAt(frame, 300, 90);
+    EXPECT_NEAR(left.r, 192, 16);
+    EXPECT_NEAR(left.b, 192, 16);
+    EXPECT_LT(right.r, 40);
+    EXPECT_GT(right.b, 150);
+    manager.destroyVideoClip(clip);
+}
+
+} // namespace
