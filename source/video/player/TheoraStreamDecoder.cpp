@@ -8,7 +8,11 @@
 
 namespace {
 const int CHUNK_SIZE = 4096;
-}
+// Headers sit at the start of a movie; a file without them this far in is no movie.
+const unsigned long HEADER_SEARCH_LIMIT = 4ul << 20;
+// How far back from the end the length is looked for.
+const unsigned long DURATION_SEARCH_LIMIT = 16ul << 20;
+} // namespace
 
 TheoraStreamDecoder::TheoraStreamDecoder(TheoraDataSource* source) : m_Source(source)
 {
@@ -102,7 +106,7 @@ bool TheoraStreamDecoder::open(std::string& error)
         if (r < 0)
             continue; // skipped bytes that were no page
         if (r == 0) {
-            if (!readChunk())
+            if (m_Source->tell() > HEADER_SEARCH_LIMIT || !readChunk())
                 break;
             continue;
         }
@@ -257,7 +261,7 @@ double TheoraStreamDecoder::scanDuration()
             double end = th_granule_time(m_Decoder, last);
             return end >= 0.0 ? end : -1.0;
         }
-        if (start == 0)
+        if (start == 0 || window >= DURATION_SEARCH_LIMIT)
             return -1.0;
         window *= 4;
     }
