@@ -242,9 +242,9 @@ TEST_F(NavDebugViewTest, DrawsTheMeshAndCanBeShownAgain)
     Ogre::ManualObject* mesh = scene->getManualObject("navDebugView_MeshObject");
     EXPECT_EQ(mesh->getQueryFlags(), 0u);
     EXPECT_FALSE(mesh->getCastShadows());
-    ASSERT_GE(mesh->getNumSections(), 1u);
-    EXPECT_EQ(mesh->getSection(0)->getRenderOperation()->vertexData->vertexCount, 2 * nav.GetEdges().size());
-    EXPECT_EQ(mesh->getSection(0)->getRenderOperation()->operationType, Ogre::RenderOperation::OT_LINE_LIST);
+    ASSERT_GE(mesh->getSections().size(), 1u);
+    EXPECT_EQ(mesh->getSections()[0]->getRenderOperation()->vertexData->vertexCount, 2 * nav.GetEdges().size());
+    EXPECT_EQ(mesh->getSections()[0]->getRenderOperation()->operationType, Ogre::RenderOperation::OT_LINE_LIST);
 
     // Off, on, toggled twice: the shared material already exists and must not make OGRE throw.
     EXPECT_NO_THROW({
@@ -271,17 +271,17 @@ TEST_F(NavDebugViewTest, PathSearchesDrawTheirStepsAndClearTheOldOnes)
     nav.FindPath(Ogre::Vector3(150, 0, 150), Ogre::Vector3(350, 0, 150), path);
     Ogre::ManualObject* drawn = scene->getManualObject("navDebugView_PathObject");
     // Flood transitions, edge chain, path.
-    EXPECT_EQ(drawn->getNumSections(), 3u);
+    EXPECT_EQ(drawn->getSections().size(), 3u);
     EXPECT_TRUE(Ogre::MaterialManager::getSingleton().getByName("ChainMaterial0", cl_NavDebugView::MATERIAL_GROUP));
     EXPECT_NO_THROW(nav.FindPath(Ogre::Vector3(150, 0, 150), Ogre::Vector3(350, 0, 150), path));
-    EXPECT_EQ(drawn->getNumSections(), 3u);
+    EXPECT_EQ(drawn->getSections().size(), 3u);
     EXPECT_FALSE(
         Ogre::MaterialManager::getSingleton().getByName("ChainMaterial3", cl_NavDebugView::MATERIAL_GROUP));
 
     std::list<int> chain;
     ASSERT_TRUE(nav.BuildTriChain(0, 10, chain));
     nav.CullTriChain(chain);
-    EXPECT_GE(drawn->getNumSections(), 5u);
+    EXPECT_GE(drawn->getSections().size(), 5u);
 }
 
 // The generated demo floor of the start room: a pit in the middle and an unreachable island.
