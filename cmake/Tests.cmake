@@ -28,6 +28,7 @@ endforeach()
 
 # End-to-end tests drive the real program; they are shell scripts under tests/e2e.
 file(GLOB RUVO_E2E_SCRIPTS ${CMAKE_SOURCE_DIR}/tests/e2e/*.sh)
+list(FILTER RUVO_E2E_SCRIPTS EXCLUDE REGEX "/lib\\.sh$")
 foreach(script ${RUVO_E2E_SCRIPTS})
   get_filename_component(name ${script} NAME_WE)
   add_test(NAME e2e_${name} COMMAND bash ${script} ${RUVO_BUNDLE_DIR})

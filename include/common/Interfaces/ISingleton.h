@@ -9,7 +9,7 @@ public:
     ISingleton()
     {
         assert(ms_Singleton == nullptr && "second instance of a singleton");
-        ms_Singleton = static_cast<T*>(this);
+        ms_Singleton = this;
     }
     ~ISingleton()
     {
@@ -19,8 +19,9 @@ public:
     ISingleton(const ISingleton&) = delete;
     ISingleton& operator=(const ISingleton&) = delete;
 
-    static T* GetSingleton() { return ms_Singleton; }
+    // The cast happens on access, when the instance is a complete T.
+    static T* GetSingleton() { return static_cast<T*>(ms_Singleton); }
 
 private:
-    static inline T* ms_Singleton = nullptr;
+    static inline ISingleton* ms_Singleton = nullptr;
 };

@@ -1,0 +1,182 @@
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+#include "BaseApplication.h"
+#include "common/Interfaces/IActionInitiator.h"
+#include "common/Interfaces/ICommandReceiver.h"
+#include "common/Interfaces/IPreferenceListener.h"
+
+namespace Ogre {
+class OverlaySystem;
+}
+class TiXmlElement;
+class cl_RuvodataLoader;
+class cl_RuvoLog;
+class cl_Config;
+class cl_LuaScriptSystem;
+class cl_OgreGameTime;
+class cl_ValueSourceManager;
+class cl_ControllerManager;
+class cl_GameState;
+class cl_logIngame;
+class cl_TriggerManager;
+class cl_GameComponents;
+class cl_PoolManager;
+class cl_GUISystem;
+class cl_SceneManager;
+class cl_CharacterManager;
+class cl_ItemManager;
+class cl_Camera;
+class cl_StateChartSystem;
+class cl_Sound;
+class cl_SyncManager;
+class cl_MinigameManager;
+class cl_Localizer;
+class cl_EffectManager;
+class cl_GameLoadingScreen;
+
+enum en_RuvoState {
+    RUVOSTATE_NONE = 0,
+    RUVOSTATE_MAINMENU = 1,
+    RUVOSTATE_LOADING = 2,
+    RUVOSTATE_INGAME = 3,
+    RUVOSTATE_SCREENSAVER = 4,
+    RUVOSTATE_STARTSPLASH = 5,
+    RUVOSTATE_ENDSPLASH = 6,
+    RUVOSTATE_EASY = 7,
+};
+
+// Where the application finds its files. The defaults come from the platform;
+// tests point them elsewhere.
+struct st_RuvoPaths {
+    std::string home;                 // user's home folder
+    std::string applicationDirectory; // with trailing slash
+    // Unset: asked from the system; set: used as given ("" = none).
+    std::optional<std::string> preferredLanguage;
+};
+
+// The game's application object: owns the engine singletons, sets OGRE up and runs the frame loop.
+class RuvoApp : public BaseApplication,
+                public ICommandReceiver,
+                public IPreferenceListener,
+                public ISyncedActionInitiator {
+public:
+    RuvoApp();
+    explicit RuvoApp(const st_RuvoPaths& paths);
+    ~RuvoApp() override;
+
+    static RuvoApp* GetApp() { return static_cast<RuvoApp*>(BaseApplication::getSingletonPtr()); }
+
+    bool go() override;
+
+    virtual void Quit();
+    void GoToState(en_RuvoState state);
+    en_RuvoState GetState() const { return m_State; }
+    void SetCamera(Ogre::Camera* camera);
+    void RestoreCamera();
+    void SetPaused(bool paused) { m_Paused = paused; }
+    void IncGameTimeDelta(float seconds) { m_PendingClockTime += seconds; }
+    bool IsQuitRequested() const { return m_QuitRequested; }
+    void CurrentPickStateToXml(TiXmlElement* element);
+
+    // The HUD draws its own cursor; these stay empty.
+    void showHWCursor() {}
+    void hideHWCursor() {}
+    void updateHWCursor() {}
+    void removeCursors() {}
+    void setHWCursor(const std::string& name) {}
+
+    void OnDone(en_ActionResult result) override;
+    void OnStart() override {}
+    void TimeOut(float seconds) override {}
+    void windowFocusChange(Ogre::RenderWindow* rw) override;
+    void OnPreferenceChanged(const std::string& key, const std::string& value, bool immediate) override;
+    bool ExecuteCmd(cl_Command* command) override;
+
+    const std::string& GetUserDataDirectory() const { return m_UserDataDir; }
+    const std::string& GetApplicationDirectory() const { return m_AppDir; }
+    const std::string& GetPreferredLanguage() const { return m_PreferredLanguage; }
+    Ogre::Viewport* GetViewport() const { return m_Viewport; }
+    bool HasUserDataDirectory() const { return m_UserDataDirOk; }
+
+    // Frame cap from the preference text: 0 = none, else clamped to 10..1000.
+    static int FrameCapFromPreference(const std::string& value);
+    // Milliseconds left of a frame's budget (whole milliseconds, 0 when none).
+    static int FrameSleepMilliseconds(int cap, int elapsedMs);
+
+    // Called with "+name" when a singleton is made and "-name" when it is deleted.
+    static std::function<void(const std::string&)> s_LifecycleTrace;
+
+protected:
+    bool frameStarted(const Ogre::FrameEvent& evt) override;
+    bool frameEnded(const Ogre::FrameEvent& evt) override;
+    void createRoot() override;
+    void createCamera() override;
+    void createScene() override;
+    void destroyScene() override;
+    void createViewports() override;
+    void initialize() override;
+    void setupResources() override;
+    void loadResources() override;
+
+    bool keyPressed(const OIS::KeyEvent& arg) override;
+    bool keyReleased(const OIS::KeyEvent& arg) override;
+    bool mouseMoved(const OIS::MouseEvent& arg) override;
+    bool mousePressed(const OIS::MouseEvent& arg, OIS::MouseButtonID id) override;
+    bool mouseReleased(const OIS::MouseEvent& arg, OIS::MouseButtonID id) override;
+
+    bool gameLoop(float dt);
+    void SetCursorPostition(float x, float y);
+
+private:
+    void Construct(const st_RuvoPaths& paths);
+    void InitPaths(const st_RuvoPaths& paths);
+    void CreateSingletons();
+    void DestroySingletons();
+    template <class T> void Destroy(T*& singleton, const char* name);
+    void RunFrameLoop();
+
+    std::string m_UserDataDir;
+    std::string m_AppDir;
+    std::string m_DataBaseDir;
+    std::string m_PreferredLanguage;
+    bool m_QuitRequested = false;
+    bool m_Paused = false;
+    float m_PendingClockTime = 0.0f;
+    en_RuvoState m_State = RUVOSTATE_NONE;
+    Ogre::Camera* m_RememberedCamera = nullptr;
+    Ogre::Viewport* m_Viewport = nullptr;
+
+    cl_RuvodataLoader* m_RuvodataLoader = nullptr;
+    cl_RuvoLog* m_Log = nullptr;
+    cl_Config* m_Config = nullptr;
+    cl_LuaScriptSystem* m_ScriptSystem = nullptr;
+    cl_OgreGameTime* m_GameTime = nullptr;
+    cl_ValueSourceManager* m_ValueSources = nullptr;
+    cl_ControllerManager* m_Controllers = nullptr;
+    cl_GameState* m_GameState = nullptr;
+    cl_logIngame* m_LogIngame = nullptr;
+    cl_TriggerManager* m_TriggerManager = nullptr;
+    cl_GameComponents* m_GameComponents = nullptr;
+    cl_PoolManager* m_PoolManager = nullptr;
+    cl_GUISystem* m_GUISystem = nullptr;
+    cl_SceneManager* m_SceneManager = nullptr;
+    cl_CharacterManager* m_CharacterManager = nullptr;
+    cl_ItemManager* m_ItemManager = nullptr;
+    cl_Camera* m_GameCamera = nullptr;
+    cl_StateChartSystem* m_StateChartSystem = nullptr;
+    cl_Sound* m_Sound = nullptr;
+    cl_SyncManager* m_SyncManager = nullptr;
+    cl_MinigameManager* m_MinigameManager = nullptr;
+    cl_Localizer* m_Localizer = nullptr;
+    cl_EffectManager* m_EffectManager = nullptr;
+
+    float m_LastMouseX = 0.0f;
+    float m_LastMouseY = 0.0f;
+    float m_IdleTime = 0.0f;
+    cl_GameLoadingScreen* m_LoadingScreen = nullptr;
+    Ogre::OverlaySystem* m_OverlaySystem = nullptr;
+    bool m_UserDataDirOk = false;
+    bool m_ReceiverRegistered = false;
+};

@@ -1,0 +1,78 @@
+#pragma once
+#include <memory>
+#include "assets/IGameStateListener.h"
+#include "common/Interfaces/ICommandReceiver.h"
+#include "common/Interfaces/ISingleton.h"
+
+class cl_ItemAsset;
+class cl_CharacterAsset;
+class cl_Character;
+class cl_SaveGameManager;
+
+// Inventory, party and quest log: each keeps its section of the game state.
+class cl_Inventory : public ICommandReceiver, public cl_GameStateListenerBase {
+public:
+    cl_Inventory();
+    virtual ~cl_Inventory();
+    bool ExecuteCmd(cl_Command* command) override { return false; }
+};
+
+class cl_Party : public cl_GameStateListenerBase {
+public:
+    cl_Party();
+    virtual ~cl_Party();
+};
+
+class cl_QuestSystem : public cl_GameStateListenerBase {
+public:
+    cl_QuestSystem();
+    virtual ~cl_QuestSystem();
+};
+
+class cl_DialogSystem {
+public:
+    bool IsDialogActive() const { return false; }
+    void AutoChooseExit() {}
+};
+
+class cl_VideoPlayer {
+public:
+    bool IsPlaying() const { return false; }
+    void StopMovie() {}
+};
+
+// The game-logic hub: avatar, hand item, mouse-over target and the game's parts.
+class cl_GameComponents : public ISingleton<cl_GameComponents>, public ICommandReceiver,
+                          public cl_GameStateListenerBase {
+public:
+    cl_GameComponents();
+    virtual ~cl_GameComponents();
+
+    cl_Inventory* GetInventory() const { return m_Inventory.get(); }
+    cl_SaveGameManager* GetSaveGameManager() const { return m_SaveGames.get(); }
+    cl_DialogSystem* GetDialogSystem() const { return m_Dialogs.get(); }
+    cl_VideoPlayer* GetVideoPlayer() const { return m_Video.get(); }
+
+    cl_Character* GetAvatar() const { return nullptr; }
+    cl_ItemAsset* GetHandItem() const { return m_HandItem; }
+    void SetHandItem(cl_ItemAsset* item) { m_HandItem = item; }
+    void SetMouseOverItem(cl_ItemAsset* item) { m_MouseOverItem = item; }
+    cl_ItemAsset* GetMouseOverItem() const { return m_MouseOverItem; }
+    void SetMouseOverPartyMember(cl_CharacterAsset* member) { m_MouseOverMember = member; }
+    bool MayInteract() const;
+    bool Click() { return false; }
+    bool RightClick() { return false; }
+
+    bool ExecuteCmd(cl_Command* command) override { return false; }
+
+private:
+    std::unique_ptr<cl_Inventory> m_Inventory;
+    std::unique_ptr<cl_Party> m_Party;
+    std::unique_ptr<cl_QuestSystem> m_Quests;
+    std::unique_ptr<cl_SaveGameManager> m_SaveGames;
+    std::unique_ptr<cl_DialogSystem> m_Dialogs;
+    std::unique_ptr<cl_VideoPlayer> m_Video;
+    cl_ItemAsset* m_HandItem = nullptr;
+    cl_ItemAsset* m_MouseOverItem = nullptr;
+    cl_CharacterAsset* m_MouseOverMember = nullptr;
+};

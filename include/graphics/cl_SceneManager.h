@@ -1,0 +1,38 @@
+#pragma once
+#include <string>
+#include "assets/IGameStateListener.h"
+#include "common/Interfaces/ICommandReceiver.h"
+#include "common/Interfaces/IRuvodataParser.h"
+#include "common/Interfaces/ISingleton.h"
+
+namespace Ogre {
+class Camera;
+class SceneManager;
+}
+class cl_Scene;
+
+// Owner of all scenes; shows the current one.
+class cl_SceneManager : public ISingleton<cl_SceneManager>, public ICommandReceiver,
+                        public IRuvodataParser, public cl_GameStateListenerBase {
+public:
+    cl_SceneManager();
+    virtual ~cl_SceneManager();
+
+    void Init(Ogre::SceneManager* sceneManager, Ogre::Camera* camera);
+    cl_Scene* GetCurrentScene() const { return m_CurrentScene; }
+    bool MayInteract() const;
+    void SetQualityThreshold(int level);
+    int GetQualityThreshold() const { return m_Quality; }
+    void ReleaseCurrentScene();
+    Ogre::SceneManager* GetOgreSceneManager() const { return m_OgreSceneManager; }
+
+    bool ExecuteCmd(cl_Command* command) override;
+    void LoadFromXml(TiXmlElement* element, const std::string& resourceGroup, bool reload) override;
+    void UnloadGroup(const std::string& resourceGroup) override;
+
+private:
+    Ogre::SceneManager* m_OgreSceneManager = nullptr;
+    Ogre::Camera* m_Camera = nullptr;
+    cl_Scene* m_CurrentScene = nullptr;
+    int m_Quality = 0;
+};

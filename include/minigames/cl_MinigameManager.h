@@ -1,0 +1,31 @@
+#pragma once
+#include <map>
+#include <string>
+#include "common/Interfaces/IRuvodataParser.h"
+#include "common/Interfaces/ISingleton.h"
+
+class cl_Minigame;
+class cl_AssetLogic;
+
+// Owner of the minigames; runs at most one at a time.
+class cl_MinigameManager : public ISingleton<cl_MinigameManager>, public IRuvodataParser {
+public:
+    cl_MinigameManager();
+    virtual ~cl_MinigameManager();
+
+    bool HasMinigame(const std::string& name) const;
+    bool IsGameActive() const { return m_Active != nullptr; }
+    cl_Minigame* GetActiveGame() const { return m_Active; }
+    void StartMinigame(const std::string& name, cl_AssetLogic* caller);
+    void StopMinigame();
+    void ShowMinigame();
+    void HideMinigame();
+
+    void LoadFromXml(TiXmlElement* element, const std::string& resourceGroup, bool reload) override;
+    void UnloadGroup(const std::string& resourceGroup) override;
+
+private:
+    // Minigames declared by the game data: name -> resource group it came from.
+    std::map<std::string, std::string> m_Declared;
+    cl_Minigame* m_Active = nullptr;
+};

@@ -1,0 +1,26 @@
+#include "GUI/cl_GUISystem.h"
+#include "GUI/cl_IngameMenu.h"
+#include "GUI/cl_MainMenu.h"
+#include "common/Registration.h"
+
+cl_GUISystem::cl_GUISystem()
+    : m_IngameMenu(new cl_IngameMenu), m_MainMenu(new cl_MainMenu)
+{
+}
+
+cl_GUISystem::~cl_GUISystem()
+{
+    if (m_Initialised) {
+        UnregisterClockListenerIfAny(this);
+        UnRegisterCmdReceiverIfAny("gui");
+    }
+}
+
+void cl_GUISystem::Init(Ogre::SceneManager* sceneManager, Ogre::RenderWindow* window, lua_State* lua)
+{
+    if (m_Initialised)
+        return;
+    RegisterCmdReceiverIfAny(this, "gui");
+    RegisterClockListenerIfAny(this, "gui", 0);
+    m_Initialised = true;
+}

@@ -1,0 +1,376 @@
+#include "RuvoApp.h"
+
+#include <cstdio>
+#include <iostream>
+#include <Ogre.h>
+#include <OgreOverlaySystem.h>
+#include <tinyxml.h>
+
+#include "GUI/cl_GUISystem.h"
+#include "GUI/cl_IngameMenu.h"
+#include "GUI/cl_MainMenu.h"
+#include "RuvoLog.h"
+#include "assets/cl_GameState.h"
+#include "assets/cl_PoolManager.h"
+#include "common/CommonIncludes.h"
+#include "common/Logger.h"
+#include "common/LuaCommandReceiver.h"
+#include "common/OgreGameTime.h"
+#include "common/ScriptSystem.h"
+#include "common/SyncManager.h"
+#include "common/ValueSourceManager.h"
+#include "common/cl_Config.h"
+#include "common/cl_ControllerManager.h"
+#include "common/cl_Localizer.h"
+#include "common/cl_RuvodataLoader.h"
+#include "common/logIngame.h"
+#include "gamecomponents/cl_GameComponents.h"
+#include "gamecomponents/cl_SaveGameManager.h"
+#include "graphics/cl_Camera.h"
+#include "graphics/cl_CharacterManager.h"
+#include "graphics/cl_EffectManager.h"
+#include "graphics/cl_EntityEmitterFactory.h"
+#include "graphics/cl_ItemManager.h"
+#include "graphics/cl_LoadingScreen.h"
+#include "graphics/cl_SceneManager.h"
+#include "graphics/cl_TriggerManager.h"
+#include "minigames/cl_MinigameManager.h"
+#include "platform/Platform.h"
+#include "sound/Sound.h"
+#include "sound/SoundMixer.h"
+#include "sound/SoundPool.h"
+#include "statechart/cl_StateChartSystem.h"
+
+std::function<void(const std::string&)> RuvoApp::s_LifecycleTrace;
+
+static const char* const kWatchedPreferences[] = {"resolution", "quality", "FSAA", "subtitle"};
+
+RuvoApp::RuvoApp()
+{
+    Construct(st_RuvoPaths());
+}
+
+RuvoApp::RuvoApp(const st_RuvoPaths& paths)
+{
+    Construct(paths);
+}
+
+void RuvoApp::Construct(const st_RuvoPaths& paths)
+{
+    InitPaths(paths);
+    m_State = RUVOSTATE_NONE;
+    m_QuitRequested = false;
+    CreateSingletons();
+    if (!m_UserDataDirOk)
+        LOG_ERROR("The user data directory '%s' cannot be created; preferences, saves and the log cannot be written",
+                  m_UserDataDir.c_str());
+    m_ReceiverRegistered = m_ScriptSystem->RegisterCmdReceiver(this, "ruvo");
+    m_Config->Load("config.xml");
+
+    // The system's language wins at every start when the game offers it.
+    if (m_PreferredLanguage.empty() && !paths.preferredLanguage)
+        m_PreferredLanguage = Platform::GetPreferredLanguage(m_Config->GetGameDataPath() + "lang");
+    if (!m_PreferredLanguage.empty())
+        m_Config->SetValue("language", m_PreferredLanguage);
+
+    m_ScriptSystem->LoadLuaFile(m_Config->GetRuvpDataPath() + "Functions.lua");
+    m_Paused = false;
+    m_PendingClockTime = 0.0f;
+    m_LastMouseX = m_LastMouseY = 0.0f;
+    m_IdleTime = 0.0f;
+    m_RememberedCamera = nullptr;
+    TiXmlBase::SetCondenseWhiteSpace(false);
+}
+
+void RuvoApp::InitPaths(const st_RuvoPaths& paths)
+{
+    std::string home = paths.home.empty() ? Platform::GetHomeFolder() : paths.home;
+    m_UserDataDir = Ogre::StringUtil::standardisePath(home + "/Library/Application Support/Quenfold Demo");
+    m_UserDataDirOk = EnsureDirectoryExists(m_UserDataDir);
+    if (!m_UserDataDirOk)
+        std::fprintf(stderr, "Cannot create the user data directory '%s'\n", m_UserDataDir.c_str());
+    m_AppDir = paths.applicationDirectory.empty() ? Platform::GetApplicationDirectory()
+                                                  : Ogre::StringUtil::standardisePath(paths.applicationDirectory);
+    m_DataBaseDir = m_AppDir;
+    m_PreferredLanguage = paths.preferredLanguage ? *paths.preferredLanguage : std::string();
+
+    mPluginsFile = m_AppDir + "plugins.cfg";
+    mOgreConfigFile = m_UserDataDir + "ogre.cfg";
+    mOgreLogFile = m_UserDataDir + "yorv.log";
+    mResourcesFile = m_AppDir + "resources.cfg";
+}
+
+template <class T>
+static T* Create(T* instance, const char* name)
+{
+    if (RuvoApp::s_LifecycleTrace)
+        RuvoApp::s_LifecycleTrace(std::string("+") + name);
+    return instance;
+}
+
+void RuvoApp::CreateSingletons()
+{
+    m_RuvodataLoader = Create(new cl_RuvodataLoader(), "cl_RuvodataLoader");
+    m_Log = Create(new cl_RuvoLog(), "cl_RuvoLog");
+    m_Log->DisableLog(LOGTYPE_DISABLED16);
+    m_Config = Create(new cl_Config(m_UserDataDir, m_AppDir, m_DataBaseDir), "cl_Config");
+    m_ScriptSystem = Create(new cl_LuaScriptSystem(), "cl_LuaScriptSystem");
+    m_ScriptSystem->LoadLuaFile(m_AppDir + "ExportedFunctions.lua");
+    m_GameTime = Create(new cl_OgreGameTime(), "cl_OgreGameTime");
+    m_ValueSources = Create(new cl_ValueSourceManager(), "cl_ValueSourceManager");
+    m_Controllers = Create(new cl_ControllerManager(), "cl_ControllerManager");
+    m_GameState = Create(new cl_GameState(), "cl_GameState");
+    m_LogIngame = Create(new cl_logIngame(), "cl_logIngame");
+    m_TriggerManager = Create(new cl_TriggerManager(), "cl_TriggerManager");
+    m_GameComponents = Create(new cl_GameComponents(), "cl_GameComponents");
+    m_PoolManager = Create(new cl_PoolManager(), "cl_PoolManager");
+    m_GUISystem = Create(new cl_GUISystem(), "cl_GUISystem");
+    m_SceneManager = Create(new cl_SceneManager(), "cl_SceneManager");
+    m_CharacterManager = Create(new cl_CharacterManager(), "cl_CharacterManager");
+    m_ItemManager = Create(new cl_ItemManager(), "cl_ItemManager");
+    m_GameCamera = Create(new cl_Camera(), "cl_Camera");
+    m_StateChartSystem = Create(new cl_StateChartSystem(), "cl_StateChartSystem");
+    m_Sound = Create(new cl_Sound(), "cl_Sound");
+    m_SyncManager = Create(new cl_SyncManager(), "cl_SyncManager");
+    m_MinigameManager = Create(new cl_MinigameManager(), "cl_MinigameManager");
+    m_Localizer = Create(new cl_Localizer(), "cl_Localizer");
+    m_EffectManager = Create(new cl_EffectManager(), "cl_EffectManager");
+    for (const char* key : kWatchedPreferences)
+        m_Config->AddListener(key, this);
+}
+
+template <class T>
+void RuvoApp::Destroy(T*& singleton, const char* name)
+{
+    if (!singleton)
+        return;
+    delete singleton;
+    singleton = nullptr;
+    if (s_LifecycleTrace)
+        s_LifecycleTrace(std::string("-") + name);
+}
+
+void RuvoApp::DestroySingletons()
+{
+    if (m_Config) {
+        for (const char* key : kWatchedPreferences)
+            m_Config->RemoveListener(key, this);
+    }
+    Destroy(m_LogIngame, "cl_logIngame");
+    Destroy(m_Localizer, "cl_Localizer");
+    Destroy(m_SyncManager, "cl_SyncManager");
+    Destroy(m_MinigameManager, "cl_MinigameManager");
+    Destroy(m_SceneManager, "cl_SceneManager");
+    Destroy(m_EffectManager, "cl_EffectManager");
+    Destroy(m_GameCamera, "cl_Camera");
+    Destroy(m_ItemManager, "cl_ItemManager");
+    Destroy(m_CharacterManager, "cl_CharacterManager");
+    Destroy(m_GUISystem, "cl_GUISystem");
+    Destroy(m_GameComponents, "cl_GameComponents");
+    Destroy(m_PoolManager, "cl_PoolManager");
+    Destroy(m_TriggerManager, "cl_TriggerManager");
+    Destroy(m_ValueSources, "cl_ValueSourceManager");
+    Destroy(m_Sound, "cl_Sound");
+    Destroy(m_GameTime, "cl_OgreGameTime");
+    Destroy(m_StateChartSystem, "cl_StateChartSystem");
+    Destroy(m_ScriptSystem, "cl_LuaScriptSystem");
+    Destroy(m_GameState, "cl_GameState");
+    Destroy(m_Controllers, "cl_ControllerManager");
+    Destroy(m_Config, "cl_Config");
+    Destroy(m_Log, "cl_RuvoLog");
+    m_RuvodataLoader = cl_RuvodataLoader::GetSingleton();
+    Destroy(m_RuvodataLoader, "cl_RuvodataLoader");
+}
+
+RuvoApp::~RuvoApp()
+{
+    if (m_ReceiverRegistered && m_ScriptSystem)
+        m_ScriptSystem->UnRegisterCmdReceiver("ruvo");
+    delete m_LoadingScreen;
+    m_LoadingScreen = nullptr;
+    DestroySingletons();
+    // The overlay system must go before the root that owns the scene managers it listens to.
+    if (m_OverlaySystem) {
+        if (mSceneMgr)
+            mSceneMgr->removeRenderQueueListener(m_OverlaySystem);
+        delete m_OverlaySystem;
+        m_OverlaySystem = nullptr;
+    }
+}
+
+bool RuvoApp::go()
+{
+    OgreBites::WindowEventUtilities::messagePump();
+    if (!setup())
+        return false;
+    if (m_Config->GetValue("fpscap").empty())
+        m_Config->SetValue("fpscap", "100");
+    m_Config->Save();
+    RunFrameLoop();
+    return true;
+}
+
+void RuvoApp::createRoot()
+{
+    BaseApplication::createRoot();
+    // The overlay system must exist before any overlay script is parsed.
+    m_OverlaySystem = new Ogre::OverlaySystem();
+}
+
+void RuvoApp::setupResources()
+{
+    BaseApplication::setupResources();
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    std::string language = m_Config->GetValue("language");
+    if (language.empty())
+        language = "de";
+    const std::string g = m_Config->GetGameDataPath();
+
+    groups.createResourceGroup("INTERFACEDATA", true);
+    groups.addResourceLocation(g + "interface", "FileSystem", "INTERFACEDATA");
+    groups.addResourceLocation(g + "interface/materials", "FileSystem", "INTERFACEDATA");
+    groups.addResourceLocation(g + "interface/textures", "FileSystem", "INTERFACEDATA");
+
+    groups.createResourceGroup("GAMEDATA", true);
+    groups.addResourceLocation(g, "FileSystem", "GAMEDATA");
+    groups.addResourceLocation(g + "common", "FileSystem", "GAMEDATA");
+    groups.addResourceLocation(g + "sound", "FileSystem", "GAMEDATA");
+    groups.addResourceLocation(g + "video", "FileSystem", "GAMEDATA");
+
+    std::vector<std::string> archives;
+    GetFilenames(archives, g + "sound/", ".rvz");
+    GetFilenames(archives, g + "sound/", ".zip");
+    for (const std::string& archive : archives)
+        groups.addResourceLocation(archive, "Zip", "GAMEDATA", true);
+
+    groups.addResourceLocation(g + "screensaver", "FileSystem", "GAMEDATA");
+    groups.addResourceLocation(g + "lang/" + language, "FileSystem", "GAMEDATA");
+    groups.addResourceLocation(g + "lang/" + language + "/movies", "FileSystem", "GAMEDATA");
+    groups.addResourceLocation(g + "lang/" + language + "/interface", "FileSystem", "INTERFACEDATA");
+}
+
+void RuvoApp::createCamera()
+{
+    mCamera = mSceneMgr->createCamera("LocationCam");
+    mCamera->setFOVy(Ogre::Degree(33.75f));
+    Ogre::SceneNode* node = mSceneMgr->getRootSceneNode()->createChildSceneNode();
+    node->attachObject(mCamera);
+    node->setPosition(0, 0, 1);
+    node->lookAt(Ogre::Vector3(0, 0, 0), Ogre::Node::TS_PARENT);
+    mCamera->setNearClipDistance(5);
+}
+
+void RuvoApp::createViewports()
+{
+    mWindow->removeAllViewports();
+    m_Viewport = mWindow->addViewport(mCamera, 0, 0, 0, 1, 1);
+    m_Viewport->setBackgroundColour(Ogre::ColourValue(0, 0, 0, 1));
+    mCamera->setAspectRatio(Ogre::Real(m_Viewport->getActualWidth()) /
+                            Ogre::Real(std::max(1, m_Viewport->getActualHeight())));
+}
+
+void RuvoApp::initialize()
+{
+    m_Log->SetOgreLogEnabled(false);
+    m_Log->SetCacheEnabled(false);
+
+    Ogre::MaterialManager::getSingleton().setDefaultTextureFiltering(Ogre::TFO_ANISOTROPIC);
+    Ogre::MaterialManager::getSingleton().setDefaultAnisotropy(8);
+    // Waiting for the vertical blank is the render-system option "VSync", set before the window exists.
+    mSceneMgr->setShadowTextureSize(1024);
+    mSceneMgr->addRenderQueueListener(m_OverlaySystem);
+
+    m_RuvodataLoader->Init();
+    new cl_LuaCommandReceiver("root"); // lives as long as the program: scripts may always reach "root"
+
+    Ogre::LogManager::getSingleton().logMessage("Set the timeflow");
+    m_GameTime->SetTimeFlow("default", 1.0f);
+    m_GameTime->SetTimeMaxCap("default", 1.0f);
+    m_GameTime->SetTimeFlow("gui", 1.0f);
+    m_GameTime->SetTimeMaxCap("gui", 0.1f);
+    m_GameTime->SetTimeFlow("fx", 1.0f);
+    m_GameTime->SetTimeMaxCap("fx", 0.2f);
+
+    Ogre::LogManager::getSingleton().logMessage("Init sound");
+    m_Sound->Init();
+    TiXmlDocument sounds;
+    if (LoadXmlDoc(sounds, "sounds.xml")) {
+        TiXmlElement* root = sounds.FirstChildElement("sounds");
+        if (root)
+            m_Sound->GetSoundPool()->LoadFromXml(root);
+        else
+            LOG_ERROR("sounds.xml has no 'sounds' element");
+    }
+
+    Ogre::LogManager::getSingleton().logMessage("Load savegames");
+    cl_SaveGameManager* saves = m_GameComponents->GetSaveGameManager();
+    saves->Init();
+    saves->UnlockChapter("chapter1");
+
+    Ogre::LogManager::getSingleton().logMessage("Init scene manager");
+    m_SceneManager->Init(mSceneMgr, mCamera);
+    Ogre::LogManager::getSingleton().logMessage("Init character manager");
+    m_CharacterManager->Init(mSceneMgr);
+    Ogre::LogManager::getSingleton().logMessage("Init item manager");
+    m_ItemManager->Init(mSceneMgr);
+
+    // Registered before the particle scripts are parsed; the application never deletes it.
+    static cl_EntityEmitterFactory* entityEmitters = new cl_EntityEmitterFactory();
+    ParticleKit::ParticleSystemManager::getSingleton().addEmitterFactory(entityEmitters);
+}
+
+void RuvoApp::loadResources()
+{
+    Ogre::LogManager::getSingleton().logMessage("load resources");
+    m_LoadingScreen = new cl_GameLoadingScreen();
+    m_State = RUVOSTATE_LOADING;
+    m_LoadingScreen->Start(mWindow, 7, 3, 0.0f, 0);
+
+    mSceneMgr->clearSpecialCaseRenderQueues();
+    mSceneMgr->addSpecialCaseRenderQueue(Ogre::RENDER_QUEUE_OVERLAY);
+    mSceneMgr->setSpecialCaseRenderQueueMode(Ogre::SceneManager::SCRQM_INCLUDE);
+
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    groups.initialiseAllResourceGroups();
+    const std::string world = Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME;
+    Ogre::LogManager::getSingleton().logMessage("load group " + world);
+    groups.loadResourceGroup("INTERFACEDATA");
+    groups.loadResourceGroup("GAMEDATA");
+
+    mSceneMgr->clearSpecialCaseRenderQueues();
+    mSceneMgr->setSpecialCaseRenderQueueMode(Ogre::SceneManager::SCRQM_EXCLUDE);
+
+    m_LoadingScreen->Finish();
+    delete m_LoadingScreen;
+    m_LoadingScreen = nullptr;
+}
+
+void RuvoApp::createScene()
+{
+    Ogre::SceneNode* game = mSceneMgr->getRootSceneNode()->createChildSceneNode("_game");
+    game->setPosition(Ogre::Vector3::ZERO);
+    game->setOrientation(Ogre::Quaternion::IDENTITY);
+
+    m_GUISystem->Init(mSceneMgr, mWindow, m_ScriptSystem->GetLuaVM());
+    Ogre::SceneManager* menuScene = mRoot->createSceneManager(Ogre::ST_GENERIC, "sm_menu");
+    menuScene->addRenderQueueListener(m_OverlaySystem);
+    m_GUISystem->GetMainMenu()->Init(menuScene);
+
+    m_GameComponents->SetHandItem(nullptr);
+    m_GameComponents->SetMouseOverItem(nullptr);
+
+    m_State = RUVOSTATE_MAINMENU;
+    m_GUISystem->GetMainMenu()->Show("");
+
+    cl_IngameMenu* hud = m_GUISystem->GetIngameMenu();
+    hud->SetFontSize(0.03375f);
+    hud->EnableHWCursor(Ogre::StringConverter::parseBool(m_Config->GetValue("hwcursor"), false));
+
+    GoToState(m_MinigameManager->HasMinigame("startsplash") ? RUVOSTATE_STARTSPLASH : RUVOSTATE_MAINMENU);
+    m_Sound->GetSoundMixer()->PlayMusic("artefaktthema", 1.0f, true, false);
+}
+
+void RuvoApp::destroyScene()
+{
+    BaseApplication::destroyScene();
+}

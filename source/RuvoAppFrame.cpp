@@ -1,0 +1,369 @@
+// The running side of the application: frame loop, states, input routing,
+// preference reactions and the receiver "ruvo".
+#include "RuvoApp.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <Ogre.h>
+#include <tinyxml.h>
+
+#include "GUI/cl_GUISystem.h"
+#include "GUI/cl_IngameMenu.h"
+#include "GUI/cl_MainMenu.h"
+#include "common/Command.h"
+#include "common/Logger.h"
+#include "common/OgreGameTime.h"
+#include "common/cl_Config.h"
+#include "gamecomponents/cl_GameComponents.h"
+#include "gamecomponents/cl_SaveGameManager.h"
+#include "graphics/cl_SceneManager.h"
+#include "minigames/cl_Minigame.h"
+#include "minigames/cl_MinigameManager.h"
+#include "sound/Sound.h"
+#include "sound/SoundChannel.h"
+
+static const int kKeyEscape = 1;
+static const int kKeyQ = 16;
+static const int kKeyLeftCommand = 219;
+
+int RuvoApp::FrameCapFromPreference(const std::string& value)
+{
+    // Leading digits count, anything else gives 0 (no cap).
+    long cap = std::strtol(value.c_str(), nullptr, 10);
+    if (cap <= 0)
+        return 0;
+    if (cap > 999)
+        return 1000;
+    if (cap < 10)
+        return 10;
+    return int(cap);
+}
+
+int RuvoApp::FrameSleepMilliseconds(int cap, int elapsedMs)
+{
+    if (cap <= 0)
+        return 0;
+    float budget = float(1000.0 / double(cap));
+    if (budget <= float(elapsedMs))
+        return 0;
+    return int(budget - float(elapsedMs));
+}
+
+void RuvoApp::RunFrameLoop()
+{
+    const int cap = FrameCapFromPreference(m_Config->GetValue("fpscap"));
+    bool first = true;
+    while (true) {
+        int t0 = m_GameTime->GetTimeNow();
+        OgreBites::WindowEventUtilities::messagePump();
+        if (!mRoot->renderOneFrame()) {
+            destroyScene();
+            break;
+        }
+        if (first) {
+            Ogre::LogManager::getSingleton().logMessage("First frame rendered");
+            first = false;
+        }
+        if (cap > 0) {
+            int sleepMs = FrameSleepMilliseconds(cap, m_GameTime->GetTimeNow() - t0);
+            if (sleepMs > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(sleepMs));
+        }
+    }
+}
+
+bool RuvoApp::frameStarted(const Ogre::FrameEvent& evt)
+{
+    return BaseApplication::frameStarted(evt);
+}
+
+bool RuvoApp::frameEnded(const Ogre::FrameEvent& evt)
+{
+    if (!gameLoop(evt.timeSinceLastFrame))
+        return false;
+    return BaseApplication::frameEnded(evt);
+}
+
+bool RuvoApp::gameLoop(float dt)
+{
+    if (m_SceneManager->GetCurrentScene())
+        SetCursorPostition(m_LastMouseX, m_LastMouseY);
+
+    float step = m_Paused ? m_PendingClockTime : m_PendingClockTime + dt;
+    m_PendingClockTime = 0.0f;
+    m_GameTime->TriggerUpdates(step);
+
+    const bool minigameRuns = m_MinigameManager->IsGameActive();
+    if (m_State == RUVOSTATE_SCREENSAVER && m_IdleTime == 0.0f)
+        GoToState(RUVOSTATE_MAINMENU);
+    if (m_State == RUVOSTATE_STARTSPLASH && !minigameRuns)
+        GoToState(RUVOSTATE_MAINMENU);
+    if (m_State == RUVOSTATE_EASY && !minigameRuns)
+        GoToState(RUVOSTATE_MAINMENU);
+    if (m_State == RUVOSTATE_ENDSPLASH && !m_MinigameManager->IsGameActive())
+        return false;
+    if (m_QuitRequested && m_State != RUVOSTATE_ENDSPLASH) {
+        if (m_MinigameManager->HasMinigame("endsplash"))
+            GoToState(RUVOSTATE_ENDSPLASH);
+        else
+            return false;
+    }
+    m_IdleTime += dt;
+    return true;
+}
+
+void RuvoApp::SetCursorPostition(float x, float y)
+{
+    // Picking needs the scenes and the HUD; until a scene is current nothing lies under the cursor.
+    m_GameComponents->SetMouseOverPartyMember(nullptr);
+    m_GameComponents->SetMouseOverItem(nullptr);
+}
+
+void RuvoApp::Quit()
+{
+    m_QuitRequested = true;
+}
+
+void RuvoApp::GoToState(en_RuvoState state)
+{
+    if (state == m_State)
+        return;
+    cl_IngameMenu* hud = m_GUISystem->GetIngameMenu();
+    cl_MainMenu* menu = m_GUISystem->GetMainMenu();
+    auto channel = [this](en_Channel c) { return m_Sound ? m_Sound->GetChannel(c) : nullptr; };
+
+    switch (m_State) {
+    case RUVOSTATE_MAINMENU:
+        menu->Hide();
+        hud->Show();
+        break;
+    case RUVOSTATE_INGAME:
+        hud->Reset();
+        hud->Hide();
+        m_GameTime->SetTimeFlow("default", 0.0f);
+        if (cl_SoundChannel* c = channel(CHANNEL_EFFECTS))
+            c->Mute();
+        if (cl_SoundChannel* c = channel(CHANNEL_SPEECH))
+            c->Mute();
+        m_MinigameManager->HideMinigame();
+        break;
+    case RUVOSTATE_SCREENSAVER:
+    case RUVOSTATE_STARTSPLASH:
+    case RUVOSTATE_ENDSPLASH:
+        hud->ShowMouse();
+        m_MinigameManager->StopMinigame();
+        break;
+    case RUVOSTATE_EASY:
+        m_MinigameManager->StopMinigame();
+        break;
+    default:
+        break;
+    }
+
+    switch (state) {
+    case RUVOSTATE_MAINMENU:
+        hud->Hide();
+        menu->Show(m_SceneManager->GetCurrentScene() ? "MainPage" : "");
+        break;
+    case RUVOSTATE_INGAME:
+        hud->Reset();
+        hud->Show();
+        m_GameTime->SetTimeFlow("default", 1.0f);
+        if (cl_SoundChannel* c = channel(CHANNEL_SPEECH))
+            c->Unmute();
+        if (cl_SoundChannel* c = channel(CHANNEL_EFFECTS))
+            c->Unmute();
+        m_MinigameManager->ShowMinigame();
+        break;
+    case RUVOSTATE_SCREENSAVER:
+        hud->HideMouse();
+        m_MinigameManager->StartMinigame("screensaver", nullptr);
+        break;
+    case RUVOSTATE_STARTSPLASH:
+        hud->HideMouse();
+        m_MinigameManager->StartMinigame("startsplash", nullptr);
+        break;
+    case RUVOSTATE_ENDSPLASH:
+        hud->HideMouse();
+        m_MinigameManager->StartMinigame("endsplash", nullptr);
+        break;
+    case RUVOSTATE_EASY:
+        m_MinigameManager->StartMinigame("easy", nullptr);
+        break;
+    default:
+        break;
+    }
+    m_State = state;
+}
+
+void RuvoApp::SetCamera(Ogre::Camera* camera)
+{
+    if (!mWindow || !camera)
+        return;
+    if (!Ogre::Pass::getDirtyHashList().empty() || !Ogre::Pass::getPassGraveyard().empty()) {
+        for (auto& entry : mRoot->getSceneManagers()) {
+            Ogre::RenderQueue* queue = entry.second->getRenderQueue();
+            for (auto& group : queue->_getQueueGroups()) {
+                if (group)
+                    group->clear(false);
+            }
+        }
+        Ogre::Pass::processPendingPassUpdates();
+    }
+    Ogre::LogManager::getSingleton().logMessage("SetCamera");
+    m_RememberedCamera = m_Viewport ? m_Viewport->getCamera() : nullptr;
+    mWindow->removeAllViewports();
+    m_Viewport = mWindow->addViewport(camera, 0, 0, 0, 1, 1);
+    m_Viewport->setBackgroundColour(Ogre::ColourValue(0, 0, 0, 1));
+}
+
+void RuvoApp::RestoreCamera()
+{
+    if (m_RememberedCamera) {
+        Ogre::Camera* camera = m_RememberedCamera;
+        SetCamera(camera);
+    }
+    m_RememberedCamera = nullptr;
+}
+
+void RuvoApp::CurrentPickStateToXml(TiXmlElement* element)
+{
+    if (!element)
+        return;
+    element->SetAttribute("dialog", m_GameComponents->GetDialogSystem()->IsDialogActive() ? "active" : "inactive");
+    element->SetAttribute("minigame", m_MinigameManager->IsGameActive() ? "active" : "inactive");
+    element->SetAttribute("interact", m_SceneManager->MayInteract() ? "true" : "false");
+    element->LinkEndChild(new TiXmlElement("scenepick"));
+}
+
+bool RuvoApp::keyPressed(const OIS::KeyEvent& arg)
+{
+    if (arg.key == kKeyEscape) {
+        cl_VideoPlayer* video = m_GameComponents->GetVideoPlayer();
+        if (video->IsPlaying()) {
+            video->StopMovie();
+        } else if (m_State == RUVOSTATE_MAINMENU && m_SceneManager->GetCurrentScene()) {
+            GoToState(RUVOSTATE_INGAME);
+        } else if (m_State == RUVOSTATE_INGAME) {
+            cl_DialogSystem* dialogs = m_GameComponents->GetDialogSystem();
+            if (dialogs->IsDialogActive())
+                dialogs->AutoChooseExit();
+            else if (!m_MinigameManager->IsGameActive() && m_GameComponents->MayInteract())
+                GoToState(RUVOSTATE_MAINMENU);
+        }
+    }
+    // Ctrl stands in for the Command key; the Super key works as well.
+    if (mKeyboard && mKeyboard->isKeyDown(OIS::KeyCode(kKeyQ)) &&
+        (mKeyboard->isKeyDown(OIS::KeyCode(kKeyLeftCommand)) || mKeyboard->isModifierDown(OIS::Keyboard::Ctrl)))
+        Quit();
+    if (cl_Minigame* game = m_MinigameManager->GetActiveGame())
+        game->KeyPressed(arg.key);
+    return m_GUISystem->KeyPressed(arg);
+}
+
+bool RuvoApp::keyReleased(const OIS::KeyEvent& arg)
+{
+    if (cl_Minigame* game = m_MinigameManager->GetActiveGame())
+        game->KeyReleased(arg.key);
+    m_IdleTime = 0.0f;
+    return m_GUISystem->KeyReleased(arg);
+}
+
+bool RuvoApp::mouseMoved(const OIS::MouseEvent& arg)
+{
+    m_IdleTime = 0.0f;
+    if (m_SceneManager->GetCurrentScene() && arg.state.width > 0 && arg.state.height > 0) {
+        m_LastMouseX = float(arg.state.X.abs) / float(arg.state.width);
+        m_LastMouseY = float(arg.state.Y.abs) / float(arg.state.height);
+    }
+    return m_GUISystem->MouseMoved(arg);
+}
+
+bool RuvoApp::mousePressed(const OIS::MouseEvent& arg, OIS::MouseButtonID id)
+{
+    return m_GUISystem->MousePressed(arg, id);
+}
+
+bool RuvoApp::mouseReleased(const OIS::MouseEvent& arg, OIS::MouseButtonID id)
+{
+    m_IdleTime = 0.0f;
+    if (!m_Paused && !m_GUISystem->GetMainMenu()->IsShown()) {
+        float x = arg.state.width > 0 ? float(arg.state.X.abs) / float(arg.state.width) : 0.0f;
+        float y = arg.state.height > 0 ? float(arg.state.Y.abs) / float(arg.state.height) : 0.0f;
+        cl_Minigame* game = m_MinigameManager->GetActiveGame();
+        if (id == OIS::MB_Left) {
+            if (game)
+                game->MouseUp(x, y, 0);
+            else
+                m_GameComponents->Click();
+        } else if (id == OIS::MB_Right) {
+            if (game)
+                game->MouseUp(x, y, 1);
+            else
+                m_GameComponents->RightClick();
+        }
+    }
+    return m_GUISystem->MouseReleased(arg, id);
+}
+
+void RuvoApp::OnDone(en_ActionResult result)
+{
+    // The walk's end is told to the current character's logic once scenes and logics exist.
+}
+
+void RuvoApp::windowFocusChange(Ogre::RenderWindow* rw)
+{
+    if (rw)
+        rw->setActive(rw->isVisible());
+}
+
+void RuvoApp::OnPreferenceChanged(const std::string& key, const std::string& value, bool immediate)
+{
+    if (immediate)
+        return;
+    if (key == "resolution") {
+        if (mRoot && mRoot->getRenderSystem()) {
+            Ogre::RenderSystem* rs = mRoot->getRenderSystem();
+            rs->setConfigOption("Video Mode", value);
+            mRoot->saveConfig();
+            auto mode = rs->getConfigOptions().find("Video Mode");
+            Ogre::LogManager::getSingleton().logMessage(
+                "### changed video mode to " + (mode != rs->getConfigOptions().end() ? mode->second.currentValue : value));
+        }
+    } else if (key == "quality") {
+        m_SceneManager->SetQualityThreshold(value == "mid" ? 1 : value == "high" ? 2 : 0);
+    } else if (key == "FSAA") {
+        if (mRoot && mRoot->getRenderSystem()) {
+            mRoot->getRenderSystem()->setConfigOption("FSAA", value);
+            mRoot->saveConfig();
+        }
+    } else if (key == "subtitle") {
+        m_GUISystem->GetIngameMenu()->EnableSubtitles(value == "true");
+    }
+}
+
+bool RuvoApp::ExecuteCmd(cl_Command* command)
+{
+    const std::string id = command->GetId();
+    cl_SaveGameManager* saves = m_GameComponents->GetSaveGameManager();
+    if (id == "quit") {
+        Quit();
+        return true;
+    }
+    if (id == "quickload")
+        saves->QuickLoad();
+    else if (id == "quicksave")
+        saves->QuickSave();
+    else if (id == "autoload")
+        saves->AutoLoad();
+    else if (id == "autosave")
+        saves->AutoSave();
+    else if (id == "GetConfigValue") {
+        cl_Argument* key = command->GetInArg(0);
+        if (key)
+            command->GetOutArg(-1)->SetString(m_Config->GetValue(key->GetString()));
+    }
+    // "focus" needs an avatar with a focus control; there is none before characters exist.
+    return false;
+}

@@ -1,0 +1,56 @@
+#include "gamecomponents/cl_GameComponents.h"
+#include "common/Registration.h"
+#include "gamecomponents/cl_SaveGameManager.h"
+#include "graphics/cl_SceneManager.h"
+
+cl_Inventory::cl_Inventory()
+{
+    RegisterGameStateListenerIfAny(this);
+    RegisterCmdReceiverIfAny(this, "inventory");
+}
+
+cl_Inventory::~cl_Inventory()
+{
+    UnRegisterCmdReceiverIfAny("inventory");
+    UnregisterGameStateListenerIfAny(this);
+}
+
+cl_Party::cl_Party()
+{
+    RegisterGameStateListenerIfAny(this);
+}
+
+cl_Party::~cl_Party()
+{
+    UnregisterGameStateListenerIfAny(this);
+}
+
+cl_QuestSystem::cl_QuestSystem()
+{
+    RegisterGameStateListenerIfAny(this);
+}
+
+cl_QuestSystem::~cl_QuestSystem()
+{
+    UnregisterGameStateListenerIfAny(this);
+}
+
+cl_GameComponents::cl_GameComponents()
+    : m_Inventory(new cl_Inventory), m_Party(new cl_Party), m_Quests(new cl_QuestSystem),
+      m_SaveGames(new cl_SaveGameManager), m_Dialogs(new cl_DialogSystem), m_Video(new cl_VideoPlayer)
+{
+    RegisterCmdReceiverIfAny(this, "game");
+    RegisterGameStateListenerIfAny(this);
+}
+
+cl_GameComponents::~cl_GameComponents()
+{
+    UnregisterGameStateListenerIfAny(this);
+    UnRegisterCmdReceiverIfAny("game");
+}
+
+bool cl_GameComponents::MayInteract() const
+{
+    cl_SceneManager* scenes = cl_SceneManager::GetSingleton();
+    return (!scenes || scenes->MayInteract()) && !m_Video->IsPlaying();
+}

@@ -1,0 +1,71 @@
+#include "minigames/cl_MinigameManager.h"
+
+#include <tinyxml.h>
+#include "common/GameTime.h"
+#include "common/Logger.h"
+#include "common/Registration.h"
+#include "minigames/cl_Minigame.h"
+
+cl_MinigameManager::cl_MinigameManager()
+{
+    if (cl_GameTime* clock = cl_GameTime::GetSingleton()) {
+        clock->SetTimeFlow("minigame", 1.0f);
+        clock->SetTimeMaxCap("minigame", 0.1f);
+    }
+    RegisterDataParserIfAny("minigame", this);
+}
+
+cl_MinigameManager::~cl_MinigameManager()
+{
+    StopMinigame();
+    RemoveDataParserIfAny("minigame", this);
+}
+
+bool cl_MinigameManager::HasMinigame(const std::string& name) const
+{
+    return m_Declared.count(name) > 0;
+}
+
+void cl_MinigameManager::StartMinigame(const std::string& name, cl_AssetLogic* caller)
+{
+    StopMinigame();
+    LOG_WARNING("Minigame '%s' cannot run: no minigame kind is available yet", name.c_str());
+}
+
+void cl_MinigameManager::StopMinigame()
+{
+    delete m_Active;
+    m_Active = nullptr;
+}
+
+void cl_MinigameManager::ShowMinigame()
+{
+    if (m_Active)
+        m_Active->Show();
+}
+
+void cl_MinigameManager::HideMinigame()
+{
+    if (m_Active)
+        m_Active->Hide();
+}
+
+void cl_MinigameManager::LoadFromXml(TiXmlElement* element, const std::string& resourceGroup, bool reload)
+{
+    const char* name = element ? element->Attribute("name") : nullptr;
+    if (!name || !*name) {
+        LOG_WARNING("A minigame element without a name is ignored");
+        return;
+    }
+    m_Declared[name] = resourceGroup;
+}
+
+void cl_MinigameManager::UnloadGroup(const std::string& resourceGroup)
+{
+    for (auto it = m_Declared.begin(); it != m_Declared.end();) {
+        if (it->second == resourceGroup)
+            it = m_Declared.erase(it);
+        else
+            ++it;
+    }
+}

@@ -1,0 +1,94 @@
+#include "platform/Platform.h"
+
+#include <X11/Xlib.h>
+#include <climits>
+#include <cstdlib>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace Platform {
+
+std::string GetHomeFolder()
+{
+    const char* home = std::getenv("HOME");
+    if (home && *home)
+        return home;
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? size_t(size) : 16384);
+    passwd entry;
+    passwd* result = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result && result->pw_dir)
+        return result->pw_dir;
+    return std::string();
+}
+
+std::string GetApplicationDirectory()
+{
+    char path[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    if (n <= 0)
+        return "./";
+    path[n] = '\0';
+    std::string exe(path);
+    size_t slash = exe.rfind('/');
+    return slash == std::string::npos ? "./" : exe.substr(0, slash + 1);
+}
+
+std::string LanguageCodeOfLocale(const std::string& locale)
+{
+    // LANGUAGE may hold a colon-separated list; only its first entry counts here.
+    std::string first = locale.substr(0, locale.find(':'));
+    size_t end = first.find_first_of("_.@");
+    std::string code = first.substr(0, end);
+    if (code == "C" || code == "POSIX")
+        return std::string();
+    return code;
+}
+
+static bool IsDirectory(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string GetPreferredLanguage(const std::string& langFolder)
+{
+    static const char* const variables[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"};
+    std::string folder = langFolder;
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    for (const char* name : variables) {
+        const char* value = std::getenv(name);
+        if (!value || !*value)
+            continue;
+        // Every entry of a LANGUAGE list is a candidate, in the user's order.
+        std::string list(value);
+        size_t start = 0;
+        while (start <= list.size()) {
+            size_t end = list.find(':', start);
+            std::string code = LanguageCodeOfLocale(list.substr(start, end - start));
+            if (!code.empty() && IsDirectory(folder + code))
+                return code;
+            if (end == std::string::npos)
+                break;
+            start = end + 1;
+        }
+    }
+    return std::string();
+}
+
+bool GetMainDisplaySize(int& width, int& height)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    Screen* screen = DefaultScreenOfDisplay(display);
+    width = WidthOfScreen(screen);
+    height = HeightOfScreen(screen);
+    XCloseDisplay(display);
+    return width > 0 && height > 0;
+}
+
+} // namespace Platform

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include "BaseApplication.h"
+#include "RuvoApp.h"
+#include "common/cl_Config.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << text;
+}
+
+// An application directory without a render system, and a fresh home folder.
+class AppFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = fs::temp_directory_path() /
+               ("ruvo_app_" + std::to_string(getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        paths.home = (root / "home").string();
+        paths.applicationDirectory = (root / "app").string();
+        paths.preferredLanguage = std::string();
+        fs::create_directories(root / "home");
+        WriteFile(root / "app/plugins.cfg", "# no plug-ins\n");
+        WriteFile(root / "app/resources.cfg", "");
+        WriteFile(root / "app/config.xml",
+                  "<config><language>en</language><gamedata>gamedata</gamedata><ruvpdata>ruvpdata</ruvpdata></config>");
+    }
+    void TearDown() override
+    {
+        RuvoApp::s_LifecycleTrace = nullptr;
+        fs::remove_all(root);
+    }
+    fs::path UserDir() const { return root / "home/Library/Application Support/Quenfold Demo"; }
+
+    fs::path root;
+    st_RuvoPaths paths;
+};
+
+TEST_F(AppFixture, SingletonsAreCreatedAndDestroyedInTheirOrders)
+{
+    std::vector<std::string> created, destroyed;
+    RuvoApp::s_LifecycleTrace = [&](const std::string& event) {
+        (event[0] == '+' ? created : destroyed).push_back(event.substr(1));
+    };
+    {
+        RuvoApp app(paths);
+        EXPECT_EQ(app.GetState(), RUVOSTATE_NONE);
+        EXPECT_EQ(BaseApplication::getSingletonPtr(), &app);
+    }
+    const std::vector<std::string> creation = {
+        "cl_RuvodataLoader", "cl_RuvoLog", "cl_Config", "cl_LuaScriptSystem", "cl_OgreGameTime",
+        "cl_ValueSourceManager", "cl_ControllerManager", "cl_GameState", "cl_logIngame", "cl_TriggerManager",
+        "cl_GameComponents", "cl_PoolManager", "cl_GUISystem", "cl_SceneManager", "cl_CharacterManager",
+        "cl_ItemManager", "cl_Camera", "cl_StateChartSystem", "cl_Sound", "cl_SyncManager",
+        "cl_MinigameManager", "cl_Localizer", "cl_EffectManager"};
+    const std::vector<std::string> destruction = {
+        "cl_logIngame", "cl_Localizer", "cl_SyncManager", "cl_MinigameManager", "cl_SceneManager",
+        "cl_EffectManager", "cl_Camera", "cl_ItemManager", "cl_CharacterManager", "cl_GUISystem",
+        "cl_GameComponents", "cl_PoolManager", "cl_TriggerManager", "cl_ValueSourceManager", "cl_Sound",
+        "cl_OgreGameTime", "cl_StateChartSystem", "cl_LuaScriptSystem", "cl_GameState",
+        "cl_ControllerManager", "cl_Config", "cl_RuvoLog", "cl_RuvodataLoader"};
+    EXPECT_EQ(created, creation);
+    EXPECT_EQ(destroyed, destruction);
+    EXPECT_EQ(BaseApplication::getSingletonPtr(), nullptr);
+    EXPECT_TRUE(fs::is_directory(UserDir()));
+}
+
+TEST_F(AppFixture, GoFailsWithoutTheGLRenderSystemAndStoresNothing)
+{
+    RuvoApp app(paths);
+    EXPECT_FALSE(app.go());
+    // Set-up stopped before the first frame: the preferences were not saved.
+    EXPECT_FALSE(fs::exists(UserDir() / "config.xml"));
+    EXPECT_TRUE(fs::exists(UserDir() / "yorv.log"));
+    std::string log = ReadFile(UserDir() / "yorv.log");
+    EXPECT_NE(log.find("Setup Resources:"), std::string::npos);
+    EXPECT_NE(log.find("Configure:"), std::string::npos);
+    EXPECT_EQ(log.find("Init Ogre:"), std::string::npos);
+}
+
+TEST_F(AppFixture, PreferredLanguageOverridesTheStoredOne)
+{
+    {
+        paths.preferredLanguage = std::string("de");
+        RuvoApp app(paths);
+        EXPECT_EQ(cl_Config::GetSingleton()->GetValue("language"), "de");
+    }
+    {
+        paths.preferredLanguage = std::string();
+        RuvoApp app(paths);
+        EXPECT_EQ(cl_Config::GetSingleton()->GetValue("language"), "en");
+    }
+}
+
+TEST_F(AppFixture, UserDataDirectoryThatCannotBeMadeIsReportedNotFatal)
+{
+    WriteFile(root / "home/Library", "a file where a folder belongs");
+    RuvoApp app(paths);
+    EXPECT_FALSE(app.HasUserDataDirectory());
+    EXPECT_FALSE(app.go());
+}
+
+TEST(VideoMode, FallsBackToTheDesktopThenTo800x600)
+{
+    const std::vector<std::string> offered = {"800 x 600", "1024 x 768", "1280 x 1024"};
+    EXPECT_EQ(ChooseVideoMode(true, "1024 x 768", "1280 x 1024", offered), "1024 x 768");
+    EXPECT_EQ(ChooseVideoMode(false, "1024 x 768", "1280 x 1024", offered), "1280 x 1024");
+    EXPECT_EQ(ChooseVideoMode(true, "1600 x 1200", "1280 x 1024", offered), "1280 x 1024");
+    EXPECT_EQ(ChooseVideoMode(true, "1600 x 1200", "1920 x 1080", offered), "800 x 600");
+    EXPECT_EQ(ChooseVideoMode(false, "", "", {}), "800 x 600");
+}
+
+TEST(FrameCap, ClampsAndSleepsTheRestOfTheBudget)
+{
+    const std::pair<const char*, int> caps[] = {{"100", 100}, {"", 0},      {"abc", 0}, {"0", 0},
+                                                {"-5", 0},    {"5", 10},    {"9", 10},  {"10", 10},
+                                                {"999", 999}, {"1000", 1000}, {"5000", 1000}, {"60fps", 60}};
+    for (auto& c : caps)
+        EXPECT_EQ(RuvoApp::FrameCapFromPreference(c.first), c.second) << c.first;
+    EXPECT_EQ(RuvoApp::FrameSleepMilliseconds(0, 0), 0);
+    EXPECT_EQ(RuvoApp::FrameSleepMilliseconds(100, 3), 7);
+    EXPECT_EQ(RuvoApp::FrameSleepMilliseconds(100, 10), 0);
+    EXPECT_EQ(RuvoApp::FrameSleepMilliseconds(100, 25), 0);
+    EXPECT_EQ(RuvoApp::FrameSleepMilliseconds(60, 0), 16);
+    EXPECT_EQ(RuvoApp::FrameSleepMilliseconds(1000, 0), 1);
+}
+
+} // namespace

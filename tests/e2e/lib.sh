@@ -1,0 +1,58 @@
+# Shared helpers of the end-to-end tests: run the real program from a copy of the
+# bundle with a fresh home folder on the current X display.
+set -u
+BUNDLE=${1:?bundle directory}
+BUILD_DIR=$(dirname "$BUNDLE")
+XCLOSE="$BUILD_DIR/ruvo_xclose"
+WORK=$(mktemp -d /tmp/ruvo_e2e.XXXXXX)
+export HOME="$WORK/home"
+mkdir -p "$HOME"
+USERDIR="$HOME/Library/Application Support/Quenfold Demo"
+export ALSOFT_DRIVERS=null
+PID=""
+
+cleanup() {
+    if [ -n "$PID" ] && kill -0 "$PID" 2>/dev/null; then kill -9 "$PID" 2>/dev/null; fi
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    if [ -f "$USERDIR/yorv.log" ]; then echo "--- yorv.log (tail)"; tail -n 40 "$USERDIR/yorv.log"; fi
+    if [ -f "$WORK/stderr" ]; then echo "--- stderr (tail)"; tail -n 40 "$WORK/stderr"; fi
+    exit 1
+}
+
+# Copies the bundle so a test may change it without touching the build.
+copy_bundle() {
+    cp -a "$BUNDLE" "$WORK/app"
+    APP="$WORK/app"
+}
+
+start_game() {
+    (cd "$APP" && exec ./drelmo_demo >"$WORK/stdout" 2>"$WORK/stderr") &
+    PID=$!
+}
+
+# wait_for SECONDS COMMAND...: polls until the command succeeds.
+wait_for() {
+    local limit=$1; shift
+    local i=0
+    while [ $i -lt $((limit * 10)) ]; do
+        if "$@"; then return 0; fi
+        sleep 0.1; i=$((i + 1))
+    done
+    return 1
+}
+
+log_has() { [ -f "$USERDIR/yorv.log" ] && grep -q -- "$1" "$USERDIR/yorv.log"; }
+exited() { ! kill -0 "$PID" 2>/dev/null; }
+
+# Waits for the program to end and sets STATUS to its exit status.
+wait_exit() {
+    local limit=$1
+    wait_for "$limit" exited || fail "the program did not exit within $limit s"
+    wait "$PID"; STATUS=$?
+    PID=""
+}

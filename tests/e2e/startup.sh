@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# The real program starts on the demo data with a fresh home folder, sets itself up,
+# renders frames and exits with status 0 when its window is closed.
+. "$(dirname "$0")/lib.sh"
+copy_bundle
+start_game
+wait_for 60 log_has "First frame rendered" || fail "no frame was rendered"
+[ -d "$USERDIR" ] || fail "the user data directory was not created"
+for line in "Setup Resources:" "Configure:" "Init Ogre:" "Set the timeflow" "Init sound" "Load savegames" \
+            "Init scene manager" "Init character manager" "Init item manager" "*** Initializing OIS ***" \
+            "Load Resources:" "load resources"; do
+    grep -qF -- "$line" "$USERDIR/yorv.log" || fail "yorv.log lacks the set-up line '$line'"
+done
+grep -q "<fpscap>100</fpscap>" "$USERDIR/config.xml" || fail "config.xml lacks fpscap 100"
+grep -q "<unlocked_chapter1>true</unlocked_chapter1>" "$USERDIR/config.xml" || fail "config.xml lacks unlocked_chapter1"
+[ -f "$USERDIR/ogre.cfg" ] || fail "ogre.cfg was not written"
+sleep 1
+exited && fail "the program ended by itself"
+"$XCLOSE" Quenfold || fail "the window could not be found"
+wait_exit 30
+[ "$STATUS" -eq 0 ] || fail "exit status $STATUS after closing the window"
+echo "PASS: start-up, frames and shutdown"
