@@ -80,6 +80,12 @@ TEST(Localizer, LoadFromCsvTrimsLinesSkipsShortOnesAndLaterEntriesWin)
     EXPECT_EQ(localizer.ResolveToken("last"), "Letzter");
     EXPECT_EQ(localizer.ResolveToken("nofields"), "nofields");
     localizer.LoadFromCsv(Ogre::DataStreamPtr()); // nothing to read, nothing happens
+
+    // Lines longer than the stream's read buffer stay whole.
+    std::string longText(2000, 'x');
+    localizer.LoadFromCsv(MemoryStream("long;" + longText + "\nafter;ok\n"));
+    EXPECT_EQ(localizer.ResolveToken("long"), longText);
+    EXPECT_EQ(localizer.ResolveToken("after"), "ok");
 }
 
 TEST(Localizer, LanguageElementReadsTokensAndPatterns)
