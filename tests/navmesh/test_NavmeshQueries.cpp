@@ -143,6 +143,41 @@ TEST(NavmeshDropIndex, MatchesAFullScanOnABumpyMeshWithHoles)
     }
 }
 
+// Nearly vertical walls met by rays almost parallel to them: the hit points carry large rounding
+// errors along the ray, which the index must not turn into missed triangles.
+TEST(NavmeshDropIndex, MatchesAFullScanOnGrazingWalls)
+{
+    cl_Navmesh nav;
+    st_NavArrays a;
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> tilt(-1e-3f, 1e-3f), tiny(-2e-4f, 2e-4f), u(0.0f, 1.0f);
+    for (int k = 0; k < 200; ++k) {
+        float x = k * 5.0f, t = (k % 4 == 0) ? 0.0f : tilt(rng);
+        uint32_t base = static_cast<uint32_t>(a.positions.size());
+        a.positions.insert(a.positions.end(), {{x, 0, 0}, {x + t * 100, 100, 0}, {x, 0, 100}, {x + t * 100, 100, 100}});
+        if (k % 2)
+            a.indices.insert(a.indices.end(), {base, base + 1, base + 2, base + 2, base + 1, base + 3});
+        else
+            a.indices.insert(a.indices.end(), {base, base + 2, base + 1, base + 2, base + 3, base + 1});
+    }
+    ASSERT_TRUE(BuildPlain(nav, a));
+    for (int i = 0; i < 3000; ++i) {
+        Ogre::Vector3 origin(u(rng) * 1000.0f, u(rng) * 300.0f - 100.0f, u(rng) * 100.0f);
+        Ogre::Vector3 dir;
+        switch (i % 3) {
+        case 0: dir = Ogre::Vector3(tiny(rng), -1, tiny(rng)); break;
+        case 1: dir = Ogre::Vector3(tiny(rng), u(rng) - 0.5f, 1); break;
+        default: dir = Ogre::Vector3(0, -1, 0); break;
+        }
+        st_NavmeshHit h = nav.Drop(origin, dir), rh = RefDrop(nav, origin, dir);
+        ASSERT_EQ(h.triangle, rh.triangle) << i << " " << origin << dir;
+        ASSERT_EQ(h.point, rh.point) << i;
+        st_NavmeshForcedHit f = nav.ForceDrop(origin, dir), rf = RefForceDrop(nav, origin, dir);
+        ASSERT_EQ(f.triangle, rf.triangle) << i << " " << origin << dir;
+        ASSERT_EQ(f.offset, rf.offset) << i;
+    }
+}
+
 TEST_F(NavmeshQueries, SurfaceIdsFallBackToTheDefault)
 {
     const int count = static_cast<int>(nav.GetTriangles().size());

@@ -107,9 +107,11 @@ void cl_NavTriangleTree::CollectOnLine(const Ogre::Vector3& origin, const Ogre::
 {
     if (m_Nodes.empty())
         return;
-    // Extra slack for rounding in hit points far from the origin of coordinates.
+    // Extra slack for rounding in hit points far from the origin of coordinates. A hit point that
+    // the exact test accepts lies off its plane by only a few ulps of |origin| + |mesh|, even for
+    // rays that graze the plane (the error then runs along the ray, which stays on the line).
     float maxAbs = std::max(std::fabs(origin.x), std::max(std::fabs(origin.y), std::fabs(origin.z)));
-    const float slack = std::isfinite(maxAbs) ? 1e-5f * (1.0f + maxAbs) : 0.0f;
+    const float slack = std::isfinite(maxAbs) ? 1e-4f * (1.0f + maxAbs) : 0.0f;
     auto meets = [&](const Ogre::Vector3& lo, const Ogre::Vector3& hi) {
         float tmin = -std::numeric_limits<float>::infinity();
         float tmax = std::numeric_limits<float>::infinity();
