@@ -101,7 +101,8 @@ private:
     unsigned m_Generation = 0;
     std::vector<st_PendingLog> m_Logs;
 
-    // Guarded by the manager's mutex.
+    // Guarded by the manager's mutex: a worker is decoding this clip.
     bool m_Assigned = false;
+    // Set when the clip or the manager goes away; the decoder checks it between packets.
     std::atomic<bool> m_Cancel{false};
 };
