@@ -1,4 +1,5 @@
 #include <cmath>
+#include <random>
 #include <gtest/gtest.h>
 #include "navmesh/NavmeshTestSupport.h"
 
@@ -193,22 +194,40 @@ TEST(NavmeshSmoothing, RimEndsHalveTheRatingUntilTheRimDistance)
 
 // The flood passes over entries that cannot improve anything; costs and links must still be
 // exactly those of the plain wave flood, including which of several equal routes wins.
-TEST(NavmeshFlood, MatchesThePlainWaveFloodOnARegularGrid)
+TEST(NavmeshFlood, MatchesThePlainWaveFloodWithTiesAndCorrections)
 {
-    cl_Navmesh nav;
-    st_GridMesh grid;
-    AppendGrid(grid, 24, 16, 10, 0, 0, [](int x, int z) { return !(x > 8 && x < 14 && z > 3 && z < 12); });
-    ASSERT_TRUE(BuildPlain(nav, ToArrays(grid)));
-    const int count = static_cast<int>(nav.GetTriangles().size());
-    for (int start : {0, 7, count / 2, count - 1}) {
-        std::list<int> chain;
-        nav.BuildEdgeChain(start, (start + count / 3) % count, chain);
-        std::vector<NavFloodNode> ref = RefEdgeFlood(nav, start);
-        const std::vector<NavFloodNode>& got = nav.GetFloodScratch();
-        ASSERT_EQ(got.size(), ref.size());
-        for (size_t i = 0; i < ref.size(); ++i) {
-            ASSERT_EQ(got[i].cost, ref[i].cost) << start << " edge " << i;
-            ASSERT_EQ(got[i].previous, ref[i].previous) << start << " edge " << i;
+    // A regular grid has many equal routes; a jittered one with fans of long, thin triangles
+    // makes later waves undercut costs set by earlier ones.
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> jitter(-4.0f, 4.0f);
+    for (bool jittered : {false, true}) {
+        cl_Navmesh nav;
+        st_GridMesh grid;
+        AppendGrid(grid, 24, 16, 10, 0, 0, [](int x, int z) { return !(x > 8 && x < 14 && z > 3 && z < 12); });
+        st_NavArrays a = ToArrays(grid);
+        if (jittered) {
+            for (Ogre::Vector3& p : a.positions) {
+                p.x += jitter(rng);
+                p.z += jitter(rng);
+            }
+            // A fan of slivers from one far vertex.
+            uint32_t hub = static_cast<uint32_t>(a.positions.size());
+            a.positions.emplace_back(120, 0, -200);
+            for (uint32_t x = 0; x < 24; ++x)
+                a.indices.insert(a.indices.end(), {hub, x + 1, x});
+        }
+        ASSERT_TRUE(BuildPlain(nav, a));
+        const int count = static_cast<int>(nav.GetTriangles().size());
+        for (int start : {0, 7, count / 2, count - 1}) {
+            std::list<int> chain;
+            nav.BuildEdgeChain(start, (start + count / 3) % count, chain);
+            std::vector<NavFloodNode> ref = RefEdgeFlood(nav, start);
+            const std::vector<NavFloodNode>& got = nav.GetFloodScratch();
+            ASSERT_EQ(got.size(), ref.size());
+            for (size_t i = 0; i < ref.size(); ++i) {
+                ASSERT_EQ(got[i].cost, ref[i].cost) << jittered << " " << start << " edge " << i;
+                ASSERT_EQ(got[i].previous, ref[i].previous) << jittered << " " << start << " edge " << i;
+            }
         }
     }
 }
