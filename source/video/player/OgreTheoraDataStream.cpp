@@ -21,8 +21,20 @@ OgreTheoraDataStream::OgreTheoraDataStream(const std::string& filename, const st
     } catch (const Ogre::Exception& e) {
         m_Stream.reset();
     }
-    if (!m_Stream)
+    if (!m_Stream) {
         LOG_ERROR("cannot open the movie \"%s\": not found in any resource group", filename.c_str());
+        return;
+    }
+    // The worker thread reads this stream while the main thread goes on loading
+    // resources. Streams of plain files are independent of each other; those of
+    // archives share their archive's handle, so such a movie is read into memory.
+    if (!dynamic_cast<Ogre::FileStreamDataStream*>(m_Stream.get()) &&
+        !dynamic_cast<Ogre::FileHandleDataStream*>(m_Stream.get()) &&
+        !dynamic_cast<Ogre::MemoryDataStream*>(m_Stream.get())) {
+        Ogre::DataStreamPtr copy(OGRE_NEW Ogre::MemoryDataStream(m_Stream));
+        m_Stream->close();
+        m_Stream = copy;
+    }
 }
 
 OgreTheoraDataStream::~OgreTheoraDataStream()
