@@ -115,13 +115,27 @@ bool ReadMesh(const Ogre::MeshPtr& mesh, bool checkSubmeshCount, std::vector<Ogr
     return true;
 }
 
+bool ReadMeshSafely(const Ogre::MeshPtr& mesh, bool checkSubmeshCount, std::vector<Ogre::Vector3>& positions,
+                    std::vector<uint32_t>& indices)
+{
+    try {
+        return ReadMesh(mesh, checkSubmeshCount, positions, indices);
+    } catch (const Ogre::Exception& e) {
+        // Locking can fail, for instance on a buffer loaded elsewhere without a readable copy.
+        LOG_ERROR("Mesh '%s' couldn't be read: %s", mesh->getName().c_str(), e.getDescription().c_str());
+        positions.clear();
+        indices.clear();
+        return false;
+    }
+}
+
 }  // namespace
 
 bool cl_Navmesh::Validate(const Ogre::MeshPtr& mesh)
 {
     std::vector<Ogre::Vector3> positions;
     std::vector<uint32_t> indices;
-    return ReadMesh(mesh, true, positions, indices);
+    return ReadMeshSafely(mesh, true, positions, indices);
 }
 
 bool cl_Navmesh::BuildFromMesh(const std::string& meshName, const Ogre::Vector3& position,
@@ -130,7 +144,7 @@ bool cl_Navmesh::BuildFromMesh(const std::string& meshName, const Ogre::Vector3&
     Ogre::MeshPtr mesh = LoadReadableMesh(meshName);
     std::vector<Ogre::Vector3> positions;
     std::vector<uint32_t> indices;
-    if (!ReadMesh(mesh, true, positions, indices))
+    if (!ReadMeshSafely(mesh, true, positions, indices))
         return false;
     return BuildFromArrays(positions, indices, position, orientation, scale, defaultSurfaceId);
 }
@@ -150,7 +164,7 @@ bool cl_Navmesh::AddExamineMesh(const std::string& meshName, const std::string& 
     Ogre::MeshPtr mesh = LoadReadableMesh(meshName);
     std::vector<Ogre::Vector3> positions;
     std::vector<uint32_t> indices;
-    if (!ReadMesh(mesh, false, positions, indices))
+    if (!ReadMeshSafely(mesh, false, positions, indices))
         return false;
     return AddExamineArrays(positions, indices, tag, position, orientation, scale);
 }
