@@ -38,7 +38,7 @@ private:
 
 ::testing::Environment* const g_OgreEnvironment = ::testing::AddGlobalTestEnvironment(new OgreEnvironment);
 
-struct st_MeshSpec {
+struct st_MeshSetup {
     st_NavArrays arrays;
     int submeshes = 1;
     bool sharedVertices = false;
@@ -46,19 +46,19 @@ struct st_MeshSpec {
 };
 
 // Positions sit behind a normal in each vertex, so reading has to honour offset and stride.
-Ogre::MeshPtr MakeMesh(const std::string& name, const st_MeshSpec& spec)
+Ogre::MeshPtr MakeMesh(const std::string& name, const st_MeshSetup& setup)
 {
     Ogre::MeshManager& meshes = Ogre::MeshManager::getSingleton();
     if (meshes.resourceExists(name, Ogre::RGN_DEFAULT))
         meshes.remove(name, Ogre::RGN_DEFAULT);
     Ogre::MeshPtr mesh = meshes.createManual(name, Ogre::RGN_DEFAULT);
     Ogre::HardwareBufferManager& buffers = Ogre::HardwareBufferManager::getSingleton();
-    const auto& positions = spec.arrays.positions;
-    const auto& indices = spec.arrays.indices;
-    for (int s = 0; s < spec.submeshes; ++s) {
+    const auto& positions = setup.arrays.positions;
+    const auto& indices = setup.arrays.indices;
+    for (int s = 0; s < setup.submeshes; ++s) {
         Ogre::SubMesh* sub = mesh->createSubMesh();
         Ogre::VertexData* data = new Ogre::VertexData();
-        if (spec.sharedVertices && s == 0) {
+        if (setup.sharedVertices && s == 0) {
             mesh->sharedVertexData = data;
             sub->useSharedVertices = true;
         } else {
@@ -79,9 +79,9 @@ Ogre::MeshPtr MakeMesh(const std::string& name, const st_MeshSpec& spec)
         }
         if (!indices.empty()) {
             Ogre::HardwareIndexBufferSharedPtr ib = buffers.createIndexBuffer(
-                spec.indices32 ? Ogre::HardwareIndexBuffer::IT_32BIT : Ogre::HardwareIndexBuffer::IT_16BIT,
+                setup.indices32 ? Ogre::HardwareIndexBuffer::IT_32BIT : Ogre::HardwareIndexBuffer::IT_16BIT,
                 indices.size(), Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY, true);
-            if (spec.indices32) {
+            if (setup.indices32) {
                 ib->writeData(0, indices.size() * 4, indices.data());
             } else {
                 std::vector<uint16_t> shorts(indices.begin(), indices.end());
@@ -113,13 +113,13 @@ TEST_F(NavmeshOgre, BuildFromMeshReadsTheBuffersLikeTheArrays)
 {
     const Ogre::Quaternion turn(Ogre::Degree(30), Ogre::Vector3::UNIT_Y);
     for (bool wide : {false, true}) {
-        st_MeshSpec spec;
-        spec.arrays = SmallGrid();
-        spec.indices32 = wide;
-        MakeMesh("grid.mesh", spec);
+        st_MeshSetup setup;
+        setup.arrays = SmallGrid();
+        setup.indices32 = wide;
+        MakeMesh("grid.mesh", setup);
         ASSERT_TRUE(nav.BuildFromMesh("grid.mesh", Ogre::Vector3(5, 1, 2), turn, Ogre::Vector3(2, 1, 2), 4));
         cl_Navmesh ref;
-        ASSERT_TRUE(ref.BuildFromArrays(spec.arrays.positions, spec.arrays.indices, Ogre::Vector3(5, 1, 2), turn,
+        ASSERT_TRUE(ref.BuildFromArrays(setup.arrays.positions, setup.arrays.indices, Ogre::Vector3(5, 1, 2), turn,
                                         Ogre::Vector3(2, 1, 2), 4));
         EXPECT_EQ(nav.GetVertices(), ref.GetVertices());
         ASSERT_EQ(nav.GetTriangles().size(), ref.GetTriangles().size());
@@ -137,7 +137,7 @@ TEST_F(NavmeshOgre, BuildFromMeshReadsTheBuffersLikeTheArrays)
 
 TEST_F(NavmeshOgre, MalformedMeshesAreRefusedAndTheOldNavmeshStays)
 {
-    st_MeshSpec good;
+    st_MeshSetup good;
     good.arrays = SmallGrid();
     MakeMesh("good.mesh", good);
     ASSERT_TRUE(nav.BuildFromMesh("good.mesh", Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY,
@@ -146,16 +146,16 @@ TEST_F(NavmeshOgre, MalformedMeshesAreRefusedAndTheOldNavmeshStays)
 
     struct Case {
         const char* name;
-        st_MeshSpec spec;
+        st_MeshSetup setup;
         const char* message;
     };
-    st_MeshSpec two = good;
+    st_MeshSetup two = good;
     two.submeshes = 2;
-    st_MeshSpec shared = good;
+    st_MeshSetup shared = good;
     shared.sharedVertices = true;
-    st_MeshSpec outOfRange = good;
+    st_MeshSetup outOfRange = good;
     outOfRange.arrays.indices[4] = 12;  // the grid has 12 vertices
-    st_MeshSpec none = good;
+    st_MeshSetup none = good;
     none.submeshes = 0;
     std::vector<Case> cases = {
         {"two.mesh", two, "Multiple SubSeshes are not supported."},
@@ -165,7 +165,7 @@ TEST_F(NavmeshOgre, MalformedMeshesAreRefusedAndTheOldNavmeshStays)
     };
     for (const Case& c : cases) {
         log.lines.clear();
-        Ogre::MeshPtr mesh = MakeMesh(c.name, c.spec);
+        Ogre::MeshPtr mesh = MakeMesh(c.name, c.setup);
         EXPECT_FALSE(nav.Validate(mesh)) << c.name;
         EXPECT_FALSE(nav.BuildFromMesh(c.name, Ogre::Vector3(9, 9, 9), Ogre::Quaternion::IDENTITY,
                                        Ogre::Vector3::UNIT_SCALE, 8))
@@ -186,7 +186,7 @@ TEST_F(NavmeshOgre, MalformedMeshesAreRefusedAndTheOldNavmeshStays)
 
 TEST_F(NavmeshOgre, ExamineMeshesTagCoveredTriangles)
 {
-    st_MeshSpec floor;
+    st_MeshSetup floor;
     floor.arrays = SmallGrid();
     MakeMesh("floor.mesh", floor);
     ASSERT_TRUE(nav.BuildFromMesh("floor.mesh", Ogre::Vector3(100, 0, 0), Ogre::Quaternion::IDENTITY,
@@ -196,7 +196,7 @@ TEST_F(NavmeshOgre, ExamineMeshesTagCoveredTriangles)
     // does not matter for an examine mesh.
     st_GridMesh cell;
     AppendGrid(cell, 1, 1, 10.0f, 0, 0, nullptr);
-    st_MeshSpec em;
+    st_MeshSetup em;
     em.arrays = ToArrays(cell);
     em.submeshes = 2;
     MakeMesh("em_shelf.mesh", em);
@@ -209,7 +209,7 @@ TEST_F(NavmeshOgre, ExamineMeshesTagCoveredTriangles)
     ASSERT_TRUE(nav.AddExamineMesh("em_shelf.mesh", "elsewhere"));
     EXPECT_EQ(nav.GetExamineTagTable().count("elsewhere"), 0u);
 
-    st_MeshSpec shared = em;
+    st_MeshSetup shared = em;
     shared.sharedVertices = true;
     MakeMesh("em_shared.mesh", shared);
     EXPECT_FALSE(nav.AddExamineMesh("em_shared.mesh", "bad"));
