@@ -72,6 +72,7 @@ bool BaseApplication::setup()
 
 void BaseApplication::createRoot()
 {
+    Platform::PrepareWindowCloseProtocol();
     mRoot = new Ogre::Root(mPluginsFile, mOgreConfigFile, mOgreLogFile);
 }
 

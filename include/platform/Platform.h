@@ -20,4 +20,9 @@ std::string LanguageCodeOfLocale(const std::string& locale);
 // Size of the main display in pixels; false when no display can be asked.
 bool GetMainDisplaySize(int& width, int& height);
 
+// Makes sure the X server knows the window-close protocol atoms before a window is
+// connects: the renderer only looks them up, and a server without a window manager may
+// not have them yet, which would leave the window without a working close request.
+void PrepareWindowCloseProtocol();
+
 } // namespace Platform

@@ -91,4 +91,16 @@ bool GetMainDisplaySize(int& width, int& height)
     return width > 0 && height > 0;
 }
 
+void PrepareWindowCloseProtocol()
+{
+    // The connection stays open: a server whose last client leaves resets and
+    // forgets its atoms before the renderer connects.
+    static Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return;
+    XInternAtom(display, "WM_PROTOCOLS", False);
+    XInternAtom(display, "WM_DELETE_WINDOW", False);
+    XSync(display, False);
+}
+
 } // namespace Platform
