@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <map>
 #include <string>
 #include "common/Interfaces/IRuvodataParser.h"
@@ -13,6 +14,8 @@ public:
     cl_MinigameManager();
     virtual ~cl_MinigameManager();
 
+    // Makes a minigame kind known under a name; started minigames are made by it.
+    void RegisterMinigame(const std::string& name, std::function<cl_Minigame*()> factory);
     bool HasMinigame(const std::string& name) const;
     bool IsGameActive() const { return m_Active != nullptr; }
     cl_Minigame* GetActiveGame() const { return m_Active; }
@@ -27,5 +30,6 @@ public:
 private:
     // Minigames declared by the game data: name -> resource group it came from.
     std::map<std::string, std::string> m_Declared;
+    std::map<std::string, std::function<cl_Minigame*()>> m_Factories;
     cl_Minigame* m_Active = nullptr;
 };

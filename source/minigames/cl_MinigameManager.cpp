@@ -21,15 +21,27 @@ cl_MinigameManager::~cl_MinigameManager()
     RemoveDataParserIfAny("minigame", this);
 }
 
+void cl_MinigameManager::RegisterMinigame(const std::string& name, std::function<cl_Minigame*()> factory)
+{
+    m_Factories[name] = std::move(factory);
+}
+
 bool cl_MinigameManager::HasMinigame(const std::string& name) const
 {
-    return m_Declared.count(name) > 0;
+    return m_Declared.count(name) > 0 || m_Factories.count(name) > 0;
 }
 
 void cl_MinigameManager::StartMinigame(const std::string& name, cl_AssetLogic* caller)
 {
     StopMinigame();
-    LOG_WARNING("Minigame '%s' cannot run: no minigame kind is available yet", name.c_str());
+    auto it = m_Factories.find(name);
+    if (it == m_Factories.end())
+        it = m_Factories.find("default");
+    if (it == m_Factories.end() || !it->second) {
+        LOG_WARNING("Minigame '%s' cannot run: no minigame of that kind exists", name.c_str());
+        return;
+    }
+    m_Active = it->second();
 }
 
 void cl_MinigameManager::StopMinigame()

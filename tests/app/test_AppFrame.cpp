@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+#include "GUI/cl_GUISystem.h"
+#include "GUI/cl_IngameMenu.h"
+#include "GUI/cl_MainMenu.h"
+#include "RuvoApp.h"
+#include "common/Command.h"
+#include "common/GameTime.h"
+#include "common/ScriptSystem.h"
+#include "common/cl_Config.h"
+#include "minigames/cl_Minigame.h"
+#include "minigames/cl_MinigameManager.h"
+#include "sound/Sound.h"
+#include "sound/SoundChannel.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Exposes the frame callbacks that OGRE and OIS normally call.
+class TestApp : public RuvoApp {
+public:
+    using RuvoApp::RuvoApp;
+    using RuvoApp::gameLoop;
+    using RuvoApp::keyPressed;
+    using RuvoApp::keyReleased;
+    using RuvoApp::mouseReleased;
+};
+
+std::vector<std::string> g_Calls;
+
+class RecordingMinigame : public cl_Minigame {
+public:
+    void KeyPressed(int key) override { g_Calls.push_back("key " + std::to_string(key)); }
+    void KeyReleased(int key) override { g_Calls.push_back("release " + std::to_string(key)); }
+    void MouseUp(float x, float y, int button) override { g_Calls.push_back("mouseup " + std::to_string(button)); }
+    void Show() override { g_Calls.push_back("show"); }
+    void Hide() override { g_Calls.push_back("hide"); }
+};
+
+class FrameFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = fs::temp_directory_path() /
+               ("ruvo_frame_" + std::to_string(getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        fs::create_directories(root / "app");
+        std::ofstream(root / "app/config.xml") << "<config><fpscap>60</fpscap></config>";
+        st_RuvoPaths paths;
+        paths.home = (root / "home").string();
+        paths.applicationDirectory = (root / "app").string();
+        paths.preferredLanguage = std::string();
+        app.reset(new TestApp(paths));
+        cl_Sound::GetSingleton()->Init();
+        g_Calls.clear();
+    }
+    void TearDown() override
+    {
+        app.reset();
+        fs::remove_all(root);
+    }
+    cl_IngameMenu* Hud() { return cl_GUISystem::GetSingleton()->GetIngameMenu(); }
+    cl_MainMenu* Menu() { return cl_GUISystem::GetSingleton()->GetMainMenu(); }
+    bool Muted(en_Channel c) { return cl_Sound::GetSingleton()->GetChannel(c)->IsMuted(); }
+    float DefaultFlow() { return cl_GameTime::GetSingleton()->GetTimeFlow("default"); }
+
+    fs::path root;
+    std::unique_ptr<TestApp> app;
+};
+
+TEST_F(FrameFixture, StateTransitionsApplyLeaveThenEnterActions)
+{
+    cl_MinigameManager::GetSingleton()->RegisterMinigame("startsplash", [] { return new RecordingMinigame; });
+
+    // main menu -> in game: menu hidden, HUD shown, clock and voices running
+    app->GoToState(RUVOSTATE_MAINMENU);
+    EXPECT_TRUE(Menu()->IsShown());
+    EXPECT_EQ(Menu()->GetPage(), "");
+    EXPECT_FALSE(Hud()->IsShown());
+    app->GoToState(RUVOSTATE_INGAME);
+    EXPECT_FALSE(Menu()->IsShown());
+    EXPECT_TRUE(Hud()->IsShown());
+    EXPECT_EQ(DefaultFlow(), 1.0f);
+    EXPECT_FALSE(Muted(CHANNEL_SPEECH));
+    EXPECT_FALSE(Muted(CHANNEL_EFFECTS));
+
+    // in game -> main menu: the game freezes and falls silent, the menu shows
+    app->GoToState(RUVOSTATE_MAINMENU);
+    EXPECT_EQ(DefaultFlow(), 0.0f);
+    EXPECT_TRUE(Muted(CHANNEL_SPEECH));
+    EXPECT_TRUE(Muted(CHANNEL_EFFECTS));
+    EXPECT_FALSE(Muted(CHANNEL_MUSIC));
+    EXPECT_TRUE(Menu()->IsShown());
+    EXPECT_FALSE(Hud()->IsShown());
+
+    // the same state again changes nothing
+    Menu()->Hide();
+    app->GoToState(RUVOSTATE_MAINMENU);
+    EXPECT_FALSE(Menu()->IsShown());
+    Menu()->Show("");
+
+    // splash: mouse hidden and minigame started; leaving stops it and shows the mouse
+    app->GoToState(RUVOSTATE_STARTSPLASH);
+    EXPECT_TRUE(Hud()->IsMouseHidden());
+    EXPECT_TRUE(cl_MinigameManager::GetSingleton()->IsGameActive());
+    EXPECT_FALSE(Menu()->IsShown());
+    EXPECT_TRUE(app->gameLoop(0.01f));
+    EXPECT_EQ(app->GetState(), RUVOSTATE_STARTSPLASH); // the splash still runs
+    cl_MinigameManager::GetSingleton()->StopMinigame();
+    EXPECT_TRUE(app->gameLoop(0.01f));
+    EXPECT_EQ(app->GetState(), RUVOSTATE_MAINMENU); // its end returns to the menu
+    EXPECT_FALSE(Hud()->IsMouseHidden());
+
+    // a minigame kind that does not exist leaves the state entered but nothing running
+    app->GoToState(RUVOSTATE_EASY);
+    EXPECT_FALSE(cl_MinigameManager::GetSingleton()->IsGameActive());
+    EXPECT_TRUE(app->gameLoop(0.01f));
+    EXPECT_EQ(app->GetState(), RUVOSTATE_MAINMENU);
+}
+
+TEST_F(FrameFixture, QuitEndsTheLoopOrPlaysTheEndSplashFirst)
+{
+    app->GoToState(RUVOSTATE_MAINMENU);
+    EXPECT_TRUE(app->gameLoop(0.01f));
+    app->Quit();
+    EXPECT_FALSE(app->gameLoop(0.01f));
+
+    cl_MinigameManager::GetSingleton()->RegisterMinigame("endsplash", [] { return new RecordingMinigame; });
+    EXPECT_TRUE(app->gameLoop(0.01f));
+    EXPECT_EQ(app->GetState(), RUVOSTATE_ENDSPLASH);
+    EXPECT_TRUE(app->gameLoop(0.01f));
+    cl_MinigameManager::GetSingleton()->StopMinigame();
+    EXPECT_FALSE(app->gameLoop(0.01f));
+}
+
+TEST_F(FrameFixture, RunningMinigameGetsKeysAndClicksBeforeTheGame)
+{
+    cl_MinigameManager::GetSingleton()->RegisterMinigame("default", [] { return new RecordingMinigame; });
+    app->GoToState(RUVOSTATE_INGAME);
+    cl_MinigameManager::GetSingleton()->StartMinigame("anything", nullptr);
+    g_Calls.clear();
+
+    app->keyPressed(OIS::KeyEvent(nullptr, OIS::KC_ESCAPE, 0));
+    EXPECT_EQ(app->GetState(), RUVOSTATE_INGAME); // Escape does not open the menu over a minigame
+    app->keyReleased(OIS::KeyEvent(nullptr, OIS::KC_A, 0));
+    OIS::MouseState mouse;
+    mouse.width = 800;
+    mouse.height = 600;
+    app->mouseReleased(OIS::MouseEvent(nullptr, mouse), OIS::MB_Left);
+    app->mouseReleased(OIS::MouseEvent(nullptr, mouse), OIS::MB_Right);
+    app->mouseReleased(OIS::MouseEvent(nullptr, mouse), OIS::MB_Middle);
+    app->SetPaused(true);
+    app->mouseReleased(OIS::MouseEvent(nullptr, mouse), OIS::MB_Left); // paused: not to the game
+    EXPECT_EQ(g_Calls, (std::vector<std::string>{"key 1", "release 30", "mouseup 0", "mouseup 1"}));
+}
+
+TEST_F(FrameFixture, EscapeOpensTheMenuOnlyFromTheGame)
+{
+    app->GoToState(RUVOSTATE_MAINMENU);
+    app->keyPressed(OIS::KeyEvent(nullptr, OIS::KC_ESCAPE, 0));
+    EXPECT_EQ(app->GetState(), RUVOSTATE_MAINMENU);
+    app->GoToState(RUVOSTATE_INGAME);
+    app->keyPressed(OIS::KeyEvent(nullptr, OIS::KC_ESCAPE, 0));
+    EXPECT_EQ(app->GetState(), RUVOSTATE_MAINMENU);
+}
+
+TEST_F(FrameFixture, RuvoReceiverCommands)
+{
+    cl_ScriptSystem* scripts = cl_ScriptSystem::GetSingleton();
+    struct Case {
+        const char* id;
+        bool result;
+    };
+    for (const Case& c : {Case{"quickload", false}, Case{"quicksave", false}, Case{"autoload", false},
+                          Case{"autosave", false}, Case{"focus", false}, Case{"nonsense", false}}) {
+        cl_Command command(c.id);
+        EXPECT_EQ(scripts->SendCmd("ruvo", &command), c.result) << c.id;
+        EXPECT_EQ(command.GetOutArgs().GetCount(), 0) << c.id;
+    }
+    EXPECT_FALSE(app->IsQuitRequested());
+
+    cl_Command get("GetConfigValue");
+    get.GetInArgs().Get(-1)->SetString("fpscap");
+    EXPECT_FALSE(scripts->SendCmd("ruvo", &get));
+    ASSERT_EQ(get.GetOutArgs().GetCount(), 1);
+    EXPECT_EQ(get.GetOutArg(0)->GetString(), "60");
+
+    cl_Command noKey("GetConfigValue");
+    scripts->SendCmd("ruvo", &noKey);
+    EXPECT_EQ(noKey.GetOutArgs().GetCount(), 0);
+
+    // Scripts reach the same Quit.
+    EXPECT_TRUE(scripts->ExecuteString("sendcmd('ruvo', 'quit')"));
+    EXPECT_TRUE(app->IsQuitRequested());
+}
+
+TEST_F(FrameFixture, PreferencesTakeEffectWhenSavedNotWhileEdited)
+{
+    cl_Config* config = cl_Config::GetSingleton();
+    config->SetValue("subtitle", "true");
+    EXPECT_FALSE(Hud()->AreSubtitlesEnabled());
+    app->OnPreferenceChanged("subtitle", "true", false);
+    EXPECT_TRUE(Hud()->AreSubtitlesEnabled());
+    app->OnPreferenceChanged("subtitle", "yes", false);
+    EXPECT_FALSE(Hud()->AreSubtitlesEnabled());
+}
+
+} // namespace
