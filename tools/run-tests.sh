@@ -10,10 +10,9 @@ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DRUVO_SANITIZE=ON -DRUVO_FUZZ=ON >/dev/null
 cmake --build "$BUILD_DIR" -j "$(nproc)"
 cd "$BUILD_DIR"
-run() { ctest --output-on-failure -j "$(nproc)" "$@"; }
+CTEST=(ctest --output-on-failure -j "$(nproc)" "$@")
 if [ -z "${DISPLAY:-}" ]; then
-  export -f run
-  xvfb-run -a -s "-screen 0 1280x1024x24" bash -c 'run "$@"' _ "$@"
+  xvfb-run -a -s "-screen 0 1280x1024x24" "${CTEST[@]}"
 else
-  run "$@"
+  "${CTEST[@]}"
 fi
