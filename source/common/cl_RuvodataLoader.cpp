@@ -9,6 +9,7 @@
 #include "common/cl_Config.h"
 #include "BaseApplication.h"
 #include "RuvoApp.h"
+#include "assets/cl_GameState.h"
 #include "GUI/cl_GUISystem.h"
 #include "GUI/cl_IngameMenu.h"
 #include "graphics/cl_CharacterManager.h"
@@ -94,12 +95,13 @@ public:
     }
     void LoadGameStateChapter(const std::string& commonFolder, const std::string& chapterFolder) override
     {
-        // Awaits cl_GameState::LoadChapter (common folder, chapter folder, IDataLoadListener*),
-        // given m_Screen as the listener.
+        if (cl_GameState* state = cl_GameState::GetSingleton())
+            state->LoadChapter(commonFolder, chapterFolder, m_Screen.get());
     }
     void UnloadGameState() override
     {
-        // Awaits cl_GameState::UnloadGameState().
+        if (cl_GameState* state = cl_GameState::GetSingleton())
+            state->UnloadGameState();
     }
     void LoadAllCharacters() override
     {
