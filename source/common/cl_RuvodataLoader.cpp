@@ -10,6 +10,8 @@
 #include "BaseApplication.h"
 #include "RuvoApp.h"
 #include "assets/cl_GameState.h"
+#include "assets/cl_PoolManager.h"
+#include "assets/cl_SpokentextAsset.h"
 #include "GUI/cl_GUISystem.h"
 #include "GUI/cl_IngameMenu.h"
 #include "graphics/cl_CharacterManager.h"
@@ -129,7 +131,13 @@ public:
     }
     void SetLeafId(const std::string& spokenTextId, const std::string& leafId) override
     {
-        // Awaits the spoken-text pool's SetLeafId through cl_PoolManager.
+        cl_PoolManager* pools = cl_PoolManager::GetSingleton();
+        if (pools && pools->GetSpokentextPool()) {
+            pools->GetSpokentextPool()->SetLeafId(spokenTextId, leafId);
+        } else if (!m_NoPoolReported) {
+            LOG_ERROR("No spoken-text pool: the chapter's leaf ids are dropped.");
+            m_NoPoolReported = true;
+        }
     }
     std::string RunStartSceneScript(const std::string& script) override
     {
@@ -170,6 +178,7 @@ private:
     static RuvoApp* App() { return static_cast<RuvoApp*>(BaseApplication::getSingletonPtr()); }
 
     std::unique_ptr<cl_LoadingScreen> m_Screen;
+    bool m_NoPoolReported = false;
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <fstream>
 #include "GamedataTestSupport.h"
 #include "assets/cl_GameState.h"
+#include "assets/cl_PoolManager.h"
 #include "common/ScriptSystem.h"
 #include "common/cl_Config.h"
 #include "common/cl_Localizer.h"
@@ -30,6 +31,7 @@ protected:
         m_Config->Load("config.xml");
         m_Scripts.reset(new cl_LuaScriptSystem());
         m_GameState.reset(new cl_GameState());
+        m_Pools.reset(new cl_PoolManager());
         m_Loader.reset(new cl_RuvodataLoader());
         m_Localizer.reset(new cl_Localizer());
         m_Loader->Init();
@@ -39,6 +41,7 @@ protected:
         m_Loader->GameOver();
         m_Localizer.reset();
         m_Loader.reset();
+        m_Pools.reset();
         m_GameState.reset();
         m_Scripts.reset();
         m_Config.reset();
@@ -50,6 +53,7 @@ protected:
     std::unique_ptr<cl_Config> m_Config;
     std::unique_ptr<cl_LuaScriptSystem> m_Scripts;
     std::unique_ptr<cl_GameState> m_GameState;
+    std::unique_ptr<cl_PoolManager> m_Pools;
     std::unique_ptr<cl_RuvodataLoader> m_Loader;
     std::unique_ptr<cl_Localizer> m_Localizer;
 };
@@ -60,7 +64,8 @@ TEST_F(ChapterEngineEnvironmentTest, PreferencesChooseFoldersAndLanguage)
 {
     m_Loader->ParseText("<ruvodata><chapterdata id='chapter1'><ruvpdata>chapter1</ruvpdata>"
                         "<resourcelocation>chapter1</resourcelocation><speachlocation>speech</speachlocation>"
-                        "<language>chapter1_tokens.csv</language><startscene>room</startscene>"
+                        "<language>chapter1_tokens.csv</language><leafids>chapter1_leafids.txt</leafids>"
+                        "<startscene>room</startscene>"
                         "</chapterdata></ruvodata>",
                         "GAMEDATA", "chapters.rvd", false);
     TiXmlElement tree("gamestate");
@@ -73,9 +78,9 @@ TEST_F(ChapterEngineEnvironmentTest, PreferencesChooseFoldersAndLanguage)
     EXPECT_EQ(m_Loader->GetStartScene(), "room");
     EXPECT_EQ(m_Localizer->ResolveToken("door"), "Door");
     EXPECT_TRUE(Ogre::ResourceGroupManager::getSingleton().resourceExists("SPEACHDATA", "speech_en.txt"));
-    for (const auto& line : m_Log.m_Lines) // the pools are absent here, nothing else may fail
-        if (line.second.find("No pool manager") == std::string::npos)
-            EXPECT_NE(line.first, LOGTYPE_ERROR) << line.second;
+    // The leaf ids reached the spoken-text pool, which holds no such texts in this test.
+    EXPECT_TRUE(m_Log.Contains(LOGTYPE_ERROR, "'sp_1' not found"));
+    EXPECT_TRUE(m_Log.Contains(LOGTYPE_ERROR, "'sp_2 ' not found"));
 }
 
 TEST_F(ChapterEngineEnvironmentTest, ScriptedStartSceneTakesTheFirstStringResult)
