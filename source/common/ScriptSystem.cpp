@@ -1,12 +1,4 @@
-// ISingleton's constructor casts the object under construction to the manager
-// type, which UBSan's vptr check rejects; keep that check off for it here.
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((no_sanitize("vptr"))), apply_to = function)
-#endif
 #include "common/Interfaces/ISingleton.h"
-#if defined(__clang__)
-#pragma clang attribute pop
-#endif
 #include "common/ScriptSystem.h"
 #include <exception>
 #include <lua.hpp>

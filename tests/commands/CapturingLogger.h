@@ -2,15 +2,7 @@
 #include <string>
 #include <utility>
 #include <vector>
-// ISingleton's constructor casts the object under construction to the manager
-// type, which UBSan's vptr check rejects; keep that check off for it here.
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((no_sanitize("vptr"))), apply_to = function)
-#endif
 #include "common/Logger.h"
-#if defined(__clang__)
-#pragma clang attribute pop
-#endif
 
 // Collects every log message so tests can check what was reported.
 class CapturingLogger : public cl_Logger {

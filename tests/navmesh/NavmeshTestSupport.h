@@ -5,16 +5,7 @@
 #include <OgrePlane.h>
 #include <OgreRay.h>
 #include "../../tools/navmesh/NavGridMesh.h"
-// ISingleton's constructor casts `this` to the derived type before that type's part exists,
-// which UBSan's vptr check rejects; keep that check off for the logger's headers here until
-// ISingleton registers itself without the early cast.
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((no_sanitize("vptr"))), apply_to = function)
-#endif
 #include "common/Logger.h"
-#if defined(__clang__)
-#pragma clang attribute pop
-#endif
 #include "graphics/navmesh/cl_Navmesh.h"
 
 // Keeps every log line so tests can check what was (not) reported.

@@ -12,11 +12,7 @@
 #include <ogg/ogg.h>
 
 #include "MovieEncoder.h"
-// ISingleton's constructor casts `this` to the derived type before that part
-// exists, which UBSan's vptr check rejects; keep that check off for the logger.
-#pragma clang attribute push(__attribute__((no_sanitize("vptr"))), apply_to = function)
 #include "common/Logger.h"
-#pragma clang attribute pop
 #include "video/player/TheoraAudioInterface.h"
 #include "video/player/TheoraDataSource.h"
 #include "video/player/TheoraVideoClip.h"
@@ -26,7 +22,6 @@ namespace movietest {
 
 // Collects every log line; the movie layer logs only on the test's thread,
 // the lock is there so a stray worker-side line would still be seen safely.
-#pragma clang attribute push(__attribute__((no_sanitize("vptr"))), apply_to = function)
 class RecordingLogger : public cl_Logger {
 public:
     bool Log(const std::string& message, en_LogTypeFlag type) override
@@ -59,7 +54,6 @@ private:
     std::mutex m_Mutex;
     std::vector<std::pair<en_LogTypeFlag, std::string>> m_Lines;
 };
-#pragma clang attribute pop
 
 // What one clip's audio interface received; outlives the interface.
 struct AudioRecord {
