@@ -273,9 +273,12 @@ void cl_GameState::SetCurrentBackdropName(const std::string& name)
 
 std::string cl_GameState::GetCurrentSection() const
 {
+    // The first text node, as SetCurrentSection writes it (a comment may come first).
     const TiXmlElement* chapter = FindSection("currentchapter");
-    const char* text = chapter ? chapter->GetText() : nullptr;
-    return text ? std::string(text) : std::string();
+    for (const TiXmlNode* child = chapter ? chapter->FirstChild() : nullptr; child; child = child->NextSibling())
+        if (const TiXmlText* text = child->ToText())
+            return text->ValueStr();
+    return "";
 }
 
 void cl_GameState::SetCurrentSection(const std::string& id)
