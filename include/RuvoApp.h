@@ -128,6 +128,8 @@ protected:
 
     bool gameLoop(float dt);
     void SetCursorPostition(float x, float y);
+    // A left click that nothing else took: the scene's exits, else a walk on its floor.
+    void WalkTo(float x, float y);
 
 private:
     void Construct(const st_RuvoPaths& paths);

@@ -17,6 +17,13 @@
 #include "common/cl_Config.h"
 #include "gamecomponents/cl_GameComponents.h"
 #include "gamecomponents/cl_SaveGameManager.h"
+#include "assets/cl_AssetLogic.h"
+#include "assets/cl_CharacterAsset.h"
+#include "assets/cl_GameState.h"
+#include "assets/cl_ItemAsset.h"
+#include "assets/cl_PoolManager.h"
+#include "graphics/cl_Character.h"
+#include "graphics/cl_Scene.h"
 #include "graphics/cl_SceneManager.h"
 #include "minigames/cl_Minigame.h"
 #include "minigames/cl_MinigameManager.h"
@@ -87,7 +94,8 @@ bool RuvoApp::frameEnded(const Ogre::FrameEvent& evt)
 
 bool RuvoApp::gameLoop(float dt)
 {
-    if (m_SceneManager->GetCurrentScene())
+    cl_Scene* scene = m_SceneManager->GetCurrentScene();
+    if (scene && scene->HasActiveBackdrop())
         SetCursorPostition(m_LastMouseX, m_LastMouseY);
 
     float step = m_Paused ? m_PendingClockTime : m_PendingClockTime + dt;
@@ -113,11 +121,40 @@ bool RuvoApp::gameLoop(float dt)
     return true;
 }
 
+// The logic of the asset of the character the player controls, if any.
+static cl_AssetLogic* CurrentCharacterLogic()
+{
+    cl_GameState* state = cl_GameState::GetSingleton();
+    cl_PoolManager* pools = cl_PoolManager::GetSingleton();
+    if (!state || !pools || !pools->GetCharacterPool())
+        return nullptr;
+    cl_Asset* asset = pools->GetCharacterPool()->GetAsset(state->GetCurrentCharacterId());
+    return asset ? asset->GetLogic() : nullptr;
+}
+
 void RuvoApp::SetCursorPostition(float x, float y)
 {
-    // Picking needs the scenes and the HUD; until a scene is current nothing lies under the cursor.
+    cl_Scene* scene = m_SceneManager->GetCurrentScene();
+    cl_PoolManager* pools = cl_PoolManager::GetSingleton();
+    const bool picking = scene && pools && !m_GameComponents->GetDialogSystem()->IsDialogActive() &&
+                         !m_MinigameManager->IsGameActive() && m_SceneManager->MayInteract() && m_Viewport &&
+                         m_Viewport->getCamera() && m_Viewport->getCamera()->getName() == "LocationCam";
+    if (!picking) {
+        m_GameComponents->SetMouseOverPartyMember(nullptr);
+        m_GameComponents->SetMouseOverItem(nullptr);
+        return;
+    }
+    const std::string id = m_GUISystem->GetIngameMenu()->Pick(x, y);
+    if (cl_Asset* member = pools->GetCharacterPool()->GetAsset(id)) {
+        m_GameComponents->SetMouseOverPartyMember(static_cast<cl_CharacterAsset*>(member));
+        m_GameComponents->SetMouseOverItem(nullptr);
+        return;
+    }
+    cl_ItemAsset* item = static_cast<cl_ItemAsset*>(pools->GetItemPool()->GetAsset(id));
+    if (!item)
+        item = scene->PickItem(x, y);
+    m_GameComponents->SetMouseOverItem(item);
     m_GameComponents->SetMouseOverPartyMember(nullptr);
-    m_GameComponents->SetMouseOverItem(nullptr);
 }
 
 void RuvoApp::Quit()
@@ -234,7 +271,10 @@ void RuvoApp::CurrentPickStateToXml(TiXmlElement* element)
     element->SetAttribute("dialog", m_GameComponents->GetDialogSystem()->IsDialogActive() ? "active" : "inactive");
     element->SetAttribute("minigame", m_MinigameManager->IsGameActive() ? "active" : "inactive");
     element->SetAttribute("interact", m_SceneManager->MayInteract() ? "true" : "false");
-    element->LinkEndChild(new TiXmlElement("scenepick"));
+    TiXmlElement* pick = new TiXmlElement("scenepick");
+    element->LinkEndChild(pick);
+    if (cl_Scene* scene = m_SceneManager->GetCurrentScene())
+        scene->PickItemDebug(m_LastMouseX, m_LastMouseY, pick);
 }
 
 bool RuvoApp::keyPressed(const OIS::KeyEvent& arg)
@@ -295,8 +335,8 @@ bool RuvoApp::mouseReleased(const OIS::MouseEvent& arg, OIS::MouseButtonID id)
         if (id == OIS::MB_Left) {
             if (game)
                 game->MouseUp(x, y, 0);
-            else
-                m_GameComponents->Click();
+            else if (!m_GameComponents->Click() && !m_GameComponents->GetHandItem())
+                WalkTo(x, y);
         } else if (id == OIS::MB_Right) {
             if (game)
                 game->MouseUp(x, y, 1);
@@ -307,9 +347,26 @@ bool RuvoApp::mouseReleased(const OIS::MouseEvent& arg, OIS::MouseButtonID id)
     return m_GUISystem->MouseReleased(arg, id);
 }
 
+void RuvoApp::WalkTo(float x, float y)
+{
+    cl_Scene* scene = m_SceneManager->GetCurrentScene();
+    if (!scene || scene->Click(x, y))
+        return;
+    st_SceneHit hit = scene->HitTest(x, y, 4);
+    cl_Character* avatar = m_GameComponents->GetAvatar();
+    if (!hit.hit || !avatar)
+        return;
+    if (cl_AssetLogic* logic = CurrentCharacterLogic())
+        logic->Send("character.Move", nullptr);
+    if (m_GameComponents->MayInteract())
+        avatar->MoveCloseToPosition(hit.position, this);
+}
+
 void RuvoApp::OnDone(en_ActionResult result)
 {
-    // The walk's end is told to the current character's logic once scenes and logics exist.
+    // Told whatever the walk's result, so the logic never waits for ever.
+    if (cl_AssetLogic* logic = CurrentCharacterLogic())
+        logic->Send("character.Moved", nullptr);
 }
 
 void RuvoApp::windowFocusChange(Ogre::RenderWindow* rw)
@@ -364,6 +421,19 @@ bool RuvoApp::ExecuteCmd(cl_Command* command)
         if (key)
             command->GetOutArg(-1)->SetString(m_Config->GetValue(key->GetString()));
     }
-    // "focus" needs an avatar with a focus control; there is none before characters exist.
+    else if (id == "focus") {
+        cl_Character* avatar = m_GameComponents->GetAvatar();
+        cl_FocusTargetControl* focus = avatar ? avatar->GetFocusTargetControl() : nullptr;
+        if (!focus)
+            return false;
+        cl_Argument* x = command->GetInArg(0);
+        cl_Argument* y = command->GetInArg(1);
+        cl_Argument* z = command->GetInArg(2);
+        if (!x)
+            focus->ClearFocusTarget();
+        else if (y && z)
+            focus->SetFocusTarget(Ogre::Vector3(float(x->GetDouble()), float(y->GetDouble()), float(z->GetDouble())),
+                                  0.0f);
+    }
     return false;
 }

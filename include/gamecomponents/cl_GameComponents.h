@@ -53,7 +53,8 @@ public:
     cl_DialogSystem* GetDialogSystem() const { return m_Dialogs.get(); }
     cl_VideoPlayer* GetVideoPlayer() const { return m_Video.get(); }
 
-    cl_Character* GetAvatar() const { return nullptr; }
+    cl_Character* GetAvatar() const { return m_Avatar; }
+    void SetAvatar(cl_Character* avatar) { m_Avatar = avatar; }
     cl_ItemAsset* GetHandItem() const { return m_HandItem; }
     void SetHandItem(cl_ItemAsset* item) { m_HandItem = item; }
     void SetMouseOverItem(cl_ItemAsset* item) { m_MouseOverItem = item; }
@@ -72,6 +73,7 @@ private:
     std::unique_ptr<cl_SaveGameManager> m_SaveGames;
     std::unique_ptr<cl_DialogSystem> m_Dialogs;
     std::unique_ptr<cl_VideoPlayer> m_Video;
+    cl_Character* m_Avatar = nullptr;
     cl_ItemAsset* m_HandItem = nullptr;
     cl_ItemAsset* m_MouseOverItem = nullptr;
     cl_CharacterAsset* m_MouseOverMember = nullptr;

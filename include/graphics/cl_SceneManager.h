@@ -24,6 +24,8 @@ public:
     void SetQualityThreshold(int level);
     int GetQualityThreshold() const { return m_Quality; }
     void ReleaseCurrentScene();
+    // Makes a loaded scene the one shown (the scene loader's last step).
+    void SetCurrentScene(cl_Scene* scene) { m_CurrentScene = scene; }
     Ogre::SceneManager* GetOgreSceneManager() const { return m_OgreSceneManager; }
 
     bool ExecuteCmd(cl_Command* command) override;

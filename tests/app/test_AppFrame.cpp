@@ -10,6 +10,10 @@
 #include "common/GameTime.h"
 #include "common/ScriptSystem.h"
 #include "common/cl_Config.h"
+#include "gamecomponents/cl_GameComponents.h"
+#include "graphics/cl_Character.h"
+#include "graphics/cl_Scene.h"
+#include "graphics/cl_SceneManager.h"
 #include "minigames/cl_Minigame.h"
 #include "minigames/cl_MinigameManager.h"
 #include "sound/Sound.h"
@@ -38,6 +42,33 @@ public:
     void MouseUp(float x, float y, int button) override { g_Calls.push_back("mouseup " + std::to_string(button)); }
     void Show() override { g_Calls.push_back("show"); }
     void Hide() override { g_Calls.push_back("hide"); }
+};
+
+// A floor everywhere, and an exit in the left 5 % of the view.
+class FloorScene : public cl_Scene {
+public:
+    bool Click(float x, float y) override
+    {
+        g_Calls.push_back("scene click");
+        return x < 0.05f;
+    }
+    st_SceneHit HitTest(float x, float y, int mask) override
+    {
+        g_Calls.push_back("hittest " + std::to_string(mask));
+        st_SceneHit hit;
+        hit.hit = true;
+        hit.position = Ogre::Vector3(x * 100, 0, y * 100);
+        return hit;
+    }
+};
+
+class RecordingCharacter : public cl_Character {
+public:
+    void MoveCloseToPosition(const Ogre::Vector3& position, IActionInitiator* initiator) override
+    {
+        g_Calls.push_back("walk " + std::to_string(int(position.x)) + "," + std::to_string(int(position.z)));
+        initiator->OnDone(ACTIONRESULT_COMPLETED);
+    }
 };
 
 class FrameFixture : public ::testing::Test {
@@ -166,6 +197,52 @@ TEST_F(FrameFixture, EscapeOpensTheMenuOnlyFromTheGame)
     app->GoToState(RUVOSTATE_INGAME);
     app->keyPressed(OIS::KeyEvent(nullptr, OIS::KC_ESCAPE, 0));
     EXPECT_EQ(app->GetState(), RUVOSTATE_MAINMENU);
+}
+
+TEST_F(FrameFixture, LeftClickOnTheFloorWalksTheAvatarUnlessTheExitOrTheMenuTakesIt)
+{
+    FloorScene scene;
+    RecordingCharacter avatar;
+    cl_SceneManager::GetSingleton()->SetCurrentScene(&scene);
+    cl_GameComponents::GetSingleton()->SetAvatar(&avatar);
+    app->GoToState(RUVOSTATE_INGAME);
+    OIS::MouseState mouse;
+    mouse.width = 1000;
+    mouse.height = 1000;
+    mouse.X.abs = 500;
+    mouse.Y.abs = 250;
+    app->mouseReleased(OIS::MouseEvent(nullptr, mouse), OIS::MB_Left);
+    EXPECT_EQ(g_Calls, (std::vector<std::string>{"scene click", "hittest 4", "walk 50,25"}));
+
+    g_Calls.clear();
+    mouse.X.abs = 10; // the exit area takes the click
+    app->mouseReleased(OIS::MouseEvent(nullptr, mouse), OIS::MB_Left);
+    EXPECT_EQ(g_Calls, (std::vector<std::string>{"scene click"}));
+
+    g_Calls.clear();
+    app->GoToState(RUVOSTATE_MAINMENU); // the menu takes every click
+    mouse.X.abs = 500;
+    app->mouseReleased(OIS::MouseEvent(nullptr, mouse), OIS::MB_Left);
+    EXPECT_TRUE(g_Calls.empty());
+
+    cl_SceneManager::GetSingleton()->SetCurrentScene(nullptr);
+    cl_GameComponents::GetSingleton()->SetAvatar(nullptr);
+}
+
+TEST_F(FrameFixture, FocusCommandAimsTheAvatarsEyes)
+{
+    RecordingCharacter avatar;
+    cl_ScriptSystem* scripts = cl_ScriptSystem::GetSingleton();
+    cl_Command noAvatar("focus");
+    EXPECT_FALSE(scripts->SendCmd("ruvo", &noAvatar));
+
+    cl_GameComponents::GetSingleton()->SetAvatar(&avatar);
+    EXPECT_TRUE(scripts->ExecuteString("sendcmd('ruvo', 'focus', 1.5, 2, -3)"));
+    ASSERT_TRUE(avatar.GetFocusTargetControl()->HasTarget());
+    EXPECT_EQ(avatar.GetFocusTargetControl()->GetTarget(), Ogre::Vector3(1.5f, 2.0f, -3.0f));
+    EXPECT_TRUE(scripts->ExecuteString("sendcmd('ruvo', 'focus')"));
+    EXPECT_FALSE(avatar.GetFocusTargetControl()->HasTarget());
+    cl_GameComponents::GetSingleton()->SetAvatar(nullptr);
 }
 
 TEST_F(FrameFixture, RuvoReceiverCommands)
