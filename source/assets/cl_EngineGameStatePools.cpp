@@ -1,5 +1,6 @@
 #include "assets/IGameStatePools.h"
 #include "assets/cl_PoolManager.h"
+#include "assets/cl_TextAsset.h"
 #include "common/Logger.h"
 
 namespace {
@@ -10,16 +11,17 @@ public:
     void LoadChapter(const std::string& commonFolder, const std::string& chapterFolder,
                      IDataLoadListener* listener) override
     {
-        if (!cl_PoolManager::GetSingleton()) {
+        cl_PoolManager* pools = cl_PoolManager::GetSingleton();
+        if (!pools) {
             LOG_ERROR("No pool manager: the assets of '%s' are not loaded.", chapterFolder.c_str());
             return;
         }
-        LOG_ERROR("The pool manager cannot load chapters yet: the assets of '%s' are not loaded.",
-                  chapterFolder.c_str());
+        pools->LoadChapter(commonFolder, chapterFolder, listener);
     }
     std::string GetTextById(const std::string& textId) override
     {
-        return textId;
+        cl_PoolManager* pools = cl_PoolManager::GetSingleton();
+        return pools ? pools->GetTextPool()->GetTextById(textId) : std::string();
     }
 };
 
