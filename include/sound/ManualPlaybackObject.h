@@ -18,6 +18,9 @@ public:
     // channelData[c][frame], values in -1..1 (others are clamped).
     virtual void AddSamples(float** channelData, int frames);
 
+    // One sample as 16-bit PCM; out-of-range input is clamped, NaN is silence.
+    static int16_t ToPcm16(float sample);
+
     int GetChannelCount() const { return m_Channels; }
     int GetRate() const { return m_Rate; }
 

@@ -3,8 +3,7 @@
 #include "common/Logger.h"
 #include "sound/Sound.h"
 
-namespace {
-int16_t ToPcm16(float sample)
+int16_t cl_ManualPlaybackObject::ToPcm16(float sample)
 {
     // Out-of-range (and NaN) input would wrap around in 16 bits and crackle.
     if (!(sample >= -1.0f))
@@ -13,7 +12,6 @@ int16_t ToPcm16(float sample)
         sample = 1.0f;
     return static_cast<int16_t>(32767.0f * sample);
 }
-} // namespace
 
 cl_ManualPlaybackObject::cl_ManualPlaybackObject(int channels, int rate)
     : m_Channels(channels == 2 ? 2 : 1), m_Rate(rate > 0 ? rate : 44100)

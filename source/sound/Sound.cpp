@@ -1,6 +1,7 @@
 #include "sound/Sound.h"
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <AL/alut.h>
 #include <OgreLogManager.h>
 #include <OgreStringConverter.h>

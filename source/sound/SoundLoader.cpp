@@ -47,8 +47,9 @@ cl_SoundLoader::~cl_SoundLoader()
     m_Usage.clear();
 }
 
-void cl_SoundLoader::TouchName(const std::string& file)
+void cl_SoundLoader::TouchName(const std::string& fileName)
 {
+    const std::string file = fileName;
     m_Usage.remove(file);
     m_Usage.push_back(file);
 }
@@ -75,8 +76,10 @@ void cl_SoundLoader::CheckBufferCount()
     }
 }
 
-void cl_SoundLoader::UnbufferSound(const std::string& file)
+void cl_SoundLoader::UnbufferSound(const std::string& fileName)
 {
+    // The name may live in the usage list itself, which the next line changes.
+    const std::string file = fileName;
     m_Usage.remove(file);
     auto it = m_Cache.find(file);
     if (it == m_Cache.end()) {
@@ -147,6 +150,11 @@ int cl_SoundLoader::BufferWAV(const std::string& file, bool buildEnvelope)
     ALenum format = 0;
     ALsizei size = 0;
     ALfloat frequency = 0;
+    // freealut refuses to load while an OpenAL or ALC error is pending.
+    if (ALCcontext* context = alcGetCurrentContext()) {
+        alGetError();
+        alcGetError(alcGetContextsDevice(context));
+    }
     ALvoid* pcm = got ? alutLoadMemoryFromFileImage(bytes.data(), static_cast<ALsizei>(got), &format, &size, &frequency)
                       : nullptr;
     if (!pcm) {
