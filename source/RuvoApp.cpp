@@ -332,8 +332,9 @@ void RuvoApp::loadResources()
 
     Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
     groups.initialiseAllResourceGroups();
-    const std::string world = Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME;
+    const std::string world = groups.getWorldResourceGroupName();
     Ogre::LogManager::getSingleton().logMessage("load group " + world);
+    groups.loadResourceGroup(world, false, true);
     groups.loadResourceGroup("INTERFACEDATA");
     groups.loadResourceGroup("GAMEDATA");
 
