@@ -101,6 +101,25 @@ TEST_F(SoundSystemTest, InitOpensDeviceSplitsSourcesAndRegistersWithClock)
     m_Clock.TriggerCriticalUpdates();  // no dangling critical listener
 }
 
+TEST_F(SoundSystemTest, PreferredDeviceOrDefault)
+{
+    // A device that is not in the list is not tried; the default one opens.
+    m_Config->SetValue("sounddevice", "No Such Sound Card");
+    StartSound();
+    delete m_Sound;
+    m_Sound = nullptr;
+
+    std::vector<std::string> devices;
+    {
+        cl_Sound probe;
+        probe.GetDeviceList(devices);
+    }
+    ASSERT_FALSE(devices.empty());
+    m_Config->SetValue("sounddevice", devices.front());
+    StartSound();
+    EXPECT_EQ(m_Log.CountType(LOGTYPE_ERROR), 0);
+}
+
 TEST_F(SoundSystemTest, FewerSourcesRequestedByPreference)
 {
     m_Config->SetValue("maxsoundchannels", "12");
