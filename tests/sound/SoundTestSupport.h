@@ -12,14 +12,10 @@
 #include <AL/alut.h>
 #include <Ogre.h>
 #include <gtest/gtest.h>
-// ISingleton's constructor casts `this` to the derived type before that part exists, which
-// UBSan's vptr check rejects; keep that check off for the singletons these tests build.
-#pragma clang attribute push(__attribute__((no_sanitize("vptr"))), apply_to = function)
 #include "commands/CapturingLogger.h"
 #include "common/GameTime.h"
 #include "common/cl_Config.h"
 #include "sound/Sound.h"
-#pragma clang attribute pop
 #include "sound/ISoundPlaybackCallback.h"
 
 namespace soundtest {
