@@ -1,4 +1,5 @@
 #include "assets/cl_AssetPool.h"
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <tinyxml.h>
@@ -110,6 +111,9 @@ void cl_AssetPool::LoadAssets(const std::string& dataFolder)
 
     std::vector<std::string> files;
     GetFilenames(files, dataFolder + m_Name + "/", ".xml");
+    // Directory order differs between file systems; sorted paths make the
+    // earlier-file-wins rule the same everywhere.
+    std::sort(files.begin(), files.end());
     LoadAssets(files);
 
     LoadPackedAssets(dataFolder + m_Name + ".xml");

@@ -32,6 +32,10 @@ protected:
 TEST_F(AssetPoolTest, ChapterAssetsHideCommonOnesAndFilesHideThePoolFile)
 {
     chapter.Write("things/a.xml", Asset("shared", "name=\"chapter\"") + Asset("only_chapter"));
+    // Within a folder the first file in path order wins.
+    chapter.Write("things/z.xml", Asset("dup", "name=\"z\""));
+    chapter.Write("things/m/x.xml", Asset("dup", "name=\"m\""));
+    chapter.Write("things/b.xml", Asset("dup", "name=\"b\""));
     chapter.Write("things.xml", "<assetpool>" + Asset("only_chapter", "name=\"packed\"") +
                                     Asset("packed", "name=\"packed\"") + "</assetpool>");
     common.Write("things/sub/b.xml", Asset("shared", "name=\"common\"") + Asset("only_common"));
@@ -43,7 +47,8 @@ TEST_F(AssetPoolTest, ChapterAssetsHideCommonOnesAndFilesHideThePoolFile)
     pool.LoadAssets(chapter.Path());
     pool.LoadAssets(common.Path());
 
-    EXPECT_EQ(Ids(pool), "common_packed only_chapter only_common packed shared");
+    EXPECT_EQ(Ids(pool), "common_packed dup only_chapter only_common packed shared");
+    EXPECT_EQ(pool.GetAsset("dup")->GetName(), "b");
     EXPECT_EQ(pool.GetAsset("shared")->GetName(), "chapter");
     EXPECT_EQ(pool.GetAsset("only_chapter")->GetName(), "");
     EXPECT_EQ(pool.GetAsset("shared")->GetSourceFile(), chapter.Path() + "things/a.xml");
@@ -52,8 +57,8 @@ TEST_F(AssetPoolTest, ChapterAssetsHideCommonOnesAndFilesHideThePoolFile)
     EXPECT_EQ(pool.GetAsset("only_common")->GetPool(), &pool);
     EXPECT_EQ(log.Errors(), 0);
     // The timing line counts every asset of the pool so far.
-    EXPECT_EQ(log.Count("3 things loaded in", LOGTYPE_INFO), 1);
-    EXPECT_EQ(log.Count("5 things loaded in", LOGTYPE_INFO), 1);
+    EXPECT_EQ(log.Count("4 things loaded in", LOGTYPE_INFO), 1);
+    EXPECT_EQ(log.Count("6 things loaded in", LOGTYPE_INFO), 1);
 }
 
 TEST_F(AssetPoolTest, BrokenFilesAreLoggedWithTheirPathAndTheOthersStillLoad)
