@@ -49,7 +49,7 @@ TEST_F(PoolLookupTest, GetAssetSearchesThePoolsInTheirFixedOrder)
     } cases[] = {
         {"items_one", "item"},         {"texts_one", "text"},         {"scenes_one", "scene"},
         {"topics_one", "topic"},       {"characters_one", "character"}, {"cutscenes_one", "cutscene"},
-        {"minigames_one", "minigame"}, {"sequences_one", "asset"},    {"spokentexts_one", "spokentext"},
+        {"minigames_one", "minigame"}, {"sequences_one", "sequence"},    {"spokentexts_one", "spokentext"},
         {"tasks_one", "task"},
         {"dup", "character"},  // characters come first
         {"late", "text"},      // texts before items
