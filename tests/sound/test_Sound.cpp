@@ -192,21 +192,33 @@ TEST_F(SoundSystemTest, ChannelReservesFreeSourcesAndStealsInRotation)
     EXPECT_EQ(lonely.GetSource(), 0u);
 }
 
-TEST_F(SoundSystemTest, MissingFilePlaybackReportsItsEndWithoutSound)
+TEST_F(SoundSystemTest, MissingOrUnreadableFilePlaybackReportsItsEndWithoutSound)
 {
+    cl_SoundFolder folder;
+    WriteBytes(folder.File("broken.wav"), std::vector<char>(300, 'z'));
+    WriteBytes(folder.File("broken.ogg"), std::vector<char>(300, 'z'));
+    WriteBytes(folder.File("empty.wav"), {});
+    folder.Register();
     StartSound();
     cl_SoundChannel* effects = m_Sound->GetChannel(CHANNEL_EFFECTS);
-    cl_SingleFilePlaybackObject playback("sounds/nothere.wav");
-    cl_RecordingCallback callback;
-    effects->PlaySoundObject(&playback, true, &callback);
-    ASSERT_NE(playback.GetSource(), 0u);
-    effects->Update(0.016f);
-    ASSERT_EQ(callback.m_Results.size(), 1u);
-    EXPECT_EQ(callback.m_Results[0], PLAYBACK_FINISHED);
-    EXPECT_EQ(playback.GetSource(), 0u);
-    EXPECT_EQ(m_Log.Count(LOGTYPE_ERROR, "Unable to buffer sound 'sounds/nothere.wav'. File not found."), 1);
-    effects->Update(0.016f);
-    EXPECT_EQ(callback.m_Results.size(), 1u);
+    struct { const char* file; const char* error; } cases[] = {
+        {"sounds/nothere.wav", "Unable to buffer sound 'sounds/nothere.wav'. File not found."},
+        {"broken.wav", "Unable to buffer sound 'broken.wav'. Not a readable WAV file"},
+        {"empty.wav", "Unable to buffer sound 'empty.wav'. Not a readable WAV file"},
+        {"broken.ogg", "Unable to buffer sound 'broken.ogg'. Could not open Ogg stream. "}};
+    for (const auto& c : cases) {
+        cl_SingleFilePlaybackObject playback(c.file);
+        cl_RecordingCallback callback;
+        effects->PlaySoundObject(&playback, true, &callback);
+        ASSERT_NE(playback.GetSource(), 0u) << c.file;
+        effects->Update(0.016f);
+        ASSERT_EQ(callback.m_Results.size(), 1u) << c.file;
+        EXPECT_EQ(callback.m_Results[0], PLAYBACK_FINISHED) << c.file;
+        EXPECT_EQ(playback.GetSource(), 0u) << c.file;
+        EXPECT_EQ(m_Log.Count(LOGTYPE_ERROR, c.error), 1) << c.file;
+        effects->Update(0.016f);
+        EXPECT_EQ(callback.m_Results.size(), 1u) << c.file;
+    }
 }
 
 TEST_F(SoundSystemTest, SingleFileRestartVolumeAndLooping)
