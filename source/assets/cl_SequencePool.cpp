@@ -1,0 +1,328 @@
+#include "assets/cl_SequencePool.h"
+#include <cstring>
+#include <tinyxml.h>
+#include "assets/ActionTrigger.h"
+#include "assets/FlowSeqActions.h"
+#include "assets/cl_SeqAction.h"
+#include "common/Logger.h"
+
+namespace {
+
+// Keywords of action kinds whose classes this build does not have yet; they
+// load as stand-ins that complete at once. The flag marks walks and focus,
+// during which an interactive sequence stays interactive.
+struct st_PendingKind {
+    const char* keyword;
+    bool keepsInteractive;
+};
+
+const st_PendingKind PENDING_KINDS[] = {
+    {"FocusAction", true},
+    {"UnFocusAction", false},
+    {"TurnToAction", false},
+    {"EmotionAction", false},
+    {"SpeachAction", false},
+    {"OnScreenTextAction", false},
+    {"MoveToInteractionTargetAction", true},
+    {"MoveToAction", true},
+    {"MoveToCharacterAction", true},
+    {"MoveToPositionAction", true},
+    {"MoveToAnimoAction", true},
+    {"PlayAnimationAction", false},
+    {"PlayItemAnimationAction", false},
+    {"PlayCharacterAnimationAction", false},
+    {"PlaySoundAction", false},
+    {"FadePatchAction", false},
+    {"FadeObjectAction", false},
+    {"StopSoundAction", false},
+    {"CameraControlAction", false},
+    {"VisualStateAction", false},
+    {"PlaceAction", false},
+    {"PlaceAtAnimoAction", false},
+    {"SpeachPositionAction", false},
+    {"EyeSweepAction", false},
+    {"FadeFromBlackAction", false},
+    {"FadeToBlackAction", false},
+    {"PlayMovieAction", false},
+};
+
+cl_SeqAction* PendingAction(TiXmlElement* element, const std::string& type)
+{
+    for (const st_PendingKind& kind : PENDING_KINDS) {
+        if (type == kind.keyword) {
+            const char* id = element ? element->Attribute("id") : nullptr;
+            LOG_WARNING("The action type '%s' of action '%s' is not yet available; the action completes at once.",
+                        type.c_str(), id ? id : "");
+            return new cl_UnavailableSeqAction(element, type, kind.keepsInteractive);
+        }
+    }
+    return nullptr;
+}
+
+bool IsCondition(cl_SeqAction* action)
+{
+    return action->GetType() == cl_ConditionSeqAction::GetStaticType();
+}
+
+// A trigger of the chaining that document order makes.
+cl_BaseActionTrigger* Join(cl_SequenceAsset* sequence, cl_BaseActionTrigger* trigger, cl_SeqAction* from,
+                           cl_SeqAction* to)
+{
+    trigger->AddInput(from);
+    trigger->AddOutput(to);
+    sequence->AddTrigger(trigger);
+    return trigger;
+}
+
+TiXmlElement* NextAction(TiXmlElement* element)
+{
+    return element->NextSiblingElement("action");
+}
+
+}  // namespace
+
+cl_SequencePool::cl_SequencePool(const std::string& name) : cl_AssetPool(name) {}
+
+cl_SequencePool::~cl_SequencePool()
+{
+    for (cl_SequenceAsset* sequence : m_TemporarySequences)
+        delete sequence;
+    m_TemporarySequences.clear();
+}
+
+cl_SequenceAsset* cl_SequencePool::GetSequenceAsset(const std::string& id) const
+{
+    return dynamic_cast<cl_SequenceAsset*>(GetAsset(id));
+}
+
+cl_Asset* cl_SequencePool::CreateAsset(TiXmlElement* element)
+{
+    cl_SequenceAsset* sequence = new cl_SequenceAsset();
+    if (element) {
+        if (const char* id = element->Attribute("id"))
+            sequence->SetId(id);
+        int hash = 0;
+        element->QueryIntAttribute("hash", &hash);
+        sequence->SetFileHash(hash);
+    }
+    UpdateAsset(sequence, element);
+    return sequence;
+}
+
+void cl_SequencePool::UpdateAsset(cl_Asset* asset, TiXmlElement* element)
+{
+    cl_SequenceAsset* sequence = dynamic_cast<cl_SequenceAsset*>(asset);
+    if (sequence)
+        ReadSequence(sequence, element);
+}
+
+void cl_SequencePool::ReadSequence(cl_SequenceAsset* sequence, TiXmlElement* element)
+{
+    if (!sequence)
+        return;
+    sequence->Clear();
+    if (!element)
+        return;
+    TiXmlElement* structure = element->FirstChildElement("ruvostructure");
+    bool factoryFailed = false;
+    cl_SeqAction* previous = nullptr;
+
+    TiXmlElement* node = element->FirstChildElement("action");
+    while (node) {
+        cl_SeqAction* action = ActionFromNode(node);
+        if (!action) {
+            factoryFailed = true;
+            node = NextAction(node);
+            continue;
+        }
+        sequence->AddAction(action);
+        if (!previous || structure) {
+            previous = action;
+        } else if (!IsCondition(previous)) {
+            Join(sequence, new cl_TimelineActionTrigger(cl_TimelineActionTrigger::TYPE_ONFINISHED), previous, action);
+            previous = action;
+        } else {
+            // previous is a condition: this action runs only when it holds, the
+            // next one either way.
+            Join(sequence, new cl_SuccessActionTrigger(true), previous, action);
+            TiXmlElement* afterNode = NextAction(node);
+            if (!afterNode)
+                break;
+            cl_SeqAction* after = ActionFromNode(afterNode);
+            if (after) {
+                sequence->AddAction(after);
+                Join(sequence, new cl_TimelineActionTrigger(cl_TimelineActionTrigger::TYPE_ONFINISHED), action, after);
+                Join(sequence, new cl_SuccessActionTrigger(false), previous, after);
+            } else {
+                factoryFailed = true;
+            }
+            previous = after;
+            node = NextAction(afterNode);
+            continue;
+        }
+        node = NextAction(node);
+    }
+
+    if (factoryFailed)
+        LOG_WARNING("Sequence '%s' might not run properly because it's containing one ore more unknown actions.",
+                    sequence->GetId().c_str());
+
+    if (structure) {
+        if (const char* start = structure->Attribute("start"))
+            sequence->SetStartAction(start);
+        for (TiXmlElement* trigger = structure->FirstChildElement("trigger"); trigger;
+             trigger = trigger->NextSiblingElement("trigger"))
+            sequence->AddTrigger(TriggerFromNode(trigger, sequence));
+    }
+}
+
+cl_BaseActionTrigger* cl_SequencePool::TriggerFromNode(TiXmlElement* element, cl_SequenceAsset* sequence)
+{
+    if (!element || !sequence)
+        return nullptr;
+    const char* type = element->Attribute("type");
+    if (!type)
+        return nullptr;
+
+    cl_BaseActionTrigger* trigger = nullptr;
+    if (!strcmp(type, "OnStart")) {
+        trigger = new cl_TimelineActionTrigger(cl_TimelineActionTrigger::TYPE_ONSTART);
+    } else if (!strcmp(type, "Delayed")) {
+        cl_TimelineActionTrigger* delayed = new cl_TimelineActionTrigger(cl_TimelineActionTrigger::TYPE_DELAYED);
+        double delay = 0.0;
+        if (element->QueryDoubleAttribute("delay", &delay) == TIXML_SUCCESS)
+            delayed->SetDelay(static_cast<float>(delay));
+        trigger = delayed;
+    } else if (!strcmp(type, "OnDone")) {
+        trigger = new cl_TimelineActionTrigger(cl_TimelineActionTrigger::TYPE_ONFINISHED);
+    } else if (!strcmp(type, "OnSuccess")) {
+        trigger = new cl_SuccessActionTrigger(true);
+    } else if (!strcmp(type, "OnFailed")) {
+        trigger = new cl_SuccessActionTrigger(false);
+    } else {
+        return nullptr;
+    }
+
+    if (const char* id = element->Attribute("id"))
+        trigger->SetId(id);
+    for (TiXmlElement* input = element->FirstChildElement("input"); input;
+         input = input->NextSiblingElement("input")) {
+        const char* actionId = input->Attribute("actionid");
+        if (!actionId)
+            continue;
+        if (cl_SeqAction* action = sequence->GetActionById(actionId))
+            trigger->AddInput(action);
+        else
+            LOG_ERROR("Action with id '%s' not found in sequence '%s'", actionId, sequence->GetId().c_str());
+    }
+    for (TiXmlElement* output = element->FirstChildElement("output"); output;
+         output = output->NextSiblingElement("output")) {
+        const char* listenerId = output->Attribute("listenerid");
+        if (!listenerId)
+            continue;
+        if (IActionTriggerListener* listener = sequence->GetActionTriggerListenerById(listenerId))
+            trigger->AddOutput(listener);
+        else
+            LOG_ERROR("Action with id '%s' not found in sequence '%s'", listenerId, sequence->GetId().c_str());
+    }
+    return trigger;
+}
+
+cl_SeqAction* cl_SequencePool::ActionFromNode(TiXmlElement* element)
+{
+    if (!element)
+        return nullptr;
+    const char* typeText = element->Attribute("type");
+    if (!typeText)
+        return nullptr;
+    const std::string type(typeText);
+
+    if (type == cl_AutoInteractionSeqAction::GetStaticType())
+        return new cl_AutoInteractionSeqAction(element);
+    if (type == cl_InteractSeqAction::GetStaticType())
+        return new cl_InteractSeqAction(element);
+    if (type == "ScriptAction")
+        return new cl_ScriptSeqAction(element, false);
+    if (type == "RuvoScriptAction")
+        return new cl_ScriptSeqAction(element, true);
+    if (type == cl_StubSeqAction::GetStaticType())
+        return new cl_StubSeqAction(element);
+    if (type == cl_MarkerSeqAction::GetStaticType())
+        return new cl_MarkerSeqAction(element);
+    if (type == cl_GoToSeqAction::GetStaticType())
+        return new cl_GoToSeqAction(element);
+    if (type == cl_WaitAction::GetStaticType())
+        return new cl_WaitAction(element);
+    if (type == cl_LogicalAndSeqAction::GetStaticType())
+        return new cl_LogicalAndSeqAction(element);
+    if (type == "ConditionAction")
+        return new cl_ConditionSeqAction(element, false);
+    if (type == "RuvoConditionAction")
+        return new cl_ConditionSeqAction(element, true);
+    if (cl_SeqAction* pending = PendingAction(element, type))
+        return pending;
+
+    LOG_ERROR("Failed to create SequenceAction. Requested type '%s' is unknown!", type.c_str());
+    return nullptr;
+}
+
+void cl_SequencePool::AssetToNode(TiXmlElement* element, cl_Asset* asset)
+{
+    cl_SequenceAsset* sequence = dynamic_cast<cl_SequenceAsset*>(asset);
+    if (!element || !sequence)
+        return;
+    element->SetAttribute("id", sequence->GetId());
+    element->SetAttribute("hash", "");
+
+    for (cl_SeqAction* action : sequence->GetActions()) {
+        TiXmlElement* child = element->FirstChildElement("action");
+        while (child) {
+            TiXmlElement* next = child->NextSiblingElement("action");
+            const char* id = child->Attribute("id");
+            if (action->GetId() == (id ? id : ""))
+                element->RemoveChild(child);
+            child = next;
+        }
+        TiXmlElement* written = element->InsertEndChild(TiXmlElement("action"))->ToElement();
+        action->ToXml(written);
+    }
+
+    TiXmlElement* structure = element->FirstChildElement("ruvostructure");
+    if (structure) {
+        while (TiXmlElement* trigger = structure->FirstChildElement("trigger"))
+            structure->RemoveChild(trigger);
+    } else {
+        structure = element->InsertEndChild(TiXmlElement("ruvostructure"))->ToElement();
+    }
+    if (cl_SeqAction* start = sequence->GetStartAction())
+        structure->SetAttribute("start", start->GetId());
+    for (cl_BaseActionTrigger* trigger : sequence->GetTriggers()) {
+        TiXmlElement* written = structure->InsertEndChild(TiXmlElement("trigger"))->ToElement();
+        trigger->ToXml(written);
+    }
+}
+
+cl_SequenceAsset* cl_SequencePool::GetDefaultSequence(bool withWalk)
+{
+    for (auto it = m_TemporarySequences.begin(); it != m_TemporarySequences.end();) {
+        if ((*it)->IsDone()) {
+            delete *it;
+            it = m_TemporarySequences.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    cl_SequenceAsset* sequence = new cl_SequenceAsset();
+    sequence->SetTemporary(true);
+    cl_SeqAction* interaction = new cl_AutoInteractionSeqAction(nullptr);
+    if (withWalk) {
+        cl_SeqAction* walk = PendingAction(nullptr, "MoveToInteractionTargetAction");
+        sequence->AddAction(walk);
+        sequence->AddAction(interaction);
+        Join(sequence, new cl_TimelineActionTrigger(cl_TimelineActionTrigger::TYPE_ONFINISHED), walk, interaction);
+    } else {
+        sequence->AddAction(interaction);
+    }
+    m_TemporarySequences.push_back(sequence);
+    return sequence;
+}
