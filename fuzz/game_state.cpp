@@ -1,0 +1,90 @@
+// Reads arbitrary bytes as a game state (a new game's gamestate.xml or the tree
+// of a save game), installs it, reads and writes its sections, and restores an
+// asset logic's saved configuration from it.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <tinyxml.h>
+#include "assets/IGameStatePools.h"
+#include "assets/cl_Asset.h"
+#include "assets/cl_AssetLogic.h"
+#include "assets/cl_GameState.h"
+#include "common/ScriptSystem.h"
+#include "statechart/cl_SCXMLImporter.h"
+#include "statechart/cl_StateChartSystem.h"
+
+namespace {
+
+class EchoPools : public IGameStatePools {
+public:
+    void LoadChapter(const std::string&, const std::string&, IDataLoadListener*) override {}
+    std::string GetTextById(const std::string& textId) override { return textId; }
+};
+
+const char* kChart = R"(<scxml initialstate="S">
+  <state id="S">
+    <initial id="Si"><transition target="A"/></initial>
+    <history id="H" type="deep"/>
+    <state id="A"><transition event="next" target="B"/></state>
+    <state id="B"/>
+    <transition event="out" target="X"/>
+  </state>
+  <state id="X"><transition event="back" target="H"/></state>
+</scxml>)";
+
+StateChartTemplate* MakeChart()
+{
+    TiXmlDocument document;
+    document.Parse(kChart);
+    return cl_SCXMLImporter::ParseStateChart(document.RootElement(), "fuzz");
+}
+
+struct Engine {
+    cl_LuaScriptSystem lua;
+    cl_StateChartSystem charts;
+    EchoPools pools;
+    cl_GameState state;
+    Engine() { state.SetPools(&pools); }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static Engine* engine = new Engine();
+    cl_GameState& state = engine->state;
+
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    TiXmlDocument document;
+    document.Parse(text.c_str());
+    state.LoadGameState(document.RootElement());
+
+    const std::string character = state.GetCurrentCharacterId();
+    state.GetCurrentSceneId();
+    state.GetCurrentBackdropName();
+    state.GetCurrentSection();
+    state.GetCurrentHint();
+    state.GetSceneState(state.GetCurrentSceneId());
+    state.GetItemState("items_fuzz");
+    state.GetTopicState("topics_fuzz");
+    state.GetQuestlogState();
+    state.SetCurrentSection("chapter_fuzz");
+    state.SetCurrentHint("texts_fuzz", "characters_fuzz");
+
+    {
+        cl_AssetLogic logic(MakeChart(), "door");
+        logic.NotifyNewGamestate(&state);
+        logic.Start();
+        logic.Send("back", nullptr);
+        logic.Send("next", nullptr);
+        cl_Asset key("items_key");
+        logic.CanInteractWith(&key);
+        logic.AddItemToInteractionList("items_key", "A");
+        logic.SaveStateChartState();
+    }
+
+    TiXmlElement save("savegame");
+    state.ToXml(&save);
+    state.UnloadGameState();
+    return 0;
+}
