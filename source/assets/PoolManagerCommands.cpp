@@ -46,7 +46,7 @@ std::string Resolve(cl_Asset* asset, const std::string& key)
 
 cl_CharacterAsset* Character(cl_PoolManager* pools, const std::string& id)
 {
-    return static_cast<cl_CharacterAsset*>(pools->GetCharacterPool()->GetAsset(id));
+    return dynamic_cast<cl_CharacterAsset*>(pools->GetCharacterPool()->GetAsset(id));
 }
 
 cl_TopicAsset* Topic(cl_PoolManager* pools, const std::string& id)

@@ -113,8 +113,8 @@ cl_Asset* cl_PoolManager::GetAsset(const std::string& id) const
 cl_ItemAsset* cl_PoolManager::GetItemOrCharacter(const std::string& id) const
 {
     if (cl_Asset* character = m_CharacterPool->GetAsset(id))
-        return static_cast<cl_CharacterAsset*>(character);
-    return static_cast<cl_ItemAsset*>(m_ItemPool->GetAsset(id));
+        return dynamic_cast<cl_CharacterAsset*>(character);
+    return dynamic_cast<cl_ItemAsset*>(m_ItemPool->GetAsset(id));
 }
 
 cl_Asset* cl_PoolManager::CreateItemAsset(const std::string& id)
