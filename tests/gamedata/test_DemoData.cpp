@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include "GamedataTestSupport.h"
+#include "common/CommonIncludes.h"
 #include "common/GameTime.h"
 #include "common/cl_Localizer.h"
 #include "common/cl_RuvodataLoader.h"
@@ -72,5 +74,25 @@ TEST(DemoGameData, ChapterDeclarationAndBothLanguagesParseCleanly)
         ASSERT_FALSE(csv.empty());
         localizer.LoadFromCsv(Ogre::DataStreamPtr(new Ogre::MemoryDataStream(&csv[0], csv.size(), false, true)));
         EXPECT_EQ(localizer.Localize("$chapter1_door$"), lang.door);
+
+        // Every leaf id names a spoken text of the chapter's assets.
+        ASSERT_EQ(chapter.m_LeafIdFiles.size(), 1u);
+        std::string leafIds = ReadFile(kDemoGameData + "lang/" + lang.language + "/" +
+                                       chapter.m_ResourceLocations[0] + "/" + chapter.m_LeafIdFiles[0]);
+        std::string spokenTexts;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(RUVO_SOURCE_DIR) +
+                                                                               "/data/ruvpdata/chapter1"))
+            if (entry.path().string().find("spokentexts") != std::string::npos && entry.is_regular_file())
+                spokenTexts += ReadFile(entry.path().string());
+        std::istringstream lines(leafIds);
+        int count = 0;
+        for (std::string line; std::getline(lines, line);) {
+            std::string leaf;
+            std::string id = string_split(line, ";", leaf);
+            EXPECT_FALSE(leaf.empty()) << line;
+            EXPECT_NE(spokenTexts.find("id=\"" + id + "\""), std::string::npos) << line;
+            ++count;
+        }
+        EXPECT_GT(count, 0);
     }
 }
