@@ -2,6 +2,7 @@
 #include <deque>
 #include <list>
 #include <string>
+#include <unordered_map>
 #include <vector>
 #include "assets/IGameStateListener.h"
 #include "common/Argument.h"
@@ -99,6 +100,10 @@ private:
     void Deliver(cl_Asset* asset, const std::string& event, const cl_Argument& argument);
     void ClearDelayedSends();
     void SetBindingDisabled(bool disabled);
+    // The id index answers GetAsset while every pool still has the size it had when
+    // the index was built; pools only shrink in LoadChapter, which rebuilds it.
+    bool IsIndexCurrent() const;
+    void RebuildIndex() const;
     // Parses text and finds the asset its "asset" element names; logs and gives null on failure.
     cl_Asset* FindEditedAsset(TiXmlDocument& document, const std::string& text, const char* notFoundMessage,
                               TiXmlElement*& element);
@@ -115,6 +120,9 @@ private:
     cl_TopicPool* m_TopicPool = nullptr;
     std::vector<cl_AssetPool*> m_Pools;
     cl_AssetPool* m_SearchOrder[10] = {};
+    mutable std::unordered_map<std::string, cl_Asset*> m_Index;
+    mutable size_t m_IndexedSizes[10] = {};
+    mutable bool m_IndexBuilt = false;
     DelayedSendList m_DelayedSends;
     std::deque<cl_Argument*> m_TempArguments;
     int m_DeliveryDepth = 0;

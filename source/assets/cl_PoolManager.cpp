@@ -74,6 +74,8 @@ cl_PoolManager::~cl_PoolManager()
 
     // Leaving the logics' states must run no scripts.
     SetBindingDisabled(true);
+    m_IndexBuilt = false;
+    m_Index.clear();
     delete m_CharacterPool;
     delete m_CutscenePool;
     delete m_MinigamePool;
@@ -101,13 +103,40 @@ void cl_PoolManager::SetBindingDisabled(bool disabled)
 
 // ---- Lookup ----
 
+bool cl_PoolManager::IsIndexCurrent() const
+{
+    if (!m_IndexBuilt)
+        return false;
+    for (int i = 0; i < 10; ++i) {
+        if (m_SearchOrder[i]->GetAssetCount() != m_IndexedSizes[i])
+            return false;
+    }
+    return true;
+}
+
+void cl_PoolManager::RebuildIndex() const
+{
+    size_t total = 0;
+    for (int i = 0; i < 10; ++i) {
+        m_IndexedSizes[i] = m_SearchOrder[i]->GetAssetCount();
+        total += m_IndexedSizes[i];
+    }
+    m_Index.clear();
+    m_Index.reserve(total);
+    // Filled in search order, so an id held by two pools keeps the earlier pool's asset.
+    for (cl_AssetPool* pool : m_SearchOrder) {
+        for (const auto& entry : pool->GetAssets())
+            m_Index.emplace(entry.first, entry.second);
+    }
+    m_IndexBuilt = true;
+}
+
 cl_Asset* cl_PoolManager::GetAsset(const std::string& id) const
 {
-    for (cl_AssetPool* pool : m_SearchOrder) {
-        if (cl_Asset* asset = pool->GetAsset(id))
-            return asset;
-    }
-    return nullptr;
+    if (!IsIndexCurrent())
+        RebuildIndex();
+    auto it = m_Index.find(id);
+    return it == m_Index.end() ? nullptr : it->second;
 }
 
 cl_ItemAsset* cl_PoolManager::GetItemOrCharacter(const std::string& id) const
@@ -158,6 +187,8 @@ void cl_PoolManager::LoadChapter(const std::string& commonFolder, const std::str
                                  IDataLoadListener* listener)
 {
     SetBindingDisabled(true);
+    m_IndexBuilt = false;
+    m_Index.clear();
     int poolCount = 0;
     for (cl_AssetPool* pool : m_Pools) {
         pool->Clear();

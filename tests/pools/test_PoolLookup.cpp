@@ -3,6 +3,7 @@
 #include "assets/cl_CharacterAsset.h"
 #include "assets/cl_ItemAsset.h"
 #include "assets/cl_SequencePool.h"
+#include "assets/cl_TaskAsset.h"
 
 namespace {
 
@@ -110,6 +111,12 @@ TEST_F(PoolLookupTest, RunTimeItemsBindToTheGameStateAndNeverReplaceAnAsset)
     EXPECT_EQ(item->GetInteractionMode(), "none");
     item->SetVisualState("broken");
     EXPECT_EQ(world.state.GetItemState("ambient_crate")->Attribute("visualisation"), std::string("broken"));
+
+    // Assets a pool gains behind the pool manager's back are found too.
+    cl_Asset* direct = world.pools.GetTaskPool()->CreateTempAsset("direct_task");
+    EXPECT_EQ(world.pools.GetAsset("direct_task"), direct);
+    cl_Asset* shadowing = world.pools.GetCharacterPool()->CreateTempAsset("late");
+    EXPECT_EQ(world.pools.GetAsset("late"), shadowing);
 
     EXPECT_EQ(world.pools.CreateItemAsset("ambient_crate"), nullptr);
     EXPECT_EQ(world.pools.CreateItemAsset("items_one"), nullptr);
