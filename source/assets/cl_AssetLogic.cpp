@@ -160,16 +160,18 @@ void cl_AssetLogic::CheckTrigger()
     IDataBinding* binding = m_Interpreter->GetDataBinding();
     if (!binding)
         return;
-    // A copy: a trigger's script may send events that re-read the logic.
+    // Copies: a trigger's script may send events that re-read the logic, and
+    // the loop touches no member once the scripts have begun.
     const TriggerList triggers = m_Triggers;
+    const std::string id = m_Id;
     for (const st_AssetLogicTrigger& trigger : triggers) {
         // An empty condition holds without asking Lua (which would call it an error).
-        if (!trigger.condition.empty() && !binding->EvaluateCondition(trigger.condition, nullptr, m_Id))
+        if (!trigger.condition.empty() && !binding->EvaluateCondition(trigger.condition, nullptr, id))
             continue;
         if (trigger.script.empty())
             continue;
         cl_ScriptAction action(trigger.script);
-        binding->ExecuteAction(&action, nullptr, m_Id);
+        binding->ExecuteAction(&action, nullptr, id);
     }
 }
 
