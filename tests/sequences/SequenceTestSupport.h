@@ -76,7 +76,7 @@ inline const char* SequenceCallerChart()
 {
     return R"(<scxml initialstate="idle"><state id="idle">
   <transition event="sequence.Done" target="idle"><script>trace = trace .. 'done(' .. tostring(eventdata) .. ');'</script></transition>
-  <transition event="sequence.Abort" target="idle"><script>trace = trace .. 'abort(' .. type(eventdata) .. ');'</script></transition>
+  <transition event="sequence.Abort" target="idle"><script>trace = trace .. 'abort;'</script></transition>
   <transition event="use" target="idle"><script>trace = trace .. this .. ':use(' .. tostring(eventdata) .. ');'</script></transition>
   <transition event="look" target="idle"><script>trace = trace .. this .. ':look(' .. tostring(eventdata) .. ');'</script></transition>
 </state></scxml>)";
