@@ -26,7 +26,8 @@ public:
     virtual float GetVolume();
 
     // A free source, else (with steal) the next one in rotation after stopping its playback; 0 when none.
-    ALuint GetFreeSubChannel(bool steal);
+    // Sources held by `spare` are never stolen (a playback asking for a second source of its own).
+    ALuint GetFreeSubChannel(bool steal, const cl_PlaybackObject* spare = nullptr);
     void ReserveChannel(ALuint source, cl_PlaybackObject* playback);
     void ReleaseChannel(ALuint source, cl_PlaybackObject* playback);
 

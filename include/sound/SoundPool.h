@@ -51,7 +51,19 @@ public:
 
     void AddThings(TiXmlElement* element);
 
+    // Walks the folders named by the id from `folder`, consuming them; the id is left
+    // holding what follows (the sound's own id). With create, missing folders are made.
+    static st_SoundNode* GetSoundNode(st_SoundNode* folder, std::string& id, bool create);
+    static SoundDefinition ParseSoundDefinition(TiXmlElement* element);
+    const st_SoundNode& GetRoot() const { return m_Root; }
+    size_t GetPlaybackCount() const { return m_Playbacks.size(); }
+
 private:
+    void LoadChilds(TiXmlElement* element, st_SoundNode* folder);
+    // The definition of an id, or null.
+    const SoundDefinition* FindDefinition(const std::string& id);
+    static void AddThingsOf(const st_SoundNode& folder, const std::string& path, TiXmlElement* element);
+
     std::list<cl_PlaybackObject*> m_Playbacks;
     st_SoundNode m_Root;
 };

@@ -138,7 +138,7 @@ ALuint cl_PlaybackObject::RetrieveAdditionalChannel(bool steal)
 {
     if (!m_Channel)
         return 0;
-    ALuint source = m_Channel->GetFreeSubChannel(steal);
+    ALuint source = m_Channel->GetFreeSubChannel(steal, this);
     if (source != 0)
         m_Channel->ReserveChannel(source, this);
     return source;

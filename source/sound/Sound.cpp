@@ -223,7 +223,6 @@ void cl_Sound::InitAl()
 
 void cl_Sound::Update(float dt)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_Mixer->GetLock());
     for (cl_SoundChannel* channel : m_Channels)
         channel->Update(dt);
     m_Mixer->Update(dt);

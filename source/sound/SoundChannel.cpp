@@ -1,4 +1,5 @@
 #include "sound/SoundChannel.h"
+#include <algorithm>
 #include <AL/alc.h>
 #include "common/Logger.h"
 #include "sound/PlaybackObject.h"
@@ -59,7 +60,7 @@ void cl_SoundChannel::PlaySoundObject(cl_PlaybackObject* playback, bool steal, I
         playback->Play(source, this, callback);
 }
 
-ALuint cl_SoundChannel::GetFreeSubChannel(bool steal)
+ALuint cl_SoundChannel::GetFreeSubChannel(bool steal, const cl_PlaybackObject* spare)
 {
     for (ALuint source : m_Sources) {
         if (GetReservation(source) == nullptr)
@@ -68,16 +69,22 @@ ALuint cl_SoundChannel::GetFreeSubChannel(bool steal)
     if (!steal || m_Sources.empty())
         return 0;
     const int count = static_cast<int>(m_Sources.size());
-    int position = ++m_StealPosition;
-    if (position >= count)
-        position = 0;
-    if (m_StealPosition >= count - 1)
-        m_StealPosition = -1;
-    ALuint source = m_Sources[position];
-    if (cl_PlaybackObject* holder = GetReservation(source))
-        holder->Stop();
-    LOG_WARNING("A sound channel needed to be stopped.");
-    return source;
+    for (int attempt = 0; attempt < count; ++attempt) {
+        int position = ++m_StealPosition;
+        if (position >= count)
+            position = 0;
+        if (m_StealPosition >= count - 1)
+            m_StealPosition = -1;
+        ALuint source = m_Sources[position];
+        cl_PlaybackObject* holder = GetReservation(source);
+        if (spare && holder == spare)
+            continue;
+        if (holder)
+            holder->Stop();
+        LOG_WARNING("A sound channel needed to be stopped.");
+        return source;
+    }
+    return 0;
 }
 
 cl_PlaybackObject* cl_SoundChannel::GetReservation(ALuint source) const
@@ -99,12 +106,17 @@ void cl_SoundChannel::ReleaseChannel(ALuint source, cl_PlaybackObject*)
 void cl_SoundChannel::Update(float dt)
 {
     // Playbacks may end, be deleted or start others from inside Update, so walk a copy.
+    // A playback holding a second source of this channel is ticked once.
     std::vector<ALuint> sources;
     for (const auto& entry : m_Reservations)
         sources.push_back(entry.first);
+    std::vector<cl_PlaybackObject*> updated;
     for (ALuint source : sources) {
-        if (cl_PlaybackObject* playback = GetReservation(source))
-            playback->Update(dt);
+        cl_PlaybackObject* playback = GetReservation(source);
+        if (!playback || std::find(updated.begin(), updated.end(), playback) != updated.end())
+            continue;
+        updated.push_back(playback);
+        playback->Update(dt);
     }
 }
 

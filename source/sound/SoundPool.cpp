@@ -1,15 +1,40 @@
 #include "sound/SoundPool.h"
 #include <algorithm>
+#include <cstdlib>
+#include <OgreMath.h>
+#include <OgreResourceGroupManager.h>
 #include <tinyxml.h>
+#include "common/CommonIncludes.h"
 #include "common/Logger.h"
 #include "sound/ManualPlaybackObject.h"
+#include "sound/MultiFilePlaybackObject.h"
 #include "sound/PlaybackObject.h"
 #include "sound/SingleFilePlaybackObject.h"
 #include "sound/SoundLoader.h"
 #include "sound/SpokentextPlaybackObject.h"
+#include "sound/StreamedPlaybackObject.h"
 
-// The catalogue of sounds.xml is not read yet: every id lookup misses. The pool already
-// owns the playback objects it makes.
+namespace {
+
+std::string Slashes(std::string file)
+{
+    std::replace(file.begin(), file.end(), '\\', '/');
+    return file;
+}
+
+bool GameDataHolds(const std::string& file)
+{
+    Ogre::ResourceGroupManager* groups = Ogre::ResourceGroupManager::getSingletonPtr();
+    if (!groups || file.empty())
+        return false;
+    try {
+        return groups->resourceGroupExists("GAMEDATA") && groups->resourceExists("GAMEDATA", file);
+    } catch (const Ogre::Exception&) {
+        return false;
+    }
+}
+
+} // namespace
 
 cl_SoundPool::cl_SoundPool() = default;
 
@@ -21,11 +46,89 @@ cl_SoundPool::~cl_SoundPool()
         delete playback;
 }
 
+st_SoundNode* cl_SoundPool::GetSoundNode(st_SoundNode* folder, std::string& id, bool create)
+{
+    while (folder) {
+        std::string rest;
+        std::string before = string_split(id, "\\", rest);
+        id = rest;
+        if (before.empty())
+            return folder;
+        auto it = folder->folders.find(before);
+        if (it != folder->folders.end()) {
+            folder = &it->second;
+        } else if (create) {
+            folder = &folder->folders[before];
+        } else {
+            // A folder that does not exist: the rest of the id is looked up where we are.
+            return folder;
+        }
+    }
+    return folder;
+}
+
+SoundDefinition cl_SoundPool::ParseSoundDefinition(TiXmlElement* element)
+{
+    SoundDefinition definition;
+    if (const char* id = element->Attribute("id"))
+        definition.id = id;
+    if (const char* src = element->Attribute("src"))
+        definition.files.push_back(Slashes(src));
+    for (TiXmlElement* src = element->FirstChildElement("src"); src; src = src->NextSiblingElement("src")) {
+        if (src->GetText())
+            definition.files.push_back(Slashes(src->GetText()));
+    }
+    for (TiXmlElement* param = element->FirstChildElement("param"); param;
+         param = param->NextSiblingElement("param")) {
+        const char* name = param->Attribute("name");
+        if (name)
+            definition.params[name] = param->GetText() ? param->GetText() : "";
+    }
+    if (const char* loop = element->Attribute("loopcount")) {
+        if (std::string(loop) == "true") {
+            definition.loopCount = -1;
+        } else {
+            definition.loopCount = std::atoi(loop);
+            if (definition.loopCount == 0)
+                definition.loopCount = 1;
+        }
+    }
+    const char* streamed = element->Attribute("streamed");
+    definition.streamed = streamed && std::string(streamed) == "true";
+    return definition;
+}
+
+void cl_SoundPool::LoadChilds(TiXmlElement* element, st_SoundNode* folder)
+{
+    for (TiXmlElement* sound = element->FirstChildElement("sound"); sound;
+         sound = sound->NextSiblingElement("sound")) {
+        SoundDefinition definition = ParseSoundDefinition(sound);
+        if (definition.id.empty())
+            continue;
+        std::string id = definition.id;
+        st_SoundNode* target = GetSoundNode(folder, id, true);
+        if (id.empty())
+            continue;  // an id ending in a backslash names a folder, not a sound
+        definition.id = id;
+        target->sounds[id] = definition;
+    }
+    for (TiXmlElement* node = element->FirstChildElement("node"); node; node = node->NextSiblingElement("node")) {
+        const char* nodeId = node->Attribute("id");
+        if (!nodeId)
+            continue;
+        std::string id = nodeId;
+        if (id.empty() || id.back() != '\\')
+            id += "\\";
+        st_SoundNode* target = GetSoundNode(folder, id, true);
+        LoadChilds(node, target);
+    }
+}
+
 bool cl_SoundPool::LoadFromXml(TiXmlElement* element)
 {
     if (!element || element->ValueStr() != "sounds")
         return false;
-    LOG_WARNING("The sound catalogue is not read yet; its sounds cannot be played.");
+    LoadChilds(element, &m_Root);
     return true;
 }
 
@@ -34,15 +137,30 @@ bool cl_SoundPool::UnloadByXml(TiXmlElement* element)
     return element && element->ValueStr() == "sounds";
 }
 
-bool cl_SoundPool::GetSoundDefinition(const std::string& id, SoundDefinition&)
+const SoundDefinition* cl_SoundPool::FindDefinition(const std::string& soundId)
 {
-    LOG_ERROR("Sound Definition '%s' not found.", id.c_str());
-    return false;
+    std::string id = soundId;
+    st_SoundNode* folder = GetSoundNode(&m_Root, id, false);
+    if (!folder)
+        return nullptr;
+    auto it = folder->sounds.find(id);
+    return it == folder->sounds.end() ? nullptr : &it->second;
 }
 
-bool cl_SoundPool::HasSound(const std::string&)
+bool cl_SoundPool::GetSoundDefinition(const std::string& id, SoundDefinition& definition)
 {
-    return false;
+    const SoundDefinition* found = FindDefinition(id);
+    if (!found) {
+        LOG_ERROR("Sound Definition '%s' not found.", id.c_str());
+        return false;
+    }
+    definition = *found;
+    return true;
+}
+
+bool cl_SoundPool::HasSound(const std::string& id)
+{
+    return FindDefinition(id) != nullptr;
 }
 
 bool cl_SoundPool::HasSpeachSound(const std::string& leafId)
@@ -52,24 +170,49 @@ bool cl_SoundPool::HasSpeachSound(const std::string& leafId)
 
 bool cl_SoundPool::IsSoundInfinite(const std::string& id)
 {
-    SoundDefinition definition;
-    return GetSoundDefinition(id, definition) && definition.loopCount == -1;
+    const SoundDefinition* found = FindDefinition(id);
+    if (!found) {
+        LOG_ERROR("Sound Definition '%s' not found.", id.c_str());
+        return false;
+    }
+    return found->loopCount == -1;
 }
 
 std::string cl_SoundPool::GetSoundFilename(const std::string& id)
 {
-    SoundDefinition definition;
-    if (!GetSoundDefinition(id, definition) || definition.files.empty())
+    const SoundDefinition* found = FindDefinition(id);
+    if (!found) {
+        LOG_ERROR("Sound Definition '%s' not found.", id.c_str());
         return "";
-    return definition.files.front();
+    }
+    if (found->files.empty())
+        return "";
+    const int count = static_cast<int>(found->files.size());
+    int index = static_cast<int>(count * Ogre::Math::UnitRandom());
+    index = std::max(0, std::min(index, count - 1));
+    return found->files[static_cast<size_t>(index)];
 }
 
 cl_PlaybackObject* cl_SoundPool::CreatePlaybackObject(const std::string& id)
 {
     SoundDefinition definition;
-    if (!GetSoundDefinition(id, definition) || definition.files.empty())
+    if (!GetSoundDefinition(id, definition))
         return nullptr;
-    cl_PlaybackObject* playback = new cl_SingleFilePlaybackObject(definition.files.front());
+    cl_PlaybackObject* playback = nullptr;
+    if (definition.streamed) {
+        std::string file = GetSoundFilename(id);
+        if (!GameDataHolds(file)) {
+            LOG_ERROR("Unable to open file '%s'. File not found.", file.c_str());
+            return nullptr;
+        }
+        playback = new cl_StreamedPlaybackObject(file);
+    } else if (definition.files.size() > 1 || definition.loopCount > 1 || definition.loopCount < 0) {
+        playback = new cl_MultiFilePlaybackObject(definition);
+    } else {
+        if (definition.files.empty())
+            return nullptr;
+        playback = new cl_SingleFilePlaybackObject(definition.files.front());
+    }
     m_Playbacks.push_back(playback);
     return playback;
 }
@@ -116,6 +259,20 @@ void cl_SoundPool::UpdateSpokentextPlaybackObject(const std::string& leafId, cl_
         playback->SetFileId(leafId + ".wav");
 }
 
-void cl_SoundPool::AddThings(TiXmlElement*)
+void cl_SoundPool::AddThingsOf(const st_SoundNode& folder, const std::string& path, TiXmlElement* element)
 {
+    for (const auto& sound : folder.sounds) {
+        TiXmlElement thing("thing");
+        thing.SetAttribute("name", path + sound.first);
+        thing.SetAttribute("type", "sound");
+        element->InsertEndChild(thing);
+    }
+    for (const auto& sub : folder.folders)
+        AddThingsOf(sub.second, path + sub.first + "\\", element);
+}
+
+void cl_SoundPool::AddThings(TiXmlElement* element)
+{
+    if (element)
+        AddThingsOf(m_Root, "", element);
 }

@@ -1,0 +1,24 @@
+# Demo sounds: music, ambience, effects, steps and spoken lines, made with sox and
+# espeak-ng into the bundle's game data "sound" folder.
+find_program(RUVO_SOX sox)
+find_program(RUVO_ESPEAK espeak-ng)
+set(RUVO_SOUND_DIR ${RUVO_BUNDLE_DIR}/gamedata/sound)
+set(RUVO_SOUND_SCRIPT ${CMAKE_SOURCE_DIR}/tools/sounds/make_sounds.sh)
+if(RUVO_SOX AND RUVO_ESPEAK)
+  set(RUVO_SOUND_FILES
+    music/artefaktthema.ogg
+    ambience/tavern_intro.wav ambience/tavern_loop_a.wav ambience/tavern_loop_b.wav ambience/tavern_outro.wav
+    effects/klick_ok.wav effects/klick_back.wav effects/door_open.wav effects/pickup.wav effects/candle.wav
+    steps/wood_1.wav steps/wood_2.wav
+    speech/spokentexts_hero_hello.wav speech/spokentexts_hero_door.wav speech/spokentexts_innkeeper_room.wav
+    speech/spokentexts_innkeeper_rumours.wav speech/spokentexts_innkeeper_key.wav)
+  list(TRANSFORM RUVO_SOUND_FILES PREPEND ${RUVO_SOUND_DIR}/)
+  add_custom_command(OUTPUT ${RUVO_SOUND_FILES}
+    COMMAND sh ${RUVO_SOUND_SCRIPT} ${RUVO_SOUND_DIR}
+    DEPENDS ${RUVO_SOUND_SCRIPT}
+    COMMENT "Generating the demo sounds")
+  add_custom_target(ruvo_sound_data DEPENDS ${RUVO_SOUND_FILES})
+  add_dependencies(ruvo_bundle ruvo_sound_data)
+else()
+  message(WARNING "sox or espeak-ng is missing: the demo plays without its sounds")
+endif()
