@@ -26,6 +26,8 @@ public:
     virtual std::string GetCurrentSequence(const std::string& mode);
 
     TiXmlElement* GetItemState() const { return m_ItemState; }
+    // The game state's tree is gone: reads are empty and writes do nothing until the next one.
+    void DropGameState() { m_ItemState = nullptr; }
 
     std::string GetInteractionMode() const;
     void SetInteractionMode(const std::string& mode);

@@ -47,6 +47,8 @@ public:
     cl_PoolManager();
     virtual ~cl_PoolManager();
 
+    // Assets and logics drop their pointers into the deleted tree.
+    void NotifyInvalidGameState() override;
     void NotifyNewGameState(cl_GameState* state) override;
     void NotifyGameStateSaving(cl_GameState* state) override;
     void Update(float dt) override;

@@ -20,6 +20,7 @@ public:
     const std::string& GetParentSceneId() const { return m_ParentSceneId; }
     void SetParentSceneId(const std::string& id) { m_ParentSceneId = id; }
     TiXmlElement* GetSceneState() const { return m_SceneState; }
+    void DropGameState() { m_SceneState = nullptr; }
 
     void AddListener(ISceneStateListener* listener);
     void RemoveListener(ISceneStateListener* listener);

@@ -25,6 +25,7 @@ public:
     cl_CharacterAsset* GetCharacter() const { return m_Character; }
     void SetCharacter(cl_CharacterAsset* character) { m_Character = character; }
     TiXmlElement* GetTopicState() const { return m_TopicState; }
+    void DropGameState() { m_TopicState = nullptr; }
 
     bool IsActive() const;
     // Writes the flag and tells the character's logic, also when nothing changed.

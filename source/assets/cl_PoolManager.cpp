@@ -417,6 +417,23 @@ void cl_PoolManager::NotifyGameStateSaving(cl_GameState* state)
     }
 }
 
+void cl_PoolManager::NotifyInvalidGameState()
+{
+    for (cl_AssetPool* pool : m_Pools) {
+        for (const auto& entry : pool->GetAssets()) {
+            cl_Asset* asset = entry.second;
+            if (cl_ItemAsset* item = dynamic_cast<cl_ItemAsset*>(asset))
+                item->DropGameState();
+            else if (cl_TopicAsset* topic = dynamic_cast<cl_TopicAsset*>(asset))
+                topic->DropGameState();
+            else if (cl_SceneAsset* scene = dynamic_cast<cl_SceneAsset*>(asset))
+                scene->DropGameState();
+            if (asset->GetLogic())
+                asset->GetLogic()->NotifyNewGamestate(nullptr);
+        }
+    }
+}
+
 void cl_PoolManager::NotifyNewGameState(cl_GameState* state)
 {
     SetBindingDisabled(true);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <list>
 #include "PoolsTestSupport.h"
+#include "assets/cl_AssetLogic.h"
 #include "assets/cl_CharacterAsset.h"
 #include "assets/cl_ItemAsset.h"
 #include "assets/cl_MinigameAsset.h"
@@ -129,6 +130,19 @@ TEST_F(AssetKindsTest, ItemStateAttributesAreReadFromTheGameState)
         EXPECT_EQ(item->GetCurrentNameId(), row.name) << row.id;
         EXPECT_EQ(item->IsInteractable(), row.interactable) << row.id;
     }
+}
+
+TEST_F(AssetKindsTest, AssetsLetGoOfAnUnloadedGameState)
+{
+    world.state.UnloadGameState();
+    EXPECT_EQ(Item("items_lamp")->GetInteractionMode(), "");
+    Item("items_lamp")->SetInteractionMode("use");
+    EXPECT_FALSE(Topic("topics_root")->IsActive());
+    EXPECT_EQ(dynamic_cast<cl_SceneAsset*>(world.pools.GetAsset("scenes_hall"))->GetNavmeshId(), "");
+    EXPECT_FALSE(world.pools.GetAsset("items_lamp")->GetLogic()->CanInteractWith(Item("items_oil")));
+    // The next game binds them again.
+    ASSERT_TRUE(world.StartGame(kGameState));
+    EXPECT_EQ(Item("items_lamp")->GetInteractionMode(), "look");
 }
 
 TEST_F(AssetKindsTest, ItemSettersWriteTheirAttributes)
