@@ -21,33 +21,29 @@ bool cl_ActionListenerList::HasListener(IActionListener* listener) const
     return std::find(m_Listeners.begin(), m_Listeners.end(), listener) != m_Listeners.end();
 }
 
-// A listener may detach others while it is told; walk a copy.
+// A listener may attach or detach others while it is told: index the live list.
 void cl_ActionListenerList::NotifyListenersOnActivated(cl_SeqAction* action)
 {
-    const std::vector<IActionListener*> listeners(m_Listeners);
-    for (IActionListener* listener : listeners)
-        listener->OnActivated(action);
+    for (size_t i = 0; i < m_Listeners.size(); ++i)
+        m_Listeners[i]->OnActivated(action);
 }
 
 void cl_ActionListenerList::NotifyListenersOnStart(cl_SeqAction* action)
 {
-    const std::vector<IActionListener*> listeners(m_Listeners);
-    for (IActionListener* listener : listeners)
-        listener->OnStarted(action);
+    for (size_t i = 0; i < m_Listeners.size(); ++i)
+        m_Listeners[i]->OnStarted(action);
 }
 
 void cl_ActionListenerList::NotifyListenersOnDone(cl_SeqAction* action, bool success)
 {
-    const std::vector<IActionListener*> listeners(m_Listeners);
-    for (IActionListener* listener : listeners)
-        listener->OnDone(action, success);
+    for (size_t i = 0; i < m_Listeners.size(); ++i)
+        m_Listeners[i]->OnDone(action, success);
 }
 
 void cl_ActionListenerList::NotifyListenersOnAborted(cl_SeqAction* action, bool skipped)
 {
-    const std::vector<IActionListener*> listeners(m_Listeners);
-    for (IActionListener* listener : listeners)
-        listener->OnAborted(action, skipped);
+    for (size_t i = 0; i < m_Listeners.size(); ++i)
+        m_Listeners[i]->OnAborted(action, skipped);
 }
 
 // ---- base trigger ----
@@ -57,12 +53,11 @@ void cl_BaseActionTrigger::SetActive(bool active)
     if (active == m_Active)
         return;
     m_Active = active;
-    const std::vector<IActionTriggerListener*> outputs(m_Outputs);
-    for (IActionTriggerListener* output : outputs) {
+    for (size_t i = 0; i < m_Outputs.size(); ++i) {
         if (active)
-            output->OnActivated(this);
+            m_Outputs[i]->OnActivated(this);
         else
-            output->OnDeactivated(this);
+            m_Outputs[i]->OnDeactivated(this);
     }
 }
 
