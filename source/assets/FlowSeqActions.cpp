@@ -21,10 +21,17 @@ std::string Attr(const TiXmlElement* element, const char* name)
     return value ? value : "";
 }
 
+// The element's own text. Written-back actions put their "condition" child
+// before the text, so the text need not be the first child.
 std::string Text(const TiXmlElement* element)
 {
-    const char* text = element ? element->GetText() : nullptr;
-    return text ? text : "";
+    if (!element)
+        return "";
+    for (const TiXmlNode* child = element->FirstChild(); child; child = child->NextSibling()) {
+        if (const TiXmlText* text = child->ToText())
+            return text->Value();
+    }
+    return "";
 }
 
 cl_SCLuaDataBinding* Binding()

@@ -298,4 +298,18 @@ TEST_F(FlowActionsTest, WritingBackKeepsEachKindsAttributes)
     }
 }
 
+TEST_F(FlowActionsTest, ScriptsWithAStartConditionSurviveBeingWrittenBack)
+{
+    TiXmlDocument document;
+    document.Parse(R"(<action type="RuvoScriptAction" id="s">ran = 'yes'<condition>true</condition></action>)");
+    std::unique_ptr<cl_SeqAction> action(cl_SequencePool::ActionFromNode(document.RootElement()));
+    TiXmlElement written("action");
+    action->ToXml(&written);
+    EXPECT_EQ(PrintXml(&written),
+              R"(<action id="s" type="RuvoScriptAction"><condition>true</condition>ran = &apos;yes&apos;</action>)");
+    std::unique_ptr<cl_SeqAction> reread(cl_SequencePool::ActionFromNode(&written));
+    EXPECT_EQ(static_cast<cl_ScriptSeqAction*>(reread.get())->GetScript(), "ran = 'yes'");
+    EXPECT_EQ(reread->GetStartCondition(), "true");
+}
+
 }  // namespace

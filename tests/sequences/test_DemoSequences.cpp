@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+#include <fstream>
+#include <sstream>
+#include "SequenceTestSupport.h"
+#include "common/Command.h"
+#include "common/Interfaces/ICommandReceiver.h"
+
+namespace {
+
+// Plays what "game" "PlaySequence" asks for, as the sequence player will: the
+// key is resolved through the caller's parameters and the sequence replaces
+// whatever ran before.
+class StandInPlayer : public ICommandReceiver {
+public:
+    bool ExecuteCmd(cl_Command* command) override
+    {
+        if (command->GetId() != "PlaySequence")
+            return false;
+        cl_Asset* caller = cl_PoolManager::GetSingleton()->GetAsset(command->GetInArg(0)->GetString());
+        if (!caller || !caller->GetLogic())
+            return false;
+        const std::string id = caller->GetLogic()->ResolveParameter(command->GetInArg(1)->GetString());
+        cl_SequenceAsset* sequence = cl_PoolManager::GetSingleton()->GetSequencePool()->GetSequenceAsset(id);
+        if (!sequence)
+            return false;
+        played.push_back(id);
+        current = sequence;
+        sequence->SetCaller(caller->GetLogic());
+        sequence->Start();
+        return true;
+    }
+    // Frames of 0.25 s until nothing plays or the limit is reached.
+    void RunFrames(int limit)
+    {
+        for (int frame = 0; frame < limit && current; ++frame) {
+            cl_SequenceAsset* running = current;
+            running->Update(0.25f);
+            if (running->IsDone() && current == running)
+                current = nullptr;
+        }
+    }
+    std::vector<std::string> played;
+    cl_SequenceAsset* current = nullptr;
+};
+
+class DemoSequencesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        world.lua.RegisterCmdReceiver(&player, "game");
+        world.state.LoadChapter(DemoCommonFolder(), DemoChapterFolder(), nullptr);
+        std::ifstream file(DemoChapterFolder() + "gamestate.xml");
+        std::stringstream text;
+        text << file.rdbuf();
+        ASSERT_TRUE(world.StartGame(text.str()));
+    }
+    void TearDown() override { world.lua.UnRegisterCmdReceiver("game"); }
+    bool Holds(const std::string& expression) { return cl_SeqAction::IsConditionMet(expression); }
+
+    PoolsWorld world;
+    RecordingHost host;
+    StandInPlayer player;
+};
+
+TEST_F(DemoSequencesTest, TheDemoSequencesLoadCleanlyAndUseEveryFlowKindAndTrigger)
+{
+    EXPECT_EQ(world.log.Count("", LOGTYPE_ERROR | LOGTYPE_WARNING), 0);
+    std::set<std::string> kinds;
+    std::set<std::string> triggers;
+    for (const char* id : {"sequences_intro", "sequences_candle_check"}) {
+        cl_SequenceAsset* sequence = world.pools.GetSequencePool()->GetSequenceAsset(id);
+        ASSERT_TRUE(sequence) << id;
+        for (cl_SeqAction* action : sequence->GetActions())
+            kinds.insert(action->GetType());
+        TiXmlElement element("asset");
+        world.pools.GetSequencePool()->AssetToNode(&element, sequence);
+        for (TiXmlElement* trigger = element.FirstChildElement("ruvostructure")->FirstChildElement("trigger");
+             trigger; trigger = trigger->NextSiblingElement("trigger"))
+            triggers.insert(trigger->Attribute("type"));
+    }
+    EXPECT_EQ(kinds, (std::set<std::string>{"ConditionAction", "ScriptAction", "MarkerAction", "GoToAction",
+                                            "WaitAction", "LogicalAndAction", "StubAction", "InteractAction",
+                                            "AutoInteractionAction"}));
+    EXPECT_EQ(triggers, (std::set<std::string>{"OnStart", "Delayed", "OnDone", "OnSuccess", "OnFailed"}));
+}
+
+TEST_F(DemoSequencesTest, TheOpeningPlaysBothSequencesFromTheLogicAndFinishes)
+{
+    ASSERT_EQ(player.played, std::vector<std::string>{"sequences_intro"}) << "game.Started starts the intro";
+    player.RunFrames(40);
+    EXPECT_EQ(player.played, (std::vector<std::string>{"sequences_intro", "sequences_candle_check"}));
+    EXPECT_TRUE(Holds("_globals.intro_seen == 1"));
+    EXPECT_TRUE(Holds("_globals.intro_caller == 'tasks_sequence_demo'"));
+    EXPECT_TRUE(Holds("_globals.candle_lit == true"));
+    EXPECT_TRUE(Holds("_globals.candle_checked_by == 'tasks_sequence_demo'"));
+    EXPECT_TRUE(Holds("_globals.sequence_demo_done == true"));
+    EXPECT_EQ(player.current, nullptr);
+    EXPECT_EQ(world.log.Count("", LOGTYPE_ERROR | LOGTYPE_WARNING), 0);
+    EXPECT_EQ(host.Calls(), "done:sequences_intro;done:sequences_candle_check;");
+}
+
+TEST_F(DemoSequencesTest, AbortingTheIntroEndsTheOpening)
+{
+    player.RunFrames(1);
+    ASSERT_TRUE(player.current);
+    player.current->Abort();
+    EXPECT_TRUE(Holds("_globals.sequence_demo_done == true"));
+    EXPECT_EQ(player.played, std::vector<std::string>{"sequences_intro"});
+}
+
+}  // namespace
