@@ -37,7 +37,7 @@ public:
     static constexpr float DUCK_UP_SPEED = 0.3f;         // per second
     static constexpr float MUSIC_FADE_IN = 2.0f;          // seconds, looping music only
     // Movie sound waiting for the main thread is dropped beyond this many samples (~30 s stereo).
-    static const size_t MAX_PENDING_STREAM_SAMPLES = 48000 * 2 * 30;
+    static constexpr size_t MAX_PENDING_STREAM_SAMPLES = 48000 * 2 * 30;
 
     explicit cl_SoundMixer(cl_Sound* sound);
     virtual ~cl_SoundMixer();

@@ -10,8 +10,8 @@
 // Looping rewinds the decoder; the source itself never loops.
 class cl_StreamedPlaybackObject : public cl_SingleFilePlaybackObject {
 public:
-    static const int BUFFER_COUNT = 8;
-    static const int BUFFER_BYTES = 0x20000;
+    static constexpr int BUFFER_COUNT = 8;
+    static constexpr int BUFFER_BYTES = 0x20000;
 
     explicit cl_StreamedPlaybackObject(const std::string& file);
     ~cl_StreamedPlaybackObject() override;

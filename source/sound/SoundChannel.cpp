@@ -82,6 +82,10 @@ ALuint cl_SoundChannel::GetFreeSubChannel(bool steal, const cl_PlaybackObject* s
         if (holder)
             holder->Stop();
         LOG_WARNING("A sound channel needed to be stopped.");
+        // The stopped playback's end report may have started another sound on this very
+        // source; two playbacks must never share one, so try the next.
+        if (GetReservation(source) != nullptr)
+            continue;
         return source;
     }
     return 0;

@@ -257,9 +257,9 @@ void cl_SoundMixer::SetMusicChannelVolume()
 {
     if (cl_SoundChannel* music = m_Sound->GetChannel(CHANNEL_MUSIC))
         music->SetVolume(m_DuckFactor * m_BaseMusicVolume * m_MusicFadeFactor);
-    // Every kind of music follows the channel at once, not only streams.
+    // The music follows the channel at once, whatever kind of playback it is.
     if (m_Music)
-        m_Music->SetVolume(m_Music->GetVolume());
+        m_Music->UpdateVolume();
 }
 
 void cl_SoundMixer::SetBaseMusicVolume(float volume)

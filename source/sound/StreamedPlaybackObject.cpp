@@ -224,14 +224,17 @@ void cl_StreamedPlaybackObject::Update(float dt)
             alSourcePlay(m_Source);  // starved: refilled now, so start again
         return;
     }
-    if (!HasStopped()) {
-        ALint queued = 0;
-        alGetSourcei(m_Source, AL_BUFFERS_QUEUED, &queued);
-        cl_Sound::CheckForError("");
-        if (queued > 0)
-            return;  // the last buffers are still playing
-        alSourceStop(m_Source);
+    ALint queued = 0;
+    alGetSourcei(m_Source, AL_BUFFERS_QUEUED, &queued);
+    cl_Sound::CheckForError("");
+    if (queued > 0) {
+        // The last buffers are still to be played; a source that starved just before
+        // the end of the data gets them played too.
+        if (HasStopped())
+            alSourcePlay(m_Source);
+        return;
     }
+    alSourceStop(m_Source);
     ReleaseChannel();
     LOG_INFO("Plaback of stream '%s' finished", m_FileId.c_str());
     PlaybackFinished(PLAYBACK_FINISHED);

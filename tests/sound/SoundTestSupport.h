@@ -17,6 +17,10 @@
 #include "common/cl_Config.h"
 #include "sound/Sound.h"
 #include "sound/ISoundPlaybackCallback.h"
+#include "sound/IMixerCallback.h"
+#include "sound/SoundChannel.h"
+#include <functional>
+#include <unistd.h>
 
 namespace soundtest {
 
@@ -176,6 +180,80 @@ public:
     std::vector<en_PlaybackResult> m_Results;
     std::vector<cl_SoundChannel*> m_Channels;
     std::function<void(cl_PlaybackObject*)> m_OnFinished;
+};
+
+// Records the ends the mixer reports, with their ids.
+class cl_RecordingMixerCallback : public IMixerCallback {
+public:
+    void PlaybackFinished(int playbackId, en_PlaybackResult result) override
+    {
+        m_Ends.emplace_back(playbackId, result);
+        if (m_OnFinished)
+            m_OnFinished(playbackId, result);
+    }
+    std::vector<std::pair<int, en_PlaybackResult>> m_Ends;
+    std::function<void(int, en_PlaybackResult)> m_OnFinished;
+};
+
+// Logger, clock, preferences, a GAMEDATA folder for the test's files and the sound
+// singleton on the null device. Write the files, then call StartSound.
+class cl_SoundSystemFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/ruvo_sound_cfg_XXXXXX";
+        m_ConfigDir = mkdtemp(pattern);
+        m_Config = new cl_Config(m_ConfigDir, m_ConfigDir, m_ConfigDir);
+    }
+    void StartSound()
+    {
+        m_Folder.Register();
+        m_Sound = new cl_Sound();
+        m_Sound->Init();
+        ASSERT_TRUE(m_Sound->HasDevice());
+    }
+    void TearDown() override
+    {
+        delete m_Sound;
+        delete m_Config;
+        std::error_code ignored;
+        std::filesystem::remove_all(m_ConfigDir, ignored);
+    }
+    cl_SoundChannel* Channel(en_Channel channel) { return m_Sound->GetChannel(channel); }
+    static ALint State(ALuint source)
+    {
+        ALint state = 0;
+        alGetSourcei(source, AL_SOURCE_STATE, &state);
+        return state;
+    }
+    static ALint Queued(ALuint source)
+    {
+        ALint queued = 0;
+        alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
+        return queued;
+    }
+    static float Gain(ALuint source)
+    {
+        ALfloat gain = -1.0f;
+        alGetSourcef(source, AL_GAIN, &gain);
+        return gain;
+    }
+    // Ticks the channel in real time until done() holds or the time runs out.
+    bool RunChannelUntil(cl_SoundChannel* channel, const std::function<bool()>& done, float seconds = 5.0f)
+    {
+        for (int i = 0; i < static_cast<int>(seconds * 200) && !done(); ++i) {
+            channel->Update(0.005f);
+            usleep(5000);
+        }
+        return done();
+    }
+
+    CapturingLogger m_Log;
+    cl_TestClock m_Clock;
+    cl_SoundFolder m_Folder;
+    std::string m_ConfigDir;
+    cl_Config* m_Config = nullptr;
+    cl_Sound* m_Sound = nullptr;
 };
 
 } // namespace soundtest
