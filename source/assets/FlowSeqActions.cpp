@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <tinyxml.h>
 #include "assets/ActionTrigger.h"
+#include "assets/AssetXml.h"
 #include "assets/ISequenceHost.h"
 #include "assets/cl_AssetLogic.h"
 #include "assets/cl_ItemAsset.h"
@@ -15,11 +16,7 @@
 
 namespace {
 
-std::string Attr(const TiXmlElement* element, const char* name)
-{
-    const char* value = element ? element->Attribute(name) : nullptr;
-    return value ? value : "";
-}
+using AssetXml::Attr;
 
 // The element's own text. Written-back actions put their "condition" child
 // before the text, so the text need not be the first child.
