@@ -165,8 +165,12 @@ void cl_NonInstantSeqAction::TimeOut(float seconds)
 
 void cl_NonInstantSeqAction::OnSequenceStart()
 {
-    if (!m_SyncGroup.empty())
-        m_SyncToken = st_SyncToken(m_SyncGroup);
+    if (m_SyncGroup.empty())
+        return;
+    // A run that was reset without being stopped still holds its token; a
+    // token never returned would keep the group from ever getting ready.
+    m_SyncToken.SetDone();
+    m_SyncToken = st_SyncToken(m_SyncGroup);
 }
 
 void cl_NonInstantSeqAction::OnSequenceStop(bool)

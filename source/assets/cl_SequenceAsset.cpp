@@ -124,7 +124,8 @@ void cl_SequenceAsset::Start()
 {
     Reset();
     m_Running = true;
-    if (m_BlockIdle) {
+    // A run reset without finishing keeps its block; it is not taken twice.
+    if (m_BlockIdle && !m_IdleBlocked) {
         if (cl_Character* avatar = Avatar()) {
             if (ISequenceHost* host = GetSequenceHost())
                 host->AddIdleBlock(avatar);

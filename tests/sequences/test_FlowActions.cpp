@@ -252,6 +252,21 @@ TEST_F(FlowActionsTest, TimeOutFinishesAnEngineActionAsInterruptedAndTheSequence
     EXPECT_STREQ(written.Attribute("syncgroup"), "g");
 }
 
+TEST_F(FlowActionsTest, ARestartWithoutStopReturnsTheOldTokenFirst)
+{
+    cl_SyncManager sync;
+    TiXmlElement element("action");
+    element.SetAttribute("syncgroup", "g");
+    EngineAction engine(&element);
+    engine.OnSequenceStart();
+    engine.OnSequenceStart();
+    st_SyncToken token = engine.GetSyncToken();
+    ASSERT_TRUE(token.IsValid());
+    token.SetReady();
+    EXPECT_TRUE(token.IsGroupReady()) << "a leaked first token would keep the group waiting";
+    engine.OnSequenceStop(true);
+}
+
 TEST_F(FlowActionsTest, WithoutSyncGroupTheTokenStaysInvalid)
 {
     cl_SyncManager sync;

@@ -304,6 +304,14 @@ TEST_F(SequencesTest, BlockIdleHoldsTheAvatarsIdleBlockForTheRun)
     sequence->Start();
     sequence->Abort();
     EXPECT_EQ(w.host.Calls(), "idleblock;idlefree;done:seq;idleblock;idlefree;");
+
+    // Reset keeps the block of an unfinished run; starting again does not take a second one.
+    w.host.calls.clear();
+    sequence->Start();
+    sequence->Reset();
+    sequence->Start();
+    sequence->Update(1.0f);
+    EXPECT_EQ(w.host.Calls(), "idleblock;idlefree;done:seq;");
     components.SetAvatar(nullptr);
 }
 
