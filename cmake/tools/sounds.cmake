@@ -6,12 +6,12 @@ set(RUVO_SOUND_DIR ${RUVO_BUNDLE_DIR}/gamedata/sound)
 set(RUVO_SOUND_SCRIPT ${CMAKE_SOURCE_DIR}/tools/sounds/make_sounds.sh)
 if(RUVO_SOX AND RUVO_ESPEAK)
   set(RUVO_SOUND_FILES
-    music/artefaktthema.ogg
-    ambience/tavern_intro.wav ambience/tavern_loop_a.wav ambience/tavern_loop_b.wav ambience/tavern_outro.wav
-    effects/klick_ok.wav effects/klick_back.wav effects/door_open.wav effects/pickup.wav effects/candle.wav
-    steps/wood_1.wav steps/wood_2.wav
-    speech/spokentexts_hero_hello.wav speech/spokentexts_hero_door.wav speech/spokentexts_innkeeper_room.wav
-    speech/spokentexts_innkeeper_rumours.wav speech/spokentexts_innkeeper_key.wav)
+    artefaktthema.ogg
+    tavern_intro.wav tavern_loop_a.wav tavern_loop_b.wav tavern_outro.wav
+    klick_ok.wav klick_back.wav door_open.wav pickup.wav candle.wav
+    wood_1.wav wood_2.wav
+    spokentexts_hero_hello.wav spokentexts_hero_door.wav spokentexts_innkeeper_room.wav
+    spokentexts_innkeeper_rumours.wav spokentexts_innkeeper_key.wav)
   list(TRANSFORM RUVO_SOUND_FILES PREPEND ${RUVO_SOUND_DIR}/)
   add_custom_command(OUTPUT ${RUVO_SOUND_FILES}
     COMMAND sh ${RUVO_SOUND_SCRIPT} ${RUVO_SOUND_DIR}

@@ -356,3 +356,47 @@ TEST_F(SoundMixerTest, MovieSoundOfAStolenStreamIsDroppedWithAWarning)
     EXPECT_EQ(m_Log.Count(LOGTYPE_WARNING, "Stream " + std::to_string(id) + " has stopped unintentionally!"), 1);
     EXPECT_EQ(m_Log.Count(LOGTYPE_ERROR, "There is no playback with id '" + std::to_string(id) + "'"), 1);
 }
+
+// The demo game's catalogue and the files the build made: the menu music streams, and
+// every effect, the ambience and the spoken lines play without an error.
+TEST_F(SoundMixerTest, DemoSoundsPlayWithoutErrors)
+{
+    const std::string soundDir = std::string(RUVO_BUNDLE_DIR) + "/gamedata/sound";
+    if (!std::filesystem::exists(soundDir + "/artefaktthema.ogg"))
+        GTEST_SKIP() << "the bundle's sounds were not made";
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    groups.addResourceLocation(soundDir, "FileSystem", "GAMEDATA");
+    TiXmlDocument doc;
+    ASSERT_TRUE(doc.LoadFile(std::string(RUVO_SOURCE_DIR) + "/data/gamedata/sounds.xml"));
+    ASSERT_TRUE(m_Sound->GetSoundPool()->LoadFromXml(doc.RootElement()));
+
+    m_Mixer->PlayMusic("artefaktthema", 1.0f, true, false);  // as the application starts it
+    Tick(0.5f, 3);
+    auto* music = dynamic_cast<cl_StreamedPlaybackObject*>(m_Mixer->GetMusicPlayback());
+    for (const auto& m : m_Log.Messages())
+        if (m.first == LOGTYPE_ERROR)
+            ADD_FAILURE() << m.second;
+    ASSERT_NE(music, nullptr);
+    EXPECT_TRUE(music->IsInitialised());
+    cl_RecordingMixerCallback callback;
+    const char* effects[] = {"common\\menue_klick_ok", "common\\menue_klick_back", "effects\\door_open",
+                             "effects\\pickup", "effects\\candle", "steps\\wood\\left", "steps\\wood\\right"};
+    for (const char* id : effects)
+        EXPECT_GT(m_Mixer->PlaySoundEffect(id, &callback, CHANNEL_EFFECTS, 1.0f), 0) << id;
+    int tavern = m_Mixer->PlaySoundEffect("effects\\tavern", &callback, CHANNEL_EFFECTS, 1.0f);
+    EXPECT_TRUE(dynamic_cast<cl_MultiFilePlaybackObject*>(m_Mixer->GetPlaybackObject(tavern)));
+    cl_SpokentextAsset* line = Line("spokentexts_innkeeper_room", "characters_innkeeper");
+    EXPECT_TRUE(m_Mixer->PlaySpokenText(line, &callback));
+    Tick(0.05f, 10);
+    EXPECT_TRUE(m_Mixer->SoftStopSoundEffect(tavern, 0.5f, FADE_CROSS_TO_END, false));
+    for (int i = 0; i < 600 && callback.m_Ends.size() < 9; ++i) {
+        Tick(0.01f);
+        usleep(5000);
+    }
+    EXPECT_EQ(callback.m_Ends.size(), 9u);
+    EXPECT_EQ(m_Log.CountType(LOGTYPE_ERROR), 0);
+    for (const auto& m : m_Log.Messages())
+        if (m.first == LOGTYPE_ERROR)
+            ADD_FAILURE() << m.second;
+    groups.removeResourceLocation(soundDir, "GAMEDATA");
+}

@@ -5,7 +5,8 @@
 set -e
 OUT="$1"
 [ -n "$OUT" ] || { echo "usage: $0 <output folder>" >&2; exit 1; }
-mkdir -p "$OUT/music" "$OUT/ambience" "$OUT/effects" "$OUT/steps" "$OUT/speech"
+# One flat folder: the game adds it to its resource group without sub-folders.
+mkdir -p "$OUT"
 TMP=$(mktemp -d)
 trap 'rm -rf "$TMP"' EXIT
 S="sox -q -V1"
@@ -19,28 +20,28 @@ for f in 220 261.63 329.63 261.63 293.66 349.23 329.63 246.94 220 261.63 329.63 
 done
 $S "$TMP"/n*.wav "$TMP/melody.wav"
 $S -n -r 44100 -c 2 "$TMP/pad.wav" synth 7.92 sine 110 sine 164.81 gain -22 fade q 1 7.92 1.5
-$S -m "$TMP/melody.wav" "$TMP/pad.wav" -C 3 "$OUT/music/artefaktthema.ogg" reverb 40 fade q 0.05 -0 0.8
+$S -m "$TMP/melody.wav" "$TMP/pad.wav" -C 3 "$OUT/artefaktthema.ogg" reverb 40 fade q 0.05 -0 0.8
 
 # Tavern ambience: an intro swelling up, two loop parts, an outro dying away.
-$S -n -r 22050 -c 1 "$OUT/ambience/tavern_intro.wav" synth 1.0 brownnoise gain -18 lowpass 900 fade q 1.0 -0 0
-$S -n -r 22050 -c 1 "$OUT/ambience/tavern_loop_a.wav" synth 2.0 brownnoise gain -18 lowpass 900
-$S -n -r 22050 -c 1 "$OUT/ambience/tavern_loop_b.wav" synth 2.0 pinknoise gain -24 lowpass 700 tremolo 3 30
-$S -n -r 22050 -c 1 "$OUT/ambience/tavern_outro.wav" synth 1.5 brownnoise gain -18 lowpass 900 fade q 0 -0 1.5
+$S -n -r 22050 -c 1 -b 16 "$OUT/tavern_intro.wav" synth 1.0 brownnoise gain -18 lowpass 900 fade q 1.0 -0 0
+$S -n -r 22050 -c 1 -b 16 "$OUT/tavern_loop_a.wav" synth 2.0 brownnoise gain -18 lowpass 900
+$S -n -r 22050 -c 1 -b 16 "$OUT/tavern_loop_b.wav" synth 2.0 pinknoise gain -24 lowpass 700 tremolo 3 30
+$S -n -r 22050 -c 1 -b 16 "$OUT/tavern_outro.wav" synth 1.5 brownnoise gain -18 lowpass 900 fade q 0 -0 1.5
 
 # Interface clicks and effects.
-$S -n -r 22050 -c 1 "$OUT/effects/klick_ok.wav" synth 0.06 square 1200 gain -14 fade q 0.005 -0 0.04
-$S -n -r 22050 -c 1 "$OUT/effects/klick_back.wav" synth 0.06 square 700 gain -14 fade q 0.005 -0 0.04
-$S -n -r 22050 -c 1 "$OUT/effects/door_open.wav" synth 0.8 brownnoise sine 90-60 gain -10 lowpass 1200 fade q 0.05 -0 0.4
-$S -n -r 22050 -c 1 "$OUT/effects/pickup.wav" synth 0.25 sine 600-1200 gain -12 fade q 0.01 -0 0.1
-$S -n -r 22050 -c 1 "$OUT/effects/candle.wav" synth 1.5 pinknoise gain -30 lowpass 3000 tremolo 9 80
-$S -n -r 22050 -c 1 "$OUT/steps/wood_1.wav" synth 0.12 brownnoise gain -8 lowpass 500 fade q 0.002 -0 0.1
-$S -n -r 22050 -c 1 "$OUT/steps/wood_2.wav" synth 0.12 brownnoise gain -9 lowpass 420 fade q 0.002 -0 0.1
+$S -n -r 22050 -c 1 -b 16 "$OUT/klick_ok.wav" synth 0.06 square 1200 gain -14 fade q 0.005 -0 0.04
+$S -n -r 22050 -c 1 -b 16 "$OUT/klick_back.wav" synth 0.06 square 700 gain -14 fade q 0.005 -0 0.04
+$S -n -r 22050 -c 1 -b 16 "$OUT/door_open.wav" synth 0.8 brownnoise sine 90-60 gain -10 lowpass 1200 fade q 0.05 -0 0.4
+$S -n -r 22050 -c 1 -b 16 "$OUT/pickup.wav" synth 0.25 sine 600-1200 gain -12 fade q 0.01 -0 0.1
+$S -n -r 22050 -c 1 -b 16 "$OUT/candle.wav" synth 1.5 pinknoise gain -30 lowpass 3000 tremolo 9 80
+$S -n -r 22050 -c 1 -b 16 "$OUT/wood_1.wav" synth 0.12 brownnoise gain -8 lowpass 500 fade q 0.002 -0 0.1
+$S -n -r 22050 -c 1 -b 16 "$OUT/wood_2.wav" synth 0.12 brownnoise gain -9 lowpass 420 fade q 0.002 -0 0.1
 
 # Spoken lines, named after their spoken-text assets.
 speak() {
   espeak-ng -v "$1" -s 150 -w "$TMP/speech.wav" "$3"
   # Mono 16 bit at 22.05 kHz, as the lip-sync envelope expects.
-  $S "$TMP/speech.wav" -r 22050 -c 1 -b 16 "$OUT/speech/$2.wav"
+  $S "$TMP/speech.wav" -r 22050 -c 1 -b 16 "$OUT/$2.wav"
 }
 speak en-gb spokentexts_hero_hello "Hello there!"
 speak en-gb spokentexts_hero_door "It will not open without a key."
