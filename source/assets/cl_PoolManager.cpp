@@ -24,6 +24,9 @@
 
 namespace {
 
+// Event data nested deeper than this is not written or read (a save game is outside input).
+const int kMaxEventDataDepth = 32;
+
 cl_SCLuaDataBinding* DataBinding()
 {
     cl_StateChartSystem* system = cl_StateChartSystem::GetSingleton();
@@ -308,8 +311,17 @@ void cl_PoolManager::Update(float dt)
 
 // ---- Game state ----
 
-void WriteDelayedEventData(TiXmlElement* element, const cl_Argument& argument)
+namespace {
+
+void WriteEventData(TiXmlElement* element, const cl_Argument& argument, int depth)
 {
+    const bool nested = argument.GetType() == cl_Argument::TYPE_LIST || argument.GetType() == cl_Argument::TYPE_TABLE;
+    if (nested && depth >= kMaxEventDataDepth) {
+        LOG_WARNING("Event data of a delayed event is nested too deeply; the inner part is saved as nil.");
+        element->SetAttribute("eventdata", "");
+        element->SetAttribute("eventdatatype", "nil");
+        return;
+    }
     switch (argument.GetType()) {
     case cl_Argument::TYPE_STRING:
         element->SetAttribute("eventdata", argument.GetString());
@@ -334,7 +346,7 @@ void WriteDelayedEventData(TiXmlElement* element, const cl_Argument& argument)
         element->SetAttribute("eventdatatype", "list");
         const cl_ArgList* list = argument.GetList();
         for (int i = 0; list && i < list->GetCount(); ++i)
-            WriteDelayedEventData(AssetXml::AppendChild(element, "value"), *list->Get(i));
+            WriteEventData(AssetXml::AppendChild(element, "value"), *list->Get(i), depth + 1);
         return;
     }
     case cl_Argument::TYPE_TABLE: {
@@ -343,8 +355,8 @@ void WriteDelayedEventData(TiXmlElement* element, const cl_Argument& argument)
         const cl_ArgTable* table = argument.GetTable();
         for (int i = 0; table && i < table->GetCount(); ++i) {
             TiXmlElement* pair = AssetXml::AppendChild(element, "pair");
-            WriteDelayedEventData(AssetXml::AppendChild(pair, "key"), table->Get(i)->first);
-            WriteDelayedEventData(AssetXml::AppendChild(pair, "value"), table->Get(i)->second);
+            WriteEventData(AssetXml::AppendChild(pair, "key"), table->Get(i)->first, depth + 1);
+            WriteEventData(AssetXml::AppendChild(pair, "value"), table->Get(i)->second, depth + 1);
         }
         return;
     }
@@ -358,11 +370,15 @@ void WriteDelayedEventData(TiXmlElement* element, const cl_Argument& argument)
     }
 }
 
-cl_Argument ReadDelayedEventData(const TiXmlElement* element)
+cl_Argument ReadEventData(const TiXmlElement* element, int depth)
 {
     cl_Argument argument;
     const std::string text = AssetXml::Attr(element, "eventdata");
     const std::string type = AssetXml::Attr(element, "eventdatatype", "string");
+    if ((type == "list" || type == "table") && depth >= kMaxEventDataDepth) {
+        LOG_WARNING("Event data of a saved delayed event is nested too deeply; the inner part reads as nil.");
+        return argument;
+    }
     if (type == "int") {
         argument.SetInt(static_cast<int>(std::strtol(text.c_str(), nullptr, 10)));
     } else if (type == "double") {
@@ -375,7 +391,7 @@ cl_Argument ReadDelayedEventData(const TiXmlElement* element)
         argument.SetList();
         for (const TiXmlElement* value = element->FirstChildElement("value"); value;
              value = value->NextSiblingElement("value"))
-            *argument.GetList()->Get(-1) = ReadDelayedEventData(value);
+            *argument.GetList()->Get(-1) = ReadEventData(value, depth + 1);
     } else if (type == "table") {
         argument.SetTable();
         for (const TiXmlElement* pair = element->FirstChildElement("pair"); pair;
@@ -385,13 +401,25 @@ cl_Argument ReadDelayedEventData(const TiXmlElement* element)
             if (!key || !value)
                 continue;
             cl_ArgTable::Pair* entry = argument.GetTable()->Get(-1);
-            entry->first = ReadDelayedEventData(key);
-            entry->second = ReadDelayedEventData(value);
+            entry->first = ReadEventData(key, depth + 1);
+            entry->second = ReadEventData(value, depth + 1);
         }
     } else {
         argument.SetString(text);
     }
     return argument;
+}
+
+}  // namespace
+
+void WriteDelayedEventData(TiXmlElement* element, const cl_Argument& argument)
+{
+    WriteEventData(element, argument, 0);
+}
+
+cl_Argument ReadDelayedEventData(const TiXmlElement* element)
+{
+    return ReadEventData(element, 0);
 }
 
 void cl_PoolManager::NotifyGameStateSaving(cl_GameState* state)

@@ -214,3 +214,53 @@ TEST_F(DelayedEventsTest, ANewGameStateDiscardsPendingEventsAndStartsEveryLogic)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DelayedEventData, MalformedAndOverlyDeepSavedDataReadsSafely)
+{
+    CapturingLogger log;
+    // 40 nested lists: the part below 32 levels reads as nil.
+    std::string xml;
+    for (int i = 0; i < 40; ++i)
+        xml += "<value eventdatatype=\"list\">";
+    for (int i = 0; i < 40; ++i)
+        xml += "</value>";
+    TiXmlDocument document;
+    document.Parse(("<delayedevent eventdatatype=\"list\">" + xml + "</delayedevent>").c_str());
+    cl_Argument argument = ReadDelayedEventData(document.RootElement());
+    int depth = 0;
+    const cl_Argument* level = &argument;
+    while (level->GetType() == cl_Argument::TYPE_LIST && level->GetList()->GetCount() > 0) {
+        level = level->GetList()->Get(0);
+        ++depth;
+    }
+    EXPECT_EQ(depth, 32);
+    EXPECT_EQ(log.Count("nested too deeply", LOGTYPE_WARNING), 1);
+
+    const struct {
+        const char* xml;
+        int type;
+        const char* text;
+    } rows[] = {
+        {R"(<delayedevent eventdata="7x" eventdatatype="int"/>)", cl_Argument::TYPE_INT, "7"},
+        {R"(<delayedevent eventdata="x" eventdatatype="double"/>)", cl_Argument::TYPE_DOUBLE, "0.000000"},
+        {R"(<delayedevent eventdata="TRUE" eventdatatype="bool"/>)", cl_Argument::TYPE_BOOL, "false"},
+        {R"(<delayedevent eventdata="kept" eventdatatype="martian"/>)", cl_Argument::TYPE_STRING, "kept"},
+        {R"(<delayedevent eventdatatype="table"><pair><key eventdata="k"/></pair></delayedevent>)", cl_Argument::TYPE_TABLE, ""},
+    };
+    for (const auto& row : rows) {
+        TiXmlDocument one;
+        one.Parse(row.xml);
+        const cl_Argument read = ReadDelayedEventData(one.RootElement());
+        EXPECT_EQ(read.GetType(), row.type) << row.xml;
+        if (row.type == cl_Argument::TYPE_TABLE)
+            EXPECT_EQ(read.GetTable()->GetCount(), 0) << row.xml;
+        else if (row.type == cl_Argument::TYPE_STRING)
+            EXPECT_EQ(read.GetString(), row.text);
+        else
+            EXPECT_EQ(read.ToString(), row.text) << row.xml;
+    }
+}
+
+}  // namespace
