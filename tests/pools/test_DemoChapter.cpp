@@ -47,12 +47,10 @@ for k, v in pairs(sendcmd('poolmanager', 'GetTaggedAssets', 'light')) do light =
     EXPECT_TRUE(world.pools.GetTopicPool()->GetTopicAsset("topics_innkeeper_bye")->IsExitTopic());
     EXPECT_EQ(world.pools.GetTextPool()->GetTextById("texts_topic_rumours"), "Heard any rumours?");
 
-    // The only complaints allowed are state entries that the chapter's game state does not
-    // hold yet; they are created on first use.
-    for (const auto& line : world.log.lines) {
-        if (line.second & LOGTYPE_ERROR)
-            EXPECT_NE(line.first.find("No State found for"), std::string::npos) << line.first;
-    }
+    // The chapter's game state holds an entry for every stateful asset: nothing is
+    // created with a complaint.
+    for (const auto& line : world.log.lines)
+        EXPECT_FALSE(line.second & LOGTYPE_ERROR) << line.first;
 }
 
 }  // namespace
