@@ -72,7 +72,10 @@ bool BaseApplication::setup()
 
 void BaseApplication::createRoot()
 {
-    Platform::PrepareWindowCloseProtocol();
+    // Without a display the GL plug-in throws while it loads and is unloaded before its
+    // exception arrives, leaving an exception object whose code is gone; ask first.
+    if (!Platform::PrepareWindowCloseProtocol())
+        OGRE_EXCEPT(Ogre::Exception::ERR_RENDERINGAPI_ERROR, "Couldn't open the X display", "BaseApplication::createRoot");
     mRoot = new Ogre::Root(mPluginsFile, mOgreConfigFile, mOgreLogFile);
 }
 

@@ -23,6 +23,7 @@ bool GetMainDisplaySize(int& width, int& height);
 // Makes sure the X server knows the window-close protocol atoms before a window is
 // connects: the renderer only looks them up, and a server without a window manager may
 // not have them yet, which would leave the window without a working close request.
-void PrepareWindowCloseProtocol();
+// False when there is no X display at all.
+bool PrepareWindowCloseProtocol();
 
 } // namespace Platform

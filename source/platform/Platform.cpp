@@ -91,16 +91,17 @@ bool GetMainDisplaySize(int& width, int& height)
     return width > 0 && height > 0;
 }
 
-void PrepareWindowCloseProtocol()
+bool PrepareWindowCloseProtocol()
 {
     // The connection stays open: a server whose last client leaves resets and
     // forgets its atoms before the renderer connects.
     static Display* display = XOpenDisplay(nullptr);
     if (!display)
-        return;
+        return false;
     XInternAtom(display, "WM_PROTOCOLS", False);
     XInternAtom(display, "WM_DELETE_WINDOW", False);
     XSync(display, False);
+    return true;
 }
 
 } // namespace Platform
