@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <string>
 #include "assets/IGameStateListener.h"
 #include "common/Interfaces/ICommandReceiver.h"
 #include "common/Interfaces/ISingleton.h"
@@ -61,6 +62,9 @@ public:
     cl_ItemAsset* GetMouseOverItem() const { return m_MouseOverItem; }
     void SetMouseOverPartyMember(cl_CharacterAsset* member) { m_MouseOverMember = member; }
     bool MayInteract() const;
+    // An item's texts changed: the text under the mouse is worked out again.
+    void NotifyItemChanged(cl_ItemAsset* item);
+    const std::string& GetMouseOverText() const { return m_MouseOverText; }
     bool Click() { return false; }
     bool RightClick() { return false; }
 
@@ -77,4 +81,5 @@ private:
     cl_ItemAsset* m_HandItem = nullptr;
     cl_ItemAsset* m_MouseOverItem = nullptr;
     cl_CharacterAsset* m_MouseOverMember = nullptr;
+    std::string m_MouseOverText;
 };

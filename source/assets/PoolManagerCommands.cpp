@@ -6,6 +6,7 @@
 #include "assets/cl_GameState.h"
 #include "assets/cl_ItemAsset.h"
 #include "assets/cl_PoolManager.h"
+#include "gamecomponents/cl_GameComponents.h"
 #include "assets/cl_TopicAsset.h"
 #include "common/Command.h"
 #include "common/Logger.h"
@@ -66,9 +67,8 @@ float DelayOf(const cl_Argument& argument)
 // The game components refresh the text under the mouse when an item's texts change.
 void NotifyItemChanged(cl_ItemAsset* item)
 {
-    // Seam: cl_GameComponents::NotifyItemChanged (item) belongs here once the game
-    // components offer it; until then the text under the mouse refreshes on the next move.
-    (void)item;
+    if (cl_GameComponents* game = cl_GameComponents::GetSingleton())
+        game->NotifyItemChanged(item);
 }
 
 typedef bool (*CommandHandler)(cl_PoolManager* pools, CmdArgs& args);

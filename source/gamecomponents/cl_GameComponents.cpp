@@ -1,6 +1,7 @@
 #include "gamecomponents/cl_GameComponents.h"
 #include "common/Registration.h"
 #include "gamecomponents/cl_SaveGameManager.h"
+#include "assets/cl_ItemAsset.h"
 #include "graphics/cl_SceneManager.h"
 
 cl_Inventory::cl_Inventory()
@@ -53,4 +54,10 @@ bool cl_GameComponents::MayInteract() const
 {
     cl_SceneManager* scenes = cl_SceneManager::GetSingleton();
     return (!scenes || scenes->MayInteract()) && !m_Video->IsPlaying();
+}
+
+void cl_GameComponents::NotifyItemChanged(cl_ItemAsset* item)
+{
+    // The changed item is not needed: what counts is the thing under the mouse now.
+    m_MouseOverText = m_MouseOverItem ? m_MouseOverItem->GetCurrentMouseOverTextId(m_HandItem) : std::string();
 }
