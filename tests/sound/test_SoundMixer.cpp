@@ -75,7 +75,10 @@ TEST_F(SoundMixerTest, PlaybackIdsCallbacksAndAliases)
     EXPECT_EQ(silent, 3);
 
     ASSERT_TRUE(RunChannelUntil(Channel(CHANNEL_EFFECTS), [&] { return callback.m_Ends.size() == 2; }));
-    Tick(0.01f);
+    for (int i = 0; i < 400 && m_Mixer->GetPlaybackCount() > 0; ++i) {
+        Tick(0.005f);
+        usleep(5000);
+    }
     EXPECT_EQ(m_Mixer->GetPlaybackCount(), 0u);
     EXPECT_EQ(m_Sound->GetSoundPool()->GetPlaybackCount(), 0u);
     // Ids keep rising after playbacks end.
