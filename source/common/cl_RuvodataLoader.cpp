@@ -246,8 +246,17 @@ void cl_RuvodataLoader::ParseText(const std::string& text, const std::string& re
         return;
     for (TiXmlElement* child = root->FirstChildElement(); child; child = child->NextSiblingElement()) {
         auto it = m_Parsers.find(child->ValueStr());
-        if (it != m_Parsers.end())
+        if (it == m_Parsers.end())
+            continue;
+        // One bad element must not stop the rest of the file or the resource group.
+        try {
             it->second->LoadFromXml(child, resourceGroup, reload);
+        } catch (const Ogre::Exception& e) {
+            LOG_ERROR("Reading <%s> in '%s' failed: %s", child->Value(), fileName.c_str(),
+                      e.getDescription().c_str());
+        } catch (const std::exception& e) {
+            LOG_ERROR("Reading <%s> in '%s' failed: %s", child->Value(), fileName.c_str(), e.what());
+        }
     }
 }
 

@@ -110,6 +110,26 @@ TEST_F(RuvodataLoaderTest, MalformedXmlIsLoggedWithFileNameAndThePartialDocument
     EXPECT_EQ(scenes.m_Loads.size(), before + 1);
 }
 
+TEST_F(RuvodataLoaderTest, AParserThatThrowsIsLoggedAndTheNextElementsStillLoad)
+{
+    class cl_ThrowingParser : public IRuvodataParser {
+    public:
+        void LoadFromXml(TiXmlElement*, const std::string&, bool) override
+        {
+            OGRE_EXCEPT(Ogre::Exception::ERR_FILE_NOT_FOUND, "mesh missing", "test");
+        }
+        void UnloadGroup(const std::string&) override {}
+    } thrower;
+    cl_RecordingParser scenes;
+    m_Loader.AddParser("scene", &scenes);
+    m_Loader.AddParser("item", &thrower);
+    m_Loader.ParseText("<ruvodata><item id='i'/><scene id='after'/></ruvodata>", "GAMEDATA", "items.rvd", false);
+    EXPECT_TRUE(m_Log.Contains(LOGTYPE_ERROR, "Reading <item> in 'items.rvd' failed"));
+    ASSERT_EQ(scenes.m_Loads.size(), 1u);
+    EXPECT_EQ(scenes.m_Loads[0].m_Element, "scene:after");
+    m_Loader.RemoveParser("item", &thrower);
+}
+
 TEST_F(RuvodataLoaderTest, ChapterDeclarations)
 {
     m_Loader.ParseText(R"(<ruvodata>
