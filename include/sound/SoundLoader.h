@@ -34,6 +34,8 @@ public:
 
     // True if resource group "GAMEDATA" or "SPEACHDATA" holds the file.
     static bool FileExists(const std::string& file);
+    // True when the resource group exists and holds the file.
+    static bool GroupHolds(const std::string& group, const std::string& file);
 
     float GetSoundLength(const std::string& file);
     float GetSoundLevel(const std::string& file, float time);

@@ -265,17 +265,19 @@ int cl_SoundLoader::BufferOV(const std::string& file, bool buildEnvelope)
 
 bool cl_SoundLoader::FileExists(const std::string& file)
 {
+    return GroupHolds("GAMEDATA", file) || GroupHolds("SPEACHDATA", file);
+}
+
+bool cl_SoundLoader::GroupHolds(const std::string& group, const std::string& file)
+{
     Ogre::ResourceGroupManager* groups = Ogre::ResourceGroupManager::getSingletonPtr();
     if (!groups || file.empty())
         return false;
-    for (const char* group : {"GAMEDATA", "SPEACHDATA"}) {
-        try {
-            if (groups->resourceGroupExists(group) && groups->resourceExists(group, file))
-                return true;
-        } catch (const Ogre::Exception&) {
-        }
+    try {
+        return groups->resourceGroupExists(group) && groups->resourceExists(group, file);
+    } catch (const Ogre::Exception&) {
+        return false;
     }
-    return false;
 }
 
 float cl_SoundLoader::GetSoundLength(const std::string& file)

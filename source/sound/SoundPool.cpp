@@ -22,18 +22,6 @@ std::string Slashes(std::string file)
     return file;
 }
 
-bool GameDataHolds(const std::string& file)
-{
-    Ogre::ResourceGroupManager* groups = Ogre::ResourceGroupManager::getSingletonPtr();
-    if (!groups || file.empty())
-        return false;
-    try {
-        return groups->resourceGroupExists("GAMEDATA") && groups->resourceExists("GAMEDATA", file);
-    } catch (const Ogre::Exception&) {
-        return false;
-    }
-}
-
 } // namespace
 
 cl_SoundPool::cl_SoundPool() = default;
@@ -201,7 +189,7 @@ cl_PlaybackObject* cl_SoundPool::CreatePlaybackObject(const std::string& id)
     cl_PlaybackObject* playback = nullptr;
     if (definition.streamed) {
         std::string file = GetSoundFilename(id);
-        if (!GameDataHolds(file)) {
+        if (!cl_SoundLoader::GroupHolds("GAMEDATA", file)) {
             LOG_ERROR("Unable to open file '%s'. File not found.", file.c_str());
             return nullptr;
         }

@@ -5,22 +5,6 @@
 #include "sound/Sound.h"
 #include "sound/SoundLoader.h"
 
-namespace {
-
-bool GameDataHolds(const std::string& file)
-{
-    Ogre::ResourceGroupManager* groups = Ogre::ResourceGroupManager::getSingletonPtr();
-    if (!groups || file.empty())
-        return false;
-    try {
-        return groups->resourceGroupExists("GAMEDATA") && groups->resourceExists("GAMEDATA", file);
-    } catch (const Ogre::Exception&) {
-        return false;
-    }
-}
-
-} // namespace
-
 cl_StreamedPlaybackObject::cl_StreamedPlaybackObject(const std::string& file)
     : cl_SingleFilePlaybackObject(file)
 {
@@ -54,7 +38,7 @@ void cl_StreamedPlaybackObject::Play(ALuint source, cl_SoundChannel* channel, IS
     cl_PlaybackObject::Play(source, channel, callback);
     if (m_Source == 0)
         return;
-    if (!GameDataHolds(m_FileId)) {
+    if (!cl_SoundLoader::GroupHolds("GAMEDATA", m_FileId)) {
         LOG_ERROR("Unable to open file '%s'. File not found.", m_FileId.c_str());
         return;
     }
