@@ -12,6 +12,7 @@ class SceneManager;
 struct lua_State;
 class cl_IngameMenu;
 class cl_MainMenu;
+class cl_PartyGui;
 
 // The user interface: HUD and main menu, and the input routing to them.
 class cl_GUISystem : public ISingleton<cl_GUISystem>, public ICommandReceiver, public IGameTimeListener {
@@ -22,6 +23,7 @@ public:
     void Init(Ogre::SceneManager* sceneManager, Ogre::RenderWindow* window, lua_State* lua);
     cl_IngameMenu* GetIngameMenu() const { return m_IngameMenu.get(); }
     cl_MainMenu* GetMainMenu() const { return m_MainMenu.get(); }
+    cl_PartyGui* GetPartyGui() const { return m_PartyGui.get(); }
 
     bool KeyPressed(const OIS::KeyEvent& event) { return true; }
     bool KeyReleased(const OIS::KeyEvent& event) { return true; }
@@ -35,5 +37,6 @@ public:
 private:
     std::unique_ptr<cl_IngameMenu> m_IngameMenu;
     std::unique_ptr<cl_MainMenu> m_MainMenu;
+    std::unique_ptr<cl_PartyGui> m_PartyGui;
     bool m_Initialised = false;
 };

@@ -1,10 +1,11 @@
 #include "GUI/cl_GUISystem.h"
 #include "GUI/cl_IngameMenu.h"
 #include "GUI/cl_MainMenu.h"
+#include "GUI/cl_PartyGui.h"
 #include "common/Registration.h"
 
 cl_GUISystem::cl_GUISystem()
-    : m_IngameMenu(new cl_IngameMenu), m_MainMenu(new cl_MainMenu)
+    : m_IngameMenu(new cl_IngameMenu), m_MainMenu(new cl_MainMenu), m_PartyGui(new cl_PartyGui)
 {
 }
 

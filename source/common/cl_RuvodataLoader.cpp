@@ -14,6 +14,7 @@
 #include "assets/cl_SpokentextAsset.h"
 #include "GUI/cl_GUISystem.h"
 #include "GUI/cl_IngameMenu.h"
+#include "GUI/cl_PartyGui.h"
 #include "graphics/cl_CharacterManager.h"
 #include "graphics/cl_ItemManager.h"
 #include "graphics/cl_LoadingScreen.h"
@@ -77,7 +78,8 @@ public:
     }
     void HidePartyPanel() override
     {
-        // The party panel (cl_PartyGui::SetActive(false)) is not reachable yet.
+        if (cl_GUISystem* gui = cl_GUISystem::GetSingleton())
+            gui->GetPartyGui()->SetActive(false);
     }
     void StartLoadingScreen(Ogre::SceneManager* sceneManager, const std::string& title, const std::string& subtitle,
                             const std::string& illustration) override

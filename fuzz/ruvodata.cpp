@@ -1,0 +1,25 @@
+// Game-data files and localisation token tables from outside: any bytes must give
+// logged errors at worst.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include "common/cl_Localizer.h"
+#include "common/cl_RuvodataLoader.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static cl_RuvodataLoader* loader = new cl_RuvodataLoader();
+    static cl_Localizer* localizer = new cl_Localizer();
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    loader->ParseText(text, "FUZZ", "fuzz.rvd", false);
+    loader->ParseText(text, "FUZZ", "fuzz.rvd", true);
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        localizer->ParseLine(text.substr(start, end == std::string::npos ? std::string::npos : end - start), ';');
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return 0;
+}
