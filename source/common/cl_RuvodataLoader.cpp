@@ -17,7 +17,7 @@
 #include "GUI/cl_PartyGui.h"
 #include "graphics/cl_CharacterManager.h"
 #include "graphics/cl_ItemManager.h"
-#include "graphics/cl_LoadingScreen.h"
+#include "graphics/cl_ChapterLoadingScreen.h"
 #include "graphics/cl_SceneManager.h"
 #include "graphics/particlekit/ParticleKit.h"
 
@@ -84,9 +84,7 @@ public:
     void StartLoadingScreen(Ogre::SceneManager* sceneManager, const std::string& title, const std::string& subtitle,
                             const std::string& illustration) override
     {
-        // The chapter loading screen (cl_ChapterLoadingScreen) is not there yet; the
-        // generic progress screen keeps the window alive meanwhile.
-        m_Screen.reset(new cl_LoadingScreen());
+        m_Screen.reset(new cl_ChapterLoadingScreen(sceneManager, title, subtitle, illustration));
         RuvoApp* app = App();
         if (app && app->GetWindow())
             m_Screen->Start(app->GetWindow(), 2, 2, 0.5f, 1);
