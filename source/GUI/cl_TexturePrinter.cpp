@@ -90,6 +90,11 @@ cl_TexturePrinter::cl_TexturePrinter(Ogre::SceneManager* sceneManager, const std
         m_TextHolder->initialise();
         m_Text->initialise();
         if (Ogre::FontPtr font = FirstFont()) {
+            // The glyph metrics exist only once the font texture is loaded; the first text's
+            // layout would otherwise use empty glyphs.
+            font->load();
+            if (font->getMaterial())
+                font->getMaterial()->load();
             static_cast<Ogre::TextAreaOverlayElement*>(m_Text)->setFontName(font->getName(), font->getGroup());
             m_HasFont = true;
         } else {

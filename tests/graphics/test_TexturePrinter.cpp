@@ -151,7 +151,9 @@ TEST_F(TexturePrinterTest, TextsNeedAFont)
         printer.Print(text);
         printer.Finish();
         EXPECT_EQ(printer.GetPrintedCount(), 1);
-        EXPECT_LT(CoveredShare(Pixels(), 0, 128, 0, 40), 0.01f);
+        Ogre::Image image = Pixels();
+        EXPECT_GT(CoveredShare(image, 0, 128, 52, 76), 0.02f);
+        EXPECT_LT(CoveredShare(image, 0, 128, 0, 40), 0.01f);
     }
     Ogre::FontManager::getSingleton().remove(font);
 }
