@@ -52,4 +52,5 @@ private:
     std::string m_Title;
     std::string m_Subtitle;
     std::string m_Illustration;
+    bool m_VisualsUp = false;
 };

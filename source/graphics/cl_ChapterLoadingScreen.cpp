@@ -72,6 +72,7 @@ std::string cl_ChapterLoadingScreen::GetFlavorText(int number) const
 
 void cl_ChapterLoadingScreen::OnStart()
 {
+    m_VisualsUp = true;
     CreateOverlay();
     if (m_SceneManager) {
         SetUpCamera();
@@ -267,6 +268,10 @@ void cl_ChapterLoadingScreen::CreatePlane()
 
 void cl_ChapterLoadingScreen::DestroyVisuals()
 {
+    // After Finish the loading scene may already be gone: touch it only while shown.
+    if (!m_VisualsUp)
+        return;
+    m_VisualsUp = false;
     if (m_SceneManager && m_SceneManager->hasEntity(kEntityName)) {
         Ogre::Entity* entity = m_SceneManager->getEntity(kEntityName);
         if (entity->isAttached())

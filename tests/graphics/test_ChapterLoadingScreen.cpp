@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 #include <Overlay/OgreOverlay.h>
@@ -196,6 +197,16 @@ TEST_F(ChapterLoadingScreenTest, SecondScreenReusesTextureAndMaterialAndSwapsThe
     EXPECT_EQ(technique->getPass(1)->getTextureUnitState(0)->getTextureName(), "chapter2_illu.png");
     second.Finish();
     EXPECT_FALSE(log.Has("missing"));
+}
+
+TEST_F(ChapterLoadingScreenTest, AFinishedScreenOutlivesItsScene)
+{
+    std::unique_ptr<cl_ChapterLoadingScreen> screen(new cl_ChapterLoadingScreen(scene, "chapter1_title", "", ""));
+    screen->Start(world->window, 2, 2, 0.5f, 1);
+    screen->Finish();
+    world->DestroyScene(scene);
+    scene = nullptr;
+    screen.reset();  // must not reach into the destroyed scene
 }
 
 class ChapterLoadingScreenWithoutData : public ChapterLoadingScreenTest {
