@@ -249,6 +249,12 @@ void RuvoApp::SetCamera(Ogre::Camera* camera)
         Ogre::Pass::processPendingPassUpdates();
     }
     Ogre::LogManager::getSingleton().logMessage("SetCamera");
+    // Overlays draw only in scene managers that have the overlay system as listener;
+    // full-screen views (loading screen, movies, minigames) bring their own manager.
+    if (m_OverlaySystem && camera->getSceneManager()) {
+        camera->getSceneManager()->removeRenderQueueListener(m_OverlaySystem);
+        camera->getSceneManager()->addRenderQueueListener(m_OverlaySystem);
+    }
     m_RememberedCamera = m_Viewport ? m_Viewport->getCamera() : nullptr;
     mWindow->removeAllViewports();
     m_Viewport = mWindow->addViewport(camera, 0, 0, 0, 1, 1);
