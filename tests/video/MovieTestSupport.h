@@ -108,11 +108,11 @@ public:
     std::vector<std::unique_ptr<AudioRecord>> records;
 };
 
-inline std::vector<unsigned char> Encode(const st_MovieSpec& spec)
+inline std::vector<unsigned char> Encode(const st_MovieParams& params)
 {
     std::vector<unsigned char> bytes;
     std::string error;
-    EXPECT_TRUE(EncodeMovie(spec, bytes, &error)) << error;
+    EXPECT_TRUE(EncodeMovie(params, bytes, &error)) << error;
     return bytes;
 }
 

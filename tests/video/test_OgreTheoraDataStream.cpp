@@ -49,14 +49,14 @@ protected:
     {
         s_Folder = std::filesystem::temp_directory_path() / ("ruvo_movie_test_" + std::to_string(::getpid()));
         std::filesystem::create_directories(s_Folder);
-        st_MovieSpec spec;
-        spec.width = 48;
-        spec.height = 32;
-        spec.frames = 5;
+        st_MovieParams params;
+        params.width = 48;
+        params.height = 32;
+        params.frames = 5;
         std::string error;
-        ASSERT_TRUE(WriteMovieFile(spec, (s_Folder / "teststream.ogv").string(), &error)) << error;
-        spec.audioChannels = 2;
-        WriteStoredZip((s_Folder / "movies.zip").string(), "zipped.ogv", Encode(spec));
+        ASSERT_TRUE(WriteMovieFile(params, (s_Folder / "teststream.ogv").string(), &error)) << error;
+        params.audioChannels = 2;
+        WriteStoredZip((s_Folder / "movies.zip").string(), "zipped.ogv", Encode(params));
 
         s_LogManager = new Ogre::LogManager();
         s_LogManager->createLog("movie_test.log", true, false, true);

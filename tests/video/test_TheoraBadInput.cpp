@@ -14,10 +14,10 @@ protected:
 
     static std::vector<unsigned char> GoodMovie()
     {
-        st_MovieSpec spec;
-        spec.frames = 40;
-        spec.audioChannels = 2;
-        return Encode(spec);
+        st_MovieParams params;
+        params.frames = 40;
+        params.audioChannels = 2;
+        return Encode(params);
     }
 
     // Plays a clip with a bounded number of updates; true when it reported its end.
@@ -154,13 +154,13 @@ TEST_F(MovieBadInputTest, DamagedDataEndsTheClipEarly)
 
 TEST_F(MovieBadInputTest, TruncatedMovieReportsTheShorterLength)
 {
-    st_MovieSpec spec;
-    spec.width = 160;
-    spec.height = 120;
-    spec.frames = 50;
-    spec.fpsNumerator = 25;
-    spec.quality = 63;
-    std::vector<unsigned char> good = Encode(spec);
+    st_MovieParams params;
+    params.width = 160;
+    params.height = 120;
+    params.frames = 50;
+    params.fpsNumerator = 25;
+    params.quality = 63;
+    std::vector<unsigned char> good = Encode(params);
     // Drop the last pages of the video: the file still looks whole, but ends early.
     std::vector<unsigned char> cut(good.begin(), good.begin() + good.size() * 2 / 3);
     TheoraVideoManager manager(1);
@@ -178,12 +178,12 @@ TEST_F(MovieBadInputTest, TruncatedMovieReportsTheShorterLength)
 TEST_F(MovieBadInputTest, DestroyingWhileDecodingStopsTheWorkerPromptly)
 {
     // A long, large movie keeps the worker busy; destruction must not wait for it.
-    st_MovieSpec spec;
-    spec.width = 320;
-    spec.height = 240;
-    spec.frames = 100;
-    spec.audioChannels = 2;
-    const std::vector<unsigned char> bytes = Encode(spec);
+    st_MovieParams params;
+    params.width = 320;
+    params.height = 240;
+    params.frames = 100;
+    params.audioChannels = 2;
+    const std::vector<unsigned char> bytes = Encode(params);
 
     RecordingAudioFactory factory;
     {

@@ -12,19 +12,19 @@ const unsigned char QUADRANT[4][3] = {
     {230, 230, 230}, // bottom right
 };
 
-st_MovieSpec QuadrantSpec(en_MoviePixelFormat format)
+st_MovieParams QuadrantParams(en_MoviePixelFormat format)
 {
-    st_MovieSpec spec;
-    spec.width = 100; // not a multiple of 16: the picture is cropped from a larger frame
-    spec.height = 60;
-    spec.frames = 3;
-    spec.quality = 63;
-    spec.pixelFormat = format;
-    spec.pixel = [](int, int x, int y, unsigned char rgb[3]) {
+    st_MovieParams params;
+    params.width = 100; // not a multiple of 16: the picture is cropped from a larger frame
+    params.height = 60;
+    params.frames = 3;
+    params.quality = 63;
+    params.pixelFormat = format;
+    params.pixel = [](int, int x, int y, unsigned char rgb[3]) {
         int q = (x >= 50 ? 1 : 0) + (y >= 30 ? 2 : 0);
         std::copy(QUADRANT[q], QUADRANT[q] + 3, rgb);
     };
-    return spec;
+    return params;
 }
 
 class MovieClipTest : public ::testing::Test {
@@ -42,7 +42,7 @@ class PixelFormatTest : public MovieClipTest, public ::testing::WithParamInterfa
 
 TEST_P(PixelFormatTest, DecodesKnownColoursIntoXrgbRows)
 {
-    TheoraVideoClip* clip = CreateClip(manager, Encode(QuadrantSpec(GetParam().format)));
+    TheoraVideoClip* clip = CreateClip(manager, Encode(QuadrantParams(GetParam().format)));
     ASSERT_NE(clip, nullptr) << logger.All();
     EXPECT_EQ(clip->getWidth(), 100);
     EXPECT_EQ(clip->getHeight(), 60);
@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, PixelFormatTest,
 
 TEST_F(MovieClipTest, StrideIsTheWidthUnlessPowerOfTwoIsAsked)
 {
-    TheoraVideoClip* clip = CreateClip(manager, Encode(QuadrantSpec(MOVIE_PF_420)), 0, false);
+    TheoraVideoClip* clip = CreateClip(manager, Encode(QuadrantParams(MOVIE_PF_420)), 0, false);
     ASSERT_NE(clip, nullptr);
     EXPECT_EQ(clip->getStride(), 100);
     manager.destroyVideoClip(clip);
@@ -88,10 +88,10 @@ TEST_F(MovieClipTest, StrideIsTheWidthUnlessPowerOfTwoIsAsked)
 
 TEST_F(MovieClipTest, FramesAreReturnedOnlyWhenDue)
 {
-    st_MovieSpec spec;
-    spec.fpsNumerator = 10;
-    spec.frames = 10;
-    TheoraVideoClip* clip = CreateClip(manager, Encode(spec));
+    st_MovieParams params;
+    params.fpsNumerator = 10;
+    params.frames = 10;
+    TheoraVideoClip* clip = CreateClip(manager, Encode(params));
     ASSERT_NE(clip, nullptr);
     EXPECT_FLOAT_EQ(clip->getDuration(), 1.0f);
 
@@ -132,10 +132,10 @@ TEST_F(MovieClipTest, FramesAreReturnedOnlyWhenDue)
 
 TEST_F(MovieClipTest, RestartGoesBackToTheFirstFrame)
 {
-    st_MovieSpec spec;
-    spec.fpsNumerator = 10;
-    spec.frames = 8;
-    TheoraVideoClip* clip = CreateClip(manager, Encode(spec), 3);
+    st_MovieParams params;
+    params.fpsNumerator = 10;
+    params.frames = 8;
+    TheoraVideoClip* clip = CreateClip(manager, Encode(params), 3);
     ASSERT_NE(clip, nullptr);
     clip->play();
     // Play to the end, consuming frames as they come.
@@ -173,13 +173,13 @@ TEST_F(MovieClipTest, DurationFollowsFrameCountAndRate)
         float seconds;
     } cases[] = {{25, 1, 30, 1.2f}, {10, 1, 7, 0.7f}, {30000, 1001, 60, 2.002f}, {25, 1, 1, 0.04f}};
     for (const Case& c : cases) {
-        st_MovieSpec spec;
-        spec.width = 32;
-        spec.height = 32;
-        spec.fpsNumerator = c.fpsNum;
-        spec.fpsDenominator = c.fpsDen;
-        spec.frames = c.frames;
-        TheoraVideoClip* clip = CreateClip(manager, Encode(spec));
+        st_MovieParams params;
+        params.width = 32;
+        params.height = 32;
+        params.fpsNumerator = c.fpsNum;
+        params.fpsDenominator = c.fpsDen;
+        params.frames = c.frames;
+        TheoraVideoClip* clip = CreateClip(manager, Encode(params));
         ASSERT_NE(clip, nullptr);
         EXPECT_NEAR(clip->getDuration(), c.seconds, 1e-4) << c.frames << " frames at " << c.fpsNum;
         EXPECT_NEAR(clip->getFPS(), static_cast<double>(c.fpsNum) / c.fpsDen, 1e-3);
@@ -198,11 +198,11 @@ TEST_P(MovieAudioTest, EverySampleReachesTheAudioInterface)
 {
     RecordingAudioFactory factory;
     manager.setAudioInterfaceFactory(&factory);
-    st_MovieSpec spec;
-    spec.frames = 20;
-    spec.audioChannels = GetParam().channels;
-    spec.audioRate = GetParam().rate;
-    TheoraVideoClip* clip = CreateClip(manager, Encode(spec));
+    st_MovieParams params;
+    params.frames = 20;
+    params.audioChannels = GetParam().channels;
+    params.audioRate = GetParam().rate;
+    TheoraVideoClip* clip = CreateClip(manager, Encode(params));
     ASSERT_NE(clip, nullptr);
     ASSERT_EQ(factory.records.size(), 1u);
     AudioRecord& record = *factory.records[0];
@@ -220,7 +220,7 @@ TEST_P(MovieAudioTest, EverySampleReachesTheAudioInterface)
     ASSERT_TRUE(clip->isDone());
     // The last sound pages follow the last pictures: keep taking frames so the
     // worker reads on to the end of the file.
-    const long expected = MovieAudioSamples(spec);
+    const long expected = MovieAudioSamples(params);
     EXPECT_TRUE(WaitFor([&] {
         if (clip->getNextFrame())
             clip->popFrame();
@@ -242,7 +242,7 @@ TEST_F(MovieClipTest, MovieWithoutSoundMakesNoAudioInterface)
 {
     RecordingAudioFactory factory;
     manager.setAudioInterfaceFactory(&factory);
-    TheoraVideoClip* clip = CreateClip(manager, Encode(st_MovieSpec()));
+    TheoraVideoClip* clip = CreateClip(manager, Encode(st_MovieParams()));
     ASSERT_NE(clip, nullptr);
     EXPECT_TRUE(factory.records.empty());
     EXPECT_EQ(clip->getAudioInterface(), nullptr);
@@ -251,10 +251,10 @@ TEST_F(MovieClipTest, MovieWithoutSoundMakesNoAudioInterface)
 
 TEST_F(MovieClipTest, SoundIsDecodedWithoutAFactoryButGoesNowhere)
 {
-    st_MovieSpec spec;
-    spec.audioChannels = 2;
-    spec.frames = 5;
-    TheoraVideoClip* clip = CreateClip(manager, Encode(spec));
+    st_MovieParams params;
+    params.audioChannels = 2;
+    params.frames = 5;
+    TheoraVideoClip* clip = CreateClip(manager, Encode(params));
     ASSERT_NE(clip, nullptr);
     clip->play();
     for (int i = 0; i < 4000 && !clip->isDone(); ++i) {
@@ -269,11 +269,11 @@ TEST_F(MovieClipTest, SoundIsDecodedWithoutAFactoryButGoesNowhere)
 
 TEST_F(MovieClipTest, OneWorkerServesSeveralClips)
 {
-    st_MovieSpec spec;
-    spec.fpsNumerator = 10;
-    spec.frames = 6;
-    TheoraVideoClip* a = CreateClip(manager, Encode(spec), 2);
-    TheoraVideoClip* b = CreateClip(manager, Encode(spec), 2);
+    st_MovieParams params;
+    params.fpsNumerator = 10;
+    params.frames = 6;
+    TheoraVideoClip* a = CreateClip(manager, Encode(params), 2);
+    TheoraVideoClip* b = CreateClip(manager, Encode(params), 2);
     ASSERT_TRUE(a && b);
     a->play();
     b->play();

@@ -65,46 +65,46 @@ bool Fail(std::string* error, const std::string& message)
 
 } // namespace
 
-long MovieAudioSamples(const st_MovieSpec& spec)
+long MovieAudioSamples(const st_MovieParams& params)
 {
-    if (spec.audioChannels <= 0 || spec.fpsNumerator <= 0)
+    if (params.audioChannels <= 0 || params.fpsNumerator <= 0)
         return 0;
-    return static_cast<long>(static_cast<long long>(spec.frames) * spec.audioRate * spec.fpsDenominator /
-                             spec.fpsNumerator);
+    return static_cast<long>(static_cast<long long>(params.frames) * params.audioRate * params.fpsDenominator /
+                             params.fpsNumerator);
 }
 
-bool EncodeMovie(const st_MovieSpec& spec, std::vector<unsigned char>& out, std::string* error)
+bool EncodeMovie(const st_MovieParams& params, std::vector<unsigned char>& out, std::string* error)
 {
     out.clear();
-    if (spec.width <= 0 || spec.height <= 0 || spec.frames <= 0 || spec.fpsNumerator <= 0 ||
-        spec.fpsDenominator <= 0)
+    if (params.width <= 0 || params.height <= 0 || params.frames <= 0 || params.fpsNumerator <= 0 ||
+        params.fpsDenominator <= 0)
         return Fail(error, "invalid movie size, frame count or frame rate");
 
     th_info ti;
     th_info_init(&ti);
-    ti.frame_width = (spec.width + 15) & ~15;
-    ti.frame_height = (spec.height + 15) & ~15;
-    ti.pic_width = spec.width;
-    ti.pic_height = spec.height;
+    ti.frame_width = (params.width + 15) & ~15;
+    ti.frame_height = (params.height + 15) & ~15;
+    ti.pic_width = params.width;
+    ti.pic_height = params.height;
     ti.pic_x = 0;
     ti.pic_y = 0;
-    ti.fps_numerator = spec.fpsNumerator;
-    ti.fps_denominator = spec.fpsDenominator;
+    ti.fps_numerator = params.fpsNumerator;
+    ti.fps_denominator = params.fpsDenominator;
     ti.aspect_numerator = 1;
     ti.aspect_denominator = 1;
     ti.colorspace = TH_CS_UNSPECIFIED;
-    ti.pixel_fmt = spec.pixelFormat == MOVIE_PF_444 ? TH_PF_444
-                 : spec.pixelFormat == MOVIE_PF_422 ? TH_PF_422
+    ti.pixel_fmt = params.pixelFormat == MOVIE_PF_444 ? TH_PF_444
+                 : params.pixelFormat == MOVIE_PF_422 ? TH_PF_422
                                                      : TH_PF_420;
     ti.target_bitrate = 0;
-    ti.quality = std::min(63, std::max(0, spec.quality));
+    ti.quality = std::min(63, std::max(0, params.quality));
     ti.keyframe_granule_shift = 6;
     th_enc_ctx* enc = th_encode_alloc(&ti);
     th_info_clear(&ti);
     if (!enc)
         return Fail(error, "the Theora encoder refused the settings");
 
-    const bool withAudio = spec.audioChannels > 0;
+    const bool withAudio = params.audioChannels > 0;
     ogg_stream_state videoStream, audioStream;
     ogg_stream_init(&videoStream, 0x52560001);
     ogg_stream_init(&audioStream, 0x52560002);
@@ -120,7 +120,7 @@ bool EncodeMovie(const st_MovieSpec& spec, std::vector<unsigned char>& out, std:
     std::string message;
 
     if (withAudio) {
-        if (vorbis_encode_init_vbr(&vi, spec.audioChannels, spec.audioRate, 0.3f) != 0) {
+        if (vorbis_encode_init_vbr(&vi, params.audioChannels, params.audioRate, 0.3f) != 0) {
             ok = false;
             message = "the Vorbis encoder refused the settings";
         } else {
@@ -177,27 +177,27 @@ bool EncodeMovie(const st_MovieSpec& spec, std::vector<unsigned char>& out, std:
 
     // Pictures.
     if (ok) {
-        const int fw = (spec.width + 15) & ~15, fh = (spec.height + 15) & ~15;
-        const int xdec = spec.pixelFormat == MOVIE_PF_444 ? 0 : 1;
-        const int ydec = spec.pixelFormat == MOVIE_PF_420 ? 1 : 0;
+        const int fw = (params.width + 15) & ~15, fh = (params.height + 15) & ~15;
+        const int xdec = params.pixelFormat == MOVIE_PF_444 ? 0 : 1;
+        const int ydec = params.pixelFormat == MOVIE_PF_420 ? 1 : 0;
         const int cw = fw >> xdec, ch = fh >> ydec;
         std::vector<unsigned char> yPlane(fw * fh), cbPlane(cw * ch), crPlane(cw * ch);
         std::vector<double> cbSum(cw * ch), crSum(cw * ch);
         std::vector<int> count(cw * ch);
         double lastTime = 0.0;
-        for (int f = 0; f < spec.frames && ok; ++f) {
+        for (int f = 0; f < params.frames && ok; ++f) {
             std::fill(cbSum.begin(), cbSum.end(), 0.0);
             std::fill(crSum.begin(), crSum.end(), 0.0);
             std::fill(count.begin(), count.end(), 0);
             for (int y = 0; y < fh; ++y) {
                 for (int x = 0; x < fw; ++x) {
                     // Pixels outside the picture repeat its edge.
-                    int px = std::min(x, spec.width - 1), py = std::min(y, spec.height - 1);
+                    int px = std::min(x, params.width - 1), py = std::min(y, params.height - 1);
                     unsigned char rgb[3];
-                    if (spec.pixel)
-                        spec.pixel(f, px, py, rgb);
+                    if (params.pixel)
+                        params.pixel(f, px, py, rgb);
                     else
-                        DefaultPixel(f, px, py, spec.width, rgb);
+                        DefaultPixel(f, px, py, params.width, rgb);
                     double yy, cb, cr;
                     RgbToYcbcr(rgb, yy, cb, cr);
                     yPlane[y * fw + x] = Clamp255(yy);
@@ -220,7 +220,7 @@ bool EncodeMovie(const st_MovieSpec& spec, std::vector<unsigned char>& out, std:
                 message = "the Theora encoder refused a picture";
                 break;
             }
-            const int last = f == spec.frames - 1 ? 1 : 0;
+            const int last = f == params.frames - 1 ? 1 : 0;
             while (th_encode_packetout(enc, last, &op) > 0)
                 ogg_stream_packetin(&videoStream, &op);
             while (ogg_stream_pageout(&videoStream, &og) > 0) {
@@ -240,7 +240,7 @@ bool EncodeMovie(const st_MovieSpec& spec, std::vector<unsigned char>& out, std:
 
     // Sound: a sine tone, each channel an octave above the previous one.
     if (ok && vorbisReady) {
-        const long total = MovieAudioSamples(spec);
+        const long total = MovieAudioSamples(params);
         const double pi = 3.14159265358979323846;
         long written = 0;
         double lastTime = 0.0;
@@ -254,17 +254,17 @@ bool EncodeMovie(const st_MovieSpec& spec, std::vector<unsigned char>& out, std:
             while (ogg_stream_pageout(&audioStream, &og) > 0) {
                 ogg_int64_t gp = ogg_page_granulepos(&og);
                 if (gp >= 0)
-                    lastTime = static_cast<double>(gp) / spec.audioRate;
+                    lastTime = static_cast<double>(gp) / params.audioRate;
                 AppendPage(og, lastTime, audioPages);
             }
         };
         while (written < total) {
             const int n = static_cast<int>(std::min<long>(1024, total - written));
             float** buffer = vorbis_analysis_buffer(&vd, n);
-            for (int c = 0; c < spec.audioChannels; ++c)
+            for (int c = 0; c < params.audioChannels; ++c)
                 for (int i = 0; i < n; ++i)
                     buffer[c][i] = 0.4f * static_cast<float>(std::sin(
-                        2.0 * pi * spec.toneHz * (1 << std::min(c, 4)) * (written + i) / spec.audioRate));
+                        2.0 * pi * params.toneHz * (1 << std::min(c, 4)) * (written + i) / params.audioRate));
             vorbis_analysis_wrote(&vd, n);
             written += n;
             drain();
@@ -274,7 +274,7 @@ bool EncodeMovie(const st_MovieSpec& spec, std::vector<unsigned char>& out, std:
         while (ogg_stream_flush(&audioStream, &og) > 0) {
             ogg_int64_t gp = ogg_page_granulepos(&og);
             if (gp >= 0)
-                lastTime = static_cast<double>(gp) / spec.audioRate;
+                lastTime = static_cast<double>(gp) / params.audioRate;
             AppendPage(og, lastTime, audioPages);
         }
     }
@@ -306,10 +306,10 @@ bool EncodeMovie(const st_MovieSpec& spec, std::vector<unsigned char>& out, std:
     return true;
 }
 
-bool WriteMovieFile(const st_MovieSpec& spec, const std::string& path, std::string* error)
+bool WriteMovieFile(const st_MovieParams& params, const std::string& path, std::string* error)
 {
     std::vector<unsigned char> bytes;
-    if (!EncodeMovie(spec, bytes, error))
+    if (!EncodeMovie(params, bytes, error))
         return false;
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (!file)

@@ -11,7 +11,7 @@ enum en_MoviePixelFormat {
     MOVIE_PF_444,
 };
 
-struct st_MovieSpec {
+struct st_MovieParams {
     int width = 64;
     int height = 48;
     int fpsNumerator = 25;
@@ -27,10 +27,10 @@ struct st_MovieSpec {
     std::function<void(int frame, int x, int y, unsigned char rgb[3])> pixel;
 };
 
-// Number of audio samples per channel that EncodeMovie writes for a spec.
-long MovieAudioSamples(const st_MovieSpec& spec);
+// Number of audio samples per channel that EncodeMovie writes for these parameters.
+long MovieAudioSamples(const st_MovieParams& params);
 
 // Encodes the movie into out; false with a message in error on failure.
-bool EncodeMovie(const st_MovieSpec& spec, std::vector<unsigned char>& out, std::string* error = nullptr);
+bool EncodeMovie(const st_MovieParams& params, std::vector<unsigned char>& out, std::string* error = nullptr);
 
-bool WriteMovieFile(const st_MovieSpec& spec, const std::string& path, std::string* error = nullptr);
+bool WriteMovieFile(const st_MovieParams& params, const std::string& path, std::string* error = nullptr);

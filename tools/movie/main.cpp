@@ -20,7 +20,7 @@ int main(int argc, char** argv)
 {
     if (argc < 2)
         return Usage();
-    st_MovieSpec spec;
+    st_MovieParams params;
     std::string out = argv[1];
     for (int i = 2; i < argc; ++i) {
         std::string a = argv[i];
@@ -29,38 +29,38 @@ int main(int argc, char** argv)
         if (!v)
             return Usage();
         if (a == "--size") {
-            if (std::sscanf(v, "%dx%d", &spec.width, &spec.height) != 2)
+            if (std::sscanf(v, "%dx%d", &params.width, &params.height) != 2)
                 return Usage();
         } else if (a == "--fps") {
-            spec.fpsNumerator = std::atoi(v);
+            params.fpsNumerator = std::atoi(v);
         } else if (a == "--frames") {
-            spec.frames = std::atoi(v);
+            params.frames = std::atoi(v);
         } else if (a == "--format") {
             std::string f = v;
             if (f == "420")
-                spec.pixelFormat = MOVIE_PF_420;
+                params.pixelFormat = MOVIE_PF_420;
             else if (f == "422")
-                spec.pixelFormat = MOVIE_PF_422;
+                params.pixelFormat = MOVIE_PF_422;
             else if (f == "444")
-                spec.pixelFormat = MOVIE_PF_444;
+                params.pixelFormat = MOVIE_PF_444;
             else
                 return Usage();
         } else if (a == "--audio") {
             const char* rate = next();
             if (!rate)
                 return Usage();
-            spec.audioChannels = std::atoi(v);
-            spec.audioRate = std::atoi(rate);
+            params.audioChannels = std::atoi(v);
+            params.audioRate = std::atoi(rate);
         } else if (a == "--tone") {
-            spec.toneHz = static_cast<float>(std::atof(v));
+            params.toneHz = static_cast<float>(std::atof(v));
         } else if (a == "--quality") {
-            spec.quality = std::atoi(v);
+            params.quality = std::atoi(v);
         } else {
             return Usage();
         }
     }
     std::string error;
-    if (!WriteMovieFile(spec, out, &error)) {
+    if (!WriteMovieFile(params, out, &error)) {
         std::fprintf(stderr, "ruvo_movie_gen: %s\n", error.c_str());
         return 1;
     }
