@@ -100,6 +100,28 @@ inline void WriteBytes(const std::string& path, const std::vector<char>& bytes)
 
 // A folder of sound files registered as resource group GAMEDATA (or another group).
 // Files must be written before Register, which indexes the folder.
+// What OpenAL reports of a source.
+inline ALint State(ALuint source)
+{
+    ALint state = 0;
+    alGetSourcei(source, AL_SOURCE_STATE, &state);
+    return state;
+}
+
+inline ALint Queued(ALuint source)
+{
+    ALint queued = 0;
+    alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
+    return queued;
+}
+
+inline float Gain(ALuint source)
+{
+    ALfloat gain = -1.0f;
+    alGetSourcef(source, AL_GAIN, &gain);
+    return gain;
+}
+
 class cl_SoundFolder {
 public:
     explicit cl_SoundFolder(const std::string& group = "GAMEDATA") : m_Group(group)
@@ -220,24 +242,6 @@ protected:
         std::filesystem::remove_all(m_ConfigDir, ignored);
     }
     cl_SoundChannel* Channel(en_Channel channel) { return m_Sound->GetChannel(channel); }
-    static ALint State(ALuint source)
-    {
-        ALint state = 0;
-        alGetSourcei(source, AL_SOURCE_STATE, &state);
-        return state;
-    }
-    static ALint Queued(ALuint source)
-    {
-        ALint queued = 0;
-        alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
-        return queued;
-    }
-    static float Gain(ALuint source)
-    {
-        ALfloat gain = -1.0f;
-        alGetSourcef(source, AL_GAIN, &gain);
-        return gain;
-    }
     // Ticks the channel in real time until done() holds or the time runs out.
     bool RunChannelUntil(cl_SoundChannel* channel, const std::function<bool()>& done, float seconds = 5.0f)
     {

@@ -41,18 +41,6 @@ protected:
         std::filesystem::remove_all(m_ConfigDir, ignored);
     }
     size_t SourceCount(en_Channel channel) { return m_Sound->GetChannel(channel)->GetSources().size(); }
-    static ALint State(ALuint source)
-    {
-        ALint state = 0;
-        alGetSourcei(source, AL_SOURCE_STATE, &state);
-        return state;
-    }
-    static float Gain(ALuint source)
-    {
-        ALfloat gain = -1.0f;
-        alGetSourcef(source, AL_GAIN, &gain);
-        return gain;
-    }
 
     CapturingLogger m_Log;
     cl_TestClock m_Clock;
