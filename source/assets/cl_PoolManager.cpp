@@ -37,26 +37,21 @@ cl_SCLuaDataBinding* DataBinding()
 
 cl_PoolManager::cl_PoolManager()
 {
-    m_ItemPool = new cl_ItemPool("items");
-    m_Pools.push_back(m_ItemPool);
-    m_TextPool = new cl_TextPool("texts");
-    m_Pools.push_back(m_TextPool);
-    m_ScenePool = new cl_ScenePool("scenes");
-    m_Pools.push_back(m_ScenePool);
-    m_TopicPool = new cl_TopicPool("topics");
-    m_Pools.push_back(m_TopicPool);
-    m_CharacterPool = new cl_CharacterPool("characters");
-    m_Pools.push_back(m_CharacterPool);
-    m_CutscenePool = new cl_CutscenePool("cutscenes");
-    m_Pools.push_back(m_CutscenePool);
-    m_MinigamePool = new cl_MinigamePool("minigames");
-    m_Pools.push_back(m_MinigamePool);
-    m_SequencePool = new cl_SequencePool("sequences");
-    m_Pools.push_back(m_SequencePool);
-    m_SpokentextPool = new cl_SpokentextPool("spokentexts");
-    m_Pools.push_back(m_SpokentextPool);
-    m_TaskPool = new cl_TaskPool("tasks");
-    m_Pools.push_back(m_TaskPool);
+    // Creation order is the order the pools are cleared, loaded and notified in.
+    auto Keep = [this](auto* pool) {
+        m_Pools.push_back(pool);
+        return pool;
+    };
+    m_ItemPool = Keep(new cl_ItemPool("items"));
+    m_TextPool = Keep(new cl_TextPool("texts"));
+    m_ScenePool = Keep(new cl_ScenePool("scenes"));
+    m_TopicPool = Keep(new cl_TopicPool("topics"));
+    m_CharacterPool = Keep(new cl_CharacterPool("characters"));
+    m_CutscenePool = Keep(new cl_CutscenePool("cutscenes"));
+    m_MinigamePool = Keep(new cl_MinigamePool("minigames"));
+    m_SequencePool = Keep(new cl_SequencePool("sequences"));
+    m_SpokentextPool = Keep(new cl_SpokentextPool("spokentexts"));
+    m_TaskPool = Keep(new cl_TaskPool("tasks"));
 
     cl_AssetPool* order[10] = {m_CharacterPool, m_CutscenePool, m_MinigamePool, m_SequencePool, m_SpokentextPool,
                                m_TaskPool,      m_TopicPool,     m_TextPool,     m_ItemPool,     m_ScenePool};
