@@ -8,9 +8,10 @@ BUILD_DIR=${RUVO_TEST_BUILD_DIR:-build-test}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DRUVO_SANITIZE=ON -DRUVO_FUZZ=ON >/dev/null
-cmake --build "$BUILD_DIR" -j "$(nproc)"
+JOBS=${RUVO_JOBS:-$(nproc)}
+cmake --build "$BUILD_DIR" -j "$JOBS"
 cd "$BUILD_DIR"
-CTEST=(ctest --output-on-failure -j "$(nproc)" "$@")
+CTEST=(ctest --output-on-failure -j "$JOBS" "$@")
 if [ -z "${DISPLAY:-}" ]; then
   xvfb-run -a -s "-screen 0 1280x1024x24" "${CTEST[@]}"
 else
