@@ -48,7 +48,8 @@ public:
     int GetInt() const;
     double GetDouble() const;
     bool GetBool() const;
-    std::string GetString() const;
+    // The text stays valid until the argument changes.
+    const std::string& GetString() const;
     void* GetPtr() const;
     cl_ArgList* GetList() const;
     cl_ArgTable* GetTable() const;

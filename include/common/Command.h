@@ -10,7 +10,7 @@ public:
     explicit cl_Command(const std::string& id) : m_Id(id) {}
     virtual ~cl_Command() = default;
 
-    std::string GetId() const { return m_Id; }
+    const std::string& GetId() const { return m_Id; }
 
     cl_ArgList& GetInArgs() { return m_InArgs; }
     const cl_ArgList& GetInArgs() const { return m_InArgs; }

@@ -164,12 +164,13 @@ bool cl_Argument::GetBool() const
     return false;
 }
 
-std::string cl_Argument::GetString() const
+const std::string& cl_Argument::GetString() const
 {
+    static const std::string s_Empty;
     if (m_Type == TYPE_STRING)
         return m_Text;
     LOG_WARNING("Stored data-type is not a 'string'.");
-    return std::string();
+    return s_Empty;
 }
 
 void* cl_Argument::GetPtr() const
