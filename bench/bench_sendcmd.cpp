@@ -73,7 +73,11 @@ BENCHMARK(BM_SendCmdFromLua);
 
 } // namespace
 
-// Counting replacements of the global allocation functions for this program.
+// Counting replacements of the global allocation functions for this program. They
+// pair malloc with free themselves, which GCC cannot see.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void* operator new(std::size_t size)
 {
     if (g_CountAllocations)
