@@ -1,5 +1,7 @@
 #pragma once
+#include <memory>
 #include <string>
+#include <vector>
 #include "common/Argument.h"
 #include "common/CommandDistributor.h"
 #include "common/Interfaces/ISingleton.h"
@@ -70,11 +72,18 @@ public:
     void GlobalsFromXml(TiXmlElement* parent) override;
 
 private:
+    struct st_SendCmdSlot;
+
     bool RunLoadedChunk(int baseTop, cl_ArgList* results);
+    int SendCmdFromLua(lua_State* L, st_SendCmdSlot& slot);
 
     static int LuaSendCmd(lua_State* L);
     static int LuaExecute(lua_State* L);
     static int LuaTestFunc(lua_State* L);
 
     lua_State* m_L = nullptr;
+    // sendcmd keeps one command per nesting depth and uses it again, so a call
+    // allocates nothing once its arguments have been seen at that depth.
+    std::vector<std::unique_ptr<st_SendCmdSlot>> m_SendCmdSlots;
+    size_t m_SendCmdDepth = 0;
 };

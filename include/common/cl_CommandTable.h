@@ -15,7 +15,11 @@ public:
 
     int Count() const { return m_Command->GetInArgs().GetCount(); }
     bool Has(int index) const { return index >= 0 && index < Count(); }
-    const cl_Argument& Arg(int index) const;
+    const cl_Argument& Arg(int index) const
+    {
+        const cl_Argument* argument = m_Command->GetInArg(index);
+        return argument ? *argument : NilArgument();
+    }
     // The argument's type code; TYPE_NIL for a missing one.
     int Type(int index) const { return Arg(index).GetType(); }
 
@@ -33,6 +37,8 @@ public:
     cl_Argument* AddResult() { return m_Command->GetOutArg(-1); }
 
 private:
+    static const cl_Argument& NilArgument();
+
     cl_Command* m_Command;
 };
 
@@ -56,6 +62,17 @@ enum en_CommandIdMatch {
 // commandId is null when there is no command at all.
 bool AnswerOtherCommand(en_OtherCommands others, const char* receiverId, const std::string* commandId);
 std::string UpperCaseCommandId(const std::string& id);
+
+// Compares a command id with a row's id; mismatches end at their first differing byte.
+inline bool IsCommandId(const std::string& id, const char* rowId)
+{
+    const char* text = id.c_str();
+    const std::size_t length = id.size();
+    for (std::size_t i = 0; i < length; ++i)
+        if (text[i] != rowId[i] || rowId[i] == '\0')
+            return false;
+    return rowId[length] == '\0';
+}
 
 // One command of a receiver: its id and the function that carries it out. Target is
 // the receiver, or whatever the receiver hands its handlers.
@@ -105,7 +122,7 @@ private:
     bool Run(Target& target, cl_Command* command, const std::string& id, const char* receiverId) const
     {
         for (std::size_t i = 0; i < m_Count; ++i) {
-            if (id == m_Rows[i].id) {
+            if (IsCommandId(id, m_Rows[i].id)) {
                 cl_CommandArgs args(command);
                 return m_Rows[i].handler(target, args);
             }

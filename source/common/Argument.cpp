@@ -1,6 +1,7 @@
 #include "common/Argument.h"
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include "common/CommonIncludes.h"
 #include "common/Logger.h"
 
@@ -106,11 +107,25 @@ void cl_Argument::SetBool(bool value)
 
 void cl_Argument::SetString(const char* value)
 {
-    // Copy before releasing: value may point into this argument's own data.
-    std::string text(value ? value : "");
-    Delete();
+    if (!value)
+        value = "";
+    SetString(value, std::strlen(value));
+}
+
+void cl_Argument::SetString(const char* value, size_t length)
+{
+    if (m_Type == TYPE_LIST || m_Type == TYPE_TABLE) {
+        // Copy before releasing: value may point into the list or table we own.
+        std::string text(value, length);
+        Delete();
+        m_Text = std::move(text);
+    } else {
+        // assign copes with value pointing into our own text, and keeps the
+        // storage an argument that is used again already has.
+        m_Text.assign(value, length);
+        m_Value.p = nullptr;
+    }
     m_Type = TYPE_STRING;
-    m_Text = std::move(text);
 }
 
 void cl_Argument::SetPtr(void* value)
@@ -242,24 +257,6 @@ std::string cl_Argument::ToString() const
     default:
         return "INVALID ARGUMENT";
     }
-}
-
-cl_Argument* cl_ArgList::Get(int index)
-{
-    if (index < 0) {
-        m_Args.emplace_back();
-        return &m_Args.back();
-    }
-    if (index >= GetCount())
-        return nullptr;
-    return &m_Args[index];
-}
-
-const cl_Argument* cl_ArgList::Get(int index) const
-{
-    if (index < 0 || index >= GetCount())
-        return nullptr;
-    return &m_Args[index];
 }
 
 std::string cl_ArgList::ToString() const

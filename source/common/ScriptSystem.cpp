@@ -179,11 +179,15 @@ bool cl_LuaScriptSystem::SetGlobal(const std::string& name, const cl_Argument& v
     return true;
 }
 
+struct cl_LuaScriptSystem::st_SendCmdSlot {
+    cl_Command command;
+    std::string receiverId;
+};
+
 int cl_LuaScriptSystem::LuaSendCmd(lua_State* L)
 {
     cl_LuaScriptSystem* system = SystemFromUpvalue(L);
-    int argc = lua_gettop(L);
-    if (argc < 2) {
+    if (lua_gettop(L) < 2) {
         LOG_ERROR("'sendcmd' failed. Not enough arguments!");
         lua_settop(L, 0);
         return 0;
@@ -193,44 +197,65 @@ int cl_LuaScriptSystem::LuaSendCmd(lua_State* L)
         lua_settop(L, 0);
         return 0;
     }
-    std::string receiverId = lua_tostring(L, 1);
-    bool sent = false;
-    int outCount = 0;
-    {
-        cl_Command command(lua_tostring(L, 2));
-        for (int i = 3; i <= argc; ++i) {
-            if (!LuaArgumentConverter::LuaToArgument(L, i, *command.GetInArg(-1))) {
-                LOG_ERROR("'sendcmd' failed. Couldn't handle argument %i!", i);
-                lua_settop(L, 0);
-                return 0;
-            }
-        }
-        lua_settop(L, 0);
+    // A receiver may run scripts that call sendcmd in turn: each depth has its own slot.
+    std::vector<std::unique_ptr<st_SendCmdSlot>>& slots = system->m_SendCmdSlots;
+    if (slots.size() <= system->m_SendCmdDepth)
+        slots.emplace_back(new st_SendCmdSlot);
+    st_SendCmdSlot& slot = *slots[system->m_SendCmdDepth];
+    ++system->m_SendCmdDepth;
+    struct DepthGuard {
+        size_t& depth;
+        ~DepthGuard() { --depth; }
+    } guard{system->m_SendCmdDepth};
+    return system->SendCmdFromLua(L, slot);
+}
 
-        // A receiver may run scripts in turn; our arguments are off the stack.
-        try {
-            system->SendCmd(receiverId, &command);
-        } catch (const std::exception& e) {
-            LOG_ERROR("'sendcmd' failed. Receiver '%s' threw on '%s': %s", receiverId.c_str(),
-                      command.GetId().c_str(), e.what());
+int cl_LuaScriptSystem::SendCmdFromLua(lua_State* L, st_SendCmdSlot& slot)
+{
+    const int argc = lua_gettop(L);
+    size_t length = 0;
+    const char* text = LuaArgumentConverter::ToText(L, 1, length);
+    slot.receiverId.assign(text, length);
+    cl_Command& command = slot.command;
+    text = LuaArgumentConverter::ToText(L, 2, length);
+    command.SetId(text, length);
+    command.GetOutArgs().Clear();
+    // The in-arguments of the last call at this depth are overwritten, keeping their storage.
+    cl_ArgList& in = command.GetInArgs();
+    in.Truncate(argc - 2);
+    for (int i = 3; i <= argc; ++i) {
+        cl_Argument* arg = i - 3 < in.GetCount() ? in.Get(i - 3) : in.Get(-1);
+        if (!LuaArgumentConverter::LuaToArgument(L, i, *arg)) {
+            LOG_ERROR("'sendcmd' failed. Couldn't handle argument %i!", i);
+            lua_settop(L, 0);
             return 0;
-        } catch (...) {
-            LOG_ERROR("'sendcmd' failed. Receiver '%s' threw on '%s'.", receiverId.c_str(), command.GetId().c_str());
-            return 0;
-        }
-        sent = true;
-
-        int base = lua_gettop(L);
-        outCount = command.GetOutArgs().GetCount();
-        for (int i = 0; i < outCount; ++i) {
-            if (!LuaArgumentConverter::ArgumentToLua(L, *command.GetOutArg(i))) {
-                LOG_ERROR("'sendcmd' failed. Couldn't return value %i!", i + 1);
-                lua_settop(L, base);
-                return 0;
-            }
         }
     }
-    return sent ? outCount : 0;
+    lua_settop(L, 0);
+
+    // A receiver may run scripts in turn; our arguments are off the stack.
+    try {
+        SendCmd(slot.receiverId, &command);
+    } catch (const std::exception& e) {
+        LOG_ERROR("'sendcmd' failed. Receiver '%s' threw on '%s': %s", slot.receiverId.c_str(),
+                  command.GetId().c_str(), e.what());
+        return 0;
+    } catch (...) {
+        LOG_ERROR("'sendcmd' failed. Receiver '%s' threw on '%s'.", slot.receiverId.c_str(),
+                  command.GetId().c_str());
+        return 0;
+    }
+
+    const int base = lua_gettop(L);
+    const int outCount = command.GetOutArgs().GetCount();
+    for (int i = 0; i < outCount; ++i) {
+        if (!LuaArgumentConverter::ArgumentToLua(L, *command.GetOutArg(i))) {
+            LOG_ERROR("'sendcmd' failed. Couldn't return value %i!", i + 1);
+            lua_settop(L, base);
+            return 0;
+        }
+    }
+    return outCount;
 }
 
 int cl_LuaScriptSystem::LuaExecute(lua_State* L)

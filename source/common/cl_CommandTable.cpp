@@ -1,11 +1,10 @@
 #include "common/cl_CommandTable.h"
 #include "common/Logger.h"
 
-const cl_Argument& cl_CommandArgs::Arg(int index) const
+const cl_Argument& cl_CommandArgs::NilArgument()
 {
     static const cl_Argument s_Nil;
-    const cl_Argument* argument = m_Command->GetInArg(index);
-    return argument ? *argument : s_Nil;
+    return s_Nil;
 }
 
 bool AnswerOtherCommand(en_OtherCommands others, const char* receiverId, const std::string* commandId)
