@@ -63,6 +63,7 @@ public:
     std::string ToString() const;
 
 private:
+    void ReleaseValue();
     void CopyFrom(const cl_Argument& other);
     void MoveFrom(cl_Argument& other) noexcept;
 

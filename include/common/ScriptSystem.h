@@ -8,6 +8,7 @@
 
 struct lua_State;
 class TiXmlElement;
+class cl_Command;
 
 // The engine's script interface and its only command distributor. Hides Lua
 // from its users; cl_LuaScriptSystem is the implementation.
@@ -72,10 +73,8 @@ public:
     void GlobalsFromXml(TiXmlElement* parent) override;
 
 private:
-    struct st_SendCmdSlot;
-
     bool RunLoadedChunk(int baseTop, cl_ArgList* results);
-    int SendCmdFromLua(lua_State* L, st_SendCmdSlot& slot);
+    int SendCmdFromLua(lua_State* L, cl_Command& command);
 
     static int LuaSendCmd(lua_State* L);
     static int LuaExecute(lua_State* L);
@@ -84,6 +83,6 @@ private:
     lua_State* m_L = nullptr;
     // sendcmd keeps one command per nesting depth and uses it again, so a call
     // allocates nothing once its arguments have been seen at that depth.
-    std::vector<std::unique_ptr<st_SendCmdSlot>> m_SendCmdSlots;
+    std::vector<std::unique_ptr<cl_Command>> m_SendCmdCommands;
     size_t m_SendCmdDepth = 0;
 };

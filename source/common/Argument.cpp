@@ -73,6 +73,15 @@ void cl_Argument::MoveFrom(cl_Argument& other) noexcept
     other.m_Text.clear();
 }
 
+void cl_Argument::ReleaseValue()
+{
+    // Only lists and tables own memory; a string's text keeps its storage for the next value.
+    if (m_Type == TYPE_LIST || m_Type == TYPE_TABLE)
+        Delete();
+    else
+        m_Text.clear();
+}
+
 void cl_Argument::Delete()
 {
     if (m_Type == TYPE_LIST)
@@ -86,21 +95,21 @@ void cl_Argument::Delete()
 
 void cl_Argument::SetInt(int value)
 {
-    Delete();
+    ReleaseValue();
     m_Type = TYPE_INT;
     m_Value.i = value;
 }
 
 void cl_Argument::SetDouble(double value)
 {
-    Delete();
+    ReleaseValue();
     m_Type = TYPE_DOUBLE;
     m_Value.d = value;
 }
 
 void cl_Argument::SetBool(bool value)
 {
-    Delete();
+    ReleaseValue();
     m_Type = TYPE_BOOL;
     m_Value.b = value;
 }
@@ -130,7 +139,7 @@ void cl_Argument::SetString(const char* value, size_t length)
 
 void cl_Argument::SetPtr(void* value)
 {
-    Delete();
+    ReleaseValue();
     m_Type = TYPE_PTR;
     m_Value.p = value;
 }

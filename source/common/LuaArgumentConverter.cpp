@@ -19,8 +19,10 @@ int AbsIndex(lua_State* L, int index)
 void NumberToArgument(double d, cl_Argument& arg)
 {
     // Whole numbers become ints, unless they would not fit: then the exact
-    // value is kept as a double instead of a wrapped int.
-    if (d == std::floor(d) && d >= static_cast<double>(INT_MIN) && d <= static_cast<double>(INT_MAX))
+    // value is kept as a double instead of a wrapped int. (Within the int range
+    // truncation leaves exactly the whole numbers unchanged; NaN fails the range test.)
+    if (d >= static_cast<double>(INT_MIN) && d <= static_cast<double>(INT_MAX) &&
+        static_cast<double>(static_cast<int>(d)) == d)
         arg.SetInt(static_cast<int>(d));
     else
         arg.SetDouble(d);

@@ -3,6 +3,7 @@
 #include <exception>
 #include <lua.hpp>
 #include "common/Command.h"
+#include "common/Interfaces/ICommandReceiver.h"
 #include "common/Logger.h"
 #include "common/LuaArgumentConverter.h"
 #include "common/LuaXmlConverter.h"
@@ -179,11 +180,6 @@ bool cl_LuaScriptSystem::SetGlobal(const std::string& name, const cl_Argument& v
     return true;
 }
 
-struct cl_LuaScriptSystem::st_SendCmdSlot {
-    cl_Command command;
-    std::string receiverId;
-};
-
 int cl_LuaScriptSystem::LuaSendCmd(lua_State* L)
 {
     cl_LuaScriptSystem* system = SystemFromUpvalue(L);
@@ -192,33 +188,32 @@ int cl_LuaScriptSystem::LuaSendCmd(lua_State* L)
         lua_settop(L, 0);
         return 0;
     }
-    if (!lua_isstring(L, 1) || !lua_isstring(L, 2)) {
-        LOG_ERROR("'sendcmd' failed. Receiver id and command id must be strings!");
-        lua_settop(L, 0);
-        return 0;
-    }
-    // A receiver may run scripts that call sendcmd in turn: each depth has its own slot.
-    std::vector<std::unique_ptr<st_SendCmdSlot>>& slots = system->m_SendCmdSlots;
-    if (slots.size() <= system->m_SendCmdDepth)
-        slots.emplace_back(new st_SendCmdSlot);
-    st_SendCmdSlot& slot = *slots[system->m_SendCmdDepth];
+    // A receiver may run scripts that call sendcmd in turn: each depth has its own command.
+    std::vector<std::unique_ptr<cl_Command>>& commands = system->m_SendCmdCommands;
+    if (commands.size() <= system->m_SendCmdDepth)
+        commands.emplace_back(new cl_Command);
+    cl_Command& command = *commands[system->m_SendCmdDepth];
     ++system->m_SendCmdDepth;
     struct DepthGuard {
         size_t& depth;
         ~DepthGuard() { --depth; }
     } guard{system->m_SendCmdDepth};
-    return system->SendCmdFromLua(L, slot);
+    return system->SendCmdFromLua(L, command);
 }
 
-int cl_LuaScriptSystem::SendCmdFromLua(lua_State* L, st_SendCmdSlot& slot)
+int cl_LuaScriptSystem::SendCmdFromLua(lua_State* L, cl_Command& command)
 {
     const int argc = lua_gettop(L);
-    size_t length = 0;
-    const char* text = LuaArgumentConverter::ToText(L, 1, length);
-    slot.receiverId.assign(text, length);
-    cl_Command& command = slot.command;
-    text = LuaArgumentConverter::ToText(L, 2, length);
-    command.SetId(text, length);
+    size_t receiverLength = 0;
+    size_t idLength = 0;
+    const char* receiverId = LuaArgumentConverter::ToText(L, 1, receiverLength);
+    const char* commandId = LuaArgumentConverter::ToText(L, 2, idLength);
+    if (!receiverId || !commandId) {
+        LOG_ERROR("'sendcmd' failed. Receiver id and command id must be strings!");
+        lua_settop(L, 0);
+        return 0;
+    }
+    command.SetId(commandId, idLength);
     command.GetOutArgs().Clear();
     // The in-arguments of the last call at this depth are overwritten, keeping their storage.
     cl_ArgList& in = command.GetInArgs();
@@ -231,17 +226,21 @@ int cl_LuaScriptSystem::SendCmdFromLua(lua_State* L, st_SendCmdSlot& slot)
             return 0;
         }
     }
+    // Found while the id is still on the stack; an unknown id gives its warning and no results.
+    ICommandReceiver* receiver = GetCmdReceiver(std::string_view(receiverId, receiverLength));
     lua_settop(L, 0);
+    if (!receiver)
+        return 0;
 
     // A receiver may run scripts in turn; our arguments are off the stack.
     try {
-        SendCmd(slot.receiverId, &command);
+        receiver->ExecuteCmd(&command);
     } catch (const std::exception& e) {
-        LOG_ERROR("'sendcmd' failed. Receiver '%s' threw on '%s': %s", slot.receiverId.c_str(),
+        LOG_ERROR("'sendcmd' failed. Receiver '%s' threw on '%s': %s", ResolveCmdReceiverId(receiver).c_str(),
                   command.GetId().c_str(), e.what());
         return 0;
     } catch (...) {
-        LOG_ERROR("'sendcmd' failed. Receiver '%s' threw on '%s'.", slot.receiverId.c_str(),
+        LOG_ERROR("'sendcmd' failed. Receiver '%s' threw on '%s'.", ResolveCmdReceiverId(receiver).c_str(),
                   command.GetId().c_str());
         return 0;
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <fstream>
+#include <stdexcept>
 #include <lua.hpp>
 #include <tinyxml.h>
 #include "CapturingLogger.h"
@@ -241,6 +242,24 @@ TEST_F(LuaTest, NumericIdsAreTakenAsText)
     ASSERT_TRUE(lua.ExecuteString("sendcmd(12, 34)"));
     EXPECT_EQ(receiver.lastId, "34");
     lua.UnRegisterCmdReceiver("12");
+}
+
+TEST_F(LuaTest, AReceiverThatThrowsIsReportedAndTheScriptGoesOn)
+{
+    ScriptedReceiver thrower;
+    lua.RegisterCmdReceiver(&thrower, "thrower");
+    thrower.reply.Get(-1)->SetInt(1);
+    thrower.onCommand = [] { throw std::runtime_error("broken"); };
+    EXPECT_EQ(Run("return select('#', sendcmd('thrower', 'go', 1)), 'went on'"),
+              (std::vector<std::string>{"0", "'went on'"}));
+    EXPECT_EQ(log.Count(LOGTYPE_ERROR, "'sendcmd' failed. Receiver 'thrower' threw on 'go': broken"), 1);
+
+    // Later calls, nested ones too, work as before.
+    thrower.onCommand = [&] { lua.ExecuteString("sendcmd('test', 'inner')"); };
+    EXPECT_EQ(Run("return sendcmd('thrower', 'again')"), std::vector<std::string>{"1"});
+    EXPECT_EQ(receiver.lastId, "inner");
+    EXPECT_EQ(lua_gettop(L), 0);
+    lua.UnRegisterCmdReceiver("thrower");
 }
 
 TEST_F(LuaTest, ReceiversMayRunScriptsWhileACommandIsDelivered)
