@@ -88,6 +88,9 @@ struct st_CommandRow {
 //   const st_CommandRow<cl_Foo> s_Rows[] = {{"Bar", Bar}, {"Baz", Baz}};
 //   const cl_CommandTable<cl_Foo> s_Commands("foo", s_Rows, OTHERCMD_IGNORED);
 //   bool cl_Foo::ExecuteCmd(cl_Command* command) { return s_Commands.Execute(*this, command); }
+//
+// Handlers that need the receiver's private parts are its private static member
+// functions, with rows and table as private static members.
 template <class Target>
 class cl_CommandTable {
 public:

@@ -251,9 +251,12 @@ int cl_LuaScriptSystem::SendCmdFromLua(lua_State* L, cl_Command& command)
         if (!LuaArgumentConverter::ArgumentToLua(L, *command.GetOutArg(i))) {
             LOG_ERROR("'sendcmd' failed. Couldn't return value %i!", i + 1);
             lua_settop(L, base);
+            command.GetOutArgs().Clear();
             return 0;
         }
     }
+    // Results may be large tables: they are not kept until the next call.
+    command.GetOutArgs().Clear();
     return outCount;
 }
 

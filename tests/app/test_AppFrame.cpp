@@ -288,8 +288,9 @@ TEST_F(FrameFixture, RuvoReceiverCommands)
         EXPECT_EQ(scripts->SendCmd("ruvo", &command), c.result) << c.id;
         EXPECT_EQ(command.GetOutArgs().GetCount(), 0) << c.id;
         ASSERT_EQ(warnings.messages.size(), c.warning ? 1u : 0u) << c.id;
-        if (c.warning)
+        if (c.warning) {
             EXPECT_NE(warnings.messages[0].find(c.warning), std::string::npos) << warnings.messages[0];
+        }
     }
     EXPECT_FALSE(app->IsQuitRequested());
 

@@ -80,8 +80,9 @@ TEST(CommandTable, OtherIdsAreAnsweredAsTheReceiverChose)
         EXPECT_TRUE(target.calls.empty());
         EXPECT_EQ(fly.GetOutArgs().GetCount(), 0);
         ASSERT_EQ(log.Messages().size(), c.type ? 1u : 0u) << c.message;
-        if (c.type)
+        if (c.type) {
             EXPECT_EQ(log.Count(c.type, c.message), 1) << c.message;
+        }
 
         // A known id never reaches the answer for other ids.
         cl_Command open("Open");
