@@ -150,13 +150,13 @@ TEST_F(SequencesTest, SkipAllSkipsWhatBecomesActiveInEveryUpdate)
 {
     auto sequence = w.Read(R"(<action type="StubAction" id="S"/>)");
     auto* hold = new HoldAction("H");
-    sequence->AddAction(hold);
+    sequence->AddAction(std::unique_ptr<cl_SeqAction>(hold));
     hold->AddListener(&w.trace);
     auto* delayed = new cl_TimelineActionTrigger(cl_TimelineActionTrigger::TYPE_DELAYED);
     delayed->SetDelay(1.0f);
     delayed->AddInput(sequence->GetActionById("S"));
     delayed->AddOutput(hold);
-    sequence->AddTrigger(delayed);
+    sequence->AddTrigger(std::unique_ptr<cl_BaseActionTrigger>(delayed));
     sequence->SetCaller(w.Caller());
     sequence->Start();
     sequence->SkipAll();
@@ -188,7 +188,7 @@ TEST_F(SequencesTest, AbortStopsEveryActionTellsTheCallerAndFiresNothing)
         <action type="MarkerAction" id="after"/>)");
     auto* probe = new StopProbe(&stops);
     probe->SetId("probe");
-    sequence->AddAction(probe);
+    sequence->AddAction(std::unique_ptr<cl_SeqAction>(probe));
     sequence->SetCaller(w.Caller());
     sequence->Start();
     sequence->Abort();
