@@ -131,7 +131,7 @@ bool cl_Config::Save()
 
     TiXmlDocument onDisk;
     TiXmlElement* oldRoot = nullptr;
-    if (LoadRegularFile(onDisk, userFile))
+    if (!m_FileName.empty() && LoadRegularFile(onDisk, userFile))
         oldRoot = onDisk.FirstChildElement(kRootName);
     NotifyChanges(oldRoot, m_Root);
 

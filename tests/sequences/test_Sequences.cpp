@@ -170,6 +170,28 @@ TEST_F(SequencesTest, SkipAllSkipsWhatBecomesActiveInEveryUpdate)
     EXPECT_TRUE(sequence->IsDone());
 }
 
+TEST_F(SequencesTest, RemovedActionIsHandedBackAndTheSequenceForgetsIt)
+{
+    auto sequence = w.Read(R"(<action type="StubAction" id="S"/>)");
+    cl_SeqAction* hold = sequence->AddAction(std::make_unique<HoldAction>("H"));
+    ASSERT_NE(hold, nullptr);
+    EXPECT_EQ(sequence->AddAction(nullptr), nullptr);
+    EXPECT_EQ(sequence->AddTrigger(nullptr), nullptr);
+    EXPECT_EQ(hold->GetOwner(), sequence.get());
+    EXPECT_TRUE(hold->HasListener(sequence.get()));
+
+    std::unique_ptr<cl_SeqAction> removed = sequence->RemoveAction(hold);
+    ASSERT_EQ(removed.get(), hold);
+    EXPECT_EQ(removed->GetOwner(), nullptr);
+    EXPECT_FALSE(removed->HasListener(sequence.get()));
+    EXPECT_EQ(sequence->GetActionById("H"), nullptr);
+    EXPECT_EQ(sequence->GetActions().size(), 1u);
+    EXPECT_EQ(sequence->RemoveAction(hold), nullptr) << "not the sequence's any more";
+    // The sequence is deleted before the action it handed back: no double delete.
+    sequence.reset();
+    EXPECT_EQ(removed->GetId(), "H");
+}
+
 // Records the stop of every action of the sequence.
 class StopProbe : public cl_SeqAction {
 public:
