@@ -33,6 +33,8 @@ void cl_LightPatch::UpdateMaterial()
     material->setAmbient(m_Colour);
     material->setDiffuse(m_Colour);
     Ogre::Technique* best = material->getBestTechnique();
+    if (!best)
+        best = material->getTechnique(0);
     if (!best || best->getNumPasses() == 0 || best->getPass(0)->getNumTextureUnitStates() == 0)
         return;
     Ogre::TextureUnitState* unit = best->getPass(0)->getTextureUnitState(0);

@@ -5,6 +5,7 @@
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 #include <OgreTechnique.h>
+#include <OgreTextureManager.h>
 #include <OgreTextureUnitState.h>
 #include "common/Logger.h"
 #include "common/ValueSourceManager.h"
@@ -141,16 +142,23 @@ void cl_Patch::UpdateMaterial()
 Ogre::Vector2 cl_Patch::GetTextureDimensions()
 {
     Ogre::MaterialPtr material = GetMaterial();
-    if (!material || !material->isLoaded())
+    if (!material)
         return Ogre::Vector2::ZERO;
-    Ogre::Technique* technique = material->getBestTechnique();
+    Ogre::Technique* technique = material->isLoaded() ? material->getBestTechnique() : nullptr;
+    if (!technique)
+        technique = material->getTechnique(0);
     if (!technique || technique->getNumPasses() == 0 || technique->getPass(0)->getNumTextureUnitStates() == 0)
         return Ogre::Vector2::ZERO;
     Ogre::TextureUnitState* unit = technique->getPass(0)->getTextureUnitState(0);
-    if (unit->getNumFrames() == 0 || !unit->_getTexturePtr())
+    if (unit->getNumFrames() == 0)
         return Ogre::Vector2::ZERO;
-    const std::pair<size_t, size_t> size = unit->getTextureDimensions();
-    return Ogre::Vector2(static_cast<float>(size.first), static_cast<float>(size.second));
+    // The unit holds its texture once the material is loaded; before, the texture manager may know it.
+    Ogre::TexturePtr texture = unit->_getTexturePtr();
+    if (!texture && Ogre::TextureManager::getSingletonPtr())
+        texture = Ogre::TextureManager::getSingleton().getByName(unit->getTextureName(), material->getGroup());
+    if (!texture || !texture->isLoaded())
+        return Ogre::Vector2::ZERO;
+    return Ogre::Vector2(static_cast<float>(texture->getWidth()), static_cast<float>(texture->getHeight()));
 }
 
 Ogre::Vector2 cl_Patch::GetTextureDimensionsOrSize()

@@ -10,12 +10,41 @@
 #include <OgreSceneNode.h>
 #include <OgreTextureManager.h>
 
+// Textures that "load" without a file or a render system, keeping the size they are given.
+class SizedTextureManager : public Ogre::TextureManager {
+    class SizedTexture : public Ogre::Texture {
+    public:
+        using Ogre::Texture::Texture;
+        const Ogre::HardwarePixelBufferSharedPtr& getBuffer(size_t, size_t) override
+        {
+            static Ogre::HardwarePixelBufferSharedPtr none;
+            return none;
+        }
+
+    protected:
+        void prepareImpl() override {}
+        void unprepareImpl() override {}
+        void loadImpl() override {}
+        void createInternalResourcesImpl() override {}
+        void freeInternalResourcesImpl() override {}
+    };
+
+public:
+    bool isHardwareFilteringSupported(Ogre::TextureType, Ogre::PixelFormat, int, bool) override { return false; }
+    Ogre::PixelFormat getNativeFormat(Ogre::TextureType, Ogre::PixelFormat, int) override { return Ogre::PF_UNKNOWN; }
+    Ogre::Resource* createImpl(const Ogre::String& name, Ogre::ResourceHandle handle, const Ogre::String& group, bool,
+                               Ogre::ManualResourceLoader*, const Ogre::NameValuePairList*) override
+    {
+        return new SizedTexture(this, name, handle, group);
+    }
+};
+
 struct HeadlessScene {
     HeadlessScene()
     {
         root = new Ogre::Root("", "", "");
         buffers = new Ogre::DefaultHardwareBufferManager();
-        textures = new Ogre::DefaultTextureManager();
+        textures = new SizedTextureManager();
         Ogre::MaterialManager::getSingleton().initialise();
         scene = root->createSceneManager();
         camera = scene->createCamera("backdropcam");
@@ -35,6 +64,7 @@ struct HeadlessScene {
         Ogre::TexturePtr texture = Ogre::TextureManager::getSingleton().create(name, "General");
         texture->setWidth(width);
         texture->setHeight(height);
+        texture->load();
     }
     size_t MaterialCount() const
     {
@@ -46,7 +76,7 @@ struct HeadlessScene {
 
     Ogre::Root* root = nullptr;
     Ogre::DefaultHardwareBufferManager* buffers = nullptr;
-    Ogre::DefaultTextureManager* textures = nullptr;
+    SizedTextureManager* textures = nullptr;
     Ogre::SceneManager* scene = nullptr;
     Ogre::Camera* camera = nullptr;
     Ogre::SceneNode* gameRoot = nullptr;
