@@ -56,6 +56,10 @@ void cl_AnimatedPatch::Advance(st_Playback& p, float dt)
         }
         break;
     case LOOP_BOUNCE:
+        // A whole there-and-back is 2 x duration and flips the speed twice: drop whole ones first,
+        // so that a long step after a short duration takes no long loop.
+        if (p.time > 3.0f * p.duration || p.time < -2.0f * p.duration)
+            p.time = std::fmod(p.time, 2.0f * p.duration);
         while (p.time > p.duration || p.time < 0.0f) {
             if (p.time > p.duration)
                 p.time = p.duration - (p.time - p.duration);

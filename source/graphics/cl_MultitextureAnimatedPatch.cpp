@@ -59,7 +59,7 @@ void cl_MultitextureAnimatedPatch::SelectFrameMaterial()
 Ogre::MaterialPtr cl_MultitextureAnimatedPatch::GetMaterial()
 {
     SelectFrameMaterial();
-    return cl_Patch::GetMaterial();
+    return m_FrameMaterials.empty() || !m_Pane ? Ogre::MaterialPtr() : m_Pane->getMaterial();
 }
 
 void cl_MultitextureAnimatedPatch::UpdateMaterial()
@@ -77,7 +77,7 @@ void cl_MultitextureAnimatedPatch::UpdateMaterial()
 void cl_MultitextureAnimatedPatch::UpdateFrame()
 {
     SelectFrameMaterial();
-    if (m_CurrentFrame < 0 || m_FramesPerTexture <= 0)
+    if (m_FrameMaterials.empty() || m_CurrentFrame < 0 || m_FramesPerTexture <= 0)
         return;
-    ApplyFrameTransform(cl_Patch::GetMaterial(), m_CurrentFrame % m_FramesPerTexture);
+    ApplyFrameTransform(m_Pane ? m_Pane->getMaterial() : Ogre::MaterialPtr(), m_CurrentFrame % m_FramesPerTexture);
 }

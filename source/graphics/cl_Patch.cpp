@@ -118,7 +118,10 @@ void cl_Patch::SetTexture(const std::string& texture)
 
 Ogre::MaterialPtr cl_Patch::GetMaterial()
 {
-    return m_Pane ? m_Pane->getMaterial() : Ogre::MaterialPtr();
+    // Until the patch has a texture the pane shows a shared base material, which is not ours to change.
+    if (!m_Pane || m_Pane->getMaterial() != m_Material)
+        return Ogre::MaterialPtr();
+    return m_Material;
 }
 
 void cl_Patch::UpdateMaterial()

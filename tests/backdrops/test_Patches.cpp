@@ -88,12 +88,13 @@ TEST(PatchArithmetic, LoopBounceAndNone)
         {"none stops at the end", Play(0.9f, 1.0f, 1.0f, 0), 0.3f, 1.0f, 1.0f, 0.0f, false},
         {"none backwards stops at 0", Play(0.1f, 1.0f, -1.0f, 0), 0.3f, 0.0f, -1.0f, 0.0f, false},
         {"no duration: no time", Play(0.1f, 0.0f, 1.0f, 1), 0.3f, 0.1f, 1.0f, 0.0f, true},
+        {"bounce over many runs at once", Play(0.0f, 1e-6f, 1.0f, 2), 1000.25f, 0.5e-6f, 1.0f, 0.0f, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Playback p = c.before;
         cl_AnimatedPatch::Advance(p, c.dt);
-        EXPECT_NEAR(p.time, c.time, 1e-5f);
+        EXPECT_NEAR(p.time, c.time, 1e-5f * std::max(1.0f, c.before.duration));
         EXPECT_EQ(p.speed, c.speed);
         EXPECT_NEAR(p.remainingDelay, c.remainingDelay, 1e-5f);
         EXPECT_EQ(p.enabled, c.enabled);
@@ -198,8 +199,19 @@ TEST_F(PatchTest, MaterialsAreUniqueAndLeaveWithTheirPatch)
         EXPECT_EQ(world.MaterialCount(), before + 2);
     }
     EXPECT_EQ(world.MaterialCount(), before);
+    // Without a texture the pane shows the shared base material, which the patch leaves alone.
     cl_Patch bare(backdrop.get(), 4.0f, 4.0f);
     EXPECT_EQ(bare.GetTextureDimensions(), Ogre::Vector2::ZERO);
+    EXPECT_FALSE(bare.GetMaterial());
+    bare.SetAlpha(0.5f);
+    bare.SetRenderSettings(0, 0, true, true);
+    Ogre::Pass* base = FirstPass(Ogre::MaterialManager::getSingleton().getByName("BaseWhiteNoLighting"));
+    EXPECT_EQ(base->getDestBlendFactor(), Ogre::SBF_ZERO);
+    cl_MultitextureAnimatedPatch none(backdrop.get(), 8.0f, 8.0f);
+    none.SetFramesPerTexture(2);
+    none.SetFrameLayout(2, 4);
+    none.SetCurrentFrame(3);
+    EXPECT_EQ(base->getTextureUnitStates().size(), 0u);
 }
 
 TEST_F(PatchTest, BlendingAlphaAndVisibility)
