@@ -102,8 +102,7 @@ private:
     void Deliver(cl_Asset* asset, const std::string& event, const cl_Argument& argument);
     void ClearDelayedSends();
     void SetBindingDisabled(bool disabled);
-    // The id index answers GetAsset while every pool still has the size it had when
-    // the index was built; pools only shrink in LoadChapter, which rebuilds it.
+    // The id index answers GetAsset while no pool has changed since it was built.
     bool IsIndexCurrent() const;
     void RebuildIndex() const;
     // Parses text and finds the asset its "asset" element names; logs and gives null on failure.
@@ -123,7 +122,7 @@ private:
     std::vector<cl_AssetPool*> m_Pools;
     cl_AssetPool* m_SearchOrder[10] = {};
     mutable std::unordered_map<std::string, cl_Asset*> m_Index;
-    mutable size_t m_IndexedSizes[10] = {};
+    mutable unsigned long m_IndexedGenerations[10] = {};
     mutable bool m_IndexBuilt = false;
     DelayedSendList m_DelayedSends;
     std::deque<cl_Argument*> m_TempArguments;

@@ -106,7 +106,7 @@ bool cl_PoolManager::IsIndexCurrent() const
     if (!m_IndexBuilt)
         return false;
     for (int i = 0; i < 10; ++i) {
-        if (m_SearchOrder[i]->GetAssetCount() != m_IndexedSizes[i])
+        if (m_SearchOrder[i]->GetGeneration() != m_IndexedGenerations[i])
             return false;
     }
     return true;
@@ -116,8 +116,8 @@ void cl_PoolManager::RebuildIndex() const
 {
     size_t total = 0;
     for (int i = 0; i < 10; ++i) {
-        m_IndexedSizes[i] = m_SearchOrder[i]->GetAssetCount();
-        total += m_IndexedSizes[i];
+        m_IndexedGenerations[i] = m_SearchOrder[i]->GetGeneration();
+        total += m_SearchOrder[i]->GetAssetCount();
     }
     m_Index.clear();
     m_Index.reserve(total);
