@@ -70,6 +70,9 @@ public:
     void GlobalsFromXml(TiXmlElement* parent) override;
 
 private:
+    // Pushes the compiled chunk of the text (kept from an earlier run when possible); logs and
+    // pushes nothing when it does not compile.
+    bool PushCompiledChunk(const std::string& script, const std::string& chunkName);
     bool RunLoadedChunk(int baseTop, cl_ArgList* results);
 
     static int LuaSendCmd(lua_State* L);
@@ -77,4 +80,8 @@ private:
     static int LuaTestFunc(lua_State* L);
 
     lua_State* m_L = nullptr;
+    // Registry reference of the table of compiled chunks, keyed by their text.
+    static const int kMaxCachedChunks = 4096;
+    int m_ChunkCacheRef = -2;  // LUA_NOREF
+    int m_CachedChunks = 0;
 };

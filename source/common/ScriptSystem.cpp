@@ -69,6 +69,8 @@ bool cl_LuaScriptSystem::Stop()
         return false;
     lua_close(m_L);
     m_L = nullptr;
+    m_ChunkCacheRef = LUA_NOREF;
+    m_CachedChunks = 0;
     return true;
 }
 
@@ -103,13 +105,55 @@ bool cl_LuaScriptSystem::ExecuteChunk(const std::string& script, const std::stri
     if (!m_L)
         return false;
     int top = lua_gettop(m_L);
-    if (luaL_loadbuffer(m_L, script.data(), script.size(), chunkName.c_str()) != 0) {
-        const char* message = lua_tostring(m_L, -1);
-        LOG_ERROR("%s", message ? message : "Lua load error");
+    if (!PushCompiledChunk(script, chunkName)) {
         lua_settop(m_L, top);
         return false;
     }
     return RunLoadedChunk(top, results);
+}
+
+// Conditions and scripts are short texts run again and again; each distinct text is compiled
+// once and kept in a registry table keyed by the text. Texts that fail to compile are not kept,
+// so their error is reported every time, as before.
+bool cl_LuaScriptSystem::PushCompiledChunk(const std::string& script, const std::string& chunkName)
+{
+    // Only chunks named by their own text are kept: the name is part of the compiled function.
+    const bool cacheable = &chunkName == &script || chunkName == script;
+    if (cacheable) {
+        if (m_ChunkCacheRef == LUA_NOREF || m_CachedChunks >= kMaxCachedChunks) {
+            // A game that builds texts on the fly must not grow the cache without end.
+            if (m_ChunkCacheRef != LUA_NOREF)
+                luaL_unref(m_L, LUA_REGISTRYINDEX, m_ChunkCacheRef);
+            lua_newtable(m_L);
+            m_ChunkCacheRef = luaL_ref(m_L, LUA_REGISTRYINDEX);
+            m_CachedChunks = 0;
+        }
+        lua_rawgeti(m_L, LUA_REGISTRYINDEX, m_ChunkCacheRef);
+        lua_pushlstring(m_L, script.data(), script.size());
+        lua_rawget(m_L, -2);
+        if (lua_isfunction(m_L, -1)) {
+            lua_remove(m_L, -2);
+            // A fresh chunk runs in the globals; a script may have moved its own environment.
+            lua_pushvalue(m_L, LUA_GLOBALSINDEX);
+            lua_setfenv(m_L, -2);
+            return true;
+        }
+        lua_pop(m_L, 2);
+    }
+    if (luaL_loadbuffer(m_L, script.data(), script.size(), chunkName.c_str()) != 0) {
+        const char* message = lua_tostring(m_L, -1);
+        LOG_ERROR("%s", message ? message : "Lua load error");
+        return false;
+    }
+    if (cacheable) {
+        lua_rawgeti(m_L, LUA_REGISTRYINDEX, m_ChunkCacheRef);
+        lua_pushlstring(m_L, script.data(), script.size());
+        lua_pushvalue(m_L, -3);
+        lua_rawset(m_L, -3);
+        lua_pop(m_L, 1);
+        ++m_CachedChunks;
+    }
+    return true;
 }
 
 // Runs the chunk on top of the stack (above baseTop) in protected mode and
