@@ -87,6 +87,19 @@ void BM_EventStepWithLuaCondition(benchmark::State& state)
 }
 BENCHMARK(BM_EventStepWithLuaCondition);
 
+// The same chart without a binding: what the interpreter itself costs per event.
+void BM_EventStepConditionChartWithoutBinding(benchmark::State& state)
+{
+    auto interpreter = MakeInterpreter(kConditionChart, nullptr);
+    const std::string event = "character.Interact";
+    const std::string instance = "logic";
+    cl_Argument data;
+    data.SetString("key");
+    for (auto _ : state)
+        interpreter->SendEvent(event, &data, instance);
+}
+BENCHMARK(BM_EventStepConditionChartWithoutBinding);
+
 void BM_EvaluateLuaCondition(benchmark::State& state)
 {
     cl_LuaScriptSystem lua;

@@ -63,6 +63,11 @@ public:
     // "=door.scxml"); results as for ExecuteString, or dropped when null.
     bool ExecuteChunk(const std::string& script, const std::string& chunkName, cl_ArgList* results);
 
+    // Runs "return " followed by the expression, as ExecuteString with a result list would, and
+    // gives the first bool of that list (the results last first); false when there is none.
+    // Each distinct expression is compiled once.
+    bool EvaluateFirstBool(const std::string& expression, bool& value);
+
     int GetDifficulty() override;
     bool GetGlobal(const std::string& name, cl_Argument& value) override;
     bool SetGlobal(const std::string& name, const cl_Argument& value) override;
@@ -70,9 +75,16 @@ public:
     void GlobalsFromXml(TiXmlElement* parent) override;
 
 private:
-    // Pushes the compiled chunk of the text (kept from an earlier run when possible); logs and
-    // pushes nothing when it does not compile.
+    // Compiled chunks kept in a registry table (reference ref) keyed by their text.
+    struct st_ChunkCache {
+        int ref = -2;  // LUA_NOREF
+        int count = 0;
+    };
+
+    // Push the compiled chunk of the text (kept from an earlier run when possible); log and
+    // push nothing when it does not compile.
     bool PushCompiledChunk(const std::string& script, const std::string& chunkName);
+    bool PushCachedChunk(st_ChunkCache& cache, const char* prefix, const std::string& text);
     bool RunLoadedChunk(int baseTop, cl_ArgList* results);
 
     static int LuaSendCmd(lua_State* L);
@@ -80,8 +92,7 @@ private:
     static int LuaTestFunc(lua_State* L);
 
     lua_State* m_L = nullptr;
-    // Registry reference of the table of compiled chunks, keyed by their text.
     static const int kMaxCachedChunks = 4096;
-    int m_ChunkCacheRef = -2;  // LUA_NOREF
-    int m_CachedChunks = 0;
+    st_ChunkCache m_ChunkCache;       // scripts run by ExecuteString
+    st_ChunkCache m_ExpressionCache;  // expressions of EvaluateFirstBool
 };

@@ -46,8 +46,10 @@ public:
     ScopedContext(cl_ScriptSystem* scripts, const std::string& instanceId, void* data, bool bindEventData)
         : m_Scripts(scripts), m_BindEventData(bindEventData)
     {
-        cl_LuaScriptSystem* lua = dynamic_cast<cl_LuaScriptSystem*>(scripts);
-        m_L = lua ? lua->GetLuaVM() : nullptr;
+        m_Lua = dynamic_cast<cl_LuaScriptSystem*>(scripts);
+        m_L = m_Lua ? m_Lua->GetLuaVM() : nullptr;
+        if (!m_L)
+            m_Lua = nullptr;
         if (m_L)
             BindOnStack(instanceId, static_cast<cl_Argument*>(data));
         else
@@ -57,11 +59,11 @@ public:
     {
         if (m_L) {
             // The saved values themselves go back, so "this" and "eventdata" are what they were.
-            lua_pushliteral(m_L, "this");
+            lua_pushvalue(m_L, m_ThisKeySlot);
             lua_pushvalue(m_L, m_SavedThisSlot);
             lua_rawset(m_L, LUA_GLOBALSINDEX);
             if (m_BindEventData) {
-                lua_pushliteral(m_L, "eventdata");
+                lua_pushvalue(m_L, m_EventDataKeySlot);
                 lua_pushvalue(m_L, m_SavedEventDataSlot);
                 lua_rawset(m_L, LUA_GLOBALSINDEX);
             }
@@ -75,28 +77,36 @@ public:
     ScopedContext(const ScopedContext&) = delete;
     ScopedContext& operator=(const ScopedContext&) = delete;
 
+    // The Lua system when the globals are kept on its stack, else null.
+    cl_LuaScriptSystem* Lua() const { return m_Lua; }
+
 private:
     // Keeps the saved values on the Lua stack below anything the script pushes: no conversion,
     // no copies of tables, nothing allocated for the common case of strings.
     void BindOnStack(const std::string& instanceId, const cl_Argument* data)
     {
         m_Top = lua_gettop(m_L);
-        lua_checkstack(m_L, 8);
+        lua_checkstack(m_L, 10);
+        // The two names are pushed once and reused from their slots.
+        lua_pushliteral(m_L, "this");
+        m_ThisKeySlot = lua_gettop(m_L);
         if (m_BindEventData) {
             lua_pushliteral(m_L, "eventdata");
+            m_EventDataKeySlot = lua_gettop(m_L);
+            lua_pushvalue(m_L, m_EventDataKeySlot);
             lua_rawget(m_L, LUA_GLOBALSINDEX);
             m_SavedEventDataSlot = lua_gettop(m_L);
             if (!IsReadable(m_L, -1))
                 LogUnreadable(kEventData);
         }
-        lua_pushliteral(m_L, "this");
+        lua_pushvalue(m_L, m_ThisKeySlot);
         lua_rawget(m_L, LUA_GLOBALSINDEX);
         m_SavedThisSlot = lua_gettop(m_L);
         if (!IsReadable(m_L, -1))
             LogUnreadable(kThis);
 
         // A missing instance global or null data leaves the global as it is.
-        lua_pushliteral(m_L, "this");
+        lua_pushvalue(m_L, m_ThisKeySlot);
         lua_pushlstring(m_L, instanceId.data(), instanceId.size());
         lua_rawget(m_L, LUA_GLOBALSINDEX);
         if (IsReadable(m_L, -1)) {
@@ -106,7 +116,7 @@ private:
             lua_pop(m_L, 2);
         }
         if (m_BindEventData && data) {
-            lua_pushliteral(m_L, "eventdata");
+            lua_pushvalue(m_L, m_EventDataKeySlot);
             if (LuaArgumentConverter::ArgumentToLua(m_L, *data))
                 lua_rawset(m_L, LUA_GLOBALSINDEX);
             else
@@ -130,8 +140,11 @@ private:
 
     cl_ScriptSystem* m_Scripts;
     bool m_BindEventData;
+    cl_LuaScriptSystem* m_Lua = nullptr;
     lua_State* m_L = nullptr;
     int m_Top = 0;
+    int m_ThisKeySlot = 0;
+    int m_EventDataKeySlot = 0;
     int m_SavedThisSlot = 0;
     int m_SavedEventDataSlot = 0;
     cl_Argument m_SavedThis;
@@ -156,15 +169,22 @@ bool cl_SCLuaDataBinding::EvaluateCondition(const std::string& condition, void* 
     if (m_Disabled)
         return false;
     cl_ScriptSystem* scripts = Scripts();
-    cl_ArgList results;
     if (scripts) {
         ScopedContext context(scripts, instanceId, data, true);
-        scripts->ExecuteString("return " + condition, results);
-    }
-    for (int i = 0; i < results.GetCount(); ++i) {
-        const cl_Argument* result = results.Get(i);
-        if (result->GetType() == cl_Argument::TYPE_BOOL)
-            return result->GetBool();
+        bool value = false;
+        // The Lua system answers without building the result list; the same first bool.
+        if (cl_LuaScriptSystem* lua = context.Lua()) {
+            if (lua->EvaluateFirstBool(condition, value))
+                return value;
+        } else {
+            cl_ArgList results;
+            scripts->ExecuteString("return " + condition, results);
+            for (int i = 0; i < results.GetCount(); ++i) {
+                const cl_Argument* result = results.Get(i);
+                if (result->GetType() == cl_Argument::TYPE_BOOL)
+                    return result->GetBool();
+            }
+        }
     }
     LOG_ERROR("A condition could not be evaluated: %s", condition.c_str());
     return true;
