@@ -161,4 +161,7 @@ void LoadDemoChapter(benchmark::State& state, const char* chapter)
 void BM_LoadDemoChapter1(benchmark::State& state) { LoadDemoChapter(state, "chapter1"); }
 BENCHMARK(BM_LoadDemoChapter1)->Unit(benchmark::kMillisecond);
 
+void BM_LoadDemoChapter2(benchmark::State& state) { LoadDemoChapter(state, "chapter2"); }
+BENCHMARK(BM_LoadDemoChapter2)->Unit(benchmark::kMillisecond);
+
 }  // namespace
