@@ -1,9 +1,9 @@
 #include "statechart/cl_SCLuaDataBinding.h"
+#include <lua.hpp>
 #include <tinyxml.h>
 #include "common/Argument.h"
-#include <lua.hpp>
-#include "common/LuaArgumentConverter.h"
 #include "common/Logger.h"
+#include "common/LuaArgumentConverter.h"
 #include "common/ScriptSystem.h"
 #include "statechart/cl_ScriptAction.h"
 
@@ -48,12 +48,12 @@ public:
     {
         m_Lua = dynamic_cast<cl_LuaScriptSystem*>(scripts);
         m_L = m_Lua ? m_Lua->GetLuaVM() : nullptr;
-        if (!m_L)
-            m_Lua = nullptr;
-        if (m_L)
+        if (m_L) {
             BindOnStack(instanceId, static_cast<cl_Argument*>(data));
-        else
+        } else {
+            m_Lua = nullptr;
             BindThroughArguments(instanceId, static_cast<cl_Argument*>(data));
+        }
     }
     ~ScopedContext()
     {
