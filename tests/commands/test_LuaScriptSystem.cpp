@@ -296,12 +296,14 @@ TEST_F(LuaTest, FirstBoolOfAnExpressionFollowsTheResultList)
         for (int run = 0; run < 2; ++run) {
             bool value = !c.value;
             EXPECT_EQ(lua.EvaluateFirstBool(c.expression, value), c.found);
-            if (c.found)
+            if (c.found) {
                 EXPECT_EQ(value, c.value);
+            }
         }
         EXPECT_EQ(log.CountType(LOGTYPE_ERROR), c.error ? 2 : 0);
-        if (c.error)
+        if (c.error) {
             EXPECT_EQ(log.Count(LOGTYPE_ERROR, c.error), 2);
+        }
         EXPECT_EQ(lua_gettop(L), 0);
     }
 }

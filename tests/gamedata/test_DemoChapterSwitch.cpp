@@ -134,8 +134,9 @@ TEST(DemoChapterSwitch, ChapterOneThenTwoThenOneAgainInBothLanguages)
         // Without a render window the loading screen never starts, and says so; nothing else
         // may complain.
         for (const auto& line : demo.log.m_Lines) {
-            if (line.second.find("Not prepared to load additional data") == std::string::npos)
+            if (line.second.find("Not prepared to load additional data") == std::string::npos) {
                 EXPECT_NE(line.first, LOGTYPE_ERROR) << line.second;
+            }
         }
     }
 }
