@@ -197,7 +197,8 @@ TEST_F(GameTimeTest, ListenersFollowTheirGroupByNameWhenItIsMadeClearedOrMadeAga
 
     // Made again by a setter: a fresh record with flow 1, not the flow it had before.
     clock.SetTimeMaxCap(group, 0.1f);
-    clock.TriggerUpdates(1.0f);
+    EXPECT_FLOAT_EQ(clock.GetTimeFlow(group), 1.0f);
+    clock.TriggerUpdates(0.2f);
     EXPECT_FLOAT_EQ(a.steps.back(), 0.1f);
 
     // Without a "default" record one with flow 1 is made again.
