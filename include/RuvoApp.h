@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include "BaseApplication.h"
@@ -35,6 +36,7 @@ class cl_MinigameManager;
 class cl_Localizer;
 class cl_EffectManager;
 class cl_GameLoadingScreen;
+class cl_EngineChapterEnvironment;
 
 enum en_RuvoState {
     RUVOSTATE_NONE = 0,
@@ -136,6 +138,9 @@ private:
     void InitPaths(const st_RuvoPaths& paths);
     void CreateSingletons();
     void DestroySingletons();
+    // The application's implementations of the lower layers' seams.
+    void InstallSeams();
+    void UninstallSeams();
     template <class T> void Destroy(T*& singleton, const char* name);
     void RunFrameLoop();
 
@@ -181,4 +186,5 @@ private:
     Ogre::OverlaySystem* m_OverlaySystem = nullptr;
     bool m_UserDataDirOk = false;
     bool m_ReceiverRegistered = false;
+    std::unique_ptr<cl_EngineChapterEnvironment> m_ChapterEnvironment;
 };

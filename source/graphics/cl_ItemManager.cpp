@@ -1,4 +1,5 @@
 #include "graphics/cl_ItemManager.h"
+#include "assets/GameStateRegistration.h"
 #include "common/Registration.h"
 
 cl_ItemManager::cl_ItemManager()

@@ -15,7 +15,7 @@
 #include <OgreSkeleton.h>
 #include <OgreSkeletonManager.h>
 #include <OgreSubMesh.h>
-#include "common/CommonIncludes.h"
+#include "graphics/MeshPicking.h"
 
 namespace {
 

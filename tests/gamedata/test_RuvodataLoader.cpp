@@ -30,10 +30,10 @@ protected:
     {
         cl_OgreTestRoot::Get();
         TiXmlBase::SetCondenseWhiteSpace(false); // as the application runs
-        m_Loader.SetEnvironment(&m_Env);
+        cl_Seam<IChapterEnvironment>::Install(&m_Env);
         m_Env.m_GameDataPath = kGameData;
     }
-    void TearDown() override { m_Loader.SetEnvironment(nullptr); }
+    void TearDown() override { cl_Seam<IChapterEnvironment>::Uninstall(&m_Env); }
 
     std::vector<std::string> TakeJournal()
     {
