@@ -306,6 +306,7 @@ TEST_F(PickingTest, SkinnedPicksSeeTheCurrentPose)
     Ogre::SkeletonPtr skeleton = Ogre::SkeletonManager::getSingleton().create("pose.skeleton", "General", true);
     skeleton->createBone("root", 0);
     skeleton->setBindingPose();
+    skeleton->load();  // marked loaded, so unloading at the end frees its bone
     Ogre::MeshPtr mesh = MakeMesh("pose.mesh");
     mesh->_notifySkeleton(skeleton);
     for (unsigned i = 0; i < 4; ++i)
