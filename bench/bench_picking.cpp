@@ -23,14 +23,30 @@ namespace {
 const int kColumns = 100;
 const int kRows = 50;  // 100 x 50 cells of two triangles: 10,000 triangles
 
+int g_Picks = 0;  // picks made in this process so far
+
 // An OGRE root without a render system, a scene and the grid mesh "pickgrid.mesh":
-// cells of one unit in the z = 0 plane, from (0, 0) to (100, 50).
+// cells of one unit in the z = 0 plane, from (0, 0) to (100, 50). One per benchmark, so
+// that other benchmarks can make their own root.
 class PickWorld {
 public:
-    static PickWorld& Get()
+    PickWorld()
     {
-        static PickWorld* world = new PickWorld();  // lives as long as the process
-        return *world;
+        root.reset(new Ogre::Root("", "", ""));
+        buffers.reset(new Ogre::DefaultHardwareBufferManager());
+        Ogre::MaterialManager::getSingleton().initialise();
+        scene = root->createSceneManager();
+        MakeGrid();
+        query = scene->createRayQuery(Ogre::Ray());
+        query->setSortByDistance(true);
+    }
+    ~PickWorld()
+    {
+        scene->destroyQuery(query);
+        root->destroySceneManager(scene);
+        Ogre::MeshManager::getSingleton().removeAll();
+        buffers.reset();
+        root.reset();
     }
 
     Ogre::Entity* NewEntity(const Ogre::Vector3& position)
@@ -54,20 +70,9 @@ public:
         return query;
     }
 
-    int picks = 0;  // picks made in this process so far
     Ogre::SceneManager* scene = nullptr;
 
 private:
-    PickWorld()
-    {
-        root.reset(new Ogre::Root("", "", ""));
-        buffers.reset(new Ogre::DefaultHardwareBufferManager());
-        Ogre::MaterialManager::getSingleton().initialise();
-        scene = root->createSceneManager();
-        MakeGrid();
-        query = scene->createRayQuery(Ogre::Ray());
-        query->setSortByDistance(true);
-    }
 
     void MakeGrid()
     {
@@ -117,10 +122,10 @@ double Seconds(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-void Pick(benchmark::State& state, PickWorld& world, Ogre::RaySceneQuery* query)
+void Pick(benchmark::State& state, Ogre::RaySceneQuery* query)
 {
     st_HitResult hit = PerTriangleHitTest(query, false);
-    ++world.picks;
+    ++g_Picks;
     if (!hit.hit)
         state.SkipWithError("a ray missed the grid");
     benchmark::DoNotOptimize(hit);
@@ -129,16 +134,16 @@ void Pick(benchmark::State& state, PickWorld& world, Ogre::RaySceneQuery* query)
 // The very first pick of the process (registered first, so it runs before any other pick).
 void BM_PickFirstInProcess(benchmark::State& state)
 {
-    PickWorld& world = PickWorld::Get();
-    if (world.picks != 0) {
+    if (g_Picks != 0) {
         state.SkipWithError("not the first pick of the process; run this benchmark alone");
         return;
     }
+    PickWorld world;
     Ogre::Entity* entity = world.NewEntity(Ogre::Vector3::ZERO);
     for (auto _ : state) {
         Ogre::RaySceneQuery* query = world.RandomRay();
         const Clock::time_point start = Clock::now();
-        Pick(state, world, query);
+        Pick(state, query);
         state.SetIterationTime(Seconds(start));
     }
     world.DestroyEntity(entity);
@@ -149,12 +154,12 @@ BENCHMARK(BM_PickFirstInProcess)->UseManualTime()->Iterations(1)->Unit(benchmark
 // The first pick of a newly made entity: its triangles are read from the mesh buffers.
 void BM_PickFirstOfAnEntity(benchmark::State& state)
 {
-    PickWorld& world = PickWorld::Get();
+    PickWorld world;
     for (auto _ : state) {
         Ogre::Entity* entity = world.NewEntity(Ogre::Vector3::ZERO);
         Ogre::RaySceneQuery* query = world.RandomRay();
         const Clock::time_point start = Clock::now();
-        Pick(state, world, query);
+        Pick(state, query);
         state.SetIterationTime(Seconds(start));
         world.DestroyEntity(entity);
     }
@@ -165,11 +170,11 @@ BENCHMARK(BM_PickFirstOfAnEntity)->UseManualTime()->Unit(benchmark::kMicrosecond
 // Later picks of the same entity standing still: the mouse moving over it.
 void BM_PickAgain(benchmark::State& state)
 {
-    PickWorld& world = PickWorld::Get();
+    PickWorld world;
     Ogre::Entity* entity = world.NewEntity(Ogre::Vector3::ZERO);
-    Pick(state, world, world.RandomRay());  // its first pick is measured above
+    Pick(state, world.RandomRay());  // its first pick is measured above
     for (auto _ : state)
-        Pick(state, world, world.RandomRay());
+        Pick(state, world.RandomRay());
     world.DestroyEntity(entity);
     state.counters["triangles"] = kColumns * kRows * 2;
 }
@@ -178,10 +183,10 @@ BENCHMARK(BM_PickAgain)->Unit(benchmark::kMicrosecond);
 // Later picks of an entity that moved since the last ray: world positions are worked out again.
 void BM_PickAgainAfterAMove(benchmark::State& state)
 {
-    PickWorld& world = PickWorld::Get();
+    PickWorld world;
     Ogre::Entity* entity = world.NewEntity(Ogre::Vector3::ZERO);
     Ogre::SceneNode* node = entity->getParentSceneNode();
-    Pick(state, world, world.RandomRay());
+    Pick(state, world.RandomRay());
     float z = 0.0f;
     for (auto _ : state) {
         state.PauseTiming();
@@ -190,7 +195,7 @@ void BM_PickAgainAfterAMove(benchmark::State& state)
         world.scene->getRootSceneNode()->_update(true, false);
         Ogre::RaySceneQuery* query = world.RandomRay();
         state.ResumeTiming();
-        Pick(state, world, query);
+        Pick(state, query);
     }
     world.DestroyEntity(entity);
     state.counters["triangles"] = kColumns * kRows * 2;
