@@ -252,8 +252,8 @@ void RuvoApp::SetCamera(Ogre::Camera* camera)
     // Overlays draw only in scene managers that have the overlay system as listener;
     // full-screen views (loading screen, movies, minigames) bring their own manager.
     if (m_OverlaySystem && camera->getSceneManager()) {
-        camera->getSceneManager()->removeRenderQueueListener(m_OverlaySystem);
-        camera->getSceneManager()->addRenderQueueListener(m_OverlaySystem);
+        camera->getSceneManager()->removeRenderQueueListener(m_OverlaySystem.get());
+        camera->getSceneManager()->addRenderQueueListener(m_OverlaySystem.get());
     }
     m_RememberedCamera = m_Viewport ? m_Viewport->getCamera() : nullptr;
     mWindow->removeAllViewports();

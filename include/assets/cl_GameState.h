@@ -4,6 +4,7 @@
 #include <string>
 #include "assets/IGameStateListener.h"
 #include "common/Interfaces/ISingleton.h"
+#include "common/cl_ListenerList.h"
 
 class IDataLoadListener;
 class TiXmlElement;
@@ -75,5 +76,5 @@ private:
 
     std::string m_ChapterFolder;
     TiXmlElement* m_Tree = nullptr;
-    std::list<IGameStateListener*> m_Listeners;
+    cl_ListenerList<IGameStateListener> m_Listeners;
 };

@@ -1,4 +1,5 @@
 #include "sound/Sound.h"
+#include <array>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -76,10 +77,11 @@ int cl_Sound::RequestedSourceCount(const std::string& preference)
     return count;
 }
 
-void cl_Sound::SplitSources(int available, int counts[4])
+std::array<int, 4> cl_Sound::SplitSources(int available)
 {
+    std::array<int, 4> counts = {};
     const int interfaceSources = available >= 16 ? 4 : 1;
-    const int wanted[4] = {1, 5, available - 7 - interfaceSources, interfaceSources};
+    const std::array<int, 4> wanted = {1, 5, available - 7 - interfaceSources, interfaceSources};
     // One probed source stays outside the channels; a device with very few sources
     // fills the channels in order with what it has.
     int budget = available > 1 ? available - 1 : std::max(available, 0);
@@ -87,6 +89,7 @@ void cl_Sound::SplitSources(int available, int counts[4])
         counts[i] = std::max(0, std::min(wanted[i], budget));
         budget -= counts[i];
     }
+    return counts;
 }
 
 void cl_Sound::Init()
@@ -119,8 +122,7 @@ void cl_Sound::Init()
     }
     OgreLog(string_format("AL Source test successfully found %i possible sources", available));
 
-    int counts[4];
-    SplitSources(available, counts);
+    const std::array<int, 4> counts = SplitSources(available);
     for (int i = 0; i < 4; ++i)
         m_Channels.push_back(new cl_SoundChannel(counts[i]));
     CheckForError("");

@@ -104,6 +104,17 @@ TEST_F(AppFixture, SeamsAreInstalledWhileTheApplicationLives)
     EXPECT_EQ(installed(), std::vector<const void*>(3, nullptr));
 }
 
+TEST_F(AppFixture, SecondApplicationObjectIsLoggedAndStops)
+{
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_DEATH(
+        {
+            RuvoApp first(paths);
+            RuvoApp second(paths);
+        },
+        "A second instance of the singleton BaseApplication was created; stopping");
+}
+
 TEST_F(AppFixture, GoFailsWithoutTheGLRenderSystemAndStoresNothing)
 {
     if (!std::getenv("DISPLAY"))

@@ -9,7 +9,7 @@ struct Harness {
     {
         auto chart = ParseChart(scxml);
         EXPECT_TRUE(chart);
-        interpreter = std::make_unique<StateChartInterpreter>(withBinding ? &binding : nullptr, chart.release());
+        interpreter = std::make_unique<StateChartInterpreter>(withBinding ? &binding : nullptr, std::move(chart));
         binding.interpreter = interpreter.get();
         interpreter->AddListener(&listener);
     }
@@ -513,7 +513,7 @@ TEST(StateChartInterpreter, ActivitiesAndListeners)
       <state id="b"/></scxml>)");
     chart->GetStateByName("a")->GetActivity().name = "idle-anim";
     ScriptedBinding binding;
-    StateChartInterpreter interpreter(&binding, chart.release());
+    StateChartInterpreter interpreter(&binding, std::move(chart));
     binding.interpreter = &interpreter;
     RecordingListener first, second;
     interpreter.AddListener(&first);
