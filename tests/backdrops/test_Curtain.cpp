@@ -79,8 +79,9 @@ TEST(CurtainTiming, StepsAreCappedAndFadesRunBothWays)
             curtain.Up(c.duration);
         EXPECT_EQ(curtain.GetAlpha(), c.down ? 0.0f : 1.0f);
         curtain.Update(c.dt);
-        if (c.duration > 0.001f)
+        if (c.duration > 0.001f) {
             EXPECT_NEAR(curtain.GetAlpha(), c.down ? 0.001f / c.duration : 1.0f - 0.001f / c.duration, 1e-4f);
+        }
         EXPECT_EQ(UpdatesUntilNotice(curtain, log, c.dt, 100) + 1, c.updatesToNotice);
         EXPECT_EQ(log.notices, std::vector<std::string>{c.notice});
         EXPECT_EQ(curtain.GetAlpha(), c.down ? 1.0f : 0.0f);

@@ -210,15 +210,12 @@ TEST(FloatSourceKinds, UnstableNoisePausesAndResumes)
         {0.5f, false, -5.0f},   // up time over: the default shows
         {1.0f, false, -5.0f},   // 1.5 s pause
         {0.49f, false, -5.0f},
-        {0.02f, true, 10.0f},   // resumed: noise advanced (elapsed 0.52 > period 1? no: 0.52 into the same blend)
+        {0.02f, true, cl_FloatNoise::Interpolate(0.0f, 10.0f, 0.52f)},  // resumed where the blend stopped
     };
     for (const auto& s : steps) {
         noise.Update(s.dt);
         EXPECT_EQ(noise.IsUp(), s.up) << s.dt;
-        if (s.up && s.dt == 0.02f)
-            EXPECT_NEAR(noise.GetValue(), cl_FloatNoise::Interpolate(0.0f, 10.0f, 0.52f), 1e-3f);
-        else
-            EXPECT_NEAR(noise.GetValue(), s.value, 1e-3f) << s.dt;
+        EXPECT_NEAR(noise.GetValue(), s.value, 1e-3f) << s.dt;
     }
 }
 
