@@ -7,6 +7,9 @@
 
 namespace {
 
+// More frame textures than any animation needs; a larger count is bad data.
+const int kMaxTextures = 256;
+
 const std::string* Attr(const TiXmlElement* element, const char* name)
 {
     return element ? element->Attribute(std::string(name)) : nullptr;
@@ -60,8 +63,10 @@ int st_PatchElement::ParseRenderQueue(const std::string& text, int fallback)
             continue;
         const std::string rest = text.substr(std::char_traits<char>::length(entry.name));
         long offset = 0;
-        if (rest.size() > 1 && (rest[0] == '+' || rest[0] == '-') && ParseInt(rest.substr(1), offset))
+        if (rest.size() > 1 && (rest[0] == '+' || rest[0] == '-') && ParseInt(rest.substr(1), offset)) {
+            offset = std::min(255L, std::max(-255L, offset));
             return static_cast<int>(std::min(255L, std::max(0L, entry.queue + (rest[0] == '+' ? offset : -offset))));
+        }
         return entry.queue;
     }
     return fallback;
@@ -115,7 +120,11 @@ bool st_PatchElement::Read(const TiXmlElement* element, st_PatchElement& r)
                       r.texture.c_str());
             r.framesPerTexture = 1;
         }
-        r.textureCount = std::max(1, (count + r.framesPerTexture - 1) / r.framesPerTexture);
+        const long long textures = (static_cast<long long>(count) + r.framesPerTexture - 1) / r.framesPerTexture;
+        r.textureCount = static_cast<int>(std::max(1LL, std::min<long long>(textures, kMaxTextures)));
+        if (textures > kMaxTextures)
+            LOG_ERROR("Patch '%s' asks for %lld textures; only the first %i are used.", r.texture.c_str(), textures,
+                      kMaxTextures);
     }
 
     r.position = Ogre::Vector2(ReadFloat(element, "x", 0.0f), ReadFloat(element, "y", 0.0f));

@@ -334,6 +334,13 @@ TEST(PatchElementReader, AttributesAndChildren)
     EXPECT_EQ(e.framesPerTexture, 1);
     EXPECT_EQ(e.textureCount, 5);
     EXPECT_EQ(log.CountType(LOGTYPE_ERROR), 1);
+
+    auto huge = Element(R"(<animatedpatch width="4" height="4" renderqueue="scene+9223372036854775807">
+        <framelayout multitexture="true" framesPerTexture="2" count="2147483647"/></animatedpatch>)");
+    ASSERT_TRUE(st_PatchElement::Read(huge.get(), e));
+    EXPECT_EQ(e.textureCount, 256);
+    EXPECT_EQ(e.renderQueue, 255);
+    EXPECT_EQ(log.CountType(LOGTYPE_ERROR), 2);
 }
 
 TEST_F(BackdropTest, PatchElementsBecomePatches)
