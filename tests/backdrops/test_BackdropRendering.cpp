@@ -148,3 +148,22 @@ TEST_F(BackdropRenderingTest, TheFirstSceneMatchesItsReferencePicture)
     }
     scene->destroySceneNode(gameRoot);
 }
+
+TEST_F(BackdropRenderingTest, AMissingTextureGivesABlankPatchNotACrash)
+{
+    Ogre::SceneNode* gameRoot = scene->getRootSceneNode()->createChildSceneNode("_game");
+    {
+        cl_Backdrop backdrop(Ogre::Vector2(400.0f, 300.0f), "startroom");
+        ASSERT_TRUE(backdrop.Init(scene, gameRoot, "cam01", true));
+        TiXmlDocument doc;
+        doc.Parse(R"(<animatedpatch width="64" height="64" src="nowhere.png" enabled="true">
+                     <framelayout framesPerLine="4" count="8"/></animatedpatch>)");
+        cl_Patch* patch = backdrop.AddPatch(doc.RootElement());
+        ASSERT_NE(patch, nullptr);
+        EXPECT_EQ(patch->GetTextureDimensions(), Ogre::Vector2::ZERO);
+        backdrop.Activate();
+        backdrop.Update(0.5f);
+        ReadWindow(world->window);
+    }
+    scene->destroySceneNode(gameRoot);
+}
