@@ -172,6 +172,57 @@ TEST_F(SoundLoaderTest, ReadsSpeechGroupAndKeepsEnvelopeChoiceOfFirstLoad)
     EXPECT_EQ(loader.GetSoundLevel("uncached.wav", 0.1f), 0.0f);
 }
 
+TEST_F(SoundLoaderTest, EightBitAndStereoWavFilesKeepTheirLengthAndFirstChannelEnvelope)
+{
+    // The first channel swings by a fixed step around its rest value; a second channel
+    // swings much wider, so an envelope that read it would show.
+    struct {
+        const char* file;
+        int channels, bits, rate, frames;
+        int step, otherStep;
+        float level;
+    } cases[] = {
+        {"mono8.wav", 1, 8, 11025, 3300, 64, 0, 0.5f},
+        {"stereo8.wav", 2, 8, 22050, 4410, 32, 127, 0.25f},
+        {"stereo16.wav", 2, 16, 44100, 11025, 8192, 32000, 8192 / 32767.0f},
+        {"MONO16.WAV", 1, 16, 8000, 2000, 16000, 0, 16000 / 32767.0f}};
+    cl_SoundFolder folder;
+    for (const auto& c : cases) {
+        std::vector<int> samples;
+        const int rest = c.bits == 8 ? 128 : 0;
+        for (int i = 0; i < c.frames; ++i) {
+            const int sign = i % 2 ? 1 : -1;
+            samples.push_back(rest + sign * c.step);
+            if (c.channels == 2)
+                samples.push_back(rest - sign * c.otherStep);
+        }
+        WriteWav(folder.File(c.file), c.channels, c.rate, c.bits, samples);
+    }
+    folder.Register();
+
+    cl_SoundLoader loader;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        int buffer = loader.GetBufferIdForSound(c.file, true);
+        ASSERT_GT(buffer, 0);
+        EXPECT_NEAR(loader.GetSoundLength(c.file), static_cast<float>(c.frames) / c.rate, 1e-5);
+        ALint channels = 0, bits = 0, size = 0;
+        alGetBufferi(static_cast<ALuint>(buffer), AL_CHANNELS, &channels);
+        alGetBufferi(static_cast<ALuint>(buffer), AL_BITS, &bits);
+        alGetBufferi(static_cast<ALuint>(buffer), AL_SIZE, &size);
+        EXPECT_EQ(channels, c.channels);
+        EXPECT_EQ(bits, c.bits);
+        EXPECT_EQ(size, c.frames * c.channels * c.bits / 8);
+        // One value per whole 10 ms window that is not the last bytes of the data.
+        const int window = c.rate / 100;
+        const int values = (c.frames - 1) / window;
+        for (int v = 0; v < values; ++v)
+            ASSERT_NEAR(loader.GetSoundLevel(c.file, (v + 0.5f) / 100.0f), c.level, 1e-4) << "window " << v;
+        EXPECT_EQ(loader.GetSoundLevel(c.file, (values + 0.5f) / 100.0f), 0.0f);
+    }
+    EXPECT_EQ(m_Log.CountType(LOGTYPE_ERROR), 0);
+}
+
 TEST_F(SoundLoaderTest, DecodesOggVorbis)
 {
     cl_SoundFolder folder;
