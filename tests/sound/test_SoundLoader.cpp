@@ -1,4 +1,6 @@
 #include <chrono>
+#include <functional>
+#include <ogg/ogg.h>
 #include <gtest/gtest.h>
 #include "SoundTestSupport.h"
 #include "sound/OggStream.h"
@@ -243,6 +245,78 @@ TEST_F(SoundLoaderTest, DecodesOggVorbis)
     EXPECT_GT(loader.GetBufferIdForSound("mono.OGG", false), 0);
     EXPECT_NEAR(loader.GetSoundLength("mono.OGG"), 0.5f, 0.01f);
     EXPECT_EQ(m_Log.CountType(LOGTYPE_ERROR), 0);
+}
+
+// Rewrites an Ogg file page by page: edit sees each page with its index and may change
+// its header (the checksum is renewed) or return false to leave it out.
+std::vector<char> RewriteOggPages(const std::vector<char>& in, const std::function<bool(ogg_page&, int)>& edit)
+{
+    std::vector<char> out;
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    char* buffer = ogg_sync_buffer(&sync, static_cast<long>(in.size()));
+    std::copy(in.begin(), in.end(), buffer);
+    ogg_sync_wrote(&sync, static_cast<long>(in.size()));
+    ogg_page page;
+    for (int index = 0; ogg_sync_pageout(&sync, &page) > 0; ++index) {
+        if (!edit(page, index))
+            continue;
+        ogg_page_checksum_set(&page);
+        out.insert(out.end(), page.header, page.header + page.header_len);
+        out.insert(out.end(), page.body, page.body + page.body_len);
+    }
+    ogg_sync_clear(&sync);
+    return out;
+}
+
+void SetGranule(ogg_page& page, ogg_int64_t granule)
+{
+    for (int i = 0; i < 8; ++i)
+        page.header[6 + i] = static_cast<unsigned char>((static_cast<uint64_t>(granule) >> (8 * i)) & 0xFF);
+}
+
+TEST_F(SoundLoaderTest, OggFilesThatMisstateTheirLengthGiveWhatTheyHold)
+{
+    cl_SoundFolder folder;
+    // Noise, so that the sound fills many pages.
+    const std::string command = "sox -q -n -r 44100 -c 2 '" + folder.File("honest.ogg") +
+                                "' synth 3 pinknoise gain -6 >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0)
+        GTEST_SKIP() << "sox cannot write Ogg Vorbis here";
+    const std::vector<char> honest = ReadBytes(folder.File("honest.ogg"));
+    int pages = 0;
+    RewriteOggPages(honest, [&](ogg_page&, int) { return ++pages, true; });
+    ASSERT_GT(pages, 6);
+    // The length a player reads from the last page: a third of the real one.
+    WriteBytes(folder.File("understated.ogg"), RewriteOggPages(honest, [&](ogg_page& page, int index) {
+                   if (index == pages - 1)
+                       SetGranule(page, 44100);
+                   return true;
+               }));
+    // A page of sound gone from the middle: less sound than the last page promises.
+    WriteBytes(folder.File("gap.ogg"),
+               RewriteOggPages(honest, [&](ogg_page&, int index) { return index != pages / 2; }));
+    folder.Register();
+
+    // Lengths in seconds: the understated file keeps all three (less the end trimmed to
+    // its false last position); the gap costs one page and is reported as an error.
+    struct { const char* file; float shortest, longest; int errors; } cases[] = {
+        {"honest.ogg", 2.999f, 3.001f, 0}, {"understated.ogg", 2.95f, 3.001f, 0}, {"gap.ogg", 2.0f, 2.95f, 1}};
+    cl_SoundLoader loader;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const int errorsBefore = m_Log.CountType(LOGTYPE_ERROR);
+        const int buffer = loader.GetBufferIdForSound(c.file, true);
+        ASSERT_GT(buffer, 0);
+        const float length = loader.GetSoundLength(c.file);
+        EXPECT_GE(length, c.shortest);
+        EXPECT_LE(length, c.longest);
+        ALint size = 0;
+        alGetBufferi(static_cast<ALuint>(buffer), AL_SIZE, &size);
+        EXPECT_NEAR(size, length * 44100 * 4, 4);
+        EXPECT_GT(loader.GetSoundLevel(c.file, length - 0.1f), 0.01f);  // sound to the end
+        EXPECT_EQ(m_Log.CountType(LOGTYPE_ERROR) - errorsBefore, c.errors);
+    }
 }
 
 TEST_F(SoundLoaderTest, DamagedOggFilesEndWithAnErrorAndNoCacheEntry)
