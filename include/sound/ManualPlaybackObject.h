@@ -22,7 +22,7 @@ public:
     // One sample as 16-bit PCM; out-of-range input is clamped, NaN is silence.
     static int16_t ToPcm16(float sample);
     // Channels played of a stream with this many: mono for one, else stereo from the
-    // first two (OpenAL has no format for more in plain 16-bit buffers).
+    // first two (the others are left out).
     static int PlayedChannels(int channels) { return channels >= 2 ? 2 : 1; }
 
     int GetChannelCount() const { return m_Channels; }
