@@ -230,36 +230,8 @@ int cl_SoundLoader::BufferOV(const std::string& file, bool buildEnvelope)
     const int rate = static_cast<int>(info->rate);
     ALenum format = channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
 
-    // Decoded straight into one block of the stated length, which is handed to OpenAL as
-    // it is. A file that states less than it holds (damaged or hand-made) grows the block.
-    const ogg_int64_t total = ov_pcm_total(&vorbisFile, -1);
-    const int frameBytes = channels * 2;
-    size_t capacity = total > 0 ? static_cast<size_t>(std::min<ogg_int64_t>(total * frameBytes, MAX_DECODED_BYTES))
-                                : static_cast<size_t>(OGG_READ_CHUNK);
-    std::unique_ptr<char[]> data(new char[capacity]);
-    int bytesRead = 0;
-    for (;;) {
-        bytesRead += OggRead(&vorbisFile, data.get() + bytesRead, static_cast<int>(capacity) - bytesRead, false);
-        if (static_cast<size_t>(bytesRead) < capacity)
-            break;
-        // Full: only a look past the stated end tells whether there is more.
-        char probe[OGG_PROBE_BYTES];
-        const int more = OggRead(&vorbisFile, probe, OGG_PROBE_BYTES, false);
-        if (more <= 0)
-            break;
-        if (capacity >= static_cast<size_t>(MAX_DECODED_BYTES)) {
-            LOG_ERROR("The sound '%s' is too long to be cached; it is cut.", file.c_str());
-            break;
-        }
-        const size_t grown = std::min<size_t>(std::max<size_t>(capacity * 2, capacity + more), MAX_DECODED_BYTES);
-        std::unique_ptr<char[]> larger(new char[grown]);
-        std::memcpy(larger.get(), data.get(), static_cast<size_t>(bytesRead));
-        data = std::move(larger);
-        capacity = grown;
-        const int kept = std::min(more, static_cast<int>(capacity) - bytesRead);
-        std::memcpy(data.get() + bytesRead, probe, static_cast<size_t>(kept));
-        bytesRead += kept;
-    }
+    std::unique_ptr<char[]> data;
+    const int bytesRead = DecodeAll(&vorbisFile, channels * 2, data, file);
     ov_clear(&vorbisFile);
     stream->close();
 
@@ -278,6 +250,46 @@ int cl_SoundLoader::BufferOV(const std::string& file, bool buildEnvelope)
     ALuint buffer = entry.buffer;
     m_Cache[file] = std::move(entry);
     return static_cast<int>(buffer);
+}
+
+int cl_SoundLoader::DecodeAll(OggVorbis_File* vorbisFile, int frameBytes, std::unique_ptr<char[]>& data,
+                              const std::string& file)
+{
+    // One block of the stated length, which the caller hands to OpenAL as it is. A file
+    // that states less than it holds (damaged or hand-made) grows the block.
+    data.reset();
+    if (frameBytes <= 0)
+        return 0;
+    // The stated length comes from the file: a huge one must not overflow the sum.
+    const ogg_int64_t total = ov_pcm_total(vorbisFile, -1);
+    size_t capacity = OGG_READ_CHUNK;
+    if (total > 0)
+        capacity = total >= MAX_DECODED_BYTES / frameBytes ? MAX_DECODED_BYTES : static_cast<size_t>(total * frameBytes);
+    data.reset(new char[capacity]);
+    int bytesRead = 0;
+    for (;;) {
+        bytesRead += OggRead(vorbisFile, data.get() + bytesRead, static_cast<int>(capacity) - bytesRead, false);
+        if (static_cast<size_t>(bytesRead) < capacity)
+            break;
+        // Full: only a look past the stated end tells whether there is more.
+        char probe[OGG_PROBE_BYTES];
+        const int more = OggRead(vorbisFile, probe, OGG_PROBE_BYTES, false);
+        if (more <= 0)
+            break;
+        if (capacity >= static_cast<size_t>(MAX_DECODED_BYTES)) {
+            LOG_ERROR("The sound '%s' is too long to be cached; it is cut.", file.c_str());
+            break;
+        }
+        const size_t grown = std::min<size_t>(std::max<size_t>(capacity * 2, capacity + more), MAX_DECODED_BYTES);
+        std::unique_ptr<char[]> larger(new char[grown]);
+        std::memcpy(larger.get(), data.get(), static_cast<size_t>(bytesRead));
+        data = std::move(larger);
+        capacity = grown;
+        const int kept = std::min(more, static_cast<int>(capacity) - bytesRead);
+        std::memcpy(data.get() + bytesRead, probe, static_cast<size_t>(kept));
+        bytesRead += kept;
+    }
+    return bytesRead;
 }
 
 bool cl_SoundLoader::FileExists(const std::string& file)

@@ -293,15 +293,23 @@ TEST_F(SoundLoaderTest, OggFilesThatMisstateTheirLengthGiveWhatTheyHold)
                        SetGranule(page, 44100);
                    return true;
                }));
+    // A last position so far out that the stated length overflows any byte count.
+    WriteBytes(folder.File("overstated.ogg"), RewriteOggPages(honest, [&](ogg_page& page, int index) {
+                   if (index == pages - 1)
+                       SetGranule(page, ogg_int64_t(1) << 62);
+                   return true;
+               }));
     // A page of sound gone from the middle: less sound than the last page promises.
     WriteBytes(folder.File("gap.ogg"),
                RewriteOggPages(honest, [&](ogg_page&, int index) { return index != pages / 2; }));
     folder.Register();
 
     // Lengths in seconds: the understated file keeps all three (less the end trimmed to
-    // its false last position); the gap costs one page and is reported as an error.
+    // its false last position), the overstated one gives its three; the gap costs one
+    // page and is reported as an error.
     struct { const char* file; float shortest, longest; int errors; } cases[] = {
-        {"honest.ogg", 2.999f, 3.001f, 0}, {"understated.ogg", 2.95f, 3.001f, 0}, {"gap.ogg", 2.0f, 2.95f, 1}};
+        {"honest.ogg", 2.999f, 3.001f, 0}, {"understated.ogg", 2.95f, 3.001f, 0},
+        {"overstated.ogg", 2.999f, 3.01f, 0}, {"gap.ogg", 2.0f, 2.95f, 1}};
     cl_SoundLoader loader;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
