@@ -227,8 +227,8 @@ BENCHMARK(BM_MovieSoundOneSecond)->Unit(benchmark::kMicrosecond);
 
 // ---------------------------------------------------------------------------------------
 // Decoding a whole Ogg file: 60 s of 44.1 kHz stereo, made by sox. Three ways side by
-// side: the loader as it is, the loader's decoding as it was before (growing a block in
-// chunks, copied on), and a bare vorbisfile loop into one block of the stated length.
+// side: the loader as it is, the loader's decoding as it was before (a vector grown and
+// zero-filled in chunks), and a bare vorbisfile loop into one block of the stated length.
 
 namespace {
 
