@@ -76,29 +76,27 @@ bool PlayToWaveFile(const std::string& soundFile, st_WaveFile& wave, std::string
     {
         cl_Sound sound;
         sound.Init();
-        if (!sound.HasDevice()) {
-            problem = "the wave backend did not open";
-            return false;
-        }
-        cl_SingleFilePlaybackObject playback(soundFile);
-        cl_RecordingCallback callback;
-        cl_SoundChannel* effects = sound.GetChannel(CHANNEL_EFFECTS);
-        effects->PlaySoundObject(&playback, true, &callback);
-        // The backend writes in real time: wait for the end, then a little silence.
-        for (int i = 0; i < 600 && callback.m_Results.empty(); ++i) {
-            effects->Update(0.005f);
-            usleep(5000);
-        }
-        usleep(200000);
-        if (callback.m_Results.size() != 1 || callback.m_Results[0] != PLAYBACK_FINISHED) {
-            problem = "the sound did not finish";
-            return false;
+        if (sound.HasDevice()) {
+            cl_SingleFilePlaybackObject playback(soundFile);
+            cl_RecordingCallback callback;
+            cl_SoundChannel* effects = sound.GetChannel(CHANNEL_EFFECTS);
+            effects->PlaySoundObject(&playback, true, &callback);
+            // The backend writes in real time: wait for the end, then a little silence.
+            for (int i = 0; i < 600 && callback.m_Results.empty(); ++i) {
+                effects->Update(0.005f);
+                usleep(5000);
+            }
+            usleep(200000);
+            if (callback.m_Results.size() != 1 || callback.m_Results[0] != PLAYBACK_FINISHED)
+                problem += "the sound did not finish\n";
+        } else {
+            problem += "the wave backend did not open\n";
         }
     }
     for (const auto& m : log.Messages())
         if (m.first == LOGTYPE_ERROR)
             problem += m.second + "\n";
-    if (!ReadWave(output, wave))
+    if (problem.empty() && !ReadWave(output, wave))
         problem += "the written file is no 16-bit WAV file\n";
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
