@@ -14,6 +14,7 @@
 #include <OgreSubMesh.h>
 #include <OgreUserObjectBindings.h>
 #include "common/Logger.h"
+#include "graphics/cl_PickTree.h"
 
 namespace {
 
@@ -219,6 +220,8 @@ struct st_PickCache {
     Ogre::Quaternion orientation;
     Ogre::Vector3 scale;
     std::vector<Ogre::Vector3> world;
+    // Over the world positions; built once for the triangles, refitted when they move.
+    cl_PickTree tree;
 };
 
 const char* const kPickCacheKey = "ruvo.picktriangles";
@@ -267,41 +270,50 @@ st_PickCache& PickCacheOf(Ogre::Entity* entity)
     return *cache;
 }
 
-// The entity's triangles and their world positions: from the cache while the mesh and
-// the transform stay the same, read afresh for a software-skinned pose.
+// The entity's triangles, their world positions and the tree over them: from the cache
+// while the mesh and the transform stay the same; a software-skinned pose is read afresh
+// every time and the tree refitted to it.
 struct st_PickGeometry {
     const st_MeshTriangles* triangles = nullptr;
     const std::vector<Ogre::Vector3>* world = nullptr;
+    const cl_PickTree* tree = nullptr;
 };
 
 st_PickGeometry PickGeometry(Ogre::Entity* entity, bool withCoords, bool animated, const Ogre::Vector3& position,
-                             const Ogre::Quaternion& orientation, const Ogre::Vector3& scale,
-                             st_PickCache& fresh)
+                             const Ogre::Quaternion& orientation, const Ogre::Vector3& scale)
 {
     st_PickGeometry geometry;
     const Ogre::MeshPtr& mesh = entity->getMesh();
     if (!mesh)
         return geometry;
-    // The skinned pose changes with every frame: nothing of it is kept.
     const bool skinned = animated && entity->hasSkeleton();
-    st_PickCache& cache = skinned ? fresh : PickCacheOf(entity);
-    if (skinned) {
-        cache.valid = false;
-    } else if (cache.valid) {
+    st_PickCache& cache = PickCacheOf(entity);
+    bool moved = false;
+    if (cache.valid) {
         std::vector<std::uintptr_t> layout;
         MeshLayout(mesh.get(), layout);
         if (cache.mesh != mesh.get() || cache.meshState != mesh->getStateCount() || cache.layout != layout ||
-            (withCoords && !cache.triangles.hasCoords))
+            (withCoords && !cache.triangles.hasCoords)) {
             cache.valid = false;
+            cache.tree.Clear();
+        }
     }
-    if (!cache.valid) {
-        if (!ReadTriangles(entity, withCoords, animated, cache.triangles))
+    if (!cache.valid || skinned) {
+        const std::vector<Ogre::uint32> oldIndices = cache.valid ? cache.triangles.indices : std::vector<Ogre::uint32>();
+        if (!ReadTriangles(entity, withCoords || cache.triangles.hasCoords, animated, cache.triangles)) {
+            cache.valid = false;
+            cache.tree.Clear();
             return geometry;
+        }
+        if (!cache.valid || oldIndices != cache.triangles.indices)
+            cache.tree.Clear();
         cache.mesh = mesh.get();
         cache.meshState = mesh->getStateCount();
         MeshLayout(mesh.get(), cache.layout);
-        cache.valid = !skinned;
-        cache.worldValid = false;
+        cache.valid = true;
+        cache.worldValid = !skinned && cache.worldValid && cache.tree.IsBuilt();
+        if (skinned)
+            cache.worldValid = false;
     }
     if (!cache.worldValid || cache.position != position || cache.orientation != orientation ||
         cache.scale != scale) {
@@ -313,10 +325,47 @@ st_PickGeometry PickGeometry(Ogre::Entity* entity, bool withCoords, bool animate
         cache.orientation = orientation;
         cache.scale = scale;
         cache.worldValid = true;
+        moved = true;
     }
+    if (!cache.tree.IsBuilt())
+        cache.tree.Build(cache.world, cache.triangles.indices);
+    else if (moved)
+        cache.tree.Refit(cache.world, cache.triangles.indices);
     geometry.triangles = &cache.triangles;
     geometry.world = &cache.world;
+    geometry.tree = &cache.tree;
     return geometry;
+}
+
+// Nearest triangle of one entity; coords interpolated when asked for (front faces only then).
+bool EntityNearest(Ogre::Entity* entity, const Ogre::Ray& ray, bool animated, Ogre::Vector2* coord, float& distance)
+{
+    Ogre::Node* node = entity ? entity->getParentNode() : nullptr;
+    if (!node)
+        return false;
+    const st_PickGeometry geometry = PickGeometry(entity, coord != nullptr, animated, node->_getDerivedPosition(),
+                                                  node->_getDerivedOrientation(), node->getScale());
+    if (!geometry.triangles)
+        return false;
+    const std::vector<Ogre::Vector3>& vertices = *geometry.world;
+    const std::vector<Ogre::uint32>& indices = geometry.triangles->indices;
+    size_t i = 0;
+    if (!geometry.tree->Nearest(ray, vertices, indices, coord == nullptr, distance, i))
+        return false;
+    if (coord) {
+        const Ogre::Vector3& k = vertices[indices[i]];
+        const Ogre::Vector3& l = vertices[indices[i + 1]];
+        const Ogre::Vector3& m = vertices[indices[i + 2]];
+        const Ogre::Vector3 p = ray.getPoint(distance);
+        const Ogre::Real area = (l - k).crossProduct(m - k).length();
+        if (area > 0.0f) {
+            const std::vector<Ogre::Vector2>& coords = geometry.triangles->coords;
+            const Ogre::Real wK = (l - p).crossProduct(m - p).length() / area;
+            const Ogre::Real wL = (m - k).crossProduct(p - k).length() / area;
+            *coord = coords[indices[i]] * wK + coords[indices[i + 1]] * wL + coords[indices[i + 2]] * (1.0f - wK - wL);
+        }
+    }
+    return true;
 }
 
 st_HitResult HitTestImpl(Ogre::RaySceneQuery* query, Ogre::Vector2* coord, bool animated)
@@ -328,50 +377,22 @@ st_HitResult HitTestImpl(Ogre::RaySceneQuery* query, Ogre::Vector2* coord, bool 
     Ogre::RaySceneQueryResult& hits = query->execute();
 
     Ogre::Real closest = -1.0f;
-    st_PickCache fresh;
     for (const Ogre::RaySceneQueryResultEntry& entry : hits) {
         if (closest >= 0.0f && closest < entry.distance)
             break;
         if (!entry.movable || entry.movable->getMovableType() != "Entity")
             continue;
         Ogre::Entity* entity = static_cast<Ogre::Entity*>(entry.movable);
-        Ogre::Node* node = entity->getParentNode();
-        if (!node)
+        Ogre::Vector2 entityCoord;
+        float distance = 0.0f;
+        if (!EntityNearest(entity, ray, animated, coord ? &entityCoord : nullptr, distance))
             continue;
-
-        const st_PickGeometry geometry =
-            PickGeometry(entity, coord != nullptr, animated, node->_getDerivedPosition(),
-                         node->_getDerivedOrientation(), node->getScale(), fresh);
-        if (!geometry.triangles)
+        if (closest >= 0.0f && distance >= closest)
             continue;
-        const std::vector<Ogre::Vector3>& vertices = *geometry.world;
-        const std::vector<Ogre::Vector2>& coords = geometry.triangles->coords;
-        const std::vector<Ogre::uint32>& indices = geometry.triangles->indices;
-        const size_t indexCount = indices.size();
-
-        for (size_t i = 0; i + 2 < indexCount; i += 3) {
-            const Ogre::Vector3& k = vertices[indices[i]];
-            const Ogre::Vector3& l = vertices[indices[i + 1]];
-            const Ogre::Vector3& m = vertices[indices[i + 2]];
-            // Both faces count for plain picking; texture picking takes front faces only.
-            const std::pair<bool, Ogre::Real> hit = Ogre::Math::intersects(ray, k, l, m, true, coord == nullptr);
-            if (!hit.first || (closest >= 0.0f && hit.second >= closest))
-                continue;
-            closest = hit.second;
-            result.entity = entity;
-            if (coord) {
-                const Ogre::Vector3 p = ray.getPoint(hit.second);
-                const Ogre::Real area = (l - k).crossProduct(m - k).length();
-                if (area > 0.0f) {
-                    const Ogre::Real wK = (l - p).crossProduct(m - p).length() / area;
-                    const Ogre::Real wL = (m - k).crossProduct(p - k).length() / area;
-                    const Ogre::Vector2& tK = coords[indices[i]];
-                    const Ogre::Vector2& tL = coords[indices[i + 1]];
-                    const Ogre::Vector2& tM = coords[indices[i + 2]];
-                    *coord = tK * wK + tL * wL + tM * (1.0f - wK - wL);
-                }
-            }
-        }
+        closest = distance;
+        result.entity = entity;
+        if (coord)
+            *coord = entityCoord;
     }
     if (result.entity) {
         result.position = ray.getPoint(closest);
@@ -405,4 +426,9 @@ st_HitResult PerTriangleHitTest(Ogre::RaySceneQuery* query, bool animated)
 st_HitResult PerTriangleHitTestWithCoords(Ogre::RaySceneQuery* query, Ogre::Vector2& coord, bool animated)
 {
     return HitTestImpl(query, &coord, animated);
+}
+
+bool NearestTriangleHit(Ogre::Entity* entity, const Ogre::Ray& ray, bool animated, float& distance)
+{
+    return EntityNearest(entity, ray, animated, nullptr, distance);
 }
