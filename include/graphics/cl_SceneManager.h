@@ -31,6 +31,9 @@ public:
     bool ExecuteCmd(cl_Command* command) override;
     void LoadFromXml(TiXmlElement* element, const std::string& resourceGroup, bool reload) override;
     void UnloadGroup(const std::string& resourceGroup) override;
+    // The camera's shot in the game state's "scenemanager" section.
+    void NotifyGameStateSaving(cl_GameState* state) override;
+    void NotifyNewGameState(cl_GameState* state) override;
 
 private:
     Ogre::SceneManager* m_OgreSceneManager = nullptr;

@@ -214,6 +214,8 @@ struct st_PickCache {
     std::vector<std::uintptr_t> layout;
     st_MeshTriangles triangles;
     bool valid = false;
+    // The positions are a skinned pose, not the mesh's own.
+    bool skinnedPositions = false;
     // World positions for the last transform.
     bool worldValid = false;
     Ogre::Vector3 position;
@@ -293,7 +295,7 @@ st_PickGeometry PickGeometry(Ogre::Entity* entity, bool withCoords, bool animate
         std::vector<std::uintptr_t> layout;
         MeshLayout(mesh.get(), layout);
         if (cache.mesh != mesh.get() || cache.meshState != mesh->getStateCount() || cache.layout != layout ||
-            (withCoords && !cache.triangles.hasCoords)) {
+            (withCoords && !cache.triangles.hasCoords) || cache.skinnedPositions != skinned) {
             cache.valid = false;
             cache.tree.Clear();
         }
@@ -311,9 +313,8 @@ st_PickGeometry PickGeometry(Ogre::Entity* entity, bool withCoords, bool animate
         cache.meshState = mesh->getStateCount();
         MeshLayout(mesh.get(), cache.layout);
         cache.valid = true;
-        cache.worldValid = !skinned && cache.worldValid && cache.tree.IsBuilt();
-        if (skinned)
-            cache.worldValid = false;
+        cache.skinnedPositions = skinned;
+        cache.worldValid = false;
     }
     if (!cache.worldValid || cache.position != position || cache.orientation != orientation ||
         cache.scale != scale) {

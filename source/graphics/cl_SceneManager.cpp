@@ -2,6 +2,9 @@
 #include "assets/GameStateRegistration.h"
 #include "common/Registration.h"
 #include "common/cl_CommandTable.h"
+#include <tinyxml.h>
+#include "assets/cl_GameState.h"
+#include "graphics/cl_Camera.h"
 
 namespace {
 // No command is carried out yet; each one says so.
@@ -51,3 +54,27 @@ bool cl_SceneManager::ExecuteCmd(cl_Command* command)
 void cl_SceneManager::LoadFromXml(TiXmlElement* element, const std::string& resourceGroup, bool reload) {}
 
 void cl_SceneManager::UnloadGroup(const std::string& resourceGroup) {}
+
+void cl_SceneManager::NotifyGameStateSaving(cl_GameState* state)
+{
+    TiXmlElement* tree = state ? state->GetStateTree() : nullptr;
+    cl_Camera* camera = cl_Camera::GetSingleton();
+    if (!tree || !camera)
+        return;
+    // Replaced on every save.
+    while (TiXmlElement* old = tree->FirstChildElement("scenemanager"))
+        tree->RemoveChild(old);
+    TiXmlElement section("scenemanager");
+    TiXmlElement element("camera");
+    camera->WriteCameraElement(&element);
+    section.InsertEndChild(element);
+    tree->InsertEndChild(section);
+}
+
+void cl_SceneManager::NotifyNewGameState(cl_GameState* state)
+{
+    TiXmlElement* tree = state ? state->GetStateTree() : nullptr;
+    TiXmlElement* section = tree ? tree->FirstChildElement("scenemanager") : nullptr;
+    if (cl_Camera* camera = cl_Camera::GetSingleton())
+        camera->ReadCameraElement(section ? section->FirstChildElement("camera") : nullptr);
+}

@@ -331,6 +331,8 @@ TEST_F(PickingTest, SkinnedPicksSeeTheCurrentPose)
         {0.0f, true, 0.5f, true},  {0.0f, true, 5.5f, false}, {5.0f, true, 0.5f, false},
         {5.0f, true, 5.5f, true},  {0.0f, true, 0.5f, true},  {5.0f, false, 0.5f, true},
         {5.0f, false, 5.5f, false}, {5.0f, true, 5.5f, true},
+        // A plain pick right after a skinned one sees the mesh's own positions again.
+        {5.0f, false, 0.5f, true},  {5.0f, false, 5.5f, false},
     };
     for (const Case& c : cases) {
         bone->setPosition(c.shift, 0, 0);
