@@ -10,6 +10,7 @@ class SceneNode;
 class TiXmlElement;
 class cl_Navmesh;
 class cl_SceneObject;
+class cl_PatchItem;
 
 // Where a scene object stands: under a parent node, at an offset, turned.
 struct st_SceneObjectLocation {
@@ -35,6 +36,8 @@ public:
     // Item id to current location of every active, persistent, temporary atmo item.
     virtual void GetPersistentAtmoObjects(std::map<std::string, st_SceneObjectLocation>& objects) = 0;
     virtual void LoadSceneIncludes(TiXmlElement* characters, TiXmlElement* items) = 0;
+    // The 2D face of the loaded item, or null.
+    virtual cl_PatchItem* GetPatchItem(const std::string& itemId) = 0;
 
     // Character manager.
     virtual void AddCharacter(const std::string& characterId, const std::string& locationId) = 0;

@@ -37,6 +37,11 @@ public:
     {
         Call(std::string("includes ") + (characters ? "c" : "-") + (items ? "i" : "-"));
     }
+    cl_PatchItem* GetPatchItem(const std::string& id) override
+    {
+        const auto it = patchItems.find(id);
+        return it == patchItems.end() ? nullptr : it->second;
+    }
     void AddCharacter(const std::string& id, const std::string& location) override { Call("addchar " + id + " " + location); }
     void RemoveCharacter(const std::string& id) override { Call("removechar " + id); }
     void MoveCharacter(const std::string& id, const std::string& location) override { Call("movechar " + id + " " + location); }
@@ -81,6 +86,7 @@ public:
     // entity name -> owning scene object id
     std::map<std::string, std::string> owners;
     bool exitCursor = false;
+    std::map<std::string, cl_PatchItem*> patchItems;
 };
 
 // A w x h quad facing +z in the z = 0 plane, centred on the origin; optionally skinned to
