@@ -15,11 +15,10 @@ public:
     bool IsBuilt() const { return m_Built; }
     void Clear();
 
-    // Nearest hit of the ray on either face (or front faces only), as the ray's parameter;
-    // first index of the triangle in triangleStart. Ties keep the triangle of the lower index.
+    // Nearest hit of the ray, as the ray's parameter; faces: 1 front, 2 back, 3 both. First
+    // index of the triangle in triangleStart. Ties keep the triangle of the lower index.
     bool Nearest(const Ogre::Ray& ray, const std::vector<Ogre::Vector3>& positions,
-                 const std::vector<Ogre::uint32>& indices, bool bothFaces, float& distance,
-                 size_t& triangleStart) const;
+                 const std::vector<Ogre::uint32>& indices, int faces, float& distance, size_t& triangleStart) const;
 
 private:
     struct st_Node {
@@ -36,5 +35,8 @@ private:
 
     std::vector<st_Node> m_Nodes;
     std::vector<uint32_t> m_Triangles;  // first index of each triangle, in leaf order
+    // Per leaf (in node order) the distinct vertices of its triangles, for refitting.
+    std::vector<uint32_t> m_LeafVertexStart;
+    std::vector<uint32_t> m_LeafVertices;
     bool m_Built = false;
 };

@@ -71,12 +71,19 @@ void ReadVertexElement(const Ogre::VertexData* data, Ogre::VertexElementSemantic
 }
 
 // Reads the entity's triangles. False without an entity or a mesh.
-bool ReadTriangles(Ogre::Entity* entity, bool withCoords, bool animated, st_MeshTriangles& out)
+// With positionsOnly the indices and coordinates in out stay as they are (a new pose of the
+// same triangles).
+bool ReadTriangles(Ogre::Entity* entity, bool withCoords, bool animated, st_MeshTriangles& out,
+                   bool positionsOnly = false)
 {
     out.positions.clear();
-    out.coords.clear();
-    out.indices.clear();
-    out.hasCoords = withCoords;
+    if (!positionsOnly) {
+        out.coords.clear();
+        out.indices.clear();
+        out.hasCoords = withCoords;
+    } else {
+        withCoords = false;
+    }
     if (!entity)
         return false;
     const Ogre::MeshPtr& mesh = entity->getMesh();
@@ -126,7 +133,8 @@ bool ReadTriangles(Ogre::Entity* entity, bool withCoords, bool animated, st_Mesh
     out.positions.resize(vertexCount);
     if (withCoords)
         out.coords.resize(vertexCount);
-    out.indices.reserve(totalIndices);
+    if (!positionsOnly)
+        out.indices.reserve(totalIndices);
 
     std::vector<float> values;
     auto copyVertices = [&](st_VertexSource& source) {
@@ -147,7 +155,7 @@ bool ReadTriangles(Ogre::Entity* entity, bool withCoords, bool animated, st_Mesh
         Ogre::SubMesh* subMesh = mesh->getSubMesh(i);
         st_VertexSource& source = subMesh->useSharedVertices ? shared : sources[i];
         copyVertices(source);
-        if (!source.data)
+        if (!source.data || positionsOnly)
             continue;
 
         const Ogre::IndexData* indexData = subMesh->indexData;
@@ -216,13 +224,9 @@ struct st_PickCache {
     bool valid = false;
     // The positions are a skinned pose, not the mesh's own.
     bool skinnedPositions = false;
-    // World positions for the last transform.
-    bool worldValid = false;
-    Ogre::Vector3 position;
-    Ogre::Quaternion orientation;
-    Ogre::Vector3 scale;
-    std::vector<Ogre::Vector3> world;
-    // Over the world positions; built once for the triangles, refitted when they move.
+    // The tree fits the current positions.
+    bool fitted = false;
+    // Over the mesh-space positions; built once for the triangles, refitted to each new pose.
     cl_PickTree tree;
 };
 
@@ -277,12 +281,10 @@ st_PickCache& PickCacheOf(Ogre::Entity* entity)
 // every time and the tree refitted to it.
 struct st_PickGeometry {
     const st_MeshTriangles* triangles = nullptr;
-    const std::vector<Ogre::Vector3>* world = nullptr;
     const cl_PickTree* tree = nullptr;
 };
 
-st_PickGeometry PickGeometry(Ogre::Entity* entity, bool withCoords, bool animated, const Ogre::Vector3& position,
-                             const Ogre::Quaternion& orientation, const Ogre::Vector3& scale)
+st_PickGeometry PickGeometry(Ogre::Entity* entity, bool withCoords, bool animated)
 {
     st_PickGeometry geometry;
     const Ogre::MeshPtr& mesh = entity->getMesh();
@@ -290,7 +292,6 @@ st_PickGeometry PickGeometry(Ogre::Entity* entity, bool withCoords, bool animate
         return geometry;
     const bool skinned = animated && entity->hasSkeleton();
     st_PickCache& cache = PickCacheOf(entity);
-    bool moved = false;
     if (cache.valid) {
         std::vector<std::uintptr_t> layout;
         MeshLayout(mesh.get(), layout);
@@ -300,64 +301,67 @@ st_PickGeometry PickGeometry(Ogre::Entity* entity, bool withCoords, bool animate
             cache.tree.Clear();
         }
     }
-    if (!cache.valid || skinned) {
-        const std::vector<Ogre::uint32> oldIndices = cache.valid ? cache.triangles.indices : std::vector<Ogre::uint32>();
-        if (!ReadTriangles(entity, withCoords || cache.triangles.hasCoords, animated, cache.triangles)) {
+    if (cache.valid && skinned) {
+        // A new pose of the same triangles (the layout check above caught any other change).
+        const size_t count = cache.triangles.positions.size();
+        if (!ReadTriangles(entity, false, animated, cache.triangles, true) ||
+            cache.triangles.positions.size() != count) {
             cache.valid = false;
             cache.tree.Clear();
             return geometry;
         }
-        if (!cache.valid || oldIndices != cache.triangles.indices)
+        cache.fitted = false;
+    } else if (!cache.valid) {
+        if (!ReadTriangles(entity, withCoords, animated, cache.triangles)) {
             cache.tree.Clear();
+            return geometry;
+        }
+        cache.tree.Clear();
         cache.mesh = mesh.get();
         cache.meshState = mesh->getStateCount();
         MeshLayout(mesh.get(), cache.layout);
         cache.valid = true;
         cache.skinnedPositions = skinned;
-        cache.worldValid = false;
-    }
-    if (!cache.worldValid || cache.position != position || cache.orientation != orientation ||
-        cache.scale != scale) {
-        const std::vector<Ogre::Vector3>& positions = cache.triangles.positions;
-        cache.world.resize(positions.size());
-        for (size_t j = 0; j < positions.size(); ++j)
-            cache.world[j] = ToWorld(positions[j], position, orientation, scale);
-        cache.position = position;
-        cache.orientation = orientation;
-        cache.scale = scale;
-        cache.worldValid = true;
-        moved = true;
     }
     if (!cache.tree.IsBuilt())
-        cache.tree.Build(cache.world, cache.triangles.indices);
-    else if (moved)
-        cache.tree.Refit(cache.world, cache.triangles.indices);
+        cache.tree.Build(cache.triangles.positions, cache.triangles.indices);
+    else if (!cache.fitted)
+        cache.tree.Refit(cache.triangles.positions, cache.triangles.indices);
+    cache.fitted = true;
     geometry.triangles = &cache.triangles;
-    geometry.world = &cache.world;
     geometry.tree = &cache.tree;
     return geometry;
 }
 
 // Nearest triangle of one entity; coords interpolated when asked for (front faces only then).
+// The ray is taken into the mesh's own space, where the triangles and their tree are kept:
+// the ray's parameter, and so the distance, stays the same under the affine map.
 bool EntityNearest(Ogre::Entity* entity, const Ogre::Ray& ray, bool animated, Ogre::Vector2* coord, float& distance)
 {
     Ogre::Node* node = entity ? entity->getParentNode() : nullptr;
     if (!node)
         return false;
-    const st_PickGeometry geometry = PickGeometry(entity, coord != nullptr, animated, node->_getDerivedPosition(),
-                                                  node->_getDerivedOrientation(), node->getScale());
+    const Ogre::Vector3 scale = node->getScale();
+    if (scale.x == 0.0f || scale.y == 0.0f || scale.z == 0.0f)
+        return false;  // flattened to nothing: no triangle can be hit
+    const st_PickGeometry geometry = PickGeometry(entity, coord != nullptr, animated);
     if (!geometry.triangles)
         return false;
-    const std::vector<Ogre::Vector3>& vertices = *geometry.world;
+    const Ogre::Quaternion inverse = node->_getDerivedOrientation().Inverse();
+    const Ogre::Ray local((inverse * (ray.getOrigin() - node->_getDerivedPosition())) / scale,
+                          (inverse * ray.getDirection()) / scale);
+    // A mirroring scale turns front faces into back faces in mesh space.
+    const bool mirrored = scale.x * scale.y * scale.z < 0.0f;
+    const std::vector<Ogre::Vector3>& vertices = geometry.triangles->positions;
     const std::vector<Ogre::uint32>& indices = geometry.triangles->indices;
     size_t i = 0;
-    if (!geometry.tree->Nearest(ray, vertices, indices, coord == nullptr, distance, i))
+    if (!geometry.tree->Nearest(local, vertices, indices, coord ? (mirrored ? 2 : 1) : 3, distance, i))
         return false;
     if (coord) {
         const Ogre::Vector3& k = vertices[indices[i]];
         const Ogre::Vector3& l = vertices[indices[i + 1]];
         const Ogre::Vector3& m = vertices[indices[i + 2]];
-        const Ogre::Vector3 p = ray.getPoint(distance);
+        const Ogre::Vector3 p = local.getPoint(distance);
         const Ogre::Real area = (l - k).crossProduct(m - k).length();
         if (area > 0.0f) {
             const std::vector<Ogre::Vector2>& coords = geometry.triangles->coords;

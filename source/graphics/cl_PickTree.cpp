@@ -44,6 +44,8 @@ void cl_PickTree::Clear()
 {
     m_Nodes.clear();
     m_Triangles.clear();
+    m_LeafVertexStart.clear();
+    m_LeafVertices.clear();
     m_Built = false;
 }
 
@@ -61,6 +63,19 @@ void cl_PickTree::Build(const std::vector<Ogre::Vector3>& positions, const std::
     if (count > 0)
         BuildNode(triangles, centres, 0, count, positions, indices);
     m_Triangles = std::move(triangles);
+    for (const st_Node& node : m_Nodes) {
+        if (node.count == 0)
+            continue;
+        m_LeafVertexStart.push_back(uint32_t(m_LeafVertices.size()));
+        const size_t begin = m_LeafVertices.size();
+        for (uint32_t i = node.first; i < node.first + node.count; ++i)
+            for (int k = 0; k < 3; ++k) {
+                const uint32_t v = indices[m_Triangles[i] + k];
+                if (std::find(m_LeafVertices.begin() + begin, m_LeafVertices.end(), v) == m_LeafVertices.end())
+                    m_LeafVertices.push_back(v);
+            }
+    }
+    m_LeafVertexStart.push_back(uint32_t(m_LeafVertices.size()));
     m_Built = true;
 }
 
@@ -109,19 +124,29 @@ uint32_t cl_PickTree::BuildNode(std::vector<uint32_t>& triangles, std::vector<Og
     return at;
 }
 
-void cl_PickTree::Refit(const std::vector<Ogre::Vector3>& positions, const std::vector<Ogre::uint32>& indices)
+void cl_PickTree::Refit(const std::vector<Ogre::Vector3>& positions, const std::vector<Ogre::uint32>&)
 {
-    // Children come after their parent: walk backwards.
+    // Children come after their parent: walk backwards; leaves are numbered backwards too.
+    size_t leaf = m_LeafVertexStart.size() - 1;
     for (size_t n = m_Nodes.size(); n-- > 0;) {
         st_Node& node = m_Nodes[n];
         if (node.count > 0) {
-            Ogre::Vector3 min(std::numeric_limits<float>::max());
-            Ogre::Vector3 max(-std::numeric_limits<float>::max());
-            for (uint32_t i = node.first; i < node.first + node.count; ++i)
-                for (int k = 0; k < 3; ++k)
-                    Grow(min, max, positions[indices[m_Triangles[i] + k]]);
-            node.min = min;
-            node.max = max;
+            --leaf;
+            const uint32_t* v = m_LeafVertices.data() + m_LeafVertexStart[leaf];
+            const uint32_t* end = m_LeafVertices.data() + m_LeafVertexStart[leaf + 1];
+            float minX = positions[*v].x, minY = positions[*v].y, minZ = positions[*v].z;
+            float maxX = minX, maxY = minY, maxZ = minZ;
+            for (++v; v < end; ++v) {
+                const Ogre::Vector3& p = positions[*v];
+                minX = std::min(minX, p.x);
+                minY = std::min(minY, p.y);
+                minZ = std::min(minZ, p.z);
+                maxX = std::max(maxX, p.x);
+                maxY = std::max(maxY, p.y);
+                maxZ = std::max(maxZ, p.z);
+            }
+            node.min = Ogre::Vector3(minX, minY, minZ);
+            node.max = Ogre::Vector3(maxX, maxY, maxZ);
         } else {
             const st_Node& left = m_Nodes[n + 1];
             const st_Node& right = m_Nodes[node.first];
@@ -134,7 +159,7 @@ void cl_PickTree::Refit(const std::vector<Ogre::Vector3>& positions, const std::
 }
 
 bool cl_PickTree::Nearest(const Ogre::Ray& ray, const std::vector<Ogre::Vector3>& positions,
-                          const std::vector<Ogre::uint32>& indices, bool bothFaces, float& distance,
+                          const std::vector<Ogre::uint32>& indices, int faces, float& distance,
                           size_t& triangleStart) const
 {
     if (m_Nodes.empty())
@@ -157,7 +182,8 @@ bool cl_PickTree::Nearest(const Ogre::Ray& ray, const std::vector<Ogre::Vector3>
             for (uint32_t i = node.first; i < node.first + node.count; ++i) {
                 const uint32_t t = m_Triangles[i];
                 const std::pair<bool, Ogre::Real> hit = Ogre::Math::intersects(
-                    ray, positions[indices[t]], positions[indices[t + 1]], positions[indices[t + 2]], true, bothFaces);
+                    ray, positions[indices[t]], positions[indices[t + 1]], positions[indices[t + 2]], (faces & 1) != 0,
+                    (faces & 2) != 0);
                 if (!hit.first || hit.second < 0.0f)
                     continue;
                 if (hit.second < best || (hit.second == best && t < bestTriangle)) {

@@ -196,6 +196,19 @@ TEST_F(PickingTest, CoordinatesOnFrontFacesOnly)
         PerTriangleHitTestWithCoords(Query(Ogre::Vector3(1, -1, -20), Ogre::Vector3::UNIT_Z), untouched, false);
     EXPECT_FALSE(behind.hit);
     EXPECT_EQ(untouched, Ogre::Vector2(-1, -1));
+
+    // Mirrored along x, its triangles turn round and face -z: seen from behind they are front faces.
+    entity->getParentSceneNode()->setScale(-2, 2, 2);
+    scene->getRootSceneNode()->_update(true, false);
+    EXPECT_FALSE(PerTriangleHitTestWithCoords(Query(Ogre::Vector3(1, -1, 0), -Ogre::Vector3::UNIT_Z), coord, false).hit);
+    const st_HitResult mirrored =
+        PerTriangleHitTestWithCoords(Query(Ogre::Vector3(1, -1, -20), Ogre::Vector3::UNIT_Z), coord, false);
+    EXPECT_TRUE(mirrored.hit);
+    EXPECT_NEAR(mirrored.position.z, -5.0f, 1e-4f);
+    // Flattened to nothing, nothing is hit.
+    entity->getParentSceneNode()->setScale(2, 0, 2);
+    scene->getRootSceneNode()->_update(true, false);
+    EXPECT_FALSE(PerTriangleHitTest(Query(Ogre::Vector3(1, 0, 0), -Ogre::Vector3::UNIT_Z), false).hit);
 }
 
 TEST_F(PickingTest, SoftwareSkinnedPose)
