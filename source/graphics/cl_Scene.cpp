@@ -658,6 +658,7 @@ void cl_Scene::VisualizeSceneNode(const std::string& nodeName)
     if (!m_NodeMarker) {
         try {
             m_NodeMarker = m_SceneManager->createEntity("sceneNodeVis", "axes.mesh");
+            m_NodeMarker->setMaterialName("BaseWhiteNoLighting");
             m_NodeMarker->setRenderQueueGroup(100);
         } catch (const Ogre::Exception& e) {
             LOG_ERROR("The scene node marker could not be made: %s", e.getDescription().c_str());

@@ -444,6 +444,17 @@ TEST_F(SceneTest, DumpsOfHelpersAndNodes)
     pools.log.lines.clear();
     scene.VisualizeSceneNode("sp_default");
     EXPECT_FALSE(pools.log.lines.empty());
+    // With the bundle's generated marker it hangs on the node asked for, and moves on request.
+    Ogre::ResourceGroupManager::getSingleton().addResourceLocation(std::string(RUVO_BUNDLE_DIR) + "/gamedata/interface",
+                                                                   "FileSystem", "General");
+    scene.VisualizeSceneNode("sp_default");
+    ASSERT_TRUE(world.ogre.scene->hasEntity("sceneNodeVis"));
+    Ogre::Entity* marker = world.ogre.scene->getEntity("sceneNodeVis");
+    EXPECT_EQ(marker->getParentSceneNode()->getName(), "sp_default");
+    EXPECT_EQ(marker->getRenderQueueGroup(), 100);
+    Helpers({"op_x"});
+    scene.VisualizeSceneNode("op_x");
+    EXPECT_EQ(marker->getParentSceneNode()->getName(), "op_x");
 
     cl_Scene unloaded;
     EXPECT_EQ(unloaded.GetSceneRoot(), nullptr);
