@@ -1,6 +1,7 @@
 #include "BaseApplication.h"
 
 #include <sstream>
+#include "common/UserFile.h"
 #include "platform/Platform.h"
 
 // One application per process; registered in the constructor's body, where the
@@ -118,7 +119,14 @@ bool BaseApplication::configure()
         return false;
     std::string desktopMode = DesktopModeString();
     mRoot->setRenderSystem(rs);
-    bool restored = mRoot->restoreConfig() && mRoot->getRenderSystem() == rs;
+    bool restored = false;
+    try {
+        restored = mRoot->restoreConfig() && mRoot->getRenderSystem() == rs;
+    } catch (const Ogre::Exception& e) {
+        // Unreadable saved settings: the defaults below take over.
+        Ogre::LogManager::getSingleton().logMessage("Saved render settings cannot be read: " + e.getDescription(),
+                                                    Ogre::LML_CRITICAL);
+    }
     if (mRoot->getRenderSystem() != rs)
         mRoot->setRenderSystem(rs);
     const Ogre::ConfigOptionMap& options = rs->getConfigOptions();
@@ -133,7 +141,8 @@ bool BaseApplication::configure()
     if (options.count("VSync"))
         rs->setConfigOption("VSync", "Yes");
     rs->setConfigOption("Video Mode", ChooseVideoMode(restored, restoredMode, desktopMode, possible));
-    mRoot->saveConfig();
+    // Through a temporary file; a folder that cannot be written is reported and the game plays on.
+    SaveOgreSettings(*mRoot, mOgreConfigFile);
     mWindowTitle = "Quenfold";
     mWindow = mRoot->initialise(true, mWindowTitle);
     return mWindow != nullptr;

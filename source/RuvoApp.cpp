@@ -213,6 +213,7 @@ bool RuvoApp::go()
 void RuvoApp::createRoot()
 {
     BaseApplication::createRoot();
+    m_Config->SetRenderSettingsFile(mOgreConfigFile);
     // The overlay system must exist before any overlay script is parsed.
     m_OverlaySystem = new Ogre::OverlaySystem();
 }

@@ -11,9 +11,10 @@ constexpr int kMaxXmlNesting = 256;
 
 // Parses text into document (cleared first). TinyXML gets a copy cut at the first NUL and at an
 // incomplete trailing UTF-8 character and padded with terminators. True when the document is well
-// formed; otherwise the error stays in the document and is logged with sourceName, row and column.
+// formed; otherwise the error stays in the document and is logged with sourceName, row and column
+// (a refused document always, a malformed one unless the caller logs it in its own words).
 bool ParseXml(TiXmlDocument& document, const std::string& text, const std::string& sourceName,
-              TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING);
+              TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING, bool logMalformed = true);
 
 // Reads the file and parses it like ParseXml, with line ends normalised as TinyXML's LoadFile does.
 // A file that cannot be opened leaves TIXML_ERROR_OPENING_FILE in the document and is not logged:

@@ -10,6 +10,7 @@
 #include "assets/cl_TopicAsset.h"
 #include "common/Command.h"
 #include "common/Logger.h"
+#include "common/XmlParse.h"
 
 namespace {
 
@@ -232,7 +233,7 @@ bool SetAsset(cl_PoolManager* pools, CmdArgs& args)
         return true;
     }
     TiXmlDocument document;
-    document.Parse(args.Str(1).c_str());
+    ParseXml(document, args.Str(1), "the asset text of '" + id + "'");
     if (TiXmlElement* element = document.FirstChildElement("asset")) {
         if (asset->GetPool())
             asset->GetPool()->UpdateAsset(asset, element);

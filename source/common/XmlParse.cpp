@@ -1,6 +1,7 @@
 #include "common/XmlParse.h"
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include "common/Logger.h"
@@ -281,7 +282,8 @@ int XmlNestingDepth(const std::string& text, TiXmlEncoding encoding, int limit)
     return NestingScanner(prepared, encoding, limit).Run();
 }
 
-bool ParseXml(TiXmlDocument& document, const std::string& text, const std::string& sourceName, TiXmlEncoding encoding)
+bool ParseXml(TiXmlDocument& document, const std::string& text, const std::string& sourceName, TiXmlEncoding encoding,
+              bool logMalformed)
 {
     std::string prepared = PrepareText(text);
     document.Clear();
@@ -302,8 +304,9 @@ bool ParseXml(TiXmlDocument& document, const std::string& text, const std::strin
     prepared.append(kPadding, '\0');
     document.Parse(prepared.c_str(), nullptr, encoding);
     if (document.Error()) {
-        LOG_ERROR("XML '%s' is malformed: %s (row %i, column %i).", sourceName.c_str(), document.ErrorDesc(),
-                  document.ErrorRow(), document.ErrorCol());
+        if (logMalformed)
+            LOG_ERROR("XML '%s' is malformed: %s (row %i, column %i).", sourceName.c_str(), document.ErrorDesc(),
+                      document.ErrorRow(), document.ErrorCol());
         return false;
     }
     return true;
@@ -314,8 +317,9 @@ bool ParseXmlFile(TiXmlDocument& document, const std::string& path, TiXmlEncodin
     document.Clear();
     document.ClearError();
     document.SetValue(path);
+    std::error_code ec;
     std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    if (!file || std::filesystem::is_directory(path, ec)) {
         document.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
         return false;
     }

@@ -1,10 +1,13 @@
 #include "common/cl_Config.h"
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <OgreRoot.h>
 #include <OgreStringConverter.h>
 #include <tinyxml.h>
 #include "common/Logger.h"
+#include "common/UserFile.h"
+#include "common/XmlParse.h"
 
 namespace {
 const char* const kRootName = "config";
@@ -82,19 +85,33 @@ bool cl_Config::Load(const std::string& fileName)
     m_Root = nullptr;
 
     // The player's file first; one that cannot be read or has no "config" element gives way
-    // to the shipped defaults.
-    for (const std::string& file : {userFile, appFile}) {
-        m_Document->Clear();
-        if (!m_Document->LoadFile(file.c_str())) {
-            if (m_Document->ErrorId() != TiXmlBase::TIXML_ERROR_OPENING_FILE)
-                LOG_ERROR("Preferences '%s' cannot be read: %s (row %i).", file.c_str(), m_Document->ErrorDesc(),
-                          m_Document->ErrorRow());
+    // to the shipped defaults, and is kept aside so the next save does not destroy it.
+    const std::string files[] = {userFile, appFile};
+    for (const std::string& file : files) {
+        if (m_FileName.empty())
+            break;
+        const bool isUserFile = &file == &files[0];
+        std::error_code ec;
+        const bool exists = std::filesystem::is_regular_file(file, ec);
+        std::string problem;
+        if (ParseXmlFile(*m_Document, file)) {
+            m_Root = m_Document->FirstChildElement(kRootName);
+            if (m_Root)
+                break;
+            problem = string_format("no '%s' element", kRootName);
+        } else if (m_Document->ErrorId() != TiXmlBase::TIXML_ERROR_OPENING_FILE) {
+            problem = string_format("malformed XML in row %i, column %i", m_Document->ErrorRow(),
+                                    m_Document->ErrorCol());
+        } else if (exists) {
+            problem = "it cannot be opened";
+        } else {
             continue;
         }
-        m_Root = m_Document->FirstChildElement(kRootName);
-        if (m_Root)
-            break;
-        LOG_ERROR("Preferences '%s' have no '%s' element.", file.c_str(), kRootName);
+        m_Document->Clear();
+        if (isUserFile)
+            KeepDamagedUserFile(file, problem);
+        else
+            LOG_ERROR("Preferences '%s' cannot be read: %s.", file.c_str(), problem.c_str());
     }
     if (!m_Root) {
         LOG_ERROR("No preferences could be read from '%s' nor '%s'.", userFile.c_str(), appFile.c_str());
@@ -112,25 +129,22 @@ bool cl_Config::Save()
 
     TiXmlDocument onDisk;
     TiXmlElement* oldRoot = nullptr;
-    if (onDisk.LoadFile(userFile.c_str()))
+    if (ParseXmlFile(onDisk, userFile))
         oldRoot = onDisk.FirstChildElement(kRootName);
     NotifyChanges(oldRoot, m_Root);
 
-    if (Ogre::Root* root = Ogre::Root::getSingletonPtr()) {
-        try {
-            root->saveConfig();
-        } catch (const Ogre::Exception& e) {
-            LOG_ERROR("OGRE's render settings could not be saved: %s", e.getDescription().c_str());
-        }
-    }
+    Ogre::Root* root = Ogre::Root::getSingletonPtr();
+    if (root && !m_RenderSettingsFile.empty())
+        SaveOgreSettings(*root, m_RenderSettingsFile);
 
     bool written = false;
     if (m_FileName.empty())
         LOG_ERROR("Preferences cannot be saved: no file name was loaded.");
     else {
-        written = m_Document->SaveFile(userFile.c_str());
-        if (!written)
-            LOG_ERROR("Preferences cannot be written to '%s'.", userFile.c_str());
+        TiXmlPrinter printer;
+        m_Document->Accept(&printer);
+        // Written through a temporary file: the player's settings survive a kill or a full disk.
+        written = WriteUserFile(userFile, printer.Str());
     }
     m_Unsaved = false;
     return written;

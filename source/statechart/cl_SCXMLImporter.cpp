@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <tinyxml.h>
 #include "common/Logger.h"
+#include "common/XmlParse.h"
 #include "statechart/BasicState.h"
 #include "statechart/StateChartTemplate.h"
 #include "statechart/Transition.h"
@@ -18,9 +19,9 @@ StateChartTemplate* cl_SCXMLImporter::FromFile(const std::string& path)
     // A damaged file is refused as a whole: a half-read chart would run with
     // states and transitions silently missing.
     TiXmlDocument doc;
-    if (!doc.LoadFile(fileName.c_str(), TIXML_ENCODING_UNKNOWN)) {
-        LOG_ERROR("Could not read the state chart '%s': %s (row %i, column %i).", fileName.c_str(), doc.ErrorDesc(),
-                  doc.ErrorRow(), doc.ErrorCol());
+    if (!ParseXmlFile(doc, fileName, TIXML_ENCODING_UNKNOWN)) {
+        if (doc.ErrorId() == TiXmlBase::TIXML_ERROR_OPENING_FILE)
+            LOG_ERROR("Could not open the state chart '%s'.", fileName.c_str());
         return nullptr;
     }
     TiXmlElement* scxml = doc.FirstChildElement("scxml");
