@@ -140,7 +140,13 @@ std::vector<BasicState*> cl_SCXMLImporter::GetStateListByString(const std::strin
         if (end > start) {
             const std::string id = text.substr(start, end - start);
             // An unknown id is dropped: the interpreter may only enter real states.
-            if (BasicState* state = GetStateByName(id))
+            BasicState* state = GetStateByName(id);
+            if (state && std::find(states.begin(), states.end(), state) != states.end())
+                // Entering it twice would double every eventless step from there on.
+                LOG_WARNING("The state chart '%s' names the target state '%s' twice in one transition; it is "
+                            "entered once.",
+                            fileName.c_str(), id.c_str());
+            else if (state)
                 states.push_back(state);
             else
                 LOG_ERROR("The state chart '%s' names the unknown target state '%s'.", fileName.c_str(), id.c_str());
