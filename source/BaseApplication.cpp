@@ -84,10 +84,16 @@ void BaseApplication::setupResources()
 {
     Ogre::ConfigFile cf;
     cf.load(mResourcesFile, "\t:=", true);
+    // Locations are relative to the folder of resources.cfg (the application directory), not to
+    // the working directory the program was started from.
+    const std::string::size_type slash = mResourcesFile.find_last_of('/');
+    const std::string base = slash == std::string::npos ? std::string() : mResourcesFile.substr(0, slash + 1);
     for (auto& section : cf.getSettingsBySection()) {
-        for (auto& setting : section.second)
-            Ogre::ResourceGroupManager::getSingleton().addResourceLocation(setting.second, setting.first,
-                                                                           section.first);
+        for (auto& setting : section.second) {
+            const std::string& path = setting.second;
+            const std::string location = !path.empty() && path[0] == '/' ? path : base + path;
+            Ogre::ResourceGroupManager::getSingleton().addResourceLocation(location, setting.first, section.first);
+        }
     }
 }
 
