@@ -1,6 +1,7 @@
 #include "BaseApplication.h"
 
 #include <sstream>
+#include "common/Interfaces/ISingleton.h"
 #include "common/UserFile.h"
 #include "platform/Platform.h"
 
@@ -21,7 +22,8 @@ BaseApplication* BaseApplication::getSingletonPtr()
 
 BaseApplication::BaseApplication()
 {
-    assert(!msSingleton && "second application object");
+    if (msSingleton)
+        StopOnSecondSingleton(typeid(BaseApplication).name());
     msSingleton = this;
 }
 
@@ -37,7 +39,8 @@ BaseApplication::~BaseApplication()
         delete mRoot;
         mRoot = nullptr;
     }
-    msSingleton = nullptr;
+    if (msSingleton == this)
+        msSingleton = nullptr;
 }
 
 bool BaseApplication::go()

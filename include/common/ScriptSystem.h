@@ -1,11 +1,14 @@
 #pragma once
+#include <memory>
 #include <string>
+#include <vector>
 #include "common/Argument.h"
 #include "common/CommandDistributor.h"
 #include "common/Interfaces/ISingleton.h"
 
 struct lua_State;
 class TiXmlElement;
+class cl_Command;
 
 // The engine's script interface and its only command distributor. Hides Lua
 // from its users; cl_LuaScriptSystem is the implementation.
@@ -71,10 +74,15 @@ public:
 
 private:
     bool RunLoadedChunk(int baseTop, cl_ArgList* results);
+    int SendCmdFromLua(lua_State* L, cl_Command& command);
 
     static int LuaSendCmd(lua_State* L);
     static int LuaExecute(lua_State* L);
     static int LuaTestFunc(lua_State* L);
 
     lua_State* m_L = nullptr;
+    // sendcmd keeps one command per nesting depth and uses it again, so a call
+    // allocates nothing once its arguments have been seen at that depth.
+    std::vector<std::unique_ptr<cl_Command>> m_SendCmdCommands;
+    size_t m_SendCmdDepth = 0;
 };

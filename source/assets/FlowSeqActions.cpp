@@ -329,13 +329,10 @@ cl_UnavailableSeqAction::cl_UnavailableSeqAction(TiXmlElement* element, const st
 {
     m_KeepsInteractive = keepsInteractive;
     if (element)
-        m_Element = new TiXmlElement(*element);
+        m_Element = std::make_unique<TiXmlElement>(*element);
 }
 
-cl_UnavailableSeqAction::~cl_UnavailableSeqAction()
-{
-    delete m_Element;
-}
+cl_UnavailableSeqAction::~cl_UnavailableSeqAction() = default;
 
 void cl_UnavailableSeqAction::Start()
 {

@@ -204,14 +204,14 @@ cl_Asset* cl_AssetPool::LoadAsset(TiXmlElement* element)
     }
 
     if (TiXmlElement* logicElement = element->FirstChildElement("logic")) {
-        StateChartTemplate* chart = nullptr;
+        std::unique_ptr<StateChartTemplate> chart;
         if (const char* file = logicElement->Attribute("statechart")) {
             // State charts are found in the chapter folder, for common assets too.
             cl_GameState* state = cl_GameState::GetSingleton();
             const std::string folder = state ? state->GetChapterFolder() : std::string();
             chart = cl_SCXMLImporter::FromFile(folder + file);
         }
-        cl_AssetLogic* logic = new cl_AssetLogic(chart, id);
+        cl_AssetLogic* logic = new cl_AssetLogic(std::move(chart), id);
         logic->FromXml(logicElement);
         asset->SetLogic(logic);
     }

@@ -3,11 +3,46 @@
 #include <ctime>
 #include "common/Command.h"
 #include "common/Logger.h"
+#include "common/cl_CommandTable.h"
 #include "common/ScriptSystem.h"
 
 namespace {
 const char* const kDefaultGroup = "default";
 const char* const kReceiverId = "gametime";
+
+// Every command reads the group and the value before its id is looked at.
+struct st_ClockCommand {
+    cl_GameTime& clock;
+    std::string group;
+    float value;
+};
+
+bool SetTimeFlow(st_ClockCommand& c, cl_CommandArgs&)
+{
+    c.clock.SetTimeFlow(c.group, c.value);
+    return true;
+}
+
+bool SetMinCap(st_ClockCommand& c, cl_CommandArgs&)
+{
+    c.clock.SetTimeMinCap(c.group, c.value);
+    return true;
+}
+
+bool SetMaxCap(st_ClockCommand& c, cl_CommandArgs&)
+{
+    c.clock.SetTimeMaxCap(c.group, c.value);
+    return true;
+}
+
+const st_CommandRow<st_ClockCommand> s_Rows[] = {
+    {"SETTIMEFLOW", SetTimeFlow},
+    {"SETMINCAP", SetMinCap},
+    {"SETMAXCAP", SetMaxCap},
+};
+
+// Ids are case-insensitive.
+const cl_CommandTable<st_ClockCommand> s_Commands(kReceiverId, s_Rows, OTHERCMD_UNKNOWN_ERROR, CMDID_UPPER_CASED);
 }  // namespace
 
 cl_GameTime::cl_GameTime()
@@ -32,43 +67,23 @@ bool cl_GameTime::ExecuteCmd(cl_Command* command)
 {
     if (!command)
         return false;
-    std::string id = command->GetId();
-    for (char& c : id)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-
-    std::string group = kDefaultGroup;
-    const cl_Argument* groupArg = command->GetInArgs().GetCount() > 0 ? command->GetInArg(0) : nullptr;
-    if (groupArg && groupArg->GetType() == cl_Argument::TYPE_STRING)
-        group = groupArg->GetString();
+    cl_CommandArgs args(command);
+    st_ClockCommand clock{*this, kDefaultGroup, 1.0f};
+    if (args.Type(0) == cl_Argument::TYPE_STRING)
+        clock.group = args.Str(0);
     else
         LOG_WARNING("A group name is expected as first argument but couldn't be found!");
 
-    float value = 1.0f;
-    const cl_Argument* valueArg = command->GetInArgs().GetCount() > 1 ? command->GetInArg(1) : nullptr;
-    if (!valueArg)
+    if (!args.Has(1))
         LOG_WARNING("A value type is expected as second argument!");
-    else if (valueArg->GetType() == cl_Argument::TYPE_INT)
-        value = static_cast<float>(valueArg->GetInt());
-    else if (valueArg->GetType() == cl_Argument::TYPE_DOUBLE)
-        value = static_cast<float>(valueArg->GetDouble());
+    else if (args.Type(1) == cl_Argument::TYPE_INT)
+        clock.value = static_cast<float>(args.Int(1));
+    else if (args.Type(1) == cl_Argument::TYPE_DOUBLE)
+        clock.value = static_cast<float>(args.Double(1));
     else
         LOG_WARNING("The second argument has to be an int or double value!");
 
-    if (id == "SETTIMEFLOW") {
-        SetTimeFlow(group, value);
-        return true;
-    }
-    if (id == "SETMINCAP") {
-        SetTimeMinCap(group, value);
-        return true;
-    }
-    if (id == "SETMAXCAP") {
-        SetTimeMaxCap(group, value);
-        return true;
-    }
-    LOG_ERROR("Received unknown Cmd '%s'!", id.c_str());
-    return false;
+    return s_Commands.Execute(clock, command);
 }
 
 cl_GameTime::st_TimeListenerGroupEntry& cl_GameTime::GetOrCreateGroup(const std::string& group)

@@ -3,6 +3,7 @@
 #include <exception>
 #include <lua.hpp>
 #include "common/Command.h"
+#include "common/Interfaces/ICommandReceiver.h"
 #include "common/Logger.h"
 #include "common/LuaArgumentConverter.h"
 #include "common/LuaXmlConverter.h"
@@ -182,55 +183,81 @@ bool cl_LuaScriptSystem::SetGlobal(const std::string& name, const cl_Argument& v
 int cl_LuaScriptSystem::LuaSendCmd(lua_State* L)
 {
     cl_LuaScriptSystem* system = SystemFromUpvalue(L);
-    int argc = lua_gettop(L);
-    if (argc < 2) {
+    if (lua_gettop(L) < 2) {
         LOG_ERROR("'sendcmd' failed. Not enough arguments!");
         lua_settop(L, 0);
         return 0;
     }
-    if (!lua_isstring(L, 1) || !lua_isstring(L, 2)) {
+    // A receiver may run scripts that call sendcmd in turn: each depth has its own command.
+    std::vector<std::unique_ptr<cl_Command>>& commands = system->m_SendCmdCommands;
+    if (commands.size() <= system->m_SendCmdDepth)
+        commands.emplace_back(new cl_Command);
+    cl_Command& command = *commands[system->m_SendCmdDepth];
+    ++system->m_SendCmdDepth;
+    struct DepthGuard {
+        size_t& depth;
+        ~DepthGuard() { --depth; }
+    } guard{system->m_SendCmdDepth};
+    return system->SendCmdFromLua(L, command);
+}
+
+int cl_LuaScriptSystem::SendCmdFromLua(lua_State* L, cl_Command& command)
+{
+    const int argc = lua_gettop(L);
+    size_t receiverLength = 0;
+    size_t idLength = 0;
+    const char* receiverId = LuaArgumentConverter::ToText(L, 1, receiverLength);
+    const char* commandId = LuaArgumentConverter::ToText(L, 2, idLength);
+    if (!receiverId || !commandId) {
         LOG_ERROR("'sendcmd' failed. Receiver id and command id must be strings!");
         lua_settop(L, 0);
         return 0;
     }
-    std::string receiverId = lua_tostring(L, 1);
-    bool sent = false;
-    int outCount = 0;
-    {
-        cl_Command command(lua_tostring(L, 2));
-        for (int i = 3; i <= argc; ++i) {
-            if (!LuaArgumentConverter::LuaToArgument(L, i, *command.GetInArg(-1))) {
-                LOG_ERROR("'sendcmd' failed. Couldn't handle argument %i!", i);
-                lua_settop(L, 0);
-                return 0;
-            }
-        }
-        lua_settop(L, 0);
-
-        // A receiver may run scripts in turn; our arguments are off the stack.
-        try {
-            system->SendCmd(receiverId, &command);
-        } catch (const std::exception& e) {
-            LOG_ERROR("'sendcmd' failed. Receiver '%s' threw on '%s': %s", receiverId.c_str(),
-                      command.GetId().c_str(), e.what());
+    command.SetId(commandId, idLength);
+    command.GetOutArgs().Clear();
+    // The in-arguments of the last call at this depth are overwritten, keeping their storage.
+    cl_ArgList& in = command.GetInArgs();
+    in.Truncate(argc - 2);
+    for (int i = 3; i <= argc; ++i) {
+        cl_Argument* arg = i - 3 < in.GetCount() ? in.Get(i - 3) : in.Get(-1);
+        if (!LuaArgumentConverter::LuaToArgument(L, i, *arg)) {
+            LOG_ERROR("'sendcmd' failed. Couldn't handle argument %i!", i);
+            lua_settop(L, 0);
             return 0;
-        } catch (...) {
-            LOG_ERROR("'sendcmd' failed. Receiver '%s' threw on '%s'.", receiverId.c_str(), command.GetId().c_str());
-            return 0;
-        }
-        sent = true;
-
-        int base = lua_gettop(L);
-        outCount = command.GetOutArgs().GetCount();
-        for (int i = 0; i < outCount; ++i) {
-            if (!LuaArgumentConverter::ArgumentToLua(L, *command.GetOutArg(i))) {
-                LOG_ERROR("'sendcmd' failed. Couldn't return value %i!", i + 1);
-                lua_settop(L, base);
-                return 0;
-            }
         }
     }
-    return sent ? outCount : 0;
+    // Found while the id is still on the stack; an unknown id gives its warning and no results.
+    ICommandReceiver* receiver = GetCmdReceiver(std::string_view(receiverId, receiverLength));
+    lua_settop(L, 0);
+    if (!receiver)
+        return 0;
+
+    // A receiver may run scripts in turn; our arguments are off the stack.
+    try {
+        receiver->ExecuteCmd(&command);
+    } catch (const std::exception& e) {
+        LOG_ERROR("'sendcmd' failed. Receiver '%s' threw on '%s': %s", ResolveCmdReceiverId(receiver).c_str(),
+                  command.GetId().c_str(), e.what());
+        return 0;
+    } catch (...) {
+        LOG_ERROR("'sendcmd' failed. Receiver '%s' threw on '%s'.", ResolveCmdReceiverId(receiver).c_str(),
+                  command.GetId().c_str());
+        return 0;
+    }
+
+    const int base = lua_gettop(L);
+    const int outCount = command.GetOutArgs().GetCount();
+    for (int i = 0; i < outCount; ++i) {
+        if (!LuaArgumentConverter::ArgumentToLua(L, *command.GetOutArg(i))) {
+            LOG_ERROR("'sendcmd' failed. Couldn't return value %i!", i + 1);
+            lua_settop(L, base);
+            command.GetOutArgs().Clear();
+            return 0;
+        }
+    }
+    // Results may be large tables: they are not kept until the next call.
+    command.GetOutArgs().Clear();
+    return outCount;
 }
 
 int cl_LuaScriptSystem::LuaExecute(lua_State* L)

@@ -35,11 +35,18 @@ bool Fail(const std::string& path, const std::string& temporary, const char* ste
 
 bool SameContents(const std::string& path, const std::string& contents)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec) || std::filesystem::file_size(path, ec) != contents.size() || ec)
         return false;
-    const std::string current((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    return !file.bad() && current == contents;
+    try {
+        std::ifstream file(path, std::ios::binary);
+        if (!file)
+            return false;
+        const std::string current((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        return !file.bad() && current == contents;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 std::string FolderOf(const std::string& path)

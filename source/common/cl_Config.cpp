@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <system_error>
+#include <vector>
 #include <OgreRoot.h>
 #include <OgreStringConverter.h>
 #include <tinyxml.h>
@@ -37,6 +39,20 @@ bool IsValidKey(const std::string& key)
     return true;
 }
 
+// A folder would read as a file of absurd size; only regular files are parsed.
+bool LoadRegularFile(TiXmlDocument& document, const std::string& file)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) {
+        if (std::filesystem::exists(file, error))
+            LOG_ERROR("Preferences '%s' are not a file; ignored.", file.c_str());
+        document.Clear();
+        document.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+        return false;
+    }
+    return ParseXmlFile(document, file);
+}
+
 std::string Standardised(const std::string& path)
 {
     return Ogre::StringUtil::standardisePath(path);
@@ -64,14 +80,16 @@ void cl_Config::NotifyChanges(TiXmlElement* oldRoot, TiXmlElement* newRoot)
 {
     if (!newRoot)
         return;
-    // Copy: a listener may add or remove listeners while being told.
-    const auto listeners = m_Listeners;
-    for (const auto& keyAndList : listeners) {
-        const std::string newValue = TextOf(newRoot, keyAndList.first);
-        if (newValue == TextOf(oldRoot, keyAndList.first))
+    // Keys registered while the listeners are told wait for the next change.
+    std::vector<std::string> keys;
+    for (const auto& keyAndList : m_Listeners)
+        keys.push_back(keyAndList.first);
+    for (const std::string& key : keys) {
+        const std::string newValue = TextOf(newRoot, key);
+        if (newValue == TextOf(oldRoot, key))
             continue;
-        for (IPreferenceListener* listener : keyAndList.second)
-            listener->OnPreferenceChanged(keyAndList.first, newValue, false);
+        m_Listeners[key].Notify(
+            [&](IPreferenceListener* listener) { listener->OnPreferenceChanged(key, newValue, false); });
     }
 }
 
@@ -94,7 +112,7 @@ bool cl_Config::Load(const std::string& fileName)
         std::error_code ec;
         const bool exists = std::filesystem::is_regular_file(file, ec);
         std::string problem;
-        if (ParseXmlFile(*m_Document, file)) {
+        if (LoadRegularFile(*m_Document, file)) {
             m_Root = m_Document->FirstChildElement(kRootName);
             if (m_Root)
                 break;
@@ -129,7 +147,7 @@ bool cl_Config::Save()
 
     TiXmlDocument onDisk;
     TiXmlElement* oldRoot = nullptr;
-    if (ParseXmlFile(onDisk, userFile))
+    if (!m_FileName.empty() && LoadRegularFile(onDisk, userFile))
         oldRoot = onDisk.FirstChildElement(kRootName);
     NotifyChanges(oldRoot, m_Root);
 
@@ -145,8 +163,12 @@ bool cl_Config::Save()
         m_Document->Accept(&printer);
         // Written through a temporary file: the player's settings survive a kill or a full disk.
         written = WriteUserFile(userFile, printer.Str());
+        if (!written)
+            LOG_ERROR("Preferences cannot be written to '%s'; they stay unsaved.", userFile.c_str());
     }
-    m_Unsaved = false;
+    // Only what reached the disk counts as saved; the player may still retry.
+    if (written)
+        m_Unsaved = false;
     return written;
 }
 
@@ -184,28 +206,23 @@ void cl_Config::SetValue(const std::string& key, const std::string& value)
     }
 
     auto it = m_Listeners.find(key);
-    if (it != m_Listeners.end()) {
-        const std::list<IPreferenceListener*> listeners = it->second;
-        for (IPreferenceListener* listener : listeners)
-            listener->OnPreferenceChanged(key, value, true);
-    }
+    if (it != m_Listeners.end())
+        it->second.Notify([&](IPreferenceListener* listener) { listener->OnPreferenceChanged(key, value, true); });
     m_Unsaved = true;
 }
 
 void cl_Config::AddListener(const std::string& key, IPreferenceListener* listener)
 {
     if (listener)
-        m_Listeners[key].push_back(listener);
+        m_Listeners[key].Add(listener);
 }
 
 void cl_Config::RemoveListener(const std::string& key, IPreferenceListener* listener)
 {
+    // An emptied list stays: a notification may still be walking it.
     auto it = m_Listeners.find(key);
-    if (it == m_Listeners.end())
-        return;
-    it->second.remove(listener);
-    if (it->second.empty())
-        m_Listeners.erase(it);
+    if (it != m_Listeners.end())
+        it->second.Remove(listener);
 }
 
 std::string cl_Config::GetUserDataPath(const std::string& subPath) const

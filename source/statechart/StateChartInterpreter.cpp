@@ -8,28 +8,23 @@
 #include "statechart/StateChartTemplate.h"
 #include "statechart/Transition.h"
 
-StateChartInterpreter::StateChartInterpreter(IDataBinding* binding, StateChartTemplate* chart)
-    : m_Template(chart), m_Binding(binding)
+StateChartInterpreter::StateChartInterpreter(IDataBinding* binding, std::unique_ptr<StateChartTemplate> chart)
+    : m_Template(std::move(chart)), m_Binding(binding)
 {
     if (m_Template)
         m_Template->SetInterpreter(this);
 }
 
-StateChartInterpreter::~StateChartInterpreter()
-{
-    delete m_Template;
-}
+StateChartInterpreter::~StateChartInterpreter() = default;
 
 void StateChartInterpreter::AddListener(IStateChartListener* listener)
 {
-    m_Listeners.push_back(listener);
+    m_Listeners.Add(listener);
 }
 
 void StateChartInterpreter::RemoveListener(IStateChartListener* listener)
 {
-    auto it = std::find(m_Listeners.begin(), m_Listeners.end(), listener);
-    if (it != m_Listeners.end())
-        m_Listeners.erase(it);
+    m_Listeners.RemoveFirst(listener);
 }
 
 void StateChartInterpreter::AddInstance(const std::string& instanceId)
@@ -586,19 +581,11 @@ std::shared_ptr<StateChartInterpreter::EventQueue> StateChartInterpreter::GetQue
 
 void StateChartInterpreter::NotifyActivated(BasicState* state, const std::string& instanceId)
 {
-    // A listener may unregister others (or itself) while being told.
-    const std::vector<IStateChartListener*> listeners = m_Listeners;
-    for (IStateChartListener* listener : listeners) {
-        if (std::find(m_Listeners.begin(), m_Listeners.end(), listener) != m_Listeners.end())
-            listener->StateActivated(state->GetId(), instanceId);
-    }
+    m_Listeners.Notify([&](IStateChartListener* listener) { listener->StateActivated(state->GetId(), instanceId); });
 }
 
 void StateChartInterpreter::NotifyDeactivated(BasicState* state, const std::string& instanceId)
 {
-    const std::vector<IStateChartListener*> listeners = m_Listeners;
-    for (IStateChartListener* listener : listeners) {
-        if (std::find(m_Listeners.begin(), m_Listeners.end(), listener) != m_Listeners.end())
-            listener->StateDeactivated(state->GetId(), instanceId);
-    }
+    m_Listeners.Notify(
+        [&](IStateChartListener* listener) { listener->StateDeactivated(state->GetId(), instanceId); });
 }

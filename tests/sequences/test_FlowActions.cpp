@@ -221,12 +221,12 @@ TEST_F(FlowActionsTest, TimeOutFinishesAnEngineActionAsInterruptedAndTheSequence
     auto* engine = new EngineAction(&element);
     auto* after = new cl_MarkerSeqAction(nullptr);
     after->SetId("next");
-    sequence.AddAction(engine);
-    sequence.AddAction(after);
+    sequence.AddAction(std::unique_ptr<cl_SeqAction>(engine));
+    sequence.AddAction(std::unique_ptr<cl_SeqAction>(after));
     auto* chain = new cl_TimelineActionTrigger(cl_TimelineActionTrigger::TYPE_ONFINISHED);
     chain->AddInput(engine);
     chain->AddOutput(after);
-    sequence.AddTrigger(chain);
+    sequence.AddTrigger(std::unique_ptr<cl_BaseActionTrigger>(chain));
     w.trace.Attach(&sequence);
 
     EXPECT_FALSE(engine->GetSyncToken().IsValid());
@@ -305,7 +305,7 @@ TEST_F(FlowActionsTest, WritingBackKeepsEachKindsAttributes)
     for (const auto& c : cases) {
         TiXmlDocument document;
         document.Parse(c.in);
-        std::unique_ptr<cl_SeqAction> action(cl_SequencePool::ActionFromNode(document.RootElement()));
+        std::unique_ptr<cl_SeqAction> action = cl_SequencePool::ActionFromNode(document.RootElement());
         ASSERT_TRUE(action) << c.in;
         TiXmlElement written("action");
         action->ToXml(&written);
@@ -317,12 +317,12 @@ TEST_F(FlowActionsTest, ScriptsWithAStartConditionSurviveBeingWrittenBack)
 {
     TiXmlDocument document;
     document.Parse(R"(<action type="RuvoScriptAction" id="s">ran = 'yes'<condition>true</condition></action>)");
-    std::unique_ptr<cl_SeqAction> action(cl_SequencePool::ActionFromNode(document.RootElement()));
+    std::unique_ptr<cl_SeqAction> action = cl_SequencePool::ActionFromNode(document.RootElement());
     TiXmlElement written("action");
     action->ToXml(&written);
     EXPECT_EQ(PrintXml(&written),
               R"(<action id="s" type="RuvoScriptAction"><condition>true</condition>ran = &apos;yes&apos;</action>)");
-    std::unique_ptr<cl_SeqAction> reread(cl_SequencePool::ActionFromNode(&written));
+    std::unique_ptr<cl_SeqAction> reread = cl_SequencePool::ActionFromNode(&written);
     EXPECT_EQ(static_cast<cl_ScriptSeqAction*>(reread.get())->GetScript(), "ran = 'yes'");
     EXPECT_EQ(reread->GetStartCondition(), "true");
 }

@@ -53,7 +53,7 @@ protected:
     {
         auto chart = ParseChart(scxml);
         EXPECT_TRUE(chart);
-        auto interpreter = std::make_unique<StateChartInterpreter>(binding, chart.release());
+        auto interpreter = std::make_unique<StateChartInterpreter>(binding, std::move(chart));
         receiver.interpreter = interpreter.get();
         return interpreter;
     }
@@ -265,7 +265,7 @@ TEST_F(LuaBindingTest, ChartFromFileRunsItsScripts)
     std::unique_ptr<StateChartTemplate> chart(
         cl_SCXMLImporter::FromFile(std::string(RUVO_TEST_DATA_DIR) + "/statechart/door.scxml"));
     ASSERT_TRUE(chart);
-    StateChartInterpreter interpreter(binding, chart.release());
+    StateChartInterpreter interpreter(binding, std::move(chart));
     interpreter.AddInstance("door");
     interpreter.StartInstance("door");
     EXPECT_TRUE(interpreter.IsActive("closed", "door"));

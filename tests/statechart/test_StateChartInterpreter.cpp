@@ -10,7 +10,7 @@ struct Harness {
     {
         auto chart = ParseChart(scxml);
         EXPECT_TRUE(chart);
-        interpreter = std::make_unique<StateChartInterpreter>(withBinding ? &binding : nullptr, chart.release());
+        interpreter = std::make_unique<StateChartInterpreter>(withBinding ? &binding : nullptr, std::move(chart));
         binding.interpreter = interpreter.get();
         interpreter->AddListener(&listener);
     }
@@ -438,7 +438,7 @@ TEST(StateChartInterpreter, BranchingTransitionsAreBoundedInTotalNotOnlyInDepth)
     twice->AddTarget(s);
     s->AddTransition(twice);
     log.lines.clear();
-    StateChartInterpreter interpreter(nullptr, built.release());
+    StateChartInterpreter interpreter(nullptr, std::move(built));
     interpreter.AddInstance("main");
     interpreter.StartInstance("main");
     EXPECT_EQ(log.Count("takes more than 10000 transitions for one event"), 1);
@@ -573,7 +573,7 @@ TEST(StateChartInterpreter, ActivitiesAndListeners)
       <state id="b"/></scxml>)");
     chart->GetStateByName("a")->GetActivity().name = "idle-anim";
     ScriptedBinding binding;
-    StateChartInterpreter interpreter(&binding, chart.release());
+    StateChartInterpreter interpreter(&binding, std::move(chart));
     binding.interpreter = &interpreter;
     RecordingListener first, second;
     interpreter.AddListener(&first);
