@@ -157,9 +157,12 @@ private:
         return Element(i);
     }
 
+    // TinyXML is one level deeper as soon as it starts reading an element.
     size_t Element(size_t i)
     {
-        ++i;
+        if (m_Depth + 1 > m_Deepest)
+            m_Deepest = m_Depth + 1;
+        i = SkipWhiteSpace(i + 1);  // in UTF-8 that passes byte-order marks before the name
         while (i < m_Size && IsNameChar(At(i)))
             ++i;
         for (;;) {
@@ -170,13 +173,10 @@ private:
             if (c == '/') {
                 if (At(i + 1) != '>')
                     return Stop();
-                if (m_Depth + 1 > m_Deepest)
-                    m_Deepest = m_Depth + 1;
                 return i + 2;
             }
             if (c == '>') {
-                if (++m_Depth > m_Deepest)
-                    m_Deepest = m_Depth;
+                ++m_Depth;
                 return i + 1;
             }
             if (!Attribute(i, nullptr))

@@ -129,6 +129,8 @@ TEST(XmlParse, DocumentsNestedPastTheLimitAreRefusedAndLogged)
         // In UTF-8 a lead byte swallows what follows it, so this "</a>" is text to TinyXML.
         {"<?xml version='1.0'?>" + Nested(tooDeep, "<a>\xE2</a>", "</a>"), TIXML_ENCODING_UNKNOWN},
         {Nested(tooDeep, "<a>\xE2</", "</a>"), TIXML_ENCODING_UTF8},
+        // TinyXML passes byte-order marks and white space between "<" and the name.
+        {Nested(tooDeep, "<\xEF\xBF\xBE\fa>", "</a>"), TIXML_ENCODING_UTF8},
     };
     for (const Case& c : cases) {
         TiXmlDocument document;
@@ -136,7 +138,7 @@ TEST(XmlParse, DocumentsNestedPastTheLimitAreRefusedAndLogged)
         EXPECT_TRUE(document.Error());
         EXPECT_EQ(document.RootElement(), nullptr);
     }
-    EXPECT_EQ(log.Count(LOGTYPE_ERROR, "XML 'deep.xml' is refused: its elements nest deeper than"), 5);
+    EXPECT_EQ(log.Count(LOGTYPE_ERROR, "XML 'deep.xml' is refused: its elements nest deeper than"), 6);
 
     // At the limit the document still reads; wide documents are not deep.
     TiXmlDocument limit;
