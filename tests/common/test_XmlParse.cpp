@@ -140,6 +140,11 @@ TEST(XmlParse, DocumentsNestedPastTheLimitAreRefusedAndLogged)
     }
     EXPECT_EQ(log.Count(LOGTYPE_ERROR, "XML 'deep.xml' is refused: its elements nest deeper than"), 6);
 
+    // Whether TinyXML reads UTF-8 would depend on an entity in the declared encoding.
+    TiXmlDocument spelled;
+    EXPECT_FALSE(ParseXml(spelled, "<?xml version='1.0' encoding='&#85;TF-8'?><a/>", "entity.xml"));
+    EXPECT_EQ(log.Count(LOGTYPE_ERROR, "XML 'entity.xml' is refused: its declared encoding is spelled with entities"), 1);
+
     // At the limit the document still reads; wide documents are not deep.
     TiXmlDocument limit;
     EXPECT_TRUE(ParseXml(limit, Nested(kMaxXmlNesting, "<a>", "</a>"), "limit.xml"));
