@@ -12,6 +12,8 @@
 #include "assets/cl_AssetLogic.h"
 #include "assets/cl_AssetPool.h"
 #include "assets/cl_GameState.h"
+#include "assets/cl_PoolManager.h"
+#include "assets/cl_TextAsset.h"
 #include "common/Argument.h"
 #include "common/ScriptSystem.h"
 #include "statechart/cl_SCXMLImporter.h"
@@ -114,5 +116,34 @@ void BM_SendWithOneLuaCondition(benchmark::State& state)
         state.SkipWithError("the logic lost its state");
 }
 BENCHMARK(BM_SendWithOneLuaCondition)->Unit(benchmark::kMicrosecond);
+
+// The demo's chapter as the bundle carries it: every pool cleared and read again from the
+// chapter and common folders (the pool manager serves the game state itself), then a new
+// game started from the chapter's game state (logics bound, started and sent "game.Started").
+void LoadDemoChapter(benchmark::State& state, const char* chapter)
+{
+    const std::string root = std::string(RUVO_SOURCE_DIR) + "/data/ruvpdata/";
+    const std::string chapterFolder = root + chapter + "/";
+    cl_LuaScriptSystem lua;
+    cl_StateChartSystem charts;
+    cl_GameState gameState;
+    cl_PoolManager pools;
+    gameState.LoadChapter(root + "common/", chapterFolder, nullptr);
+    TiXmlDocument start;
+    if (!start.LoadFile(chapterFolder + "gamestate.xml")) {
+        state.SkipWithError("the chapter has no game state");
+        return;
+    }
+    for (auto _ : state) {
+        pools.LoadChapter(root + "common/", chapterFolder, nullptr);
+        gameState.LoadGameState(start.RootElement());
+    }
+}
+
+void BM_LoadDemoChapter1(benchmark::State& state) { LoadDemoChapter(state, "chapter1"); }
+BENCHMARK(BM_LoadDemoChapter1)->Unit(benchmark::kMillisecond);
+
+void BM_LoadDemoChapter2(benchmark::State& state) { LoadDemoChapter(state, "chapter2"); }
+BENCHMARK(BM_LoadDemoChapter2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -401,7 +401,9 @@ bool RuvoApp::keyReleased(const OIS::KeyEvent& arg)
 bool RuvoApp::mouseMoved(const OIS::MouseEvent& arg)
 {
     m_IdleTime = 0.0f;
-    if (m_SceneManager->GetCurrentScene() && arg.state.width > 0 && arg.state.height > 0) {
+    // Picking runs only over an active backdrop, so only there is the position kept.
+    cl_Scene* scene = m_SceneManager->GetCurrentScene();
+    if (scene && scene->HasActiveBackdrop() && arg.state.width > 0 && arg.state.height > 0) {
         m_LastMouseX = float(arg.state.X.abs) / float(arg.state.width);
         m_LastMouseY = float(arg.state.Y.abs) / float(arg.state.height);
     }

@@ -70,6 +70,8 @@ bool cl_LuaScriptSystem::Stop()
         return false;
     lua_close(m_L);
     m_L = nullptr;
+    m_ChunkCache = st_ChunkCache();
+    m_ExpressionCache = st_ChunkCache();
     return true;
 }
 
@@ -104,13 +106,100 @@ bool cl_LuaScriptSystem::ExecuteChunk(const std::string& script, const std::stri
     if (!m_L)
         return false;
     int top = lua_gettop(m_L);
+    if (!PushCompiledChunk(script, chunkName))
+        return false;
+    return RunLoadedChunk(top, results);
+}
+
+// Conditions and scripts are short texts run again and again; each distinct text is compiled
+// once and kept in a registry table keyed by the text. Texts that fail to compile are not kept,
+// so their error is reported every time, as before.
+bool cl_LuaScriptSystem::PushCompiledChunk(const std::string& script, const std::string& chunkName)
+{
+    // Only chunks named by their own text are kept: the name is part of the compiled function.
+    if (&chunkName == &script || chunkName == script)
+        return PushCachedChunk(m_ChunkCache, "", script);
     if (luaL_loadbuffer(m_L, script.data(), script.size(), chunkName.c_str()) != 0) {
         const char* message = lua_tostring(m_L, -1);
         LOG_ERROR("%s", message ? message : "Lua load error");
+        lua_pop(m_L, 1);
+        return false;
+    }
+    return true;
+}
+
+// Pushes the compiled chunk of prefix + text (named by that whole text), looked up in the cache
+// under the text alone.
+bool cl_LuaScriptSystem::PushCachedChunk(st_ChunkCache& cache, const char* prefix, const std::string& text)
+{
+    if (cache.ref == LUA_NOREF || cache.count >= kMaxCachedChunks) {
+        // A game that builds texts on the fly must not grow the cache without end.
+        if (cache.ref != LUA_NOREF)
+            luaL_unref(m_L, LUA_REGISTRYINDEX, cache.ref);
+        lua_newtable(m_L);
+        cache.ref = luaL_ref(m_L, LUA_REGISTRYINDEX);
+        cache.count = 0;
+    }
+    lua_rawgeti(m_L, LUA_REGISTRYINDEX, cache.ref);
+    lua_pushlstring(m_L, text.data(), text.size());
+    lua_rawget(m_L, -2);
+    if (lua_isfunction(m_L, -1)) {
+        lua_remove(m_L, -2);
+        // A fresh chunk runs in the globals; a script may have moved its own environment.
+        lua_pushvalue(m_L, LUA_GLOBALSINDEX);
+        lua_setfenv(m_L, -2);
+        return true;
+    }
+    lua_pop(m_L, 2);
+
+    const std::string script = *prefix ? prefix + text : text;
+    if (luaL_loadbuffer(m_L, script.data(), script.size(), script.c_str()) != 0) {
+        const char* message = lua_tostring(m_L, -1);
+        LOG_ERROR("%s", message ? message : "Lua load error");
+        lua_pop(m_L, 1);
+        return false;
+    }
+    lua_rawgeti(m_L, LUA_REGISTRYINDEX, cache.ref);
+    lua_pushlstring(m_L, text.data(), text.size());
+    lua_pushvalue(m_L, -3);
+    lua_rawset(m_L, -3);
+    lua_pop(m_L, 1);
+    ++cache.count;
+    return true;
+}
+
+bool cl_LuaScriptSystem::EvaluateFirstBool(const std::string& expression, bool& value)
+{
+    if (!m_L)
+        return false;
+    const int top = lua_gettop(m_L);
+    if (!PushCachedChunk(m_ExpressionCache, "return ", expression)) {
         lua_settop(m_L, top);
         return false;
     }
-    return RunLoadedChunk(top, results);
+    if (lua_pcall(m_L, 0, LUA_MULTRET, 0) != 0) {
+        const char* message = lua_tostring(m_L, -1);
+        LOG_ERROR("%s", message ? message : "Lua error (no message)");
+        lua_settop(m_L, top);
+        return false;
+    }
+    // The results as ExecuteString lists them, last first, up to the first it cannot convert.
+    bool found = false;
+    const int count = lua_gettop(m_L) - top;
+    for (int i = 1; i <= count; ++i) {
+        const int index = top + count - i + 1;
+        const int type = lua_type(m_L, index);
+        if (type != LUA_TNUMBER && type != LUA_TBOOLEAN && type != LUA_TSTRING && type != LUA_TTABLE) {
+            LOG_ERROR("Execute String failed. Couldn't handle result %i!", i);
+            break;
+        }
+        if (!found && type == LUA_TBOOLEAN) {
+            found = true;
+            value = lua_toboolean(m_L, index) != 0;
+        }
+    }
+    lua_settop(m_L, top);
+    return found;
 }
 
 // Runs the chunk on top of the stack (above baseTop) in protected mode and

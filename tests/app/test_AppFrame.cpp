@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -31,6 +32,7 @@ public:
     using RuvoApp::gameLoop;
     using RuvoApp::keyPressed;
     using RuvoApp::keyReleased;
+    using RuvoApp::mouseMoved;
     using RuvoApp::mouseReleased;
 };
 
@@ -248,6 +250,45 @@ TEST_F(FrameFixture, LeftClickOnTheFloorWalksTheAvatarUnlessTheExitOrTheMenuTake
     cl_GameComponents::GetSingleton()->SetAvatar(nullptr);
 }
 
+// Reports where the pick dump asks it to look.
+class BackdropScene : public cl_Scene {
+public:
+    void SetBackdropActive(bool active) { m_HasActiveBackdrop = active; }
+    void PickItemDebug(float x, float y, TiXmlElement* element) override
+    {
+        g_Calls.push_back("pick " + std::to_string(int(x * 100)) + "," + std::to_string(int(y * 100)));
+    }
+};
+
+TEST_F(FrameFixture, MouseMovesAreRememberedOnlyOverAnActiveBackdrop)
+{
+    BackdropScene scene;
+    cl_SceneManager::GetSingleton()->SetCurrentScene(&scene);
+    OIS::MouseState mouse;
+    mouse.width = 1000;
+    mouse.height = 1000;
+    const struct {
+        bool backdrop;
+        int x, y;
+        const char* remembered;
+    } moves[] = {
+        {true, 250, 500, "pick 25,50"},
+        {false, 900, 900, "pick 25,50"},  // no active backdrop: the old position stays
+        {true, 100, 200, "pick 10,20"},
+    };
+    for (const auto& move : moves) {
+        scene.SetBackdropActive(move.backdrop);
+        mouse.X.abs = move.x;
+        mouse.Y.abs = move.y;
+        app->mouseMoved(OIS::MouseEvent(nullptr, mouse));
+        g_Calls.clear();
+        TiXmlElement dump("pickstate");
+        app->CurrentPickStateToXml(&dump);
+        EXPECT_EQ(g_Calls, (std::vector<std::string>{move.remembered})) << move.x;
+    }
+    cl_SceneManager::GetSingleton()->SetCurrentScene(nullptr);
+}
+
 TEST_F(FrameFixture, FocusCommandAimsTheAvatarsEyes)
 {
     RecordingCharacter avatar;
@@ -322,7 +363,6 @@ TEST_F(FrameFixture, ReceiversNotBuiltYetSayWhichCommandTheyCannotCarryOut)
         {"scenemanager", "ChangeScene"}, {"triggermanager", "SetEnabled"}, {"camera", "SetShot"},
         {"effectmanager", "Enable"},     {"charactermanager", "Show"},     {"itemmanager", "Hide"},
         {"inventory", "AddItem"},        {"game", "UnlockChapter"},        {"gui", "ShowMenu"},
-        {"valuemanager", "SetValue"},
     };
     for (const Case& c : cases) {
         warnings.messages.clear();
@@ -335,6 +375,15 @@ TEST_F(FrameFixture, ReceiversNotBuiltYetSayWhichCommandTheyCannotCarryOut)
         ASSERT_EQ(warnings.messages.size(), 1u) << c.receiver;
         EXPECT_NE(warnings.messages[0].find(expected), std::string::npos) << warnings.messages[0];
     }
+
+    // The value manager answers: an unknown source reads 0.
+    warnings.messages.clear();
+    cl_Command getValue("GetValue");
+    getValue.GetInArg(-1)->SetString("nobody");
+    scripts->SendCmd("valuemanager", &getValue);
+    ASSERT_EQ(getValue.GetOutArgs().GetCount(), 1);
+    EXPECT_EQ(getValue.GetOutArg(0)->GetDouble(), 0.0);
+    EXPECT_TRUE(warnings.messages.empty());
 
     // Scripts get no results and go on.
     cl_ArgList results;

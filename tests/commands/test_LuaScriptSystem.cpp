@@ -336,6 +336,67 @@ TEST_F(LuaTest, FailuresAreLoggedAndKeepTheStackBalanced)
     lua_settop(L, 0);
 }
 
+TEST_F(LuaTest, ATextRunAgainBehavesAsIfCompiledAfresh)
+{
+    // Fresh locals on every run; globals carry over.
+    for (int run = 1; run <= 3; ++run) {
+        EXPECT_EQ(Run("local n = (n or 0) + 1; counter = (counter or 0) + 1; return n, counter"),
+                  (std::vector<std::string>{"1", std::to_string(run)}));
+    }
+    // A script that moves its own environment does not take the next run with it.
+    const std::string mover = "if marker then error('old environment') end; setfenv(1, {marker = true})";
+    for (int run = 0; run < 2; ++run)
+        EXPECT_TRUE(lua.ExecuteString(mover)) << run;
+    // A text that does not compile is reported on every run.
+    for (int run = 0; run < 3; ++run)
+        EXPECT_FALSE(lua.ExecuteString("this is not lua either"));
+    EXPECT_EQ(log.Count(LOGTYPE_ERROR, "this is not lua either"), 3);
+    // Thousands of different texts (a game that builds them on the fly) keep every text working.
+    for (int i = 0; i < 5000; ++i)
+        ASSERT_TRUE(lua.ExecuteString("generated = " + std::to_string(i)));
+    EXPECT_EQ(Run("return generated"), (std::vector<std::string>{"4999"}));
+    EXPECT_EQ(Run("local n = (n or 0) + 1; counter = (counter or 0) + 1; return n, counter"),
+              (std::vector<std::string>{"1", "4"}));
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
+TEST_F(LuaTest, FirstBoolOfAnExpressionFollowsTheResultList)
+{
+    struct Case {
+        const char* expression;
+        bool found;
+        bool value;
+        const char* error;
+    } cases[] = {
+        {"true", true, true, nullptr},
+        {"1 == 2", true, false, nullptr},
+        {"false, true", true, true, nullptr},  // the list holds the last result first
+        {"true, 'x'", true, true, nullptr},
+        {"'x', 3", false, false, nullptr},
+        {"", false, false, nullptr},
+        {"true, nil", false, false, "Couldn't handle result 1!"},  // the list ends at nil
+        {"nil, true", true, true, "Couldn't handle result 2!"},
+        {"x ==", false, false, "[string \"return x ==\"]"},
+        {"error('no')", false, false, "no"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expression);
+        log.ClearLogCache();
+        for (int run = 0; run < 2; ++run) {
+            bool value = !c.value;
+            EXPECT_EQ(lua.EvaluateFirstBool(c.expression, value), c.found);
+            if (c.found) {
+                EXPECT_EQ(value, c.value);
+            }
+        }
+        EXPECT_EQ(log.CountType(LOGTYPE_ERROR), c.error ? 2 : 0);
+        if (c.error) {
+            EXPECT_EQ(log.Count(LOGTYPE_ERROR, c.error), 2);
+        }
+        EXPECT_EQ(lua_gettop(L), 0);
+    }
+}
+
 TEST_F(LuaTest, NamedChunksAppearInErrorMessages)
 {
     EXPECT_FALSE(lua.ExecuteChunk("local a = 1\n\nerror('bad door')", "=door.scxml", nullptr));
