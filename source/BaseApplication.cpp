@@ -1,5 +1,7 @@
 #include "BaseApplication.h"
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include "common/Interfaces/ISingleton.h"
 #include "common/UserFile.h"
@@ -100,6 +102,21 @@ void BaseApplication::setupResources()
     }
 }
 
+namespace {
+bool NamesRenderSystem(const std::string& file, const std::string& name)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line == "Render System=" + name)
+            return true;
+    }
+    return false;
+}
+}  // namespace
+
 std::string ChooseVideoMode(bool restored, const std::string& restoredMode, const std::string& desktopMode,
                             const std::vector<std::string>& possibleModes)
 {
@@ -129,13 +146,19 @@ bool BaseApplication::configure()
     std::string desktopMode = DesktopModeString();
     mRoot->setRenderSystem(rs);
     bool restored = false;
+    std::string problem = "OGRE cannot restore the render settings from it";
     try {
         restored = mRoot->restoreConfig() && mRoot->getRenderSystem() == rs;
     } catch (const Ogre::Exception& e) {
-        // Unreadable saved settings: the defaults below take over.
-        Ogre::LogManager::getSingleton().logMessage("Saved render settings cannot be read: " + e.getDescription(),
-                                                    Ogre::LML_CRITICAL);
+        problem = e.getDescription();
     }
+    // A file that does not even name the render system (empty after a crash, or garbage) is
+    // kept aside before the defaults are saved over it. One merely holding a video mode that
+    // this display lacks is a settings file all the same, and is updated as usual.
+    std::error_code ec;
+    if (!restored && std::filesystem::is_regular_file(mOgreConfigFile, ec) &&
+        !NamesRenderSystem(mOgreConfigFile, rs->getName()))
+        KeepDamagedUserFile(mOgreConfigFile, problem);
     if (mRoot->getRenderSystem() != rs)
         mRoot->setRenderSystem(rs);
     const Ogre::ConfigOptionMap& options = rs->getConfigOptions();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The player's files survive bad input: a damaged config.xml is kept aside and reported while
-# the other file (ogre.cfg) is left alone, and a config.xml nested 100,000 elements deep is
-# refused with a logged error instead of crashing every start.
+# the other file (ogre.cfg) is left alone, a damaged ogre.cfg is kept aside the same way, and a
+# config.xml nested 100,000 elements deep is refused with a logged error instead of crashing
+# every start.
 . "$(dirname "$0")/lib.sh"
 copy_bundle
 run_once
@@ -19,6 +20,27 @@ log_has "ERROR:.*config.xml' cannot be read (malformed XML in row 1, column [0-9
 grep -q "<music>80</music>" "$USERDIR/config.xml" || fail "the defaults did not replace the damaged settings"
 OGRE_AFTER=$(stat -c '%i %Y' "$USERDIR/ogre.cfg"; md5sum < "$USERDIR/ogre.cfg")
 [ "$OGRE_BEFORE" = "$OGRE_AFTER" ] || fail "ogre.cfg was written again although nothing in it changed"
+close_game
+
+# OGRE's settings likewise: kept aside, reported, replaced by usable ones.
+printf 'Render System=\xff\n[\n' > "$USERDIR/ogre.cfg"
+rm -f "$USERDIR/yorv.log"
+start_game
+wait_for 60 log_has "First frame rendered" || fail "no frame was rendered with a damaged ogre.cfg"
+[ "$(cat "$USERDIR/ogre.cfg.damaged" 2>/dev/null)" = "$(printf 'Render System=\xff\n[')" ] \
+    || fail "the damaged ogre.cfg was not kept as ogre.cfg.damaged"
+log_has "ERROR:.*ogre.cfg' cannot be read (.*); it is kept as '.*ogre.cfg.damaged'" \
+    || fail "the damaged ogre.cfg was not reported in yorv.log"
+grep -q "^Render System=OpenGL Rendering Subsystem$" "$USERDIR/ogre.cfg" || fail "no usable ogre.cfg was written"
+close_game
+
+# A video mode this display lacks is no damage: the file is updated, not moved aside.
+sed -i 's/^Video Mode=.*/Video Mode=12345 x 67/' "$USERDIR/ogre.cfg"
+rm -f "$USERDIR/yorv.log"
+start_game
+wait_for 60 log_has "First frame rendered" || fail "no frame was rendered with an unknown video mode"
+[ -e "$USERDIR/ogre.cfg.damaged-2" ] && fail "an ogre.cfg with an unknown video mode was moved aside"
+grep -q "^Video Mode=12345 x 67" "$USERDIR/ogre.cfg" && fail "the unknown video mode stayed in ogre.cfg"
 close_game
 
 rm -rf "$USERDIR"
