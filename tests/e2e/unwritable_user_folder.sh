@@ -22,5 +22,9 @@ wait_for 60 found_window || fail "no window appeared"
 sleep 2
 exited && fail "the program ended although it should play on without saving"
 close_game
+# No log file can be made there; OGRE's log echoes to standard error, where the failed saves
+# of OGRE's settings show once, not once per save.
+[ "$(grep -c "ogre.cfg' cannot be saved" "$WORK/stderr")" -eq 1 ] \
+    || fail "the unwritable ogre.cfg was not reported exactly once"
 [ -z "$(ls -A "$USERDIR")" ] || fail "files appeared in the unwritable folder: $(ls -A "$USERDIR")"
 echo "PASS: an unwritable user data folder does not stop the game"
