@@ -259,3 +259,32 @@ TEST_F(CameraTest, SavedCameraElementRestoresTheViewAtTheNextInit)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CameraTest, GeometryHelpersAndDebugThings)
+{
+    MakeCamera(false, [](cl_Camera& cam) {
+        cam.AddShot("default", Ogre::Vector3::ZERO, 1.0f, "default", 0.0f);
+        cam.AddShot("door", kA, 1.0f, "default", 0.0f);
+        cam.AddShot("door_w", kB, 1.0f, "default", 0.0f);
+        cam.AddShotGenerator("track", new FixedGenerator(kC));
+    });
+    cl_Backdrop* backdrop = scene.GetCurrentBackdrop();
+    ASSERT_NE(backdrop, nullptr);
+    // From the eye at (0, 0, 100): straight ahead and 45 degrees to the side.
+    st_Shot ahead, side;
+    side.lookAt = Ogre::Vector3(100, 0, 0);
+    EXPECT_NEAR(camera->GetAngleBetweenShots(ahead, side), Ogre::Math::PI / 4, 1e-5f);
+    EXPECT_EQ(camera->GetPixel(Ogre::Vector3(3, 4, 0)), backdrop->GetPixelCoords(Ogre::Vector3(3, 4, 0)));
+    EXPECT_EQ(camera->GetPositionOnBackdrop(Ogre::Vector3(3, 4, 50), "ignored"),
+              backdrop->GetPositionOnBackdrop(Ogre::Vector3(3, 4, 50)));
+    TiXmlElement things("things");
+    camera->AddThings(&things);
+    std::vector<std::string> listed;
+    for (TiXmlElement* t = things.FirstChildElement("thing"); t; t = t->NextSiblingElement("thing"))
+        listed.push_back(std::string(t->Attribute("name")) + ":" + t->Attribute("type"));
+    EXPECT_EQ(listed, (std::vector<std::string>{"default:shot", "door:shot", "track:shotactivator"}));
+}
+
+}  // namespace

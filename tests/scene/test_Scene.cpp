@@ -5,7 +5,10 @@
 #include "SceneTestSupport.h"
 #include "assets/cl_ItemAsset.h"
 #include "assets/cl_SceneAsset.h"
+#include "graphics/cl_Backdrop.h"
 #include "graphics/cl_Camera.h"
+#include "graphics/navmesh/cl_Navmesh.h"
+#include "assets/cl_GameState.h"
 #include "graphics/cl_SceneManager.h"
 
 namespace {
@@ -462,6 +465,90 @@ TEST_F(SceneTest, DumpsOfHelpersAndNodes)
     EXPECT_EQ(unloaded.GetSceneNode("x"), nullptr);
     EXPECT_TRUE(Logged("Cannot retrieve scenenode 'x' because this scene is not loaded."));
     EXPECT_EQ(scene.GetSceneNode("SceneRoot"), world.ogre.gameRoot);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SceneTest, NavmeshChoiceAndRimAvoidance)
+{
+    auto add = [&](const char* name) {
+        st_NavMeshData data;
+        data.name = name;
+        data.navmesh = new cl_Navmesh();
+        scene.AddNavmesh(data);
+        return data.navmesh;
+    };
+    cl_Navmesh* floor = add("nav_floor");
+    cl_Navmesh* attic = add("nav_attic");
+    scene.SetEnvironment(0, 12.5f, 0.0f, 3);
+    // The scene asset names none: the first in name order is taken, with the rim distance.
+    ASSERT_TRUE(scene.Init());
+    EXPECT_EQ(scene.GetNavmeshId(), "nav_attic");
+    EXPECT_EQ(scene.GetNavmesh(), attic);
+    ASSERT_EQ(neighbours.navmeshes, std::vector<cl_Navmesh*>{attic});
+    EXPECT_TRUE(attic->GetRimAvoidance());
+    EXPECT_FLOAT_EQ(attic->GetRimDistance(), 12.5f);
+    // An unknown name is only recorded; a known one is handed on.
+    scene.SetNavmesh("nav_cellar");
+    EXPECT_EQ(scene.GetNavmeshId(), "nav_cellar");
+    EXPECT_EQ(scene.GetNavmesh(), nullptr);
+    scene.SetEnvironment(0, 0.0f, 0.0f, 3);
+    scene.SetNavmesh("nav_floor");
+    EXPECT_FALSE(floor->GetRimAvoidance());
+    EXPECT_EQ(neighbours.navmeshes.back(), floor);
+    // Leaving hands the characters no navmesh and frees them all.
+    scene.DeInit();
+    EXPECT_EQ(neighbours.navmeshes.back(), nullptr);
+    EXPECT_EQ(scene.GetNavmesh(), nullptr);
+}
+
+TEST_F(SceneTest, BackdropsByNameAndCameraAndTheHitBox)
+{
+    EXPECT_EQ(scene.GetBackdropName(), "default");
+    auto* hall = new cl_Backdrop(Ogre::Vector2(800.0f, 600.0f), "hall");
+    hall->Init(world.ogre.scene, world.ogre.gameRoot, "cam_hall", true);
+    scene.AddBackdrop(hall, "hall");
+    EXPECT_EQ(scene.GetBackdropByCamera("cam_hall"), hall);
+    EXPECT_EQ(scene.GetBackdropByCamera("cam_none"), nullptr);
+    EXPECT_EQ(scene.GetBackdropName(hall), "hall");
+    scene.ActivateBackdrop("nothing");
+    EXPECT_EQ(scene.GetCurrentBackdrop(), nullptr);
+    scene.ActivateBackdrop("hall");
+    EXPECT_TRUE(hall->IsActive());
+    EXPECT_EQ(pools.state.GetCurrentBackdropName(), "hall");
+    EXPECT_EQ(scene.GetBackdropName(), "hall");
+    scene.ClearBackdrops();
+    EXPECT_EQ(scene.GetBackdropName(), "default");
+
+    // In debug view the picked entity gets a wire box; out of it the box goes.
+    BuildLayout();
+    ASSERT_TRUE(scene.Init());
+    Settle();
+    Ogre::SceneNode* root = world.ogre.scene->getRootSceneNode();
+    const unsigned before = root->numAttachedObjects();
+    scene.PickItem(0.5f, 0.5f);
+    EXPECT_EQ(root->numAttachedObjects(), before);
+    scene.EnableDebugView();
+    scene.PickItem(0.5f, 0.5f);
+    ASSERT_EQ(root->numAttachedObjects(), before + 1);
+    Ogre::MovableObject* box = root->getAttachedObject(before);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->getRenderQueueGroup(), 100);
+    scene.PickItem(0.02f, 0.02f);
+    EXPECT_FALSE(box->isVisible());
+    scene.DisableDebugView();
+    scene.PickItem(0.5f, 0.5f);
+    EXPECT_EQ(root->numAttachedObjects(), before);
+
+    // Lights follow the switch.
+    Ogre::Light* light = world.ogre.scene->createLight("lamp_light");
+    scene.AddLight(light);
+    scene.SwitchAllLights(false);
+    EXPECT_FALSE(light->isVisible());
+    scene.SwitchAllLights(true);
+    EXPECT_TRUE(light->isVisible());
 }
 
 }  // namespace
