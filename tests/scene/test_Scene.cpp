@@ -321,8 +321,9 @@ TEST_F(SceneTest, HitTestsOnKnownRaysIncludingAnAnimatedMesh)
     for (const auto& c : cases) {
         const st_SceneHit hit = scene.HitTest(c.x, c.y, c.mask);
         EXPECT_EQ(hit.entity ? hit.entity->getName() : "", c.nearest) << c.mask;
-        if (hit.hit)
+        if (hit.hit) {
             EXPECT_NEAR(-hit.position.z, c.distance, 1e-3f);
+        }
         std::list<st_RayEntityIntersection> hits;
         EXPECT_EQ(scene.HitTest(c.x, c.y, c.mask, hits), int(c.all.size()));
         std::vector<std::string> names;
