@@ -1,6 +1,7 @@
 #include "graphics/MeshPicking.h"
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 #include <OgreAny.h>
@@ -212,8 +213,8 @@ void CollectMesh(Ogre::Entity* entity, size_t& vertexCount, Ogre::Vector3*& vert
     std::copy(triangles.indices.begin(), triangles.indices.end(), indices);
 }
 
-// What picking keeps of an entity between rays. It lives in the entity's user bindings,
-// so it goes when the entity goes.
+// What picking keeps of a mesh between rays (shared by its unskinned entities) or of one
+// skinned entity. Entities hold it in their user bindings, so it goes with the last of them.
 struct st_PickCache {
     // The geometry the triangles were read from: the mesh, how often it changed state
     // (reloads) and the vertex and index data of its submeshes.
@@ -265,20 +266,59 @@ void MeshLayout(const Ogre::Mesh* mesh, std::vector<std::uintptr_t>& layout)
     }
 }
 
-st_PickCache& PickCacheOf(Ogre::Entity* entity)
+const char* const kPickPoseKey = "ruvo.pickpose";
+
+std::shared_ptr<st_PickCache>* HeldCache(Ogre::Entity* entity, const char* key)
 {
     Ogre::UserObjectBindings& bindings = entity->getUserObjectBindings();
-    const Ogre::Any& stored = bindings.getUserAny(kPickCacheKey);
-    if (const auto* cache = Ogre::any_cast<std::shared_ptr<st_PickCache>>(&stored))
-        return **cache;
-    auto cache = std::make_shared<st_PickCache>();
-    bindings.setUserAny(kPickCacheKey, Ogre::Any(cache));
-    return *cache;
+    const Ogre::Any& stored = bindings.getUserAny(key);
+    return const_cast<std::shared_ptr<st_PickCache>*>(Ogre::any_cast<std::shared_ptr<st_PickCache>>(&stored));
 }
 
-// The entity's triangles, their world positions and the tree over them: from the cache
-// while the mesh and the transform stay the same; a software-skinned pose is read afresh
-// every time and the tree refitted to it.
+void HoldCache(Ogre::Entity* entity, const char* key, const std::shared_ptr<st_PickCache>& cache)
+{
+    entity->getUserObjectBindings().setUserAny(key, Ogre::Any(cache));
+}
+
+// Still read from the mesh as it is now, with coordinates when they are needed.
+bool FitsMesh(const st_PickCache& cache, const Ogre::Mesh* mesh, bool withCoords)
+{
+    if (!cache.valid || cache.mesh != mesh || cache.meshState != mesh->getStateCount() ||
+        (withCoords && !cache.triangles.hasCoords))
+        return false;
+    std::vector<std::uintptr_t> layout;
+    MeshLayout(mesh, layout);
+    return cache.layout == layout;
+}
+
+bool ReadInto(st_PickCache& cache, Ogre::Entity* entity, bool withCoords, bool skinned)
+{
+    const Ogre::MeshPtr& mesh = entity->getMesh();
+    cache.tree.Clear();
+    cache.valid = false;
+    if (!ReadTriangles(entity, withCoords, skinned, cache.triangles))
+        return false;
+    cache.mesh = mesh.get();
+    cache.meshState = mesh->getStateCount();
+    MeshLayout(mesh.get(), cache.layout);
+    cache.valid = true;
+    cache.skinnedPositions = skinned;
+    cache.tree.Build(cache.triangles.positions, cache.triangles.indices);
+    cache.fitted = true;
+    return true;
+}
+
+// Triangles and trees of unskinned meshes, shared by every entity of the mesh. The entities
+// hold them; an entry goes when its last entity goes.
+std::map<const Ogre::Mesh*, std::weak_ptr<st_PickCache>>& SharedMeshCaches()
+{
+    static std::map<const Ogre::Mesh*, std::weak_ptr<st_PickCache>> caches;
+    return caches;
+}
+
+// The entity's triangles and the tree over them, in mesh space. An unskinned mesh reads its
+// buffers and builds its tree once for all its entities; a software-skinned entity keeps its
+// own copy, reads each new pose's positions and refits its tree to them.
 struct st_PickGeometry {
     const st_MeshTriangles* triangles = nullptr;
     const cl_PickTree* tree = nullptr;
@@ -290,46 +330,44 @@ st_PickGeometry PickGeometry(Ogre::Entity* entity, bool withCoords, bool animate
     const Ogre::MeshPtr& mesh = entity->getMesh();
     if (!mesh)
         return geometry;
-    const bool skinned = animated && entity->hasSkeleton();
-    st_PickCache& cache = PickCacheOf(entity);
-    if (cache.valid) {
-        std::vector<std::uintptr_t> layout;
-        MeshLayout(mesh.get(), layout);
-        if (cache.mesh != mesh.get() || cache.meshState != mesh->getStateCount() || cache.layout != layout ||
-            (withCoords && !cache.triangles.hasCoords) || cache.skinnedPositions != skinned) {
-            cache.valid = false;
-            cache.tree.Clear();
+    std::shared_ptr<st_PickCache> cache;
+    if (animated && entity->hasSkeleton()) {
+        std::shared_ptr<st_PickCache>* held = HeldCache(entity, kPickPoseKey);
+        cache = held ? *held : nullptr;
+        if (cache && FitsMesh(*cache, mesh.get(), withCoords)) {
+            // A new pose of the same triangles.
+            const size_t count = cache->triangles.positions.size();
+            if (!ReadTriangles(entity, false, true, cache->triangles, true) ||
+                cache->triangles.positions.size() != count) {
+                cache->valid = false;
+                return geometry;
+            }
+            cache->tree.Refit(cache->triangles.positions, cache->triangles.indices);
+        } else {
+            cache = std::make_shared<st_PickCache>();
+            if (!ReadInto(*cache, entity, withCoords, true))
+                return geometry;
+            HoldCache(entity, kPickPoseKey, cache);
+        }
+    } else {
+        std::shared_ptr<st_PickCache>* held = HeldCache(entity, kPickCacheKey);
+        cache = held ? *held : nullptr;
+        if (!cache || !FitsMesh(*cache, mesh.get(), withCoords)) {
+            auto& caches = SharedMeshCaches();
+            cache = caches[mesh.get()].lock();
+            if (!cache || !FitsMesh(*cache, mesh.get(), withCoords)) {
+                cache = std::make_shared<st_PickCache>();
+                if (!ReadInto(*cache, entity, withCoords, false))
+                    return geometry;
+                for (auto it = caches.begin(); it != caches.end();)
+                    it = it->second.expired() ? caches.erase(it) : std::next(it);
+                caches[mesh.get()] = cache;
+            }
+            HoldCache(entity, kPickCacheKey, cache);
         }
     }
-    if (cache.valid && skinned) {
-        // A new pose of the same triangles (the layout check above caught any other change).
-        const size_t count = cache.triangles.positions.size();
-        if (!ReadTriangles(entity, false, animated, cache.triangles, true) ||
-            cache.triangles.positions.size() != count) {
-            cache.valid = false;
-            cache.tree.Clear();
-            return geometry;
-        }
-        cache.fitted = false;
-    } else if (!cache.valid) {
-        if (!ReadTriangles(entity, withCoords, animated, cache.triangles)) {
-            cache.tree.Clear();
-            return geometry;
-        }
-        cache.tree.Clear();
-        cache.mesh = mesh.get();
-        cache.meshState = mesh->getStateCount();
-        MeshLayout(mesh.get(), cache.layout);
-        cache.valid = true;
-        cache.skinnedPositions = skinned;
-    }
-    if (!cache.tree.IsBuilt())
-        cache.tree.Build(cache.triangles.positions, cache.triangles.indices);
-    else if (!cache.fitted)
-        cache.tree.Refit(cache.triangles.positions, cache.triangles.indices);
-    cache.fitted = true;
-    geometry.triangles = &cache.triangles;
-    geometry.tree = &cache.tree;
+    geometry.triangles = &cache->triangles;
+    geometry.tree = &cache->tree;
     return geometry;
 }
 
