@@ -29,9 +29,12 @@ private:
         uint32_t first = 0;
         uint32_t count = 0;
     };
-    uint32_t BuildNode(std::vector<uint32_t>& triangles, std::vector<Ogre::Vector3>& centres, uint32_t begin,
-                       uint32_t end, const std::vector<Ogre::Vector3>& positions,
-                       const std::vector<Ogre::uint32>& indices);
+    struct st_Item {
+        Ogre::Vector3 centre;
+        uint32_t triangle;
+    };
+    uint32_t BuildNode(std::vector<st_Item>& items, uint32_t begin, uint32_t end,
+                       const std::vector<Ogre::Vector3>& positions, const std::vector<Ogre::uint32>& indices);
 
     std::vector<st_Node> m_Nodes;
     std::vector<uint32_t> m_Triangles;  // first index of each triangle, in leaf order

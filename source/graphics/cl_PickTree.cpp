@@ -53,16 +53,18 @@ void cl_PickTree::Build(const std::vector<Ogre::Vector3>& positions, const std::
 {
     Clear();
     const uint32_t count = uint32_t(indices.size() / 3);
-    std::vector<uint32_t> triangles(count);
-    std::vector<Ogre::Vector3> centres(count);
+    std::vector<st_Item> items(count);
     for (uint32_t t = 0; t < count; ++t) {
-        triangles[t] = t * 3;
-        centres[t] = (positions[indices[t * 3]] + positions[indices[t * 3 + 1]] + positions[indices[t * 3 + 2]]) / 3.0f;
+        items[t].triangle = t * 3;
+        items[t].centre =
+            (positions[indices[t * 3]] + positions[indices[t * 3 + 1]] + positions[indices[t * 3 + 2]]) / 3.0f;
     }
     m_Nodes.reserve(count / 2 + 1);
     if (count > 0)
-        BuildNode(triangles, centres, 0, count, positions, indices);
-    m_Triangles = std::move(triangles);
+        BuildNode(items, 0, count, positions, indices);
+    m_Triangles.resize(count);
+    for (uint32_t t = 0; t < count; ++t)
+        m_Triangles[t] = items[t].triangle;
     for (const st_Node& node : m_Nodes) {
         if (node.count == 0)
             continue;
@@ -76,49 +78,33 @@ void cl_PickTree::Build(const std::vector<Ogre::Vector3>& positions, const std::
             }
     }
     m_LeafVertexStart.push_back(uint32_t(m_LeafVertices.size()));
+    Refit(positions, indices);
     m_Built = true;
 }
 
-uint32_t cl_PickTree::BuildNode(std::vector<uint32_t>& triangles, std::vector<Ogre::Vector3>& centres, uint32_t begin,
-                                uint32_t end, const std::vector<Ogre::Vector3>& positions,
-                                const std::vector<Ogre::uint32>& indices)
+uint32_t cl_PickTree::BuildNode(std::vector<st_Item>& items, uint32_t begin, uint32_t end,
+                                const std::vector<Ogre::Vector3>& positions, const std::vector<Ogre::uint32>& indices)
 {
     const uint32_t at = uint32_t(m_Nodes.size());
     m_Nodes.emplace_back();
-    Ogre::Vector3 min(std::numeric_limits<float>::max());
-    Ogre::Vector3 max(-std::numeric_limits<float>::max());
-    Ogre::Vector3 cMin = min, cMax = max;
-    for (uint32_t i = begin; i < end; ++i) {
-        for (int k = 0; k < 3; ++k)
-            Grow(min, max, positions[indices[triangles[i] + k]]);
-        Grow(cMin, cMax, centres[i]);
-    }
-    m_Nodes[at].min = min;
-    m_Nodes[at].max = max;
+    // Boxes are filled in afterwards, bottom-up; the split needs only the centres.
     if (end - begin <= kLeafSize) {
         m_Nodes[at].first = begin;
         m_Nodes[at].count = end - begin;
         return at;
     }
+    Ogre::Vector3 cMin(std::numeric_limits<float>::max());
+    Ogre::Vector3 cMax(-std::numeric_limits<float>::max());
+    for (uint32_t i = begin; i < end; ++i)
+        Grow(cMin, cMax, items[i].centre);
     const Ogre::Vector3 extent = cMax - cMin;
     const int axis = extent.x >= extent.y && extent.x >= extent.z ? 0 : (extent.y >= extent.z ? 1 : 2);
     const uint32_t middle = begin + (end - begin) / 2;
-    // Split at the median centre; triangles and centres move together.
-    std::vector<uint32_t> order(end - begin);
-    for (uint32_t i = 0; i < order.size(); ++i)
-        order[i] = begin + i;
-    std::nth_element(order.begin(), order.begin() + (middle - begin), order.end(),
-                     [&](uint32_t a, uint32_t b) { return centres[a][axis] < centres[b][axis]; });
-    std::vector<uint32_t> tris(order.size());
-    std::vector<Ogre::Vector3> cents(order.size());
-    for (uint32_t i = 0; i < order.size(); ++i) {
-        tris[i] = triangles[order[i]];
-        cents[i] = centres[order[i]];
-    }
-    std::copy(tris.begin(), tris.end(), triangles.begin() + begin);
-    std::copy(cents.begin(), cents.end(), centres.begin() + begin);
-    BuildNode(triangles, centres, begin, middle, positions, indices);
-    const uint32_t right = BuildNode(triangles, centres, middle, end, positions, indices);
+    // Split at the median centre.
+    std::nth_element(items.begin() + begin, items.begin() + middle, items.begin() + end,
+                     [axis](const st_Item& a, const st_Item& b) { return a.centre[axis] < b.centre[axis]; });
+    BuildNode(items, begin, middle, positions, indices);
+    const uint32_t right = BuildNode(items, middle, end, positions, indices);
     m_Nodes[at].first = right;
     m_Nodes[at].count = 0;
     return at;
