@@ -1,9 +1,9 @@
 #include "graphics/cl_PatchItemLoader.h"
 #include <cmath>
 #include <cstdlib>
-#include <sstream>
 #include <tinyxml.h>
 #include "common/Logger.h"
+#include "graphics/PatchAnimationReader.h"
 #include "graphics/cl_AnimatedPatch.h"
 #include "graphics/cl_EventTrigger.h"
 #include "graphics/cl_PatchItem.h"
@@ -19,19 +19,6 @@ cl_AnimatedPatch* CurrentScenePatch(const std::string& id)
     return scene ? dynamic_cast<cl_AnimatedPatch*>(scene->GetPatchByName(id)) : nullptr;
 }
 
-// A whole number; false for text that is not one.
-bool ParseInt(const char* text, int& value)
-{
-    if (!text)
-        return false;
-    char* end = nullptr;
-    const long parsed = std::strtol(text, &end, 10);
-    if (end == text)
-        return false;
-    value = int(parsed);
-    return true;
-}
-
 bool ParseFloat(const char* text, float& value)
 {
     if (!text)
@@ -44,32 +31,6 @@ bool ParseFloat(const char* text, float& value)
     return true;
 }
 
-// "0-3,7,5-4": frames and ranges; a reversed range adds nothing, empty items are skipped.
-// Ranges are capped so a typo cannot ask for billions of frames.
-std::vector<int> ParseFrameSequence(const std::string& text)
-{
-    const int kMaxFrames = 100000;
-    std::vector<int> frames;
-    std::stringstream stream(text);
-    std::string item;
-    while (std::getline(stream, item, ',')) {
-        if (item.empty())
-            continue;
-        const std::string::size_type dash = item.find('-', 1);
-        int first = 0, last = 0;
-        if (dash == std::string::npos) {
-            if (ParseInt(item.c_str(), first) && int(frames.size()) < kMaxFrames)
-                frames.push_back(first);
-            continue;
-        }
-        if (!ParseInt(item.substr(0, dash).c_str(), first) || !ParseInt(item.substr(dash + 1).c_str(), last))
-            continue;
-        for (int f = first; f <= last && int(frames.size()) < kMaxFrames; ++f)
-            frames.push_back(f);
-    }
-    return frames;
-}
-
 void LoadAnimation(cl_PatchItem* item, TiXmlElement* element)
 {
     const char* name = element->Attribute("name");
@@ -80,39 +41,8 @@ void LoadAnimation(cl_PatchItem* item, TiXmlElement* element)
     animation.patch = patchId;
     if (element->Attribute("mode"))
         LOG_WARNING("Looped Animations aren't supported anymore! Use VisualStates...");
-    cl_AnimatedPatch* patch = CurrentScenePatch(patchId);
-    if (patch) {
-        const float frameDuration = patch->GetFrameDuration();
-        const int lastFrame = patch->GetFrameCount() - 1;
-        int n = 0;
-        if (const char* sequence = element->Attribute("framesequence")) {
-            animation.frameSequence = ParseFrameSequence(sequence);
-            animation.sequence = true;
-            if (!animation.frameSequence.empty()) {
-                animation.start = animation.frameSequence.front();
-                animation.end = animation.frameSequence.back();
-            }
-            n = int(animation.frameSequence.size());
-            animation.speed = 1.0f;
-        } else {
-            const char* start = element->Attribute("start");
-            const char* end = element->Attribute("end");
-            animation.start = 0;
-            if (start && std::string(start) == "max")
-                animation.start = lastFrame;
-            else
-                ParseInt(start, animation.start);
-            animation.end = lastFrame;
-            if (end && std::string(end) != "max")
-                ParseInt(end, animation.end);
-            animation.speed = animation.end < animation.start ? -1.0f : 1.0f;
-            n = std::abs(animation.end - animation.start) + 1;
-        }
-        animation.duration = n * frameDuration;
-        ParseFloat(element->Attribute("duration"), animation.duration);
-        if (animation.duration > 0.0f)
-            animation.speed *= n * frameDuration / animation.duration;
-    }
+    if (cl_AnimatedPatch* patch = CurrentScenePatch(patchId))
+        ReadPatchAnimationTiming(element, patch->GetFrameCount(), patch->GetFrameDuration(), animation);
     if (const char* followup = element->Attribute("followup"))
         animation.followup = followup;
     for (TiXmlElement* event = element->FirstChildElement("event"); event; event = event->NextSiblingElement("event")) {

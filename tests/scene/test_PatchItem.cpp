@@ -4,6 +4,7 @@
 #include "SceneTestSupport.h"
 #include "common/ScriptSystem.h"
 #include "graphics/IPuppetEventSource.h"
+#include "graphics/PatchAnimationReader.h"
 #include "graphics/cl_AnimatedPatch.h"
 #include "graphics/cl_Backdrop.h"
 #include "graphics/cl_EventTrigger.h"
@@ -324,6 +325,42 @@ TEST_F(PatchItemTest, EventTriggersRunTheirScripts)
     EXPECT_EQ(puppet.listeners.count("step"), 0u);
     cl_PuppetEventTrigger alone(nullptr);
     alone.FromXml(xml.get());  // no puppet: nothing to register with
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PatchAnimationTiming, BadNumbersGiveFiniteTimings)
+{
+    CapturingLogger log;
+    const struct {
+        const char* attributes;
+        int start, end;
+        float speed, duration;
+    } cases[] = {
+        {R"(start="2" end="5")", 2, 5, 1.0f, 1.0f},
+        {R"(start="5" end="2" duration="2")", 5, 2, -0.5f, 2.0f},
+        {R"(start="max")", 7, 7, 1.0f, 0.25f},
+        {R"(start="x" end="y")", 0, 7, 1.0f, 2.0f},
+        {R"(duration="-1")", 0, 7, 1.0f, 2.0f},
+        {R"(duration="0")", 0, 7, 1.0f, 2.0f},
+        {R"(duration="1e-45")", 0, 7, 1.0f, 2.0f},
+        {R"(start="-2147483648" end="2147483647")", INT32_MIN, INT32_MAX, 1.0f, 4294967296.0f * 0.25f},
+        {R"(start="99999999999" end="3")", 0, 3, 1.0f, 1.0f},
+    };
+    for (const auto& c : cases) {
+        auto element = Parse(std::string("<animation name=\"a\" patch=\"p\" ") + c.attributes + "/>");
+        st_PatchAnimationProperties animation;
+        ReadPatchAnimationTiming(element.get(), 8, 0.25f, animation);
+        EXPECT_EQ(animation.start, c.start) << c.attributes;
+        EXPECT_EQ(animation.end, c.end) << c.attributes;
+        EXPECT_FLOAT_EQ(animation.speed, c.speed) << c.attributes;
+        EXPECT_FLOAT_EQ(animation.duration, c.duration) << c.attributes;
+    }
+    EXPECT_EQ(log.Count("is unusable; it runs at its own speed.", LOGTYPE_WARNING), 3);
+    EXPECT_EQ(ParseFrameSequence("0-3,,7,5-4,-2,x,2-x"), (std::vector<int>{0, 1, 2, 3, 7, -2}));
+    EXPECT_EQ(ParseFrameSequence("0-2147483647").size(), 100000u);
 }
 
 }  // namespace
