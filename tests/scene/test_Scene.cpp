@@ -6,6 +6,7 @@
 #include "assets/cl_ItemAsset.h"
 #include "assets/cl_SceneAsset.h"
 #include "graphics/cl_Backdrop.h"
+#include "graphics/cl_Patch.h"
 #include "graphics/cl_Camera.h"
 #include "graphics/navmesh/cl_Navmesh.h"
 #include "assets/cl_GameState.h"
@@ -550,6 +551,38 @@ TEST_F(SceneTest, BackdropsByNameAndCameraAndTheHitBox)
     EXPECT_FALSE(light->isVisible());
     scene.SwitchAllLights(true);
     EXPECT_TRUE(light->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SceneTest, SceneStateChangesReachTheSceneAndPatchesOfItems)
+{
+    HeadlessScene::MakeTexture("key.png", 32, 32);
+    auto* backdrop = new cl_Backdrop(Ogre::Vector2(800.0f, 600.0f), "default");
+    backdrop->Init(world.ogre.scene, world.ogre.gameRoot, "cam", true);
+    scene.AddBackdrop(backdrop, "default");
+    cl_Patch* keyPatch = backdrop->AddPatch("key.png", Ogre::Vector2::ZERO, Ogre::Vector2::ZERO,
+                                            Ogre::Vector2(32.0f, 32.0f), 0.0f, 0, 1);
+    scene.AddPatch("items_coin", keyPatch);
+    keyPatch->Hide();
+    BuildLayout();
+    ASSERT_TRUE(scene.Init());
+    auto* asset = dynamic_cast<cl_SceneAsset*>(pools.pools.GetAsset("scenes_hall"));
+    neighbours.calls.clear();
+    asset->AddSceneObject("items_coin", "shelf", true);
+    EXPECT_TRUE(keyPatch->IsVisible());
+    asset->AddPuppet("char_hero", "door", true);
+    asset->SetLocationOfCharacter("char_hero", "table", true);
+    asset->RemovePuppet("char_hero", true);
+    asset->RemoveSceneObject("items_coin", true);
+    EXPECT_FALSE(keyPatch->IsVisible());
+    EXPECT_EQ(neighbours.calls, (std::vector<std::string>{"additem items_coin shelf", "addchar char_hero door",
+                                                          "movechar char_hero table", "removechar char_hero",
+                                                          "removeitem items_coin"}));
+    scene.DeInit();
+    scene.ClearBackdrops();
 }
 
 }  // namespace
