@@ -23,7 +23,20 @@ struct st_SlaveObject {
 };
 
 // Nodes of one group share their weight; the sum is refilled every frame per tree root.
+// A root's pass starts the sum afresh on its first contribution, so after the frame each
+// group still holds the sum of the root that used it last (for readers outside the update).
 struct st_NormalizationGroup {
     std::string name;
     float sum = 0.0f;
+    int pass = -1;                       // the root pass that last filled the sum
+    const int* currentPass = nullptr;    // the owning puppet's running pass
+    void Add(float weight)
+    {
+        const int now = currentPass ? *currentPass : -1;
+        if (pass != now) {
+            pass = now;
+            sum = 0.0f;
+        }
+        sum += weight;
+    }
 };

@@ -176,6 +176,7 @@ private:
     Ogre::Vector3 m_Translation = Ogre::Vector3::ZERO;
     Ogre::Quaternion m_Rotation = Ogre::Quaternion::IDENTITY;
     bool m_FinishFades = false;
+    int m_RootPass = 0;
 
     std::list<std::string> m_MergedSkeletonFiles;
     std::list<std::pair<Ogre::MeshPtr, std::string>> m_AddedVertexAnimations;

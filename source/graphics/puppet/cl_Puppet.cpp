@@ -891,6 +891,7 @@ st_NormalizationGroup* cl_Puppet::GetNormalizationGroup(const std::string& name)
             return g.get();
     m_NormalizationGroups.push_back(std::make_unique<st_NormalizationGroup>());
     m_NormalizationGroups.back()->name = name;
+    m_NormalizationGroups.back()->currentPass = &m_RootPass;
     return m_NormalizationGroups.back().get();
 }
 

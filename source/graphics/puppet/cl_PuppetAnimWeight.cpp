@@ -72,7 +72,7 @@ void cl_PuppetAnimWeight::UpdateWeights(float dt)
     for (auto& child : m_Children)
         child.second->UpdateWeights(dt);
     if (m_GlobalWeight != 0.0f && m_Group)
-        m_Group->sum += m_GlobalWeight;
+        m_Group->Add(m_GlobalWeight);
 }
 
 void cl_PuppetAnimWeight::UpdateAnimations(float dt)

@@ -20,9 +20,8 @@ void cl_Puppet::Update(float dt)
     for (auto& root : m_Roots) {
         if (m_FinishFades)
             FinishAnimTreeFades(root.second.get());
-        // Normalisation works within one root's subtree.
-        for (auto& group : m_NormalizationGroups)
-            group->sum = 0.0f;
+        // Normalisation works within one root's subtree: a new pass restarts every group sum.
+        ++m_RootPass;
         root.second->UpdateSyncedTime();
         root.second->UpdateWeights(dt);
         root.second->UpdateAnimations(dt);
