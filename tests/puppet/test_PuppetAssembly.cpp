@@ -62,6 +62,18 @@ TEST_F(PuppetTest, HeroAssemblesFromItsElement)
     EXPECT_EQ(nullptr, hero->GetAnimationState("hat", "walk"));
     EXPECT_EQ(nullptr, hero->GetAnimationState("nothere", "hat_tip"));
 
+    // The copied vertex animation: one pose track with the source's key frames and references.
+    Ogre::MeshPtr headMesh = hero->GetPuppetMesh("hero_head.mesh");
+    ASSERT_TRUE(headMesh && headMesh->hasAnimation("blink"));
+    Ogre::Animation* blink = headMesh->getAnimation("blink");
+    ASSERT_EQ(1u, blink->getNumVertexTracks());
+    const Ogre::VertexAnimationTrack* track = blink->_getVertexTrackList().begin()->second;
+    ASSERT_EQ(3u, track->getNumKeyFrames());
+    const Ogre::VertexPoseKeyFrame* closed = track->getVertexPoseKeyFrame(1);
+    EXPECT_FLOAT_EQ(0.15f, closed->getTime());
+    ASSERT_EQ(2u, closed->getPoseReferences().size());
+    EXPECT_FLOAT_EQ(1.0f, closed->getPoseReferences()[1].influence);
+
     // Poses; "blink" was extended by a second element.
     ASSERT_NE(nullptr, hero->GetPose("blink"));
     EXPECT_EQ(2u, hero->GetPose("blink")->GetMeshPoses().size());
@@ -300,7 +312,12 @@ TEST_F(PuppetTest, PuppetsOfTheSameFilesStayIndependent)
 {
     cl_Puppet* a = MakeHero();
     cl_Puppet* b = MakeHero();
+    EXPECT_EQ(0, m_Log.CountErrors());
     EXPECT_NE(a->GetSkeleton(), b->GetSkeleton());
+    // Both wear a hat; the second hat's entity name carries its puppet's name.
+    ASSERT_NE(nullptr, b->GetSlaveObject("hat").entity);
+    EXPECT_EQ("hat_slave0", a->GetSlaveObject("hat").entity->getName());
+    EXPECT_EQ(b->GetSceneNode()->getName() + "_hat_slave0", b->GetSlaveObject("hat").entity->getName());
 
     a->GetPose("smile")->SetWeight(1.0f, 0.0f);
     a->Update(0.1f);
@@ -356,6 +373,44 @@ TEST_F(PuppetTest, UnloadAndReadAgain)
     // The puppet-level listener survived the unload.
     hero->NotifyEventListeners("footstep");
     EXPECT_EQ(1u, listener.events.size());
+}
+
+TEST_F(PuppetTest, ExistingPoseAnimationIsReused)
+{
+    // A mesh that already brings a "puppet_poses" animation, here without any track.
+    Ogre::MeshPtr original = Ogre::MeshManager::getSingleton().load("hero_head.mesh", Ogre::RGN_AUTODETECT);
+    Ogre::MeshPtr posed = original->clone("posed_head.mesh");
+    posed->createAnimation(cl_Puppet::POSE_ANIMATION, 0.0f);
+    cl_Puppet* p = MakeFromText("<puppet><submeshes><submesh meshfile='posed_head.mesh'/></submeshes>"
+                                "<poses><pose name='smile' posename='emo_smile'/></poses></puppet>");
+    EXPECT_EQ(6, m_Log.Count("Reusing the puppet_pose animation failed!", LOGTYPE_WARNING));
+    EXPECT_NE(nullptr, p->GetSubMesh("subMesh0").entity);
+    EXPECT_TRUE(p->GetPose("smile")->GetMeshPoses().empty());
+    p->Update(0.1f);
+    m_Puppets.clear();
+    Ogre::MeshManager::getSingleton().remove(posed);
+}
+
+TEST_F(PuppetTest, SlaveStoredAtItsStartPosition)
+{
+    cl_Puppet* p = MakeFromText(
+        "<puppet><submeshes><submesh meshfile='hero_body.mesh'/></submeshes>"
+        "<slaveobjects><slave id='hat' meshfile='hero_hat.mesh' position=''/></slaveobjects>"
+        "<animations><weight name='r' value='1'>"
+        "<animation name='hat_tip' slave='hat' position='stored' storestartpos='true'/>"
+        "</weight></animations></puppet>");
+    p->GetSceneNode()->setPosition(10, 0, 20);
+    p->GetSceneNode()->yaw(Ogre::Degree(90));
+    p->Update(0.1f);
+    Ogre::SceneNode* hat = p->GetSlaveObject("hat").node;
+    EXPECT_EQ(m_Game, hat->getParent());
+    EXPECT_EQ(Ogre::Vector3(10, 0, 20), hat->getPosition());
+    EXPECT_TRUE(hat->getOrientation().equals(p->GetSceneNode()->getOrientation(), Ogre::Degree(0.01f)));
+    // It stays where it was put while the puppet walks on.
+    p->GetSceneNode()->setPosition(50, 0, 20);
+    p->Update(0.1f);
+    EXPECT_EQ(Ogre::Vector3(10, 0, 20), hat->getPosition());
+    EXPECT_EQ(m_Game, hat->getParent());
 }
 
 TEST_F(PuppetTest, SubmeshVisibilityDetachesIt)

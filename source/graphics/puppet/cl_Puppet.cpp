@@ -553,8 +553,12 @@ bool cl_Puppet::SlaveObjectFromXml(TiXmlElement* element)
     Ogre::Entity* entity = nullptr;
     if (mesh) {
         try {
-            entity = m_SceneManager->createEntity(string_format("%s_slave%i", id, static_cast<int>(m_SlaveObjects.size())),
-                                                  mesh);
+            // Two puppets may carry slaves of one id in one scene: the second one's entity
+            // name gets the puppet's name in front.
+            std::string name = string_format("%s_slave%i", id, static_cast<int>(m_SlaveObjects.size()));
+            if (m_SceneManager->hasEntity(name) && m_SceneNode)
+                name = m_SceneNode->getName() + "_" + name;
+            entity = m_SceneManager->createEntity(name, mesh);
         } catch (const Ogre::Exception& e) {
             LOG_ERROR("%s", e.getDescription().c_str());
         }
