@@ -112,6 +112,9 @@ void RunFrames(benchmark::State& state, int puppets)
         state.SkipWithError("the demo hero is missing from the bundle");
         return;
     }
+    // Main animations playing on the first entity (the pose state aside) plus the two slaves.
+    const auto& enabled = crowd[0]->GetFirstSubMeshEntity()->getAllAnimationStates()->getEnabledAnimationStates();
+    state.counters["playing"] = static_cast<double>(enabled.size()) - 1 + 2;
     for (auto _ : state)
         for (auto& p : crowd)
             p->Update(0.016f);
