@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 #include "assets/IGameStateListener.h"
+#include "assets/IGameStatePools.h"
 #include "common/Argument.h"
 #include "common/Interfaces/ICommandReceiver.h"
 #include "common/Interfaces/IGameTimeListener.h"
@@ -41,8 +42,9 @@ struct st_DelayedSendToAsset {
 // The asset database: owns the ten pools, reloads them with every chapter, finds any
 // asset by id, and delivers events to asset logics at once or after a delay on the
 // game clock. Pending delayed events travel with the game state. Receiver "poolmanager".
+// It is the game state's IGameStatePools from construction to destruction.
 class cl_PoolManager : public ISingleton<cl_PoolManager>, public cl_GameStateListenerBase,
-                       public ICommandReceiver, public IGameTimeListener {
+                       public ICommandReceiver, public IGameTimeListener, public IGameStatePools {
 public:
     typedef std::list<st_DelayedSendToAsset> DelayedSendList;
 
@@ -80,7 +82,9 @@ public:
     void GetTaggedAssets(const std::string& tags, std::vector<std::string>& result) const;
 
     void LoadChapter(const std::string& commonFolder, const std::string& chapterFolder,
-                     IDataLoadListener* listener);
+                     IDataLoadListener* listener) override;
+    // The text pool's text for the id.
+    std::string GetTextById(const std::string& textId) override;
 
     // A delay above 0 queues the event under the asset's id; else it is delivered now.
     void SendToAsset(cl_Asset* asset, const std::string& event, const cl_Argument& argument, float delay);
@@ -106,8 +110,7 @@ private:
     void Deliver(cl_Asset* asset, const std::string& event, const cl_Argument& argument);
     void ClearDelayedSends();
     void SetBindingDisabled(bool disabled);
-    // The id index answers GetAsset while every pool still has the size it had when
-    // the index was built; pools only shrink in LoadChapter, which rebuilds it.
+    // The id index answers GetAsset while no pool has changed since it was built.
     bool IsIndexCurrent() const;
     void RebuildIndex() const;
     // Parses text and finds the asset its "asset" element names; logs and gives null on failure.
@@ -128,7 +131,7 @@ private:
     std::vector<cl_AssetPool*> m_Pools;
     std::array<cl_AssetPool*, POOL_COUNT> m_SearchOrder = {};
     mutable std::unordered_map<std::string, cl_Asset*> m_Index;
-    mutable std::array<size_t, POOL_COUNT> m_IndexedSizes = {};
+    mutable std::array<unsigned long, POOL_COUNT> m_IndexedGenerations = {};
     mutable bool m_IndexBuilt = false;
     DelayedSendList m_DelayedSends;
     std::deque<std::unique_ptr<cl_Argument>> m_TempArguments;

@@ -221,6 +221,7 @@ void cl_AssetPool::AddAsset(cl_Asset* asset)
 {
     if (!asset)
         return;
+    ++m_Generation;
     cl_Asset*& slot = m_Assets[asset->GetId()];
     // Callers check the id first; never leak an asset that is displaced anyway.
     if (slot && slot != asset) {
@@ -251,6 +252,7 @@ void cl_AssetPool::Clear()
     // Emptied first, so a logic stopping during deletion finds no dangling asset.
     AssetMap assets;
     assets.swap(m_Assets);
+    ++m_Generation;
     for (auto& entry : assets)
         delete entry.second;
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <tinyxml.h>
 #include "assets/AssetXml.h"
+#include "assets/GameStateRegistration.h"
 #include "assets/cl_AssetLogic.h"
 #include "assets/cl_CharacterAsset.h"
 #include "assets/cl_CutsceneAsset.h"
@@ -63,10 +64,12 @@ cl_PoolManager::cl_PoolManager()
     RegisterCmdReceiverIfAny(this, "poolmanager");
     RegisterClockListenerIfAny(this, "default", 0);
     m_DeliveryDepth = 0;
+    cl_Seam<IGameStatePools>::Install(this);
 }
 
 cl_PoolManager::~cl_PoolManager()
 {
+    cl_Seam<IGameStatePools>::Uninstall(this);
     UnregisterClockListenerIfAny(this);
     UnRegisterCmdReceiverIfAny("poolmanager");
     UnregisterGameStateListenerIfAny(this);
@@ -106,7 +109,7 @@ bool cl_PoolManager::IsIndexCurrent() const
     if (!m_IndexBuilt)
         return false;
     for (size_t i = 0; i < POOL_COUNT; ++i) {
-        if (m_SearchOrder[i]->GetAssetCount() != m_IndexedSizes[i])
+        if (m_SearchOrder[i]->GetGeneration() != m_IndexedGenerations[i])
             return false;
     }
     return true;
@@ -116,8 +119,8 @@ void cl_PoolManager::RebuildIndex() const
 {
     size_t total = 0;
     for (size_t i = 0; i < POOL_COUNT; ++i) {
-        m_IndexedSizes[i] = m_SearchOrder[i]->GetAssetCount();
-        total += m_IndexedSizes[i];
+        m_IndexedGenerations[i] = m_SearchOrder[i]->GetGeneration();
+        total += m_SearchOrder[i]->GetAssetCount();
     }
     m_Index.clear();
     m_Index.reserve(total);
@@ -180,6 +183,11 @@ void cl_PoolManager::GetTaggedAssets(const std::string& tags, std::vector<std::s
 }
 
 // ---- Chapters ----
+
+std::string cl_PoolManager::GetTextById(const std::string& textId)
+{
+    return m_TextPool->GetTextById(textId);
+}
 
 void cl_PoolManager::LoadChapter(const std::string& commonFolder, const std::string& chapterFolder,
                                  IDataLoadListener* listener)

@@ -47,12 +47,14 @@ bool StateChartInterpreter::MatchEventStrings(const std::string& pattern, const 
     if (event.empty())
         return false;
 
-    std::string p = pattern;
-    std::string e = event;
-    auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
-    std::transform(p.begin(), p.end(), p.begin(), lower);
-    std::transform(e.begin(), e.end(), e.begin(), lower);
-    if (p == e)
+    // Compared lower-cased character by character, without lower-cased copies: every event
+    // is matched against many patterns.
+    auto same = [](char a, char b) {
+        return a == b || std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    };
+    const std::string& p = pattern;
+    const std::string& e = event;
+    if (p.size() == e.size() && std::equal(p.begin(), p.end(), e.begin(), same))
         return true;
 
     size_t pi = 0, ei = 0;
@@ -63,7 +65,7 @@ bool StateChartInterpreter::MatchEventStrings(const std::string& pattern, const 
                 return true;
             starPattern = ++pi;
             starEvent = ei + 1;
-        } else if (pi < p.size() && (p[pi] == '?' || p[pi] == e[ei])) {
+        } else if (pi < p.size() && (p[pi] == '?' || same(p[pi], e[ei]))) {
             ++pi;
             ++ei;
         } else if (starPattern != std::string::npos) {

@@ -34,7 +34,11 @@ const FlowCase kFlowCases[] = {
      "a:act a:start a:done1", "", "", 0},
     {"global condition true after string", R"(<action type="RuvoConditionAction" id="a" condition="'x', true"/>)",
      false, "a:act a:start a:done1", "", "", 0},
-    {"global condition first bool wins", R"(<action type="RuvoConditionAction" id="a" condition="false, true"/>)",
+    // The result list holds a script's results last-to-first; its first bool decides.
+    {"global condition first bool of the list wins",
+     R"(<action type="RuvoConditionAction" id="a" condition="false, true"/>)", false, "a:act a:start a:done1", "", "",
+     0},
+    {"global condition skips a later non-bool", R"(<action type="RuvoConditionAction" id="a" condition="false, 'x'"/>)",
      false, "a:act a:start a:done0", "", "", 0},
     {"global condition without bool", R"(<action type="RuvoConditionAction" id="a" condition="nil"/>)", false,
      "a:act a:start a:done0", "", "A condition could not be evaluated: nil. Assuming a 'failed'!", 0},
@@ -101,6 +105,8 @@ TEST_F(FlowActionsTest, StartConditionsNeedTheBooleanTrue)
         {"", true},          {"true", true},         {"return true", true}, {"false", false},
         {"1", false},        {"'yes'", false},       {"nil", false},        {"no such (", false},
         {"1 == 1", true},    {"return 1 == 2", false},
+        // The first entry of the result list, i.e. the value returned last, must be true.
+        {"false, true", true}, {"true, false", false}, {"return true, 1", false}, {"1, true", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(cl_SeqAction::IsConditionMet(c.condition), c.holds) << c.condition;

@@ -100,6 +100,11 @@ TEST_F(LuaBindingTest, Conditions)
         {"nil", true, 1, 2},
         {"x ==", true, 1, 2},
         {"error('broken')", true, 1, 2},
+        // The result list holds the script's results last-to-first; its first bool decides.
+        {"false, true", true, 0, 0},
+        {"true, false", false, 0, 0},
+        {"false, 'x'", false, 0, 0},
+        {"true, 7", true, 0, 0},
     };
     cl_Argument knock = StringArg("knock");
     for (const Case& c : cases) {
