@@ -25,12 +25,12 @@ protected:
         std::string prefix;
         std::string rest = path;
         while (!rest.empty()) {
-            std::string piece = string_split(rest, "/", rest);
-            if (piece.empty()) {
-                piece = rest;
+            std::string name = string_split(rest, "/", rest);
+            if (name.empty()) {
+                name = rest;
                 rest.clear();
             }
-            prefix += (prefix.empty() ? "" : "/") + piece;
+            prefix += (prefix.empty() ? "" : "/") + name;
             Node(prefix)->SetWeight(1.0f, 0.0f);
         }
     }

@@ -84,12 +84,12 @@ protected:
     {
         PuppetTest::SetUp();
         g_Calls.clear();
-        SetVisualStateWorld(&m_World);
+        cl_Seam<IVisualStateWorld>::Install(&m_World);
         m_Object = std::make_unique<cl_TestObject>(MakeHero());
     }
     void TearDown() override
     {
-        SetVisualStateWorld(nullptr);
+        cl_Seam<IVisualStateWorld>::Uninstall(&m_World);
         m_Object.reset();
         PuppetTest::TearDown();
     }

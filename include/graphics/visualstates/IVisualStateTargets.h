@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include "common/Seam.h"
 
 class cl_Puppet;
 struct st_PatchState;
@@ -29,6 +30,5 @@ public:
     virtual bool SetLightVisible(const std::string& name, bool enabled) = 0;
 };
 
-// The world the visual states of the running game reach; null until the scenes install one.
-IVisualStateWorld* GetVisualStateWorld();
-void SetVisualStateWorld(IVisualStateWorld* world);
+// The scenes install their world through cl_Seam<IVisualStateWorld>; until then the
+// kinds that need it report their target as missing.

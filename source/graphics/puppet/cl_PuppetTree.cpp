@@ -125,16 +125,16 @@ cl_PuppetAnimWeight* cl_Puppet::ResolveAnimPath(const std::string& path)
         if (end == std::string::npos)
             end = path.size();
         if (end > start) {
-            const std::string piece = path.substr(start, end - start);
+            const std::string name = path.substr(start, end - start);
             if (first) {
-                node = GetRoot(piece);
+                node = GetRoot(name);
                 if (!node) {
                     LOG_ERROR("AnimPath '%s' could not be resolved.", path.c_str());
                     return nullptr;
                 }
                 first = false;
             } else {
-                node = node->GetChild(piece);
+                node = node->GetChild(name);
             }
         }
         start = end + 1;

@@ -8,24 +8,12 @@
 
 namespace {
 
-IVisualStateWorld* g_World = nullptr;
-
 IVisualStateObject* AsObject(cl_VisualStateHolder* holder)
 {
     return dynamic_cast<IVisualStateObject*>(holder);
 }
 
 }  // namespace
-
-IVisualStateWorld* GetVisualStateWorld()
-{
-    return g_World;
-}
-
-void SetVisualStateWorld(IVisualStateWorld* world)
-{
-    g_World = world;
-}
 
 void cl_SlaveStateActivator::Activate(cl_VisualStateHolder* holder)
 {
@@ -76,7 +64,7 @@ void cl_ScriptStateActivator::Activate(cl_VisualStateHolder* holder)
 
 void cl_PatchStateActivator::Activate(cl_VisualStateHolder* holder)
 {
-    IVisualStateWorld* world = GetVisualStateWorld();
+    IVisualStateWorld* world = cl_Seam<IVisualStateWorld>::Get();
     for (const st_PatchState& r : m_Records)
         if (!world || !world->ApplyPatchState(r)) {
             LOG_ERROR("Patch with the id '%s' could not be found!", r.name.c_str());
@@ -86,7 +74,7 @@ void cl_PatchStateActivator::Activate(cl_VisualStateHolder* holder)
 
 void cl_EffectStateActivator::Activate(cl_VisualStateHolder* holder)
 {
-    IVisualStateWorld* world = GetVisualStateWorld();
+    IVisualStateWorld* world = cl_Seam<IVisualStateWorld>::Get();
     for (const st_EffectState& r : m_Records)
         if (!world || !world->SetEffectActive(r.name, r.enabled)) {
             LOG_ERROR("The Effect with the id '%s' could not be found!", r.name.c_str());
@@ -96,7 +84,7 @@ void cl_EffectStateActivator::Activate(cl_VisualStateHolder* holder)
 
 void cl_TriggerStateActivator::Activate(cl_VisualStateHolder* holder)
 {
-    IVisualStateWorld* world = GetVisualStateWorld();
+    IVisualStateWorld* world = cl_Seam<IVisualStateWorld>::Get();
     for (const st_TriggerState& r : m_Records)
         if (!world || !world->SetTriggerEnabled(r.name, r.enabled)) {
             LOG_ERROR("The Trigger with the id '%s' could not be found!", r.name.c_str());
@@ -106,7 +94,7 @@ void cl_TriggerStateActivator::Activate(cl_VisualStateHolder* holder)
 
 void cl_LightStateActivator::Activate(cl_VisualStateHolder* holder)
 {
-    IVisualStateWorld* world = GetVisualStateWorld();
+    IVisualStateWorld* world = cl_Seam<IVisualStateWorld>::Get();
     for (const st_LightState& r : m_Records)
         if (!world || !world->SetLightVisible(r.name, r.enabled))
             LOG_ERROR("Light '%s' could not be found.", r.name.c_str());

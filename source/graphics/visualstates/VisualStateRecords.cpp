@@ -95,7 +95,7 @@ bool st_PatchState::LoadFromXml(TiXmlElement* e)
     if (!ReadNameAndFlag(e, "visible", name, visible))
         return false;
     float frameDuration = 0.0f, length = 0.0f;
-    IVisualStateWorld* world = GetVisualStateWorld();
+    IVisualStateWorld* world = cl_Seam<IVisualStateWorld>::Get();
     if (world && world->GetAnimatedPatch(name, frameDuration, length)) {
         time = 0.0f;
         const char* t = e->Attribute("time");
