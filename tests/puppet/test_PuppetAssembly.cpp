@@ -301,10 +301,20 @@ TEST_F(PuppetTest, ExtraAnimationsMergeOnce)
     EXPECT_EQ(count, skeleton->getNumAnimations());
     hero->LoadAdditionalAnimations("missing.skeleton");
     EXPECT_EQ(count, skeleton->getNumAnimations());
+    // The jump moves the puppet up and down by root motion; after the unload it has no
+    // animation to read any more and moves nothing.
+    cl_PuppetAnimWeight* jump = hero->ResolveAnimPath("skeletal/special/jump");
+    jump->SetWeight(1.0f, 0.0f);
+    hero->ResolveAnimPath("skeletal/special")->SetWeight(1.0f, 0.0f);
+    hero->Update(0.25f);
+    EXPECT_GT(hero->GetSceneNode()->getPosition().y, 10.0f);
     hero->UnloadAllAdditionalAnimations();
     EXPECT_FALSE(skeleton->hasAnimation("bow"));
     EXPECT_FALSE(skeleton->hasAnimation("jump"));
     EXPECT_TRUE(skeleton->hasAnimation("walk"));
+    const Ogre::Vector3 before = hero->GetSceneNode()->getPosition();
+    hero->Update(0.25f);
+    EXPECT_EQ(before, hero->GetSceneNode()->getPosition());
 }
 
 // OGRE shares loaded meshes and skeletons; every puppet changes only its own copies.

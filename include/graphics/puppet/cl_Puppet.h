@@ -138,6 +138,9 @@ public:
     Ogre::NodeAnimationTrack* GetSceneNodeTrack(Ogre::Animation* animation) const;
     // The skeleton animation the puppet's entities play under that name, null when none.
     Ogre::Animation* GetSkeletonAnimation(const std::string& name) const;
+    // Changes whenever animations are merged into or removed from the skeleton, so that
+    // those who keep skeleton animations look them up again.
+    int GetSkeletonRevision() const { return m_SkeletonRevision; }
     // Submesh entities in name order, then slave entities in id order; rebuilt on change.
     const std::vector<Ogre::Entity*>& GetAllEntities() const { return m_AllEntities; }
 
@@ -177,6 +180,7 @@ private:
     Ogre::Quaternion m_Rotation = Ogre::Quaternion::IDENTITY;
     bool m_FinishFades = false;
     int m_RootPass = 0;
+    int m_SkeletonRevision = 0;
 
     std::list<std::string> m_MergedSkeletonFiles;
     std::list<std::pair<Ogre::MeshPtr, std::string>> m_AddedVertexAnimations;

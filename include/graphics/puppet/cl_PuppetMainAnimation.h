@@ -53,6 +53,7 @@ private:
     bool m_ApplyTranslation = true;
     // Looked up once per state: the skeleton animation and its root-motion track.
     bool m_TrackResolved = false;
+    int m_TrackRevision = 0;
     Ogre::Animation* m_SkeletonAnimation = nullptr;
     Ogre::NodeAnimationTrack* m_RootTrack = nullptr;
 };

@@ -804,6 +804,7 @@ void cl_Puppet::LoadAdditionalAnimations(const std::string& skeletonFile)
         m_MergedSkeletonFiles.push_back(skeletonFile);
         Ogre::Skeleton::BoneHandleMap same(file->getNumBones());
         std::iota(same.begin(), same.end(), static_cast<unsigned short>(0));
+        ++m_SkeletonRevision;
         try {
             m_MasterSkeleton->_mergeSkeletonAnimations(file.get(), same);
         } catch (const Ogre::Exception& e) {
@@ -828,8 +829,10 @@ void cl_Puppet::UnloadAllAdditionalAnimations()
         if (file && m_MasterSkeleton)
             for (unsigned short i = 0; i < file->getNumAnimations(); ++i) {
                 const std::string& name = file->getAnimation(i)->getName();
-                if (m_MasterSkeleton->hasAnimation(name))
+                if (m_MasterSkeleton->hasAnimation(name)) {
                     m_MasterSkeleton->removeAnimation(name);
+                    ++m_SkeletonRevision;
+                }
             }
         for (auto& s : m_SubMeshes)
             if (s.second.entity)

@@ -145,7 +145,10 @@ void cl_PuppetMainAnimation::InitAnimResults()
 
 Ogre::NodeAnimationTrack* cl_PuppetMainAnimation::GetRootTrack()
 {
+    if (m_Puppet && m_TrackRevision != m_Puppet->GetSkeletonRevision())
+        m_TrackResolved = false;
     if (!m_TrackResolved && m_State && m_Puppet) {
+        m_TrackRevision = m_Puppet->GetSkeletonRevision();
         m_SkeletonAnimation = m_Puppet->GetSkeletonAnimation(m_State->getAnimationName());
         m_RootTrack = m_SkeletonAnimation ? m_Puppet->GetSceneNodeTrack(m_SkeletonAnimation) : nullptr;
         m_TrackResolved = true;
