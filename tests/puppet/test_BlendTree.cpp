@@ -2,6 +2,7 @@
 // slave windows, poses and the fallback animation.
 #include <OgreAnimationState.h>
 #include <OgreKeyFrame.h>
+#include "graphics/MeshPicking.h"
 #include "graphics/puppet/cl_PuppetAnimWeight.h"
 #include "graphics/puppet/cl_PuppetMainAnimation.h"
 #include "graphics/puppet/cl_PuppetPose.h"
@@ -310,6 +311,51 @@ TEST_F(BlendTreeTest, PosesFadeAndDriveTheirKeyFrames)
     EXPECT_FALSE(poses->getEnabled());
     // The hat has no poses but its entity plays the pose animation state too.
     EXPECT_FALSE(m_Hero->GetSlaveObject("hat").entity->getAnimationState(cl_Puppet::POSE_ANIMATION)->getEnabled());
+}
+
+// OGRE applies the influences: the smile moves the mouth corners of the animated head.
+TEST_F(BlendTreeTest, PoseInfluencesDeformTheMesh)
+{
+    Ogre::Entity* head = m_Hero->GetSubMesh("head").entity;
+    auto positions = [&]() {
+        m_Hero->Update(0.1f);
+        head->_updateAnimation();
+        size_t vertexCount = 0, indexCount = 0;
+        Ogre::Vector3* vertices = nullptr;
+        Ogre::uint32* indices = nullptr;
+        GetMeshInformation(head, vertexCount, vertices, indexCount, indices, Ogre::Vector3::ZERO,
+                           Ogre::Quaternion::IDENTITY, Ogre::Vector3::UNIT_SCALE, true);
+        std::vector<Ogre::Vector3> result(vertices, vertices + vertexCount);
+        delete[] vertices;
+        delete[] indices;
+        return result;
+    };
+    const std::vector<Ogre::Vector3> rest = positions();
+    m_Hero->GetPose("smile")->SetWeight(1.0f, 0.0f);
+    const std::vector<Ogre::Vector3> smiling = positions();
+    ASSERT_EQ(rest.size(), smiling.size());
+    ASSERT_FALSE(rest.empty());
+    int moved = 0;
+    float highest = 0.0f;
+    for (size_t i = 0; i < rest.size(); ++i)
+        if (!rest[i].positionEquals(smiling[i], 0.01f)) {
+            ++moved;
+            highest = std::max(highest, smiling[i].y - rest[i].y);
+        }
+    // The four front corners of the mouth rise by 2 (the converter may split shared corners).
+    EXPECT_GE(moved, 4);
+    EXPECT_NEAR(2.0f, highest, 0.01f);
+    // A new influence while the pose state stays enabled still reaches the mesh.
+    m_Hero->GetPose("smile")->SetWeight(0.5f, 0.0f);
+    const std::vector<Ogre::Vector3> half = positions();
+    highest = 0.0f;
+    for (size_t i = 0; i < rest.size(); ++i)
+        highest = std::max(highest, half[i].y - rest[i].y);
+    EXPECT_NEAR(1.0f, highest, 0.01f);
+    m_Hero->GetPose("smile")->SetWeight(0.0f, 0.0f);
+    const std::vector<Ogre::Vector3> again = positions();
+    for (size_t i = 0; i < rest.size(); ++i)
+        EXPECT_TRUE(rest[i].positionEquals(again[i], 0.01f)) << i;
 }
 
 TEST_F(BlendTreeTest, FallbackPlaysWhileNothingElseDoes)
