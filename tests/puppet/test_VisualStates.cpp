@@ -137,6 +137,18 @@ TEST_F(VisualStateTest, KindsApplyInTheirFixedOrder)
     EXPECT_EQ(0, m_Log.CountErrors());
 }
 
+TEST_F(VisualStateTest, SlavesBeforeMeshesWhateverTheFileSays)
+{
+    Load("<visualstates><visualstate name='v'>"
+         "<mesh name='cape' visible='true'/><slave name='scarf' visible='true'/>"
+         "</visualstate></visualstates>");
+    m_Log.lines.clear();
+    m_Object->SetVisualState("v");
+    ASSERT_EQ(2u, m_Log.lines.size());
+    EXPECT_EQ(0u, m_Log.lines[0].first.find("The SlaveObject with the id 'scarf' could not be found!"));
+    EXPECT_EQ(0u, m_Log.lines[1].first.find("The SubMesh with the id 'cape' could not be found!"));
+}
+
 TEST_F(VisualStateTest, DefaultRerunAndLeaving)
 {
     Load("<visualstates>"
