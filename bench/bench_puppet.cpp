@@ -8,6 +8,7 @@
 #include <OgreDefaultHardwareBufferManager.h>
 #include <tinyxml.h>
 #include "common/CommonIncludes.h"
+#include "common/XmlParse.h"
 #include "graphics/puppet/cl_Puppet.h"
 #include "graphics/puppet/cl_PuppetPose.h"
 
@@ -90,7 +91,7 @@ std::unique_ptr<cl_Puppet> MakeBenchPuppet(Ogre::SceneManager* scene)
 {
     auto puppet = std::make_unique<cl_Puppet>(scene);
     TiXmlDocument doc;
-    doc.Parse(BenchPuppetXml().c_str());
+    ParseXml(doc, BenchPuppetXml(), "bench puppet");
     puppet->FromXml(doc.RootElement());
     scene->getRootSceneNode()->addChild(puppet->GetSceneNode());
     float w = 0.2f;

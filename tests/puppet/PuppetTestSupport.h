@@ -9,6 +9,7 @@
 #include <tinyxml.h>
 #include "common/GameTime.h"
 #include "common/Logger.h"
+#include "common/XmlParse.h"
 #include "graphics/puppet/cl_Puppet.h"
 
 // An OGRE root without a render system, with the demo hero's files in the group "PuppetTest".
@@ -96,7 +97,7 @@ inline std::string HeroPuppetPath()
 // The hero's puppet element, read from the bundle.
 class cl_HeroDocument {
 public:
-    cl_HeroDocument() { m_Loaded = m_Doc.LoadFile(HeroPuppetPath()); }
+    cl_HeroDocument() { m_Loaded = ParseXmlFile(m_Doc, HeroPuppetPath()); }
     TiXmlElement* Element() { return m_Loaded ? m_Doc.RootElement() : nullptr; }
 
 private:
@@ -131,7 +132,7 @@ protected:
         m_Puppets.push_back(std::make_unique<cl_Puppet>(m_Scene));
         cl_Puppet* p = m_Puppets.back().get();
         TiXmlDocument doc;
-        doc.Parse(xml.c_str());
+        ParseXml(doc, xml, "test puppet");
         EXPECT_TRUE(p->FromXml(doc.RootElement())) << xml;
         m_Game->addChild(p->GetSceneNode());
         return p;

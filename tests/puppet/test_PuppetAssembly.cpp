@@ -167,7 +167,7 @@ TEST_F(PuppetTest, SlaveObjectErrors)
                                 "</slaveobjects></puppet>");
     for (const st_Case& c : cases) {
         TiXmlDocument doc;
-        doc.Parse(c.slave);
+        ParseXml(doc, c.slave, "test slave");
         m_Log.lines.clear();
         EXPECT_FALSE(p->SlaveObjectFromXml(doc.RootElement())) << c.slave;
         EXPECT_EQ(1, m_Log.Count(c.message, LOGTYPE_ERROR)) << c.slave;

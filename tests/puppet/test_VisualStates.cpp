@@ -96,7 +96,7 @@ protected:
     void Load(const std::string& xml)
     {
         TiXmlDocument doc;
-        doc.Parse(xml.c_str());
+        ParseXml(doc, xml, "test visual states");
         m_Object->LoadVisualStatesFromXml(doc.RootElement());
     }
     bool Shown(const char* submesh) { return m_Object->GetVisualStatePuppet()->GetSubMesh(submesh).entity->isVisible(); }
@@ -265,7 +265,7 @@ TEST_F(VisualStateTest, PatchRecordTimes)
     };
     for (const st_Case& c : cases) {
         TiXmlDocument doc;
-        doc.Parse(c.xml);
+        ParseXml(doc, c.xml, "test patch state");
         st_PatchState s;
         ASSERT_TRUE(s.LoadFromXml(doc.RootElement())) << c.xml;
         EXPECT_NEAR(c.time, s.time, 1e-6f) << c.xml;
@@ -279,8 +279,10 @@ TEST_F(VisualStateTest, HolderThatIsNoSceneObject)
 {
     cl_VisualStateHolder plain;
     TiXmlDocument doc;
-    doc.Parse("<visualstates><visualstate name='x'><mesh name='head' visible='false'/>"
-              "<ctrl name='idle' enabled='false'/><script>s()</script></visualstate></visualstates>");
+    ParseXml(doc,
+             "<visualstates><visualstate name='x'><mesh name='head' visible='false'/>"
+             "<ctrl name='idle' enabled='false'/><script>s()</script></visualstate></visualstates>",
+             "test visual states");
     plain.LoadVisualStatesFromXml(doc.RootElement());
     plain.SetVisualState("x");
     EXPECT_EQ(1, m_Log.Count("The SubMesh with the id 'head' could not be found!", LOGTYPE_ERROR));
