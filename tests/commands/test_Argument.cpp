@@ -212,7 +212,8 @@ TEST_F(ArgumentTest, ListGetAppendsOnlyForNegativeIndex)
     EXPECT_TRUE(a->IsNil());
     EXPECT_EQ(list.GetCount(), 1);
     EXPECT_EQ(list.Get(1), nullptr);
-    EXPECT_EQ(list.Get(-7), list.Get(1)) << "any negative index appends";
+    cl_Argument* appended = list.Get(-7);  // first, whatever order the comparison evaluates in
+    EXPECT_EQ(appended, list.Get(1)) << "any negative index appends";
     EXPECT_EQ(list.GetCount(), 2);
 
     const cl_ArgList& constList = list;
