@@ -1,12 +1,15 @@
 #pragma once
 #include <map>
+#include <memory>
 #include <string>
 #include "graphics/IPatchAnimationEventListener.h"
+#include "graphics/IPuppetEventSource.h"
 #include "graphics/puppet/IPuppetAnimationEventListener.h"
 
 class TiXmlElement;
 class IPuppetEventSource;
 class cl_PatchItem;
+class cl_Puppet;
 
 // Lua scripts run when named animation events fire, filled from a "trigger" element.
 class cl_EventTrigger {
@@ -28,6 +31,8 @@ private:
 class cl_PuppetEventTrigger : public cl_EventTrigger, public IPuppetAnimationEventListener {
 public:
     explicit cl_PuppetEventTrigger(IPuppetEventSource* puppet) : m_Puppet(puppet) {}
+    explicit cl_PuppetEventTrigger(cl_Puppet* puppet);
+    ~cl_PuppetEventTrigger() override;
     void FromXml(TiXmlElement* element) override;
     void AddPuppetAnimationListener(const std::string& event);
     void RemovePuppetAnimationListener(const std::string& event);
@@ -35,6 +40,7 @@ public:
 
 private:
     IPuppetEventSource* m_Puppet;
+    std::unique_ptr<IPuppetEventSource> m_OwnSource;  // wraps a cl_Puppet
 };
 
 // Listens to a patch item's timed events ("patchevent" children: animation#event).

@@ -6,6 +6,7 @@
 #include <vector>
 #include "common/Interfaces/IActionInitiator.h"
 #include "common/Interfaces/IGameTimeListener.h"
+#include "graphics/visualstates/cl_VisualStateHolder.h"
 
 class TiXmlElement;
 class cl_AnimatedPatch;
@@ -27,8 +28,9 @@ struct st_PatchAnimationProperties {
 };
 
 // An item that is part of the pre-rendered picture: it plays named animations on animated
-// patches of the current scene and fires timed events while they play.
-class cl_PatchItem : public IGameTimeListener {
+// patches of the current scene and fires timed events while they play; its visual states
+// switch patches, lights, effects and triggers.
+class cl_PatchItem : public IGameTimeListener, public cl_VisualStateHolder {
 public:
     cl_PatchItem();
     ~cl_PatchItem() override;

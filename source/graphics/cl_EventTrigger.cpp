@@ -3,6 +3,7 @@
 #include "common/ScriptSystem.h"
 #include "graphics/IPuppetEventSource.h"
 #include "graphics/cl_PatchItem.h"
+#include "graphics/puppet/cl_Puppet.h"
 
 namespace {
 std::string TextOf(const TiXmlElement* element)
@@ -10,7 +11,33 @@ std::string TextOf(const TiXmlElement* element)
     const char* text = element ? element->GetText() : nullptr;
     return text ? text : "";
 }
+// A puppet as the trigger's event source.
+class cl_PuppetSource : public IPuppetEventSource {
+public:
+    explicit cl_PuppetSource(cl_Puppet* puppet) : m_Puppet(puppet) {}
+    virtual ~cl_PuppetSource() = default;
+    void AddEventListener(IPuppetAnimationEventListener* listener, const std::string& event) override
+    {
+        m_Puppet->AddEventListener(listener, event);
+    }
+    void RemoveEventListener(IPuppetAnimationEventListener* listener, const std::string& event) override
+    {
+        m_Puppet->RemoveEventListener(listener, event);
+    }
+
+private:
+    cl_Puppet* m_Puppet;
+};
+
 }  // namespace
+
+cl_PuppetEventTrigger::cl_PuppetEventTrigger(cl_Puppet* puppet)
+    : m_Puppet(nullptr), m_OwnSource(puppet ? new cl_PuppetSource(puppet) : nullptr)
+{
+    m_Puppet = m_OwnSource.get();
+}
+
+cl_PuppetEventTrigger::~cl_PuppetEventTrigger() = default;
 
 void cl_EventTrigger::FromXml(TiXmlElement* element)
 {

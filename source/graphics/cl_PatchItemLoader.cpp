@@ -73,12 +73,16 @@ bool cl_PatchItemLoader::LoadFromXml(cl_PatchItem* item, TiXmlElement* element, 
 {
     if (!item || !element)
         return false;
-    if (clear)
+    if (clear) {
         item->ClearAnimations();
+        item->ClearVisualStateElements();
+    }
     if (TiXmlElement* animations = element->FirstChildElement("animations"))
         for (TiXmlElement* animation = animations->FirstChildElement("animation"); animation;
              animation = animation->NextSiblingElement("animation"))
             LoadAnimation(item, animation);
+    if (TiXmlElement* states = element->FirstChildElement("visualstates"))
+        item->LoadVisualStatesFromXml(states);
     if (TiXmlElement* trigger = element->FirstChildElement("trigger"))
         item->GetEventTrigger()->FromXml(trigger);
     return true;

@@ -11,6 +11,7 @@
 #include "graphics/cl_PatchItem.h"
 #include "graphics/cl_PatchItemLoader.h"
 #include "graphics/cl_SceneManager.h"
+#include "graphics/puppet/cl_Puppet.h"
 
 namespace {
 
@@ -323,8 +324,20 @@ TEST_F(PatchItemTest, EventTriggersRunTheirScripts)
     EXPECT_EQ(trace(), "ccbss");
     puppetTrigger.RemovePuppetAnimationListener("step");
     EXPECT_EQ(puppet.listeners.count("step"), 0u);
-    cl_PuppetEventTrigger alone(nullptr);
+    cl_PuppetEventTrigger alone(static_cast<IPuppetEventSource*>(nullptr));
     alone.FromXml(xml.get());  // no puppet: nothing to register with
+
+    // The same through an engine puppet.
+    cl_Puppet body(world.scene);
+    {
+        cl_PuppetEventTrigger bodyTrigger(&body);
+        bodyTrigger.FromXml(xml.get());
+        body.NotifyEventListeners("step");
+        EXPECT_EQ(trace(), "ccbsss");
+        bodyTrigger.RemovePuppetAnimationListener("step");
+    }
+    body.NotifyEventListeners("step");
+    EXPECT_EQ(trace(), "ccbsss");
 }
 
 }  // namespace
