@@ -5,14 +5,16 @@
 #include <tinyxml.h>
 #include "assets/cl_GameState.h"
 #include "graphics/cl_Camera.h"
+#include "graphics/cl_SceneVisualStateWorld.h"
 
 namespace {
 // No command is carried out yet; each one says so.
 const cl_CommandTable<cl_SceneManager> s_Commands("scenemanager", OTHERCMD_NOT_BUILT_YET);
 } // namespace
 
-cl_SceneManager::cl_SceneManager()
+cl_SceneManager::cl_SceneManager() : m_VisualStateWorld(new cl_SceneVisualStateWorld())
 {
+    cl_Seam<IVisualStateWorld>::Install(m_VisualStateWorld.get());
     RegisterDataParserIfAny("scene", this);
     RegisterCmdReceiverIfAny(this, "scenemanager");
     RegisterGameStateListenerIfAny(this);
@@ -20,6 +22,7 @@ cl_SceneManager::cl_SceneManager()
 
 cl_SceneManager::~cl_SceneManager()
 {
+    cl_Seam<IVisualStateWorld>::Uninstall(m_VisualStateWorld.get());
     UnregisterGameStateListenerIfAny(this);
     UnRegisterCmdReceiverIfAny("scenemanager");
     RemoveDataParserIfAny("scene", this);

@@ -377,3 +377,39 @@ TEST(PatchAnimationTiming, BadNumbersGiveFiniteTimings)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PatchItemTest, VisualStatesSwitchPatchesAndLights)
+{
+    Ogre::Light* light = world.scene->createLight("lamp_light");
+    door->SetTimePosition(1.0f);
+    Load(R"(<patchitem><visualstates>
+      <visualstate name="open">
+        <patch name="door" visible="true" animated="true"/>
+        <patch name="lid" visible="true" frame="3" mode="bounce" delay="0.5"/>
+        <patch name="sky" visible="false"/>
+        <patch name="ghost" visible="true"/>
+        <light name="lamp_light" enabled="false"/>
+        <light name="no_light" enabled="true"/>
+      </visualstate>
+    </visualstates></patchitem>)");
+    cl_AnimatedPatch* lid = static_cast<cl_AnimatedPatch*>(scene.GetPatchByName("lid"));
+    item->SetVisualState("open");
+    EXPECT_EQ(item->GetVisualState(), "open");
+    // Shown, animated and restarted at 0 without a time.
+    EXPECT_TRUE(door->IsVisible());
+    EXPECT_TRUE(door->GetEnabled());
+    EXPECT_EQ(door->GetLoop(), cl_AnimatedPatch::LOOP_LOOP);
+    EXPECT_FLOAT_EQ(door->GetTimePosition(), 0.0f);
+    // A frame gives its time; not animated.
+    EXPECT_FLOAT_EQ(lid->GetTimePosition(), 0.75f);
+    EXPECT_EQ(lid->GetLoop(), cl_AnimatedPatch::LOOP_BOUNCE);
+    EXPECT_FALSE(lid->GetEnabled());
+    EXPECT_FALSE(scene.GetPatchByName("sky")->IsVisible());
+    EXPECT_EQ(log.Count("Patch with the id 'ghost' could not be found!"), 1);
+    EXPECT_FALSE(light->isVisible());
+    EXPECT_EQ(log.Count("Light 'no_light' could not be found."), 1);
+}
+
+}  // namespace
