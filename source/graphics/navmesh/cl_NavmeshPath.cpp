@@ -22,6 +22,17 @@ float Clamp01(float v)
 
 void cl_Navmesh::FindPath(const Ogre::Vector3& start, const Ogre::Vector3& end, std::list<PathNode>& path)
 {
+    FindPathWith(start, end, path, false);
+}
+
+void cl_Navmesh::FindPathByFlood(const Ogre::Vector3& start, const Ogre::Vector3& end, std::list<PathNode>& path)
+{
+    FindPathWith(start, end, path, true);
+}
+
+void cl_Navmesh::FindPathWith(const Ogre::Vector3& start, const Ogre::Vector3& end, std::list<PathNode>& path,
+                              bool flood)
+{
     path.clear();
     if (m_DebugView)
         m_DebugView->Clear();
@@ -35,7 +46,7 @@ void cl_Navmesh::FindPath(const Ogre::Vector3& start, const Ogre::Vector3& end, 
     }
 
     std::list<int> chain;
-    const bool reached = BuildEdgeChain(startHit.triangle, endHit.triangle, chain);
+    const bool reached = BuildChainWith(startHit.triangle, endHit.triangle, chain, flood);
 
     std::vector<RawPathNode> raw;
     raw.reserve(chain.size() + 2);
@@ -65,41 +76,51 @@ void cl_Navmesh::FindPath(const Ogre::Vector3& start, const Ogre::Vector3& end, 
 
 bool cl_Navmesh::BuildEdgeChain(int startTriangle, int endTriangle, std::list<int>& chain)
 {
-    m_Flood.assign(m_Edges.size(), NavFloodNode());
-    m_FloodProcessedCost.assign(m_Edges.size(), kNotProcessed);
+    return BuildChainWith(startTriangle, endTriangle, chain, false);
+}
 
-    std::vector<int> current, next;
-    const NavTriangle& s = m_Triangles[startTriangle];
-    for (int j = 0; j < 3; ++j) {
-        m_Flood[s.edges[j]].cost = 0.0f;
-        current.push_back(s.edges[j]);
+bool cl_Navmesh::BuildEdgeChainByFlood(int startTriangle, int endTriangle, std::list<int>& chain)
+{
+    return BuildChainWith(startTriangle, endTriangle, chain, true);
+}
+
+bool cl_Navmesh::BuildChainWith(int startTriangle, int endTriangle, std::list<int>& chain, bool flood)
+{
+    int chosen = -1;
+    bool reached = false;
+    if (flood) {
+        m_FloodSparse = false;
+        m_Flood.assign(m_Edges.size(), NavFloodNode());
+        m_FloodProcessedCost.assign(m_Edges.size(), kNotProcessed);
+        std::vector<int> current, next;
+        const NavTriangle& s = m_Triangles[startTriangle];
+        for (int j = 0; j < 3; ++j) {
+            m_Flood[s.edges[j]].cost = 0.0f;
+            current.push_back(s.edges[j]);
+        }
+        FloodEdges(current, next);
+
+        chosen = CheapestEndEdge(endTriangle);
+        reached = chosen >= 0;
+        if (!reached) {
+            const Ogre::Vector3& centre = m_Triangles[endTriangle].centre;
+            float best = 0.0f;
+            for (size_t i = 0; i < m_Edges.size(); ++i) {
+                if (m_Flood[i].cost < 0.0f || m_Flood[i].previous < 0)
+                    continue;
+                float d = m_Edges[i].midpoint.distance(centre);
+                if (chosen < 0 || d < best) {
+                    chosen = static_cast<int>(i);
+                    best = d;
+                }
+            }
+        }
+    } else {
+        chosen = SearchEdges(startTriangle, endTriangle, reached);
     }
-    FloodEdges(current, next);
 
     if (m_DebugView)
         m_DebugView->AddTransitions(*this, m_Flood, Ogre::Vector3(1.0f, 0.0f, 0.0f));
-
-    const NavTriangle& e = m_Triangles[endTriangle];
-    int chosen = -1;
-    for (int j = 0; j < 3; ++j) {
-        int edge = e.edges[j];
-        if (m_Flood[edge].cost >= 0.0f && (chosen < 0 || m_Flood[edge].cost < m_Flood[chosen].cost))
-            chosen = edge;
-    }
-    const bool reached = chosen >= 0;
-
-    if (!reached) {
-        float best = 0.0f;
-        for (size_t i = 0; i < m_Edges.size(); ++i) {
-            if (m_Flood[i].cost < 0.0f || m_Flood[i].previous < 0)
-                continue;
-            float d = m_Edges[i].midpoint.distance(e.centre);
-            if (chosen < 0 || d < best) {
-                chosen = static_cast<int>(i);
-                best = d;
-            }
-        }
-    }
 
     if (chosen < 0) {
         LOG_ERROR("Couldn't find a connection between target and source triangle. Invalid Navemesh?");
@@ -119,6 +140,66 @@ bool cl_Navmesh::BuildEdgeChain(int startTriangle, int endTriangle, std::list<in
             m_DebugView->AddEdgeChain(*this, chain, Ogre::Vector3(0.0f, 1.0f, 0.0f));
     }
     return reached;
+}
+
+int cl_Navmesh::CheapestEndEdge(int endTriangle) const
+{
+    const NavTriangle& e = m_Triangles[endTriangle];
+    int chosen = -1;
+    for (int j = 0; j < 3; ++j) {
+        int edge = e.edges[j];
+        if (m_Flood[edge].cost >= 0.0f && (chosen < 0 || m_Flood[edge].cost < m_Flood[chosen].cost))
+            chosen = edge;
+    }
+    return chosen;
+}
+
+void cl_Navmesh::ResetSearchScratch()
+{
+    if (m_FloodSparse && m_Flood.size() == m_Edges.size()) {
+        for (int edge : m_FloodTouched)
+            m_Flood[edge] = NavFloodNode();
+    } else {
+        m_Flood.assign(m_Edges.size(), NavFloodNode());
+    }
+    m_FloodTouched.clear();
+    m_FloodSparse = true;
+}
+
+int cl_Navmesh::SearchEdges(int startTriangle, int endTriangle, bool& reached)
+{
+    ResetSearchScratch();
+    const NavTriangle& s = m_Triangles[startTriangle];
+    const NavTriangle& e = m_Triangles[endTriangle];
+    reached = false;
+
+    int target = -1;
+    if (m_Graph.HasParts() && m_Graph.GetPart(startTriangle) != m_Graph.GetPart(endTriangle)) {
+        // Out of reach: a flood would reach every walkable edge of the start's part, so the
+        // edge it would stop at is known without one; only the way there is searched.
+        target = m_Graph.NearestEdge(m_Graph.GetPart(startTriangle), e.centre, s.edges);
+    } else {
+        m_Graph.Search(s.edges, e.edges, 3, m_Flood, m_FloodTouched);
+        const int chosen = CheapestEndEdge(endTriangle);
+        reached = chosen >= 0;
+        if (reached)
+            return chosen;
+        // The search ran out of edges, so it touched what a flood reaches.
+        float best = 0.0f;
+        for (int i : m_FloodTouched) {
+            if (m_Flood[i].cost < 0.0f || m_Flood[i].previous < 0)
+                continue;
+            const float d = m_Edges[i].midpoint.distance(e.centre);
+            if (target < 0 || d < best || (d == best && i < target)) {
+                target = i;
+                best = d;
+            }
+        }
+        ResetSearchScratch();
+    }
+    if (target >= 0)
+        m_Graph.Search(s.edges, &target, 1, m_Flood, m_FloodTouched);
+    return target;
 }
 
 void cl_Navmesh::FloodEdges(std::vector<int>& current, std::vector<int>& next)
@@ -253,6 +334,7 @@ float cl_Navmesh::SmoothRawPath(std::vector<RawPathNode>& rawPath) const
 
 bool cl_Navmesh::BuildTriChain(int startTriangle, int endTriangle, std::list<int>& chain)
 {
+    m_FloodSparse = false;
     m_Flood.assign(m_Triangles.size(), NavFloodNode());
     m_FloodProcessedCost.assign(m_Triangles.size(), kNotProcessed);
     m_Flood[startTriangle].cost = 0.0f;

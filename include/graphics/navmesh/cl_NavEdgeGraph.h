@@ -1,0 +1,103 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+#include <OgreVector.h>
+#include "graphics/navmesh/NavmeshTypes.h"
+
+// The edge graph that path searches walk: every edge leads to the walkable (non-rim) edges of
+// the triangles it belongs to, at the distance between their midpoints. Built once per navmesh
+// build, it answers best-first searches that stop near the goal instead of flooding the mesh.
+//
+// The search orders edges by cost so far plus a lower bound of the cost still to come: the larger
+// of the straight distance and a landmark bound (costs from a few far-apart edges of the same
+// part of the mesh, taken at build time; by the triangle inequality the cost between two edges is
+// at least the difference of their costs from any landmark). On meshes with many chains of all
+// but equal cost, as regular grids have, the straight distance alone would leave most of the mesh
+// to search. A tiny preference for the deeper of two nearly equal entries lets the search follow
+// one of the equal chains instead of widening over all of them; the chain it returns costs at most
+// kSlack (relative) more than the cheapest, so where the cheapest chain is cheaper than every
+// other by more than that, it is the chain a full flood finds.
+//
+// Parts: triangles joined by walkable edges. A search never leaves its part, so a goal in another
+// part is out of reach without a search; the walkable edge of the start's part nearest to the
+// goal comes from a point tree per part.
+class cl_NavEdgeGraph {
+public:
+    static constexpr float kSlack = 1e-5f;
+
+    void Build(const std::vector<NavEdge>& edges, const std::vector<NavTriangle>& triangles);
+    void Clear();
+
+    // False when some edge is used by more than two triangles: the search then cannot always
+    // walk back the way it came, so parts over-estimate what it reaches and are not used, and
+    // neither are landmarks.
+    bool HasParts() const { return m_Symmetric; }
+    int GetPart(int triangle) const { return m_TrianglePart[triangle]; }
+
+    // The walkable edge of the part whose midpoint lies nearest to the point (the lower edge
+    // index on equal distance), leaving out the three given edges; -1 when there is none.
+    int NearestEdge(int part, const Ogre::Vector3& point, const int (&skip)[3]) const;
+
+    // Best-first search from the start edges (cost 0) until the cheapest goal edge is settled,
+    // or, with no goal in reach, until every reachable edge is. Writes cost and previous edge of
+    // every edge it reaches into flood and appends its index to touched; every other entry of
+    // flood must be unreached when it starts.
+    void Search(const int (&startEdges)[3], const int* goals, int goalCount, std::vector<NavFloodNode>& flood,
+                std::vector<int>& touched);
+
+    size_t GetLandmarkCount(int part) const;
+
+private:
+    static constexpr int kLandmarks = 8;
+    // Parts with fewer walkable edges than this search fast enough without landmarks.
+    static constexpr int kMinLandmarkPart = 64;
+
+    struct st_Link {
+        int edge;
+        float distance;  // midpoint to midpoint, the flood's step cost
+    };
+    struct st_Entry {
+        Ogre::Vector3 midpoint;
+        int edge = -1;
+        int axis = 0;  // the split of the range whose middle this entry is
+    };
+    struct st_Open {
+        float key;   // weighted cost so far plus the bound of what is left
+        float cost;  // the cost it was queued with; a lower one since makes the entry stale
+        int edge;
+    };
+    struct st_Best {
+        int edge = -1;
+        float distance = 0.0f;
+    };
+
+    void BuildParts(const std::vector<NavEdge>& edges, const std::vector<NavTriangle>& triangles);
+    void BuildTree(int begin, int end);
+    void SearchTree(int begin, int end, const Ogre::Vector3& point, const int (&skip)[3], st_Best& best) const;
+    void BuildLandmarks(const std::vector<NavEdge>& edges);
+    void CostsFrom(int edge, std::vector<double>& cost, std::vector<double>& settled, std::vector<int>& current,
+                   std::vector<int>& next) const;
+
+    bool m_Symmetric = false;
+    std::vector<Ogre::Vector3> m_Midpoints;
+    // Walkable neighbours of each edge in the order the flood visits them: edge k's run is
+    // [m_LinkStart[k], m_LinkStart[k + 1]).
+    std::vector<int> m_LinkStart;
+    std::vector<st_Link> m_Links;
+
+    std::vector<int> m_TrianglePart;
+    std::vector<int> m_EdgePart;  // -1 for rim edges
+    // Walkable edges grouped by part; each group is an implicit k-d tree whose node for a range
+    // [begin, end) is the entry at its middle.
+    std::vector<st_Entry> m_Entries;
+    std::vector<int> m_PartStart;  // part c owns [m_PartStart[c], m_PartStart[c + 1])
+
+    // Cost from each landmark of an edge's part, kLandmarks per edge; negative: none.
+    std::vector<float> m_LandmarkCost;
+    std::vector<unsigned char> m_PartLandmarks;
+
+    // Search scratch, kept between searches.
+    std::vector<st_Open> m_Open;
+    std::vector<uint32_t> m_Closed;  // == m_Generation: settled in the current search
+    uint32_t m_Generation = 0;
+};

@@ -1,0 +1,394 @@
+#include "graphics/navmesh/cl_NavEdgeGraph.h"
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+int FindRoot(std::vector<int>& parent, int i)
+{
+    while (parent[i] != i) {
+        parent[i] = parent[parent[i]];
+        i = parent[i];
+    }
+    return i;
+}
+
+}  // namespace
+
+void cl_NavEdgeGraph::Clear()
+{
+    m_Symmetric = false;
+    m_Midpoints.clear();
+    m_LinkStart.clear();
+    m_Links.clear();
+    m_TrianglePart.clear();
+    m_EdgePart.clear();
+    m_Entries.clear();
+    m_PartStart.clear();
+    m_LandmarkCost.clear();
+    m_PartLandmarks.clear();
+    m_Open.clear();
+    m_Closed.clear();
+    m_Generation = 0;
+}
+
+void cl_NavEdgeGraph::Build(const std::vector<NavEdge>& edges, const std::vector<NavTriangle>& triangles)
+{
+    Clear();
+    const size_t edgeCount = edges.size();
+    m_Midpoints.resize(edgeCount);
+    for (size_t k = 0; k < edgeCount; ++k)
+        m_Midpoints[k] = edges[k].midpoint;
+
+    m_LinkStart.assign(edgeCount + 1, 0);
+    m_Links.reserve(edgeCount * 4);
+    for (size_t k = 0; k < edgeCount; ++k) {
+        m_LinkStart[k] = static_cast<int>(m_Links.size());
+        const NavEdge& ek = edges[k];
+        for (int slot = 0; slot < 2; ++slot) {
+            const int tri = ek.triangles[slot];
+            if (tri < 0)
+                continue;
+            for (int j = 0; j < 3; ++j) {
+                const int n = triangles[tri].edges[j];
+                if (n == static_cast<int>(k) || edges[n].IsRim())
+                    continue;
+                // The flood's own expression, so costs summed from these are the flood's costs.
+                m_Links.push_back({n, ek.midpoint.distance(edges[n].midpoint)});
+            }
+        }
+    }
+    m_LinkStart[edgeCount] = static_cast<int>(m_Links.size());
+
+    m_Symmetric = true;
+    for (size_t t = 0; t < triangles.size() && m_Symmetric; ++t) {
+        for (int j = 0; j < 3; ++j) {
+            const NavEdge& e = edges[triangles[t].edges[j]];
+            if (e.triangles[0] != static_cast<int>(t) && e.triangles[1] != static_cast<int>(t))
+                m_Symmetric = false;  // a third user of the edge, which the edge does not know
+        }
+    }
+
+    BuildParts(edges, triangles);
+    if (m_Symmetric)
+        BuildLandmarks(edges);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Parts and the nearest walkable edge
+
+void cl_NavEdgeGraph::BuildParts(const std::vector<NavEdge>& edges, const std::vector<NavTriangle>& triangles)
+{
+    const int triangleCount = static_cast<int>(triangles.size());
+    std::vector<int> parent(triangleCount);
+    std::iota(parent.begin(), parent.end(), 0);
+    for (const NavEdge& e : edges) {
+        if (e.IsRim())
+            continue;
+        int a = FindRoot(parent, e.triangles[0]);
+        int b = FindRoot(parent, e.triangles[1]);
+        if (a != b)
+            parent[std::max(a, b)] = std::min(a, b);
+    }
+    m_TrianglePart.assign(triangleCount, -1);
+    std::vector<int> rootPart(triangleCount, -1);
+    int parts = 0;
+    for (int t = 0; t < triangleCount; ++t) {
+        int root = FindRoot(parent, t);
+        if (rootPart[root] < 0)
+            rootPart[root] = parts++;
+        m_TrianglePart[t] = rootPart[root];
+    }
+
+    // Walkable edges by part, in index order within each, then a tree over each group.
+    m_EdgePart.assign(edges.size(), -1);
+    m_PartStart.assign(parts + 1, 0);
+    for (size_t i = 0; i < edges.size(); ++i) {
+        if (edges[i].IsRim())
+            continue;
+        m_EdgePart[i] = m_TrianglePart[edges[i].triangles[1]];
+        ++m_PartStart[m_EdgePart[i] + 1];
+    }
+    std::partial_sum(m_PartStart.begin(), m_PartStart.end(), m_PartStart.begin());
+    m_Entries.resize(m_PartStart.back());
+    std::vector<int> fill(m_PartStart.begin(), m_PartStart.end() - 1);
+    for (size_t i = 0; i < edges.size(); ++i) {
+        if (m_EdgePart[i] < 0)
+            continue;
+        st_Entry& entry = m_Entries[fill[m_EdgePart[i]]++];
+        entry.midpoint = edges[i].midpoint;
+        entry.edge = static_cast<int>(i);
+    }
+    for (int c = 0; c < parts; ++c)
+        BuildTree(m_PartStart[c], m_PartStart[c + 1]);
+}
+
+void cl_NavEdgeGraph::BuildTree(int begin, int end)
+{
+    if (end - begin < 2)
+        return;
+    Ogre::Vector3 lo = m_Entries[begin].midpoint, hi = lo;
+    for (int i = begin + 1; i < end; ++i) {
+        lo.makeFloor(m_Entries[i].midpoint);
+        hi.makeCeil(m_Entries[i].midpoint);
+    }
+    const Ogre::Vector3 extent = hi - lo;
+    int axis = 0;
+    if (extent.y > extent[axis])
+        axis = 1;
+    if (extent.z > extent[axis])
+        axis = 2;
+    const int mid = (begin + end) / 2;
+    std::nth_element(m_Entries.begin() + begin, m_Entries.begin() + mid, m_Entries.begin() + end,
+                     [axis](const st_Entry& a, const st_Entry& b) { return a.midpoint[axis] < b.midpoint[axis]; });
+    m_Entries[mid].axis = axis;
+    BuildTree(begin, mid);
+    BuildTree(mid + 1, end);
+}
+
+int cl_NavEdgeGraph::NearestEdge(int part, const Ogre::Vector3& point, const int (&skip)[3]) const
+{
+    if (part < 0 || part + 1 >= static_cast<int>(m_PartStart.size()))
+        return -1;
+    st_Best best;
+    SearchTree(m_PartStart[part], m_PartStart[part + 1], point, skip, best);
+    return best.edge;
+}
+
+void cl_NavEdgeGraph::SearchTree(int begin, int end, const Ogre::Vector3& point, const int (&skip)[3],
+                                 st_Best& best) const
+{
+    if (begin >= end)
+        return;
+    const int mid = (begin + end) / 2;
+    const st_Entry& entry = m_Entries[mid];
+    const int edge = entry.edge;
+    if (edge != skip[0] && edge != skip[1] && edge != skip[2]) {
+        // The same expression as a plain scan over the edges, so equal distances compare equal.
+        const float d = entry.midpoint.distance(point);
+        if (best.edge < 0 || d < best.distance || (d == best.distance && edge < best.edge)) {
+            best.edge = edge;
+            best.distance = d;
+        }
+    }
+    if (end - begin == 1)
+        return;
+    const float diff = point[entry.axis] - entry.midpoint[entry.axis];
+    const bool below = diff < 0.0f;
+    SearchTree(below ? begin : mid + 1, below ? mid : end, point, skip, best);
+    // The far side lies at least |diff| away; the slack keeps rounding in the distances from
+    // losing an equally near edge with a lower index.
+    if (best.edge < 0 || std::fabs(diff) <= best.distance * 1.0001f + 1e-6f)
+        SearchTree(below ? mid + 1 : begin, below ? end : mid, point, skip, best);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Landmarks
+
+size_t cl_NavEdgeGraph::GetLandmarkCount(int part) const
+{
+    return part >= 0 && part < static_cast<int>(m_PartLandmarks.size()) ? m_PartLandmarks[part] : 0;
+}
+
+void cl_NavEdgeGraph::CostsFrom(int edge, std::vector<double>& cost, std::vector<double>& settled,
+                                std::vector<int>& current, std::vector<int>& next) const
+{
+    // Wave after wave like the path flood, summed in double so the bounds carry no rounding of
+    // their own worth speaking of. An entry whose cost has not changed since it was last
+    // spread from has nothing new to give.
+    cost[edge] = 0.0;
+    current.assign(1, edge);
+    while (!current.empty()) {
+        next.clear();
+        for (int k : current) {
+            const double c = cost[k];
+            if (c == settled[k])
+                continue;
+            settled[k] = c;
+            for (int l = m_LinkStart[k]; l < m_LinkStart[k + 1]; ++l) {
+                const double candidate = c + m_Links[l].distance;
+                if (candidate < cost[m_Links[l].edge]) {
+                    cost[m_Links[l].edge] = candidate;
+                    next.push_back(m_Links[l].edge);
+                }
+            }
+        }
+        current.swap(next);
+    }
+}
+
+void cl_NavEdgeGraph::BuildLandmarks(const std::vector<NavEdge>& edges)
+{
+    const int parts = static_cast<int>(m_PartStart.size()) - 1;
+    m_LandmarkCost.assign(edges.size() * kLandmarks, -1.0f);
+    m_PartLandmarks.assign(std::max(parts, 0), 0);
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<double> cost(edges.size(), inf), settled(edges.size(), -1.0), nearest(edges.size(), inf);
+    std::vector<int> current, next;
+    for (int c = 0; c < parts; ++c) {
+        const int begin = m_PartStart[c], end = m_PartStart[c + 1];
+        if (end - begin < kMinLandmarkPart)
+            continue;
+        // Far-apart landmarks: the first the farthest (straight) from some edge of the part,
+        // each next the edge farthest (by cost) from all chosen so far.
+        int landmark = -1;
+        float farthest = -1.0f;
+        const Ogre::Vector3 from = m_Entries[begin].midpoint;
+        for (int i = begin; i < end; ++i) {
+            const float d = m_Entries[i].midpoint.distance(from);
+            if (d > farthest || (d == farthest && m_Entries[i].edge < landmark)) {
+                farthest = d;
+                landmark = m_Entries[i].edge;
+            }
+        }
+        int count = 0;
+        while (count < kLandmarks) {
+            for (int i = begin; i < end; ++i) {
+                cost[m_Entries[i].edge] = inf;
+                settled[m_Entries[i].edge] = -1.0;
+            }
+            CostsFrom(landmark, cost, settled, current, next);
+            if (getenv("TMPLM")) printf("part %d landmark %d at %f %f\n", c, landmark, m_Midpoints[landmark].x, m_Midpoints[landmark].z);
+            int next = -1;
+            double nextCost = 0.0;
+            for (int i = begin; i < end; ++i) {
+                const int edge = m_Entries[i].edge;
+                m_LandmarkCost[static_cast<size_t>(edge) * kLandmarks + count] = static_cast<float>(cost[edge]);
+                nearest[edge] = std::min(nearest[edge], cost[edge]);
+                if (nearest[edge] > nextCost || (nearest[edge] == nextCost && next >= 0 && edge < next)) {
+                    nextCost = nearest[edge];
+                    next = edge;
+                }
+            }
+            ++count;
+            if (next < 0 || !(nextCost < inf))
+                break;
+            landmark = next;
+        }
+        m_PartLandmarks[c] = static_cast<unsigned char>(count);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Search
+
+long g_TmpPops = 0, g_TmpPushes = 0, g_TmpStale = 0;
+std::vector<std::pair<int,float>> g_TmpClosed; bool g_TmpRecord = false;
+void cl_NavEdgeGraph::Search(const int (&startEdges)[3], const int* goals, int goalCount,
+                             std::vector<NavFloodNode>& flood, std::vector<int>& touched)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float weight = 1.0f - kSlack;
+    if (m_Closed.size() != m_Midpoints.size()) {
+        m_Closed.assign(m_Midpoints.size(), 0);
+        m_Generation = 0;
+    }
+    if (++m_Generation == 0) {
+        std::fill(m_Closed.begin(), m_Closed.end(), 0);
+        m_Generation = 1;
+    }
+
+    // What is left from an edge is at least its straight distance to the goal midpoints' ball,
+    // and at least the gap between its cost and the goals' costs from any landmark.
+    Ogre::Vector3 centre = Ogre::Vector3::ZERO;
+    for (int g = 0; g < goalCount; ++g)
+        centre += m_Midpoints[goals[g]];
+    centre /= static_cast<float>(std::max(goalCount, 1));
+    float radius = 0.0f;
+    for (int g = 0; g < goalCount; ++g)
+        radius = std::max(radius, centre.distance(m_Midpoints[goals[g]]));
+    radius *= 1.0001f;  // rounding in the centre must not push a goal outside the ball
+
+    int goalPart = -1;
+    float lo[kLandmarks], hi[kLandmarks];
+    for (int g = 0; g < goalCount; ++g) {
+        const int part = m_EdgePart.empty() ? -1 : m_EdgePart[goals[g]];
+        if (part < 0 || (goalPart >= 0 && part != goalPart))
+            continue;  // rim goals are reached only as start edges, before any bound matters
+        goalPart = part;
+    }
+    int landmarks = m_Symmetric ? static_cast<int>(GetLandmarkCount(goalPart)) : 0;
+    for (int k = 0; k < landmarks; ++k) {
+        lo[k] = inf;
+        hi[k] = -inf;
+        for (int g = 0; g < goalCount; ++g) {
+            if (m_EdgePart[goals[g]] != goalPart)
+                continue;
+            const float c = m_LandmarkCost[static_cast<size_t>(goals[g]) * kLandmarks + k];
+            lo[k] = std::min(lo[k], c);
+            hi[k] = std::max(hi[k], c);
+        }
+    }
+    auto bound = [&](int edge) {
+        float h = std::max(0.0f, m_Midpoints[edge].distance(centre) - radius);
+        if (landmarks > 0 && m_EdgePart[edge] == goalPart) {
+            const float* c = &m_LandmarkCost[static_cast<size_t>(edge) * kLandmarks];
+            for (int k = 0; k < landmarks; ++k)
+                h = std::max(h, std::max(lo[k] - c[k], c[k] - hi[k]));
+        }
+        return h;
+    };
+    auto isGoal = [&](int edge) {
+        for (int g = 0; g < goalCount; ++g)
+            if (goals[g] == edge)
+                return true;
+        return false;
+    };
+    auto later = [](const st_Open& a, const st_Open& b) {
+        if (a.key != b.key)
+            return a.key > b.key;
+        return a.cost < b.cost;
+    };
+
+    float best = inf;
+    m_Open.clear();
+    for (int edge : startEdges) {
+        if (flood[edge].cost < 0.0f)
+            touched.push_back(edge);
+        flood[edge].cost = 0.0f;
+        m_Open.push_back({bound(edge), 0.0f, edge});
+        std::push_heap(m_Open.begin(), m_Open.end(), later);
+        if (isGoal(edge))
+            best = 0.0f;
+    }
+
+    // An edge is settled once, at the first cost it is taken with (within the slack of the
+    // cheapest, as the weighted order guarantees); the search ends when the cheapest goal found
+    // would be taken next.
+    while (!m_Open.empty() && !(m_Open.front().key > weight * best)) {
+        std::pop_heap(m_Open.begin(), m_Open.end(), later);
+        const st_Open top = m_Open.back();
+        m_Open.pop_back();
+        const int k = top.edge;
+        ++g_TmpPops;
+        if (m_Closed[k] == m_Generation || top.cost != flood[k].cost) {
+            ++g_TmpStale;
+            continue;
+        }
+        m_Closed[k] = m_Generation;
+        if (g_TmpRecord) g_TmpClosed.push_back({k, bound(k)});
+        for (int l = m_LinkStart[k]; l < m_LinkStart[k + 1]; ++l) {
+            const int n = m_Links[l].edge;
+            if (m_Closed[n] == m_Generation)
+                continue;
+            const float candidate = m_Links[l].distance + top.cost;
+            NavFloodNode& fn = flood[n];
+            if (fn.cost < 0.0f || fn.cost > candidate) {
+                if (fn.cost < 0.0f)
+                    touched.push_back(n);
+                fn.cost = candidate;
+                fn.previous = k;
+                ++g_TmpPushes;
+                m_Open.push_back({weight * candidate + bound(n), candidate, n});
+                std::push_heap(m_Open.begin(), m_Open.end(), later);
+                if (candidate < best && isGoal(n))
+                    best = candidate;
+            }
+        }
+    }
+    m_Open.clear();
+}
