@@ -8,23 +8,25 @@
 // the triangles it belongs to, at the distance between their midpoints. Built once per navmesh
 // build, it answers best-first searches that stop near the goal instead of flooding the mesh.
 //
-// The search orders edges by cost so far plus a lower bound of the cost still to come: the larger
-// of the straight distance and a landmark bound (costs from a few far-apart edges of the same
-// part of the mesh, taken at build time; by the triangle inequality the cost between two edges is
-// at least the difference of their costs from any landmark). On meshes with many chains of all
-// but equal cost, as regular grids have, the straight distance alone would leave most of the mesh
-// to search. A tiny preference for the deeper of two nearly equal entries lets the search follow
-// one of the equal chains instead of widening over all of them; the chain it returns costs at most
-// kSlack (relative) more than the cheapest, so where the cheapest chain is cheaper than every
-// other by more than that, it is the chain a full flood finds.
+// A search first dives for some chain to the goal, best-first by cost so far plus a lower bound
+// of the cost still to come, with the bound weighted a little more so it heads straight for the
+// goal; its cost caps what is worth flooding. Then the flood runs as the full flood does but
+// leaves out every edge whose cost so far plus the bound already exceeds that cap. Edges of the
+// cheapest chain are never left out (the bound there is shrunk past float rounding), so costs
+// and links along it are exactly the full flood's: the same chain, or, where two chains cost
+// exactly the same, one of that cost.
+//
+// The bound is the larger of the straight distance and a landmark bound: costs from a few
+// far-apart edges of the same part of the mesh, taken at build time; by the triangle
+// inequality the cost between two edges is at least the difference of their costs from any
+// landmark. On meshes with many chains of all but equal cost, as regular grids have, the
+// straight distance alone would leave most of the mesh to search.
 //
 // Parts: triangles joined by walkable edges. A search never leaves its part, so a goal in another
 // part is out of reach without a search; the walkable edge of the start's part nearest to the
 // goal comes from a point tree per part.
 class cl_NavEdgeGraph {
 public:
-    static constexpr float kSlack = 1e-5f;
-
     void Build(const std::vector<NavEdge>& edges, const std::vector<NavTriangle>& triangles);
     void Clear();
 
@@ -38,10 +40,10 @@ public:
     // index on equal distance), leaving out the three given edges; -1 when there is none.
     int NearestEdge(int part, const Ogre::Vector3& point, const int (&skip)[3]) const;
 
-    // Best-first search from the start edges (cost 0) until the cheapest goal edge is settled,
-    // or, with no goal in reach, until every reachable edge is. Writes cost and previous edge of
-    // every edge it reaches into flood and appends its index to touched; every other entry of
-    // flood must be unreached when it starts.
+    // Floods from the start edges (cost 0) over every edge that can lie on a chain to a goal
+    // as cheap as the cheapest, or, with no goal in reach, over every reachable edge. Writes cost
+    // and previous edge of every edge it reaches into flood and appends its index to touched;
+    // every other entry of flood must be unreached when it starts.
     void Search(const int (&startEdges)[3], const int* goals, int goalCount, std::vector<NavFloodNode>& flood,
                 std::vector<int>& touched);
 
@@ -51,6 +53,11 @@ private:
     static constexpr int kLandmarks = 8;
     // Parts with fewer walkable edges than this search fast enough without landmarks.
     static constexpr int kMinLandmarkPart = 64;
+    // How much more the dive counts the bound than the cost so far.
+    static constexpr float kDiveWeight = 1.01f;
+    // Shrinks the bound for leaving edges out of the flood well past the rounding in summed
+    // costs (half an ulp of the cost per step) on meshes of sensible triangle sizes.
+    static constexpr float kBoundScale = 0.999f;
 
     struct st_Link {
         int edge;
@@ -66,6 +73,13 @@ private:
         float cost;  // the cost it was queued with; a lower one since makes the entry stale
         int edge;
     };
+    struct st_GoalBound {
+        Ogre::Vector3 centre;
+        float radius = 0.0f;
+        int part = -1;
+        int landmarks = 0;
+        float lo[kLandmarks], hi[kLandmarks];  // goal costs from each landmark
+    };
     struct st_Best {
         int edge = -1;
         float distance = 0.0f;
@@ -75,6 +89,10 @@ private:
     void BuildTree(int begin, int end);
     void SearchTree(int begin, int end, const Ogre::Vector3& point, const int (&skip)[3], st_Best& best) const;
     void BuildLandmarks(const std::vector<NavEdge>& edges);
+    void PrepareBound(const int* goals, int goalCount, st_GoalBound& bound) const;
+    float Bound(const st_GoalBound& bound, int edge, float scale, float slack) const;
+    void NextGeneration();
+    float Dive(const int (&startEdges)[3], const int* goals, int goalCount, const st_GoalBound& bound);
     void CostsFrom(int edge, std::vector<double>& cost, std::vector<double>& settled, std::vector<int>& current,
                    std::vector<int>& next) const;
 
@@ -95,9 +113,14 @@ private:
     // Cost from each landmark of an edge's part, kLandmarks per edge; negative: none.
     std::vector<float> m_LandmarkCost;
     std::vector<unsigned char> m_PartLandmarks;
+    float m_LandmarkSlack = 0.0f;
 
-    // Search scratch, kept between searches.
+    // Search scratch, kept between searches. An entry of m_Mark or m_Closed equal to
+    // m_Generation belongs to the current pass; m_MarkCost holds the dive's cost of a marked
+    // edge, or in the flood the cost it was last spread from.
     std::vector<st_Open> m_Open;
-    std::vector<uint32_t> m_Closed;  // == m_Generation: settled in the current search
+    std::vector<uint32_t> m_Mark, m_Closed;
+    std::vector<float> m_MarkCost;
+    std::vector<int> m_Current, m_Next;
     uint32_t m_Generation = 0;
 };

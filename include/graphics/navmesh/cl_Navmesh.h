@@ -77,6 +77,8 @@ public:
     void FloodEdges(std::vector<int>& current, std::vector<int>& next);
     void AddEdgesToRawPath(const std::list<int>& chain, std::vector<RawPathNode>& rawPath) const;
     float SmoothRawPath(std::vector<RawPathNode>& rawPath) const;
+    // The same smoothing rating every crossing on every pass: what SmoothRawPath must equal.
+    float SmoothRawPathFully(std::vector<RawPathNode>& rawPath) const;
     float GetPathNodeRating(const RawPathNode& previous, const RawPathNode& node, const RawPathNode& next) const;
     bool BuildTriChain(int startTriangle, int endTriangle, std::list<int>& chain);
     void FloodTris(std::vector<int>& current, std::vector<int>& next);

@@ -3,8 +3,6 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
-#include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -32,7 +30,10 @@ void cl_NavEdgeGraph::Clear()
     m_LandmarkCost.clear();
     m_PartLandmarks.clear();
     m_Open.clear();
+    m_Mark.clear();
     m_Closed.clear();
+    m_MarkCost.clear();
+    m_LandmarkSlack = 0.0f;
     m_Generation = 0;
 }
 
@@ -252,7 +253,6 @@ void cl_NavEdgeGraph::BuildLandmarks(const std::vector<NavEdge>& edges)
                 settled[m_Entries[i].edge] = -1.0;
             }
             CostsFrom(landmark, cost, settled, current, next);
-            if (getenv("TMPLM")) printf("part %d landmark %d at %f %f\n", c, landmark, m_Midpoints[landmark].x, m_Midpoints[landmark].z);
             int next = -1;
             double nextCost = 0.0;
             for (int i = begin; i < end; ++i) {
@@ -271,66 +271,85 @@ void cl_NavEdgeGraph::BuildLandmarks(const std::vector<NavEdge>& edges)
         }
         m_PartLandmarks[c] = static_cast<unsigned char>(count);
     }
+    // Storing the costs as floats rounds each by half an ulp; the bounds allow for a few.
+    float largest = 0.0f;
+    for (float c : m_LandmarkCost)
+        largest = std::max(largest, c);
+    m_LandmarkSlack = largest * 1e-6f;
 }
 
 // ---------------------------------------------------------------------------------------------
 // Search
 
-long g_TmpPops = 0, g_TmpPushes = 0, g_TmpStale = 0;
-std::vector<std::pair<int,float>> g_TmpClosed; bool g_TmpRecord = false;
-void cl_NavEdgeGraph::Search(const int (&startEdges)[3], const int* goals, int goalCount,
-                             std::vector<NavFloodNode>& flood, std::vector<int>& touched)
+void cl_NavEdgeGraph::PrepareBound(const int* goals, int goalCount, st_GoalBound& b) const
 {
     const float inf = std::numeric_limits<float>::infinity();
-    const float weight = 1.0f - kSlack;
-    if (m_Closed.size() != m_Midpoints.size()) {
+    b.centre = Ogre::Vector3::ZERO;
+    for (int g = 0; g < goalCount; ++g)
+        b.centre += m_Midpoints[goals[g]];
+    b.centre /= static_cast<float>(std::max(goalCount, 1));
+    b.radius = 0.0f;
+    for (int g = 0; g < goalCount; ++g)
+        b.radius = std::max(b.radius, b.centre.distance(m_Midpoints[goals[g]]));
+    b.radius *= 1.0001f;  // rounding in the centre must not push a goal outside the ball
+
+    b.part = -1;
+    for (int g = 0; g < goalCount && b.part < 0; ++g)
+        b.part = m_EdgePart.empty() ? -1 : m_EdgePart[goals[g]];
+    b.landmarks = m_Symmetric ? static_cast<int>(GetLandmarkCount(b.part)) : 0;
+    for (int k = 0; k < b.landmarks; ++k) {
+        b.lo[k] = inf;
+        b.hi[k] = -inf;
+        for (int g = 0; g < goalCount; ++g) {
+            // Rim goals are reached only as start edges, before any bound matters.
+            if (m_EdgePart[goals[g]] != b.part)
+                continue;
+            const float c = m_LandmarkCost[static_cast<size_t>(goals[g]) * kLandmarks + k];
+            b.lo[k] = std::min(b.lo[k], c);
+            b.hi[k] = std::max(b.hi[k], c);
+        }
+    }
+}
+
+float cl_NavEdgeGraph::Bound(const st_GoalBound& b, int edge, float scale, float slack) const
+{
+    float h = scale * std::max(0.0f, m_Midpoints[edge].distance(b.centre) - b.radius);
+    if (b.landmarks > 0 && m_EdgePart[edge] == b.part) {
+        const float* c = &m_LandmarkCost[static_cast<size_t>(edge) * kLandmarks];
+        float l = 0.0f;
+        for (int k = 0; k < b.landmarks; ++k)
+            l = std::max(l, std::max(b.lo[k] - c[k], c[k] - b.hi[k]));
+        h = std::max(h, scale * l - slack);
+    }
+    return h;
+}
+
+void cl_NavEdgeGraph::NextGeneration()
+{
+    if (m_Mark.size() != m_Midpoints.size()) {
+        m_Mark.assign(m_Midpoints.size(), 0);
+        m_MarkCost.assign(m_Midpoints.size(), 0.0f);
         m_Closed.assign(m_Midpoints.size(), 0);
         m_Generation = 0;
     }
     if (++m_Generation == 0) {
+        std::fill(m_Mark.begin(), m_Mark.end(), 0);
         std::fill(m_Closed.begin(), m_Closed.end(), 0);
         m_Generation = 1;
     }
+}
 
-    // What is left from an edge is at least its straight distance to the goal midpoints' ball,
-    // and at least the gap between its cost and the goals' costs from any landmark.
-    Ogre::Vector3 centre = Ogre::Vector3::ZERO;
-    for (int g = 0; g < goalCount; ++g)
-        centre += m_Midpoints[goals[g]];
-    centre /= static_cast<float>(std::max(goalCount, 1));
-    float radius = 0.0f;
-    for (int g = 0; g < goalCount; ++g)
-        radius = std::max(radius, centre.distance(m_Midpoints[goals[g]]));
-    radius *= 1.0001f;  // rounding in the centre must not push a goal outside the ball
-
-    int goalPart = -1;
-    float lo[kLandmarks], hi[kLandmarks];
-    for (int g = 0; g < goalCount; ++g) {
-        const int part = m_EdgePart.empty() ? -1 : m_EdgePart[goals[g]];
-        if (part < 0 || (goalPart >= 0 && part != goalPart))
-            continue;  // rim goals are reached only as start edges, before any bound matters
-        goalPart = part;
-    }
-    int landmarks = m_Symmetric ? static_cast<int>(GetLandmarkCount(goalPart)) : 0;
-    for (int k = 0; k < landmarks; ++k) {
-        lo[k] = inf;
-        hi[k] = -inf;
-        for (int g = 0; g < goalCount; ++g) {
-            if (m_EdgePart[goals[g]] != goalPart)
-                continue;
-            const float c = m_LandmarkCost[static_cast<size_t>(goals[g]) * kLandmarks + k];
-            lo[k] = std::min(lo[k], c);
-            hi[k] = std::max(hi[k], c);
-        }
-    }
-    auto bound = [&](int edge) {
-        float h = std::max(0.0f, m_Midpoints[edge].distance(centre) - radius);
-        if (landmarks > 0 && m_EdgePart[edge] == goalPart) {
-            const float* c = &m_LandmarkCost[static_cast<size_t>(edge) * kLandmarks];
-            for (int k = 0; k < landmarks; ++k)
-                h = std::max(h, std::max(lo[k] - c[k], c[k] - hi[k]));
-        }
-        return h;
+float cl_NavEdgeGraph::Dive(const int (&startEdges)[3], const int* goals, int goalCount, const st_GoalBound& b)
+{
+    // Weighted best-first: the bound counts a little more than the cost so far, so the search
+    // heads for the goal instead of widening over chains of nearly equal cost. Any chain will
+    // do; a cheap one keeps the flood after it small.
+    NextGeneration();
+    const float inf = std::numeric_limits<float>::infinity();
+    auto later = [](const st_Open& x, const st_Open& y) {
+        if (x.key != y.key)
+            return x.key > y.key;
+        return x.cost < y.cost;
     };
     auto isGoal = [&](int edge) {
         for (int g = 0; g < goalCount; ++g)
@@ -338,57 +357,88 @@ void cl_NavEdgeGraph::Search(const int (&startEdges)[3], const int* goals, int g
                 return true;
         return false;
     };
-    auto later = [](const st_Open& a, const st_Open& b) {
-        if (a.key != b.key)
-            return a.key > b.key;
-        return a.cost < b.cost;
-    };
-
-    float best = inf;
     m_Open.clear();
     for (int edge : startEdges) {
-        if (flood[edge].cost < 0.0f)
-            touched.push_back(edge);
-        flood[edge].cost = 0.0f;
-        m_Open.push_back({bound(edge), 0.0f, edge});
+        m_Mark[edge] = m_Generation;
+        m_MarkCost[edge] = 0.0f;
+        m_Open.push_back({kDiveWeight * Bound(b, edge, 1.0f, 0.0f), 0.0f, edge});
         std::push_heap(m_Open.begin(), m_Open.end(), later);
-        if (isGoal(edge))
-            best = 0.0f;
     }
-
-    // An edge is settled once, at the first cost it is taken with (within the slack of the
-    // cheapest, as the weighted order guarantees); the search ends when the cheapest goal found
-    // would be taken next.
-    while (!m_Open.empty() && !(m_Open.front().key > weight * best)) {
+    float found = inf;
+    while (!m_Open.empty()) {
         std::pop_heap(m_Open.begin(), m_Open.end(), later);
         const st_Open top = m_Open.back();
         m_Open.pop_back();
         const int k = top.edge;
-        ++g_TmpPops;
-        if (m_Closed[k] == m_Generation || top.cost != flood[k].cost) {
-            ++g_TmpStale;
+        if (m_Closed[k] == m_Generation || top.cost != m_MarkCost[k])
             continue;
+        if (isGoal(k)) {
+            found = top.cost;
+            break;
         }
         m_Closed[k] = m_Generation;
-        if (g_TmpRecord) g_TmpClosed.push_back({k, bound(k)});
         for (int l = m_LinkStart[k]; l < m_LinkStart[k + 1]; ++l) {
             const int n = m_Links[l].edge;
             if (m_Closed[n] == m_Generation)
                 continue;
             const float candidate = m_Links[l].distance + top.cost;
-            NavFloodNode& fn = flood[n];
-            if (fn.cost < 0.0f || fn.cost > candidate) {
-                if (fn.cost < 0.0f)
-                    touched.push_back(n);
-                fn.cost = candidate;
-                fn.previous = k;
-                ++g_TmpPushes;
-                m_Open.push_back({weight * candidate + bound(n), candidate, n});
+            if (m_Mark[n] != m_Generation || m_MarkCost[n] > candidate) {
+                m_Mark[n] = m_Generation;
+                m_MarkCost[n] = candidate;
+                m_Open.push_back({candidate + kDiveWeight * Bound(b, n, 1.0f, 0.0f), candidate, n});
                 std::push_heap(m_Open.begin(), m_Open.end(), later);
-                if (candidate < best && isGoal(n))
-                    best = candidate;
             }
         }
     }
     m_Open.clear();
+    return found;
+}
+
+void cl_NavEdgeGraph::Search(const int (&startEdges)[3], const int* goals, int goalCount,
+                             std::vector<NavFloodNode>& flood, std::vector<int>& touched)
+{
+    st_GoalBound b;
+    PrepareBound(goals, goalCount, b);
+    // A chain found quickly caps the cost worth flooding to.
+    const float known = Dive(startEdges, goals, goalCount, b);
+    const float limit = known * (1.0f + 1e-6f);
+
+    // The flood itself, wave after wave as the full one, leaving out every edge that cannot lie
+    // on a chain as cheap as the known one: its cost so far plus what is left at least is dearer.
+    // The bound is shrunk past any rounding in the summed costs, so every edge of the cheapest
+    // chain is flooded exactly as the full flood would, and costs and links come out the same.
+    // An entry whose cost has not changed since it was last spread from has nothing new to give.
+    NextGeneration();
+    m_Current.clear();
+    for (int edge : startEdges) {
+        if (flood[edge].cost < 0.0f)
+            touched.push_back(edge);
+        flood[edge].cost = 0.0f;
+        m_Current.push_back(edge);
+    }
+    while (!m_Current.empty()) {
+        m_Next.clear();
+        for (int k : m_Current) {
+            const float cost = flood[k].cost;
+            if (m_Mark[k] == m_Generation && m_MarkCost[k] == cost)
+                continue;
+            m_Mark[k] = m_Generation;
+            m_MarkCost[k] = cost;
+            for (int l = m_LinkStart[k]; l < m_LinkStart[k + 1]; ++l) {
+                const int n = m_Links[l].edge;
+                const float candidate = m_Links[l].distance + cost;
+                NavFloodNode& fn = flood[n];
+                if (fn.cost >= 0.0f && !(fn.cost > candidate))
+                    continue;
+                if (candidate + Bound(b, n, kBoundScale, m_LandmarkSlack) > limit)
+                    continue;
+                if (fn.cost < 0.0f)
+                    touched.push_back(n);
+                fn.cost = candidate;
+                fn.previous = k;
+                m_Next.push_back(n);
+            }
+        }
+        m_Current.swap(m_Next);
+    }
 }

@@ -62,7 +62,10 @@ void cl_Navmesh::FindPathWith(const Ogre::Vector3& start, const Ogre::Vector3& e
         raw.push_back(last);
     }
 
-    SmoothRawPath(raw);
+    if (flood)
+        SmoothRawPathFully(raw);
+    else
+        SmoothRawPath(raw);
 
     for (const RawPathNode& node : raw) {
         Ogre::Vector3 p = node.Point();
@@ -288,6 +291,71 @@ float cl_Navmesh::GetPathNodeRating(const RawPathNode& previous, const RawPathNo
 }
 
 float cl_Navmesh::SmoothRawPath(std::vector<RawPathNode>& rawPath) const
+{
+    // The same hill climb as SmoothRawPathFully, pass for pass and sum for sum, but a crossing
+    // that stayed put at its last visit is not rated again while neither neighbour has moved and
+    // the step is the same: its ratings would all come out as before, so it would stay again and
+    // add the same rating. Late passes then touch only the few crossings still moving.
+    if (rawPath.size() < 3)
+        return -1.0f;
+    const size_t count = rawPath.size();
+    std::vector<float> kept(count, 0.0f);  // the rating a crossing added at its last visit
+    std::vector<char> still(count, 0);      // stayed put at its last visit, nothing moved since
+    float step = 0.3f;
+    bool havePrevious = false;
+    float previousSum = 0.0f;
+    int flatPasses = 1;
+    float sum = 0.0f;
+    for (int pass = 0; pass < kMaxSmoothingPasses; ++pass) {
+        sum = 0.0f;
+        for (size_t i = 1; i + 1 < count; ++i) {
+            if (still[i]) {
+                sum += kept[i];
+                continue;
+            }
+            RawPathNode& node = rawPath[i];
+            const RawPathNode& prev = rawPath[i - 1];
+            const RawPathNode& next = rawPath[i + 1];
+            const float saved = node.t;
+            const float r0 = GetPathNodeRating(prev, node, next);
+            float rating = r0;
+            node.t = Clamp01(saved + step);
+            const float r1 = GetPathNodeRating(prev, node, next);
+            if (r1 > r0) {
+                rating = r1;
+            } else {
+                node.t = Clamp01(saved - step);
+                const float r2 = GetPathNodeRating(prev, node, next);
+                if (r2 > r0)
+                    rating = r2;
+                else
+                    node.t = saved;
+            }
+            sum += rating;
+            kept[i] = rating;
+            if (node.t == saved) {
+                still[i] = 1;
+            } else {
+                still[i] = 0;
+                still[i - 1] = 0;
+                still[i + 1] = 0;
+            }
+        }
+        if (havePrevious && !(sum > previousSum)) {
+            ++flatPasses;
+            if (flatPasses > 5)
+                return sum;
+            step *= 0.5f;
+            std::fill(still.begin(), still.end(), 0);  // the new step may move anyone
+        }
+        previousSum = sum;
+        havePrevious = true;
+    }
+    LOG_WARNING("Path smoothing stopped after %i passes.", kMaxSmoothingPasses);
+    return sum;
+}
+
+float cl_Navmesh::SmoothRawPathFully(std::vector<RawPathNode>& rawPath) const
 {
     if (rawPath.size() < 3)
         return -1.0f;
