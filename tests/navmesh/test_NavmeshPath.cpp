@@ -220,7 +220,7 @@ TEST(NavmeshFlood, MatchesThePlainWaveFloodWithTiesAndCorrections)
         const int count = static_cast<int>(nav.GetTriangles().size());
         for (int start : {0, 7, count / 2, count - 1}) {
             std::list<int> chain;
-            nav.BuildEdgeChain(start, (start + count / 3) % count, chain);
+            nav.BuildEdgeChainByFlood(start, (start + count / 3) % count, chain);
             std::vector<NavFloodNode> ref = RefEdgeFlood(nav, start);
             const std::vector<NavFloodNode>& got = nav.GetFloodScratch();
             ASSERT_EQ(got.size(), ref.size());
