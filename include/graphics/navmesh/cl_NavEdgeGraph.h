@@ -90,7 +90,9 @@ private:
     void SearchTree(int begin, int end, const Ogre::Vector3& point, const int (&skip)[3], st_Best& best) const;
     void BuildLandmarks(const std::vector<NavEdge>& edges);
     void PrepareBound(const int* goals, int goalCount, st_GoalBound& bound) const;
-    float Bound(const st_GoalBound& bound, int edge, float scale, float slack) const;
+    float Bound(const st_GoalBound& bound, int edge) const;
+    // True when a chain through the edge, reached at that cost, must cost more than the limit.
+    bool CannotBeat(const st_GoalBound& bound, int edge, float cost, float limit) const;
     void NextGeneration();
     float Dive(const int (&startEdges)[3], const int* goals, int goalCount, const st_GoalBound& bound);
     void CostsFrom(int edge, std::vector<double>& cost, std::vector<double>& settled, std::vector<int>& current,

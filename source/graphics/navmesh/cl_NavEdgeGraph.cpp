@@ -311,17 +311,31 @@ void cl_NavEdgeGraph::PrepareBound(const int* goals, int goalCount, st_GoalBound
     }
 }
 
-float cl_NavEdgeGraph::Bound(const st_GoalBound& b, int edge, float scale, float slack) const
+float cl_NavEdgeGraph::Bound(const st_GoalBound& b, int edge) const
 {
-    float h = scale * std::max(0.0f, m_Midpoints[edge].distance(b.centre) - b.radius);
+    float h = std::max(0.0f, m_Midpoints[edge].distance(b.centre) - b.radius);
     if (b.landmarks > 0 && m_EdgePart[edge] == b.part) {
         const float* c = &m_LandmarkCost[static_cast<size_t>(edge) * kLandmarks];
         float l = 0.0f;
         for (int k = 0; k < b.landmarks; ++k)
             l = std::max(l, std::max(b.lo[k] - c[k], c[k] - b.hi[k]));
-        h = std::max(h, scale * l - slack);
+        h = std::max(h, l);
     }
     return h;
+}
+
+bool cl_NavEdgeGraph::CannotBeat(const st_GoalBound& b, int edge, float cost, float limit) const
+{
+    // cost + max(straight, landmark bound) > limit, with the cheaper test first.
+    if (b.landmarks > 0 && m_EdgePart[edge] == b.part) {
+        const float* c = &m_LandmarkCost[static_cast<size_t>(edge) * kLandmarks];
+        float l = 0.0f;
+        for (int k = 0; k < b.landmarks; ++k)
+            l = std::max(l, std::max(b.lo[k] - c[k], c[k] - b.hi[k]));
+        if (cost + (kBoundScale * l - m_LandmarkSlack) > limit)
+            return true;
+    }
+    return cost + kBoundScale * std::max(0.0f, m_Midpoints[edge].distance(b.centre) - b.radius) > limit;
 }
 
 void cl_NavEdgeGraph::NextGeneration()
@@ -361,7 +375,7 @@ float cl_NavEdgeGraph::Dive(const int (&startEdges)[3], const int* goals, int go
     for (int edge : startEdges) {
         m_Mark[edge] = m_Generation;
         m_MarkCost[edge] = 0.0f;
-        m_Open.push_back({kDiveWeight * Bound(b, edge, 1.0f, 0.0f), 0.0f, edge});
+        m_Open.push_back({kDiveWeight * Bound(b, edge), 0.0f, edge});
         std::push_heap(m_Open.begin(), m_Open.end(), later);
     }
     float found = inf;
@@ -385,7 +399,7 @@ float cl_NavEdgeGraph::Dive(const int (&startEdges)[3], const int* goals, int go
             if (m_Mark[n] != m_Generation || m_MarkCost[n] > candidate) {
                 m_Mark[n] = m_Generation;
                 m_MarkCost[n] = candidate;
-                m_Open.push_back({candidate + kDiveWeight * Bound(b, n, 1.0f, 0.0f), candidate, n});
+                m_Open.push_back({candidate + kDiveWeight * Bound(b, n), candidate, n});
                 std::push_heap(m_Open.begin(), m_Open.end(), later);
             }
         }
@@ -430,7 +444,7 @@ void cl_NavEdgeGraph::Search(const int (&startEdges)[3], const int* goals, int g
                 NavFloodNode& fn = flood[n];
                 if (fn.cost >= 0.0f && !(fn.cost > candidate))
                     continue;
-                if (candidate + Bound(b, n, kBoundScale, m_LandmarkSlack) > limit)
+                if (CannotBeat(b, n, candidate, limit))
                     continue;
                 if (fn.cost < 0.0f)
                     touched.push_back(n);
