@@ -23,8 +23,8 @@
 // straight distance alone would leave most of the mesh to search.
 //
 // Parts: triangles joined by walkable edges. A search never leaves its part, so a goal in another
-// part is out of reach without a search; the walkable edge of the start's part nearest to the
-// goal comes from a point tree per part.
+// part is out of reach without a search, and the edge a flood would end on is the walkable edge
+// of the start's part nearest to the goal: a scan of that part's midpoints instead of a flood.
 class cl_NavEdgeGraph {
 public:
     void Build(const std::vector<NavEdge>& edges, const std::vector<NavTriangle>& triangles);
@@ -50,7 +50,7 @@ public:
     size_t GetLandmarkCount(int part) const;
 
 private:
-    static constexpr int kLandmarks = 8;
+    static constexpr int kLandmarks = 4;
     // Parts with fewer walkable edges than this search fast enough without landmarks.
     static constexpr int kMinLandmarkPart = 64;
     // How much more the dive counts the bound than the cost so far.
@@ -66,7 +66,6 @@ private:
     struct st_Entry {
         Ogre::Vector3 midpoint;
         int edge = -1;
-        int axis = 0;  // the split of the range whose middle this entry is
     };
     struct st_Open {
         float key;   // weighted cost so far plus the bound of what is left
@@ -80,14 +79,8 @@ private:
         int landmarks = 0;
         float lo[kLandmarks], hi[kLandmarks];  // goal costs from each landmark
     };
-    struct st_Best {
-        int edge = -1;
-        float distance = 0.0f;
-    };
 
     void BuildParts(const std::vector<NavEdge>& edges, const std::vector<NavTriangle>& triangles);
-    void BuildTree(int begin, int end);
-    void SearchTree(int begin, int end, const Ogre::Vector3& point, const int (&skip)[3], st_Best& best) const;
     void BuildLandmarks(const std::vector<NavEdge>& edges);
     void PrepareBound(const int* goals, int goalCount, st_GoalBound& bound) const;
     float Bound(const st_GoalBound& bound, int edge) const;
@@ -107,8 +100,7 @@ private:
 
     std::vector<int> m_TrianglePart;
     std::vector<int> m_EdgePart;  // -1 for rim edges
-    // Walkable edges grouped by part; each group is an implicit k-d tree whose node for a range
-    // [begin, end) is the entry at its middle.
+    // Walkable edges grouped by part, in edge order within each.
     std::vector<st_Entry> m_Entries;
     std::vector<int> m_PartStart;  // part c owns [m_PartStart[c], m_PartStart[c + 1])
 

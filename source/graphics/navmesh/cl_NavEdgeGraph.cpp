@@ -105,7 +105,7 @@ void cl_NavEdgeGraph::BuildParts(const std::vector<NavEdge>& edges, const std::v
         m_TrianglePart[t] = rootPart[root];
     }
 
-    // Walkable edges by part, in index order within each, then a tree over each group.
+    // Walkable edges by part, in index order within each.
     m_EdgePart.assign(edges.size(), -1);
     m_PartStart.assign(parts + 1, 0);
     for (size_t i = 0; i < edges.size(); ++i) {
@@ -124,67 +124,26 @@ void cl_NavEdgeGraph::BuildParts(const std::vector<NavEdge>& edges, const std::v
         entry.midpoint = edges[i].midpoint;
         entry.edge = static_cast<int>(i);
     }
-    for (int c = 0; c < parts; ++c)
-        BuildTree(m_PartStart[c], m_PartStart[c + 1]);
-}
-
-void cl_NavEdgeGraph::BuildTree(int begin, int end)
-{
-    if (end - begin < 2)
-        return;
-    Ogre::Vector3 lo = m_Entries[begin].midpoint, hi = lo;
-    for (int i = begin + 1; i < end; ++i) {
-        lo.makeFloor(m_Entries[i].midpoint);
-        hi.makeCeil(m_Entries[i].midpoint);
-    }
-    const Ogre::Vector3 extent = hi - lo;
-    int axis = 0;
-    if (extent.y > extent[axis])
-        axis = 1;
-    if (extent.z > extent[axis])
-        axis = 2;
-    const int mid = (begin + end) / 2;
-    std::nth_element(m_Entries.begin() + begin, m_Entries.begin() + mid, m_Entries.begin() + end,
-                     [axis](const st_Entry& a, const st_Entry& b) { return a.midpoint[axis] < b.midpoint[axis]; });
-    m_Entries[mid].axis = axis;
-    BuildTree(begin, mid);
-    BuildTree(mid + 1, end);
 }
 
 int cl_NavEdgeGraph::NearestEdge(int part, const Ogre::Vector3& point, const int (&skip)[3]) const
 {
     if (part < 0 || part + 1 >= static_cast<int>(m_PartStart.size()))
         return -1;
-    st_Best best;
-    SearchTree(m_PartStart[part], m_PartStart[part + 1], point, skip, best);
-    return best.edge;
-}
-
-void cl_NavEdgeGraph::SearchTree(int begin, int end, const Ogre::Vector3& point, const int (&skip)[3],
-                                 st_Best& best) const
-{
-    if (begin >= end)
-        return;
-    const int mid = (begin + end) / 2;
-    const st_Entry& entry = m_Entries[mid];
-    const int edge = entry.edge;
-    if (edge != skip[0] && edge != skip[1] && edge != skip[2]) {
-        // The same expression as a plain scan over the edges, so equal distances compare equal.
+    // In edge order, so the first of equally near edges wins, as in a scan over all edges.
+    int best = -1;
+    float bestDistance = 0.0f;
+    for (int i = m_PartStart[part]; i < m_PartStart[part + 1]; ++i) {
+        const st_Entry& entry = m_Entries[i];
+        if (entry.edge == skip[0] || entry.edge == skip[1] || entry.edge == skip[2])
+            continue;
         const float d = entry.midpoint.distance(point);
-        if (best.edge < 0 || d < best.distance || (d == best.distance && edge < best.edge)) {
-            best.edge = edge;
-            best.distance = d;
+        if (best < 0 || d < bestDistance) {
+            best = entry.edge;
+            bestDistance = d;
         }
     }
-    if (end - begin == 1)
-        return;
-    const float diff = point[entry.axis] - entry.midpoint[entry.axis];
-    const bool below = diff < 0.0f;
-    SearchTree(below ? begin : mid + 1, below ? mid : end, point, skip, best);
-    // The far side lies at least |diff| away; the slack keeps rounding in the distances from
-    // losing an equally near edge with a lower index.
-    if (best.edge < 0 || std::fabs(diff) <= best.distance * 1.0001f + 1e-6f)
-        SearchTree(below ? mid + 1 : begin, below ? end : mid, point, skip, best);
+    return best;
 }
 
 // ---------------------------------------------------------------------------------------------
