@@ -55,9 +55,6 @@ private:
     static constexpr int kMinLandmarkPart = 64;
     // How much more the dive counts the bound than the cost so far.
     static constexpr float kDiveWeight = 1.01f;
-    // Shrinks the bound for leaving edges out of the flood well past the rounding in summed
-    // costs (half an ulp of the cost per step) on meshes of sensible triangle sizes.
-    static constexpr float kBoundScale = 0.999f;
 
     struct st_Link {
         int edge;
@@ -78,6 +75,7 @@ private:
         int part = -1;
         int landmarks = 0;
         float lo[kLandmarks], hi[kLandmarks];  // goal costs from each landmark
+        float scale = 1.0f;  // shrinks the bound for leaving edges out of the flood
     };
 
     void BuildParts(const std::vector<NavEdge>& edges, const std::vector<NavTriangle>& triangles);
@@ -108,6 +106,7 @@ private:
     std::vector<float> m_LandmarkCost;
     std::vector<unsigned char> m_PartLandmarks;
     float m_LandmarkSlack = 0.0f;
+    float m_ShortestLink = 0.0f;  // of the links longer than 0
 
     // Search scratch, kept between searches. An entry of m_Mark or m_Closed equal to
     // m_Generation belongs to the current pass; m_MarkCost holds the dive's cost of a marked

@@ -34,6 +34,7 @@ void cl_NavEdgeGraph::Clear()
     m_Closed.clear();
     m_MarkCost.clear();
     m_LandmarkSlack = 0.0f;
+    m_ShortestLink = 0.0f;
     m_Generation = 0;
 }
 
@@ -64,6 +65,11 @@ void cl_NavEdgeGraph::Build(const std::vector<NavEdge>& edges, const std::vector
         }
     }
     m_LinkStart[edgeCount] = static_cast<int>(m_Links.size());
+    m_ShortestLink = std::numeric_limits<float>::infinity();
+    for (const st_Link& link : m_Links) {
+        if (link.distance > 0.0f)
+            m_ShortestLink = std::min(m_ShortestLink, link.distance);
+    }
 
     m_Symmetric = true;
     for (size_t t = 0; t < triangles.size() && m_Symmetric; ++t) {
@@ -291,10 +297,10 @@ bool cl_NavEdgeGraph::CannotBeat(const st_GoalBound& b, int edge, float cost, fl
         float l = 0.0f;
         for (int k = 0; k < b.landmarks; ++k)
             l = std::max(l, std::max(b.lo[k] - c[k], c[k] - b.hi[k]));
-        if (cost + (kBoundScale * l - m_LandmarkSlack) > limit)
+        if (cost + (b.scale * l - m_LandmarkSlack) > limit)
             return true;
     }
-    return cost + kBoundScale * std::max(0.0f, m_Midpoints[edge].distance(b.centre) - b.radius) > limit;
+    return cost + b.scale * std::max(0.0f, m_Midpoints[edge].distance(b.centre) - b.radius) > limit;
 }
 
 void cl_NavEdgeGraph::NextGeneration()
@@ -375,6 +381,11 @@ void cl_NavEdgeGraph::Search(const int (&startEdges)[3], const int* goals, int g
     // A chain found quickly caps the cost worth flooding to.
     const float known = Dive(startEdges, goals, goalCount, b);
     const float limit = known * (1.0f + 1e-6f);
+    // Summing a step onto a cost rounds it down by at most half an ulp of the cost, which on a
+    // chain of steps no shorter than the shortest link is at most this share of what is left;
+    // the bound is shrunk by that (with room to spare) so it never exceeds what the flood sums.
+    const float rounding = limit / (m_ShortestLink * 2097152.0f) + 1e-6f;  // 4 ulps per shortest link
+    b.scale = std::isfinite(rounding) ? std::max(0.0f, 1.0f - rounding) : 0.0f;
 
     // The flood itself, wave after wave as the full one, leaving out every edge that cannot lie
     // on a chain as cheap as the known one: its cost so far plus what is left at least is dearer.
