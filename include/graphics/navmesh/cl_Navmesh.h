@@ -153,6 +153,9 @@ private:
     // to the end triangle.
     int SearchEdges(int startTriangle, int endTriangle, bool& reached);
     int CheapestEndEdge(int endTriangle) const;
+    // GetPathNodeRating from the neighbours' crossing points and the edge's length.
+    float RateCrossing(const Ogre::Vector3& previousPoint, const RawPathNode& node, const Ogre::Vector3& nextPoint,
+                       float edgeLength) const;
     void ResetSearchScratch();
 
     std::vector<char> m_IsRimVertex;

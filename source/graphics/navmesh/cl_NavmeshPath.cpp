@@ -265,14 +265,17 @@ void cl_Navmesh::AddEdgesToRawPath(const std::list<int>& chain, std::vector<RawP
 float cl_Navmesh::GetPathNodeRating(const RawPathNode& previous, const RawPathNode& node,
                                     const RawPathNode& next) const
 {
-    const Ogre::Vector3 pp = previous.Point();
+    return RateCrossing(previous.Point(), node, next.Point(), node.b.distance(node.a));
+}
+
+float cl_Navmesh::RateCrossing(const Ogre::Vector3& pp, const RawPathNode& node, const Ogre::Vector3& px,
+                               float edgeLength) const
+{
     const Ogre::Vector3 pn = node.Point();
-    const Ogre::Vector3 px = next.Point();
     const float length = pn.distance(pp) + px.distance(pn);
     if (!m_RimAvoidance)
         return 1000.0f / length;
 
-    const float edgeLength = node.b.distance(node.a);
     float r;
     if (edgeLength > 0.0f)
         r = m_RimDistance / edgeLength;
@@ -301,6 +304,13 @@ float cl_Navmesh::SmoothRawPath(std::vector<RawPathNode>& rawPath) const
     const size_t count = rawPath.size();
     std::vector<float> kept(count, 0.0f);  // the rating a crossing added at its last visit
     std::vector<char> still(count, 0);      // stayed put at its last visit, nothing moved since
+    // Crossing points and edge lengths, kept up to date instead of worked out for every rating.
+    std::vector<Ogre::Vector3> point(count);
+    std::vector<float> edgeLength(count);
+    for (size_t i = 0; i < count; ++i) {
+        point[i] = rawPath[i].Point();
+        edgeLength[i] = rawPath[i].b.distance(rawPath[i].a);
+    }
     float step = 0.3f;
     bool havePrevious = false;
     float previousSum = 0.0f;
@@ -314,18 +324,18 @@ float cl_Navmesh::SmoothRawPath(std::vector<RawPathNode>& rawPath) const
                 continue;
             }
             RawPathNode& node = rawPath[i];
-            const RawPathNode& prev = rawPath[i - 1];
-            const RawPathNode& next = rawPath[i + 1];
+            const Ogre::Vector3& prev = point[i - 1];
+            const Ogre::Vector3& next = point[i + 1];
             const float saved = node.t;
-            const float r0 = GetPathNodeRating(prev, node, next);
+            const float r0 = RateCrossing(prev, node, next, edgeLength[i]);
             float rating = r0;
             node.t = Clamp01(saved + step);
-            const float r1 = GetPathNodeRating(prev, node, next);
+            const float r1 = RateCrossing(prev, node, next, edgeLength[i]);
             if (r1 > r0) {
                 rating = r1;
             } else {
                 node.t = Clamp01(saved - step);
-                const float r2 = GetPathNodeRating(prev, node, next);
+                const float r2 = RateCrossing(prev, node, next, edgeLength[i]);
                 if (r2 > r0)
                     rating = r2;
                 else
@@ -336,6 +346,7 @@ float cl_Navmesh::SmoothRawPath(std::vector<RawPathNode>& rawPath) const
             if (node.t == saved) {
                 still[i] = 1;
             } else {
+                point[i] = node.Point();
                 still[i] = 0;
                 still[i - 1] = 0;
                 still[i + 1] = 0;
