@@ -21,10 +21,10 @@ float ChainCost(const cl_Navmesh& nav, const std::list<int>& chain)
 
 st_NavArrays RollingFloorWithHoles()
 {
+    auto keep = [](int x, int z) { return (x * 131 + z * 71) % 37 != 0 && (x * 7 + z * 3) % 23 != 0; };
+    auto height = [](float x, float z) { return 15.0f * std::sin(x / 300.0f) * std::cos(z / 250.0f); };
     st_GridMesh grid;
-    AppendGrid(
-        grid, 36, 30, 25.0f, 0, 0, [](int x, int z) { return (x * 131 + z * 71) % 37 != 0 && (x * 7 + z * 3) % 23 != 0; },
-        [](float x, float z) { return 15.0f * std::sin(x / 300.0f) * std::cos(z / 250.0f); });
+    AppendGrid(grid, 36, 30, 25.0f, 0, 0, keep, height);
     return ToArrays(grid);
 }
 

@@ -5,8 +5,8 @@
 #include "graphics/navmesh/NavmeshTypes.h"
 
 // The edge graph that path searches walk: every edge leads to the walkable (non-rim) edges of
-// the triangles it belongs to, at the distance between their midpoints. Built once per navmesh
-// build, it answers best-first searches that stop near the goal instead of flooding the mesh.
+// the triangles it belongs to, at the distance between their midpoints. Built with the navmesh,
+// it answers path searches that flood only the edges near the cheapest chain, not the mesh.
 //
 // A search first dives for some chain to the goal, best-first by cost so far plus a lower bound
 // of the cost still to come, with the bound weighted a little more so it heads straight for the

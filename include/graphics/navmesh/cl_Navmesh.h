@@ -66,8 +66,9 @@ public:
     bool GetSharedVertex(int triangleA, int triangleB, int& vertex) const;
 
     // ---- Path search ----
-    // A best-first search over the edge graph that stops once the end is settled; it gives the
-    // chain the full flood below gives (or, where two chains cost exactly the same, one of that cost).
+    // Floods only the edges that can lie on a chain as cheap as the cheapest (see cl_NavEdgeGraph)
+    // and gives the chain and path the full flood below gives, or, where two chains cost exactly
+    // the same, one of that cost.
     void FindPath(const Ogre::Vector3& start, const Ogre::Vector3& end, std::list<PathNode>& path);
     bool BuildEdgeChain(int startTriangle, int endTriangle, std::list<int>& chain);
     // The same search by flooding the whole mesh: the plain form the fast one is checked and
@@ -149,8 +150,7 @@ private:
     // Path search.
     void FindPathWith(const Ogre::Vector3& start, const Ogre::Vector3& end, std::list<PathNode>& path, bool flood);
     bool BuildChainWith(int startTriangle, int endTriangle, std::list<int>& chain, bool flood);
-    // The chosen end edge of the best-first search (-1: none); reached tells whether it belongs
-    // to the end triangle.
+    // The end edge of the chain (-1: none); reached tells whether it belongs to the end triangle.
     int SearchEdges(int startTriangle, int endTriangle, bool& reached);
     int CheapestEndEdge(int endTriangle) const;
     // GetPathNodeRating from the neighbours' crossing points and the edge's length.
@@ -162,8 +162,8 @@ private:
     cl_NavTriangleTree m_Tree;
     std::vector<float> m_FloodProcessedCost;  // cost each entry had when its neighbours were last relaxed
     cl_NavEdgeGraph m_Graph;
-    // Edges the last best-first search wrote; while m_FloodSparse holds, every other entry of
-    // the flood scratch is unreached, so the next search resets only these.
+    // Edges the last path search wrote; while m_FloodSparse holds, every other entry of the flood
+    // scratch is unreached, so the next search resets only these.
     std::vector<int> m_FloodTouched;
     bool m_FloodSparse = false;
 };
