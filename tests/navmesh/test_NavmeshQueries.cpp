@@ -296,7 +296,8 @@ TEST(NavmeshTriangleTree, RaysTouchingTheBoxAtATriangleEdgeStillHit)
         // Through a point of the edge z = 0 (or x = 0), downwards and across that side.
         const float s = along(rng);
         const Ogre::Vector3 onEdge = i % 2 ? Ogre::Vector3(s, 0, 0) : Ogre::Vector3(0, 0, s);
-        const Ogre::Vector3 dir(slope(rng), -1.0f, slope(rng));
+        const float dx = slope(rng);
+        const Ogre::Vector3 dir(dx, -1.0f, slope(rng));
         const Ogre::Vector3 origin = onEdge - dir * far(rng);
         const st_NavmeshHit expected = RefDrop(nav, origin, dir);
         if (expected.triangle != 0)

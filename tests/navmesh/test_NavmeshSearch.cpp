@@ -107,13 +107,17 @@ TEST_P(NavmeshSearch, GivesTheFullFloodsChainAndPathOnRandomWalks)
         hi.makeCeil(v);
     }
     std::mt19937 rng(99);
-    std::uniform_real_distribution<float> ux(lo.x - 20, hi.x + 20), uz(lo.z - 20, hi.z + 20), unit(0, 1);
+    std::uniform_real_distribution<float> unit(0, 1);
     int same = 0, tied = 0, unreached = 0;
     for (int i = 0; i < 1500; ++i) {
-        Ogre::Vector3 start(ux(rng), hi.y + 50, uz(rng));
-        Ogre::Vector3 end(ux(rng), hi.y + 50, uz(rng));
+        // One draw per statement: the order is then the same with every compiler.
+        float draw[4];
+        for (float& d : draw)
+            d = unit(rng);
+        Ogre::Vector3 start(lo.x - 20 + draw[0] * (hi.x - lo.x + 40), hi.y + 50, lo.z - 20 + draw[1] * (hi.z - lo.z + 40));
+        Ogre::Vector3 end(lo.x - 20 + draw[2] * (hi.x - lo.x + 40), hi.y + 50, lo.z - 20 + draw[3] * (hi.z - lo.z + 40));
         if (i % 5 == 0)  // short walks
-            end = start + Ogre::Vector3(unit(rng) * 120 - 60, 0, unit(rng) * 120 - 60);
+            end = start + Ogre::Vector3(draw[2] * 120 - 60, 0, draw[3] * 120 - 60);
         const int s = nav.ForceDrop(start, kDown).triangle;
         const int e = nav.ForceDrop(end, kDown).triangle;
         ASSERT_GE(s, 0);
@@ -189,7 +193,7 @@ TEST(NavmeshSearchEdgeCases, NeighboursSameTriangleAndNothingInReach)
 TEST(NavmeshSmoothing, SkippingStillCrossingsChangesNothing)
 {
     std::mt19937 rng(4);
-    std::uniform_real_distribution<float> u(-100.0f, 100.0f), unit(0.0f, 1.0f);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
     cl_Navmesh nav;
     for (int i = 0; i < 400; ++i) {
         nav.SetRimAvoidance(i % 3 != 0);
@@ -197,9 +201,12 @@ TEST(NavmeshSmoothing, SkippingStillCrossingsChangesNothing)
         std::vector<RawPathNode> raw(2 + rng() % 40);
         Ogre::Vector3 at(0, 0, 0);
         for (size_t k = 0; k < raw.size(); ++k) {
-            at += Ogre::Vector3(30.0f + unit(rng) * 30.0f, 0, u(rng) * 0.3f);
-            raw[k].a = at + Ogre::Vector3(u(rng) * 0.2f, 0, -20.0f - unit(rng) * 60.0f);
-            raw[k].b = at + Ogre::Vector3(u(rng) * 0.2f, 0, 20.0f + unit(rng) * 60.0f);
+            float draw[6];  // one draw per statement: the same order with every compiler
+            for (float& d : draw)
+                d = unit(rng);
+            at += Ogre::Vector3(30.0f + draw[0] * 30.0f, 0, draw[1] * 60.0f - 30.0f);
+            raw[k].a = at + Ogre::Vector3(draw[2] * 40.0f - 20.0f, 0, -20.0f - draw[3] * 60.0f);
+            raw[k].b = at + Ogre::Vector3(draw[4] * 40.0f - 20.0f, 0, 20.0f + draw[5] * 60.0f);
             raw[k].t = unit(rng);
             raw[k].rimA = rng() % 3 == 0;
             raw[k].rimB = rng() % 3 == 0;
