@@ -32,7 +32,7 @@ const char* kChart = R"(<scxml initialstate="S">
   <state id="X"><transition event="back" target="H"/></state>
 </scxml>)";
 
-StateChartTemplate* MakeChart()
+std::unique_ptr<StateChartTemplate> MakeChart()
 {
     TiXmlDocument document;
     document.Parse(kChart);

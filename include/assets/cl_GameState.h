@@ -4,6 +4,7 @@
 #include <string>
 #include "assets/IGameStateListener.h"
 #include "common/Interfaces/ISingleton.h"
+#include "common/cl_ListenerList.h"
 
 class IDataLoadListener;
 class IGameStatePools;
@@ -80,7 +81,7 @@ private:
 
     std::string m_ChapterFolder;
     TiXmlElement* m_Tree = nullptr;
-    std::list<IGameStateListener*> m_Listeners;
+    cl_ListenerList<IGameStateListener> m_Listeners;
     std::unique_ptr<IGameStatePools> m_DefaultPools;
     IGameStatePools* m_Pools = nullptr;
 };

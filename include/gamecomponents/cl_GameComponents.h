@@ -15,7 +15,7 @@ class cl_Inventory : public ICommandReceiver, public cl_GameStateListenerBase {
 public:
     cl_Inventory();
     virtual ~cl_Inventory();
-    bool ExecuteCmd(cl_Command* command) override { return false; }
+    bool ExecuteCmd(cl_Command* command) override;
 };
 
 class cl_Party : public cl_GameStateListenerBase {
@@ -68,7 +68,7 @@ public:
     bool Click() { return false; }
     bool RightClick() { return false; }
 
-    bool ExecuteCmd(cl_Command* command) override { return false; }
+    bool ExecuteCmd(cl_Command* command) override;
 
 private:
     std::unique_ptr<cl_Inventory> m_Inventory;

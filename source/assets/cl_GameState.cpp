@@ -42,18 +42,17 @@ cl_GameState::~cl_GameState()
 {
     delete m_Tree;
     m_Tree = nullptr;
-    m_Listeners.clear();
+    m_Listeners.Clear();
 }
 
 void cl_GameState::RegisterListener(IGameStateListener* listener)
 {
-    if (listener)
-        m_Listeners.push_back(listener);
+    m_Listeners.Add(listener);
 }
 
 void cl_GameState::UnregisterListener(IGameStateListener* listener)
 {
-    m_Listeners.remove(listener);
+    m_Listeners.Remove(listener);
 }
 
 void cl_GameState::SetPools(IGameStatePools* pools)
@@ -64,13 +63,7 @@ void cl_GameState::SetPools(IGameStatePools* pools)
 template <class F>
 void cl_GameState::NotifyAll(F notify)
 {
-    // Listeners may register or unregister others while being told; walk a
-    // copy and skip those that left meanwhile.
-    const std::vector<IGameStateListener*> snapshot(m_Listeners.begin(), m_Listeners.end());
-    for (IGameStateListener* listener : snapshot) {
-        if (std::find(m_Listeners.begin(), m_Listeners.end(), listener) != m_Listeners.end())
-            notify(listener);
-    }
+    m_Listeners.Notify(notify);
 }
 
 void cl_GameState::LoadChapter(const std::string& commonFolder, const std::string& chapterFolder,

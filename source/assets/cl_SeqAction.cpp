@@ -128,8 +128,9 @@ bool cl_SeqAction::IsConditionMet(const std::string& condition)
     cl_ArgList results;
     if (!scripts->ExecuteString(text, results) || results.GetCount() == 0)
         return false;
-    // Results come last-to-first: the script's first result is the last entry.
-    const cl_Argument* first = results.Get(results.GetCount() - 1);
+    // The first entry of the result list, which holds the script's results last-to-first,
+    // as state-chart conditions read it.
+    const cl_Argument* first = results.Get(0);
     return first && first->GetType() == cl_Argument::TYPE_BOOL && first->GetBool();
 }
 

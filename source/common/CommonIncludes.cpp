@@ -1,4 +1,5 @@
 #include "common/CommonIncludes.h"
+#include <array>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -29,14 +30,14 @@
 
 std::string string_format(const char* format, ...)
 {
-    char buffer[1024];
+    std::array<char, 1024> buffer;
     va_list args;
     va_start(args, format);
-    int n = std::vsnprintf(buffer, sizeof(buffer), format, args);
+    int n = std::vsnprintf(buffer.data(), buffer.size(), format, args);
     va_end(args);
     if (n < 0)
         return std::string();
-    return std::string(buffer);
+    return std::string(buffer.data());
 }
 
 int string_replace(std::string& text, const std::string& pattern, const std::string& replacement)

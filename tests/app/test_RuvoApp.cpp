@@ -82,6 +82,17 @@ TEST_F(AppFixture, SingletonsAreCreatedAndDestroyedInTheirOrders)
     EXPECT_TRUE(fs::is_directory(UserDir()));
 }
 
+TEST_F(AppFixture, SecondApplicationObjectIsLoggedAndStops)
+{
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_DEATH(
+        {
+            RuvoApp first(paths);
+            RuvoApp second(paths);
+        },
+        "A second instance of the singleton BaseApplication was created; stopping");
+}
+
 TEST_F(AppFixture, GoFailsWithoutTheGLRenderSystemAndStoresNothing)
 {
     if (!std::getenv("DISPLAY"))

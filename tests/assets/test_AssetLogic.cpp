@@ -55,7 +55,7 @@ protected:
     std::unique_ptr<cl_AssetLogic> MakeLogic(const char* chart, const std::string& id,
                                              const std::string& logicXml = "<logic/>")
     {
-        auto logic = std::make_unique<cl_AssetLogic>(chart ? ParseChart(chart).release() : nullptr, id);
+        auto logic = std::make_unique<cl_AssetLogic>(chart ? ParseChart(chart) : nullptr, id);
         TiXmlElement element = Element(logicXml);
         logic->FromXml(&element);
         logic->NotifyNewGamestate(&state);
@@ -273,7 +273,7 @@ TEST_F(AssetLogicTest, ALogicWithoutChartOnlyKeepsParametersAndInteractions)
 
 TEST_F(AssetLogicTest, WithoutAGameStateNothingIsWrittenOrDereferenced)
 {
-    auto logic = std::make_unique<cl_AssetLogic>(ParseChart(kDoorChart).release(), "loose");
+    auto logic = std::make_unique<cl_AssetLogic>(ParseChart(kDoorChart), "loose");
     logic->Start();
     EXPECT_TRUE(logic->InState("closed"));
     logic->AddItemToInteractionList("items_key", "");
