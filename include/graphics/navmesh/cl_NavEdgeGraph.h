@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <vector>
 #include <OgreVector.h>
@@ -38,13 +39,13 @@ public:
 
     // The walkable edge of the part whose midpoint lies nearest to the point (the lower edge
     // index on equal distance), leaving out the three given edges; -1 when there is none.
-    int NearestEdge(int part, const Ogre::Vector3& point, const int (&skip)[3]) const;
+    int NearestEdge(int part, const Ogre::Vector3& point, const std::array<int, 3>& skip) const;
 
     // Floods from the start edges (cost 0) over every edge that can lie on a chain to a goal
     // as cheap as the cheapest, or, with no goal in reach, over every reachable edge. Writes cost
     // and previous edge of every edge it reaches into flood and appends its index to touched;
     // every other entry of flood must be unreached when it starts.
-    void Search(const int (&startEdges)[3], const int* goals, int goalCount, std::vector<NavFloodNode>& flood,
+    void Search(const std::array<int, 3>& startEdges, const int* goals, int goalCount, std::vector<NavFloodNode>& flood,
                 std::vector<int>& touched);
 
     size_t GetLandmarkCount(int part) const;
@@ -85,7 +86,7 @@ private:
     // True when a chain through the edge, reached at that cost, must cost more than the limit.
     bool CannotBeat(const st_GoalBound& bound, int edge, float cost, float limit) const;
     void NextGeneration();
-    float Dive(const int (&startEdges)[3], const int* goals, int goalCount, const st_GoalBound& bound);
+    float Dive(const std::array<int, 3>& startEdges, const int* goals, int goalCount, const st_GoalBound& bound);
     void CostsFrom(int edge, std::vector<double>& cost, std::vector<double>& settled, std::vector<int>& current,
                    std::vector<int>& next) const;
 

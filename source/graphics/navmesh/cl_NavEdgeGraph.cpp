@@ -132,7 +132,7 @@ void cl_NavEdgeGraph::BuildParts(const std::vector<NavEdge>& edges, const std::v
     }
 }
 
-int cl_NavEdgeGraph::NearestEdge(int part, const Ogre::Vector3& point, const int (&skip)[3]) const
+int cl_NavEdgeGraph::NearestEdge(int part, const Ogre::Vector3& point, const std::array<int, 3>& skip) const
 {
     if (part < 0 || part + 1 >= static_cast<int>(m_PartStart.size()))
         return -1;
@@ -318,7 +318,7 @@ void cl_NavEdgeGraph::NextGeneration()
     }
 }
 
-float cl_NavEdgeGraph::Dive(const int (&startEdges)[3], const int* goals, int goalCount, const st_GoalBound& b)
+float cl_NavEdgeGraph::Dive(const std::array<int, 3>& startEdges, const int* goals, int goalCount, const st_GoalBound& b)
 {
     // Weighted best-first: the bound counts a little more than the cost so far, so the search
     // heads for the goal instead of widening over chains of nearly equal cost. Any chain will
@@ -373,7 +373,7 @@ float cl_NavEdgeGraph::Dive(const int (&startEdges)[3], const int* goals, int go
     return found;
 }
 
-void cl_NavEdgeGraph::Search(const int (&startEdges)[3], const int* goals, int goalCount,
+void cl_NavEdgeGraph::Search(const std::array<int, 3>& startEdges, const int* goals, int goalCount,
                              std::vector<NavFloodNode>& flood, std::vector<int>& touched)
 {
     st_GoalBound b;

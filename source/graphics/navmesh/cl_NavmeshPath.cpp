@@ -182,7 +182,7 @@ int cl_Navmesh::SearchEdges(int startTriangle, int endTriangle, bool& reached)
         // edge it would stop at is known without one; only the way there is searched.
         target = m_Graph.NearestEdge(m_Graph.GetPart(startTriangle), e.centre, s.edges);
     } else {
-        m_Graph.Search(s.edges, e.edges, 3, m_Flood, m_FloodTouched);
+        m_Graph.Search(s.edges, e.edges.data(), 3, m_Flood, m_FloodTouched);
         const int chosen = CheapestEndEdge(endTriangle);
         reached = chosen >= 0;
         if (reached)
