@@ -28,6 +28,14 @@ st_NavArrays RollingFloorWithHoles()
     return ToArrays(grid);
 }
 
+// Flat and regular: many chains cost all but the same, apart only by rounding in their sums.
+st_NavArrays FlatGrid()
+{
+    st_GridMesh grid;
+    AppendGrid(grid, 40, 30, 25.0f, 0, 0, [](int x, int z) { return (x * 131 + z * 71) % 37 != 0; });
+    return ToArrays(grid);
+}
+
 // Jittered corners, diagonals either way, a hole, and a fan of long slivers from one far vertex.
 st_NavArrays JitteredFloorWithSlivers()
 {
@@ -57,6 +65,24 @@ st_NavArrays JitteredFloorWithSlivers()
     a.positions.emplace_back(375, 0, -400);
     for (int x = 0; x < 30; ++x)
         a.indices.insert(a.indices.end(), {hub, row[x], row[x + 1]});
+    return a;
+}
+
+// The same floor far from the origin and shrunk to centimetres: the costs' rounding grows with
+// their size against the steps, which the search's margins must cover.
+st_NavArrays FarAway()
+{
+    st_NavArrays a = JitteredFloorWithSlivers();
+    for (Ogre::Vector3& p : a.positions)
+        p += Ogre::Vector3(60000.0f, -3000.0f, -40000.0f);
+    return a;
+}
+
+st_NavArrays Shrunk()
+{
+    st_NavArrays a = JitteredFloorWithSlivers();
+    for (Ogre::Vector3& p : a.positions)
+        p *= 0.01f;
     return a;
 }
 
@@ -157,9 +183,12 @@ TEST_P(NavmeshSearch, GivesTheFullFloodsChainAndPathOnRandomWalks)
 
 INSTANTIATE_TEST_SUITE_P(Meshes, NavmeshSearch,
                          ::testing::Values(st_SearchCase{"RollingFloorWithHoles", RollingFloorWithHoles, true},
+                                           st_SearchCase{"FlatGrid", FlatGrid, true},
                                            st_SearchCase{"JitteredFloorWithSlivers", JitteredFloorWithSlivers, true},
                                            st_SearchCase{"JitteredFloorWithoutRimAvoidance", JitteredFloorWithSlivers,
                                                          false},
+                                           st_SearchCase{"FarAway", FarAway, true},
+                                           st_SearchCase{"Shrunk", Shrunk, true},
                                            st_SearchCase{"HoleAndIsland", HoleAndIsland, true},
                                            st_SearchCase{"ThreeTrianglesOnOneEdge", ThreeTrianglesOnOneEdge, true}),
                          [](const ::testing::TestParamInfo<st_SearchCase>& info) { return info.param.name; });

@@ -384,7 +384,7 @@ void cl_NavEdgeGraph::Search(const std::array<int, 3>& startEdges, const int* go
     // Summing a step onto a cost rounds it down by at most half an ulp of the cost, which on a
     // chain of steps no shorter than the shortest link is at most this share of what is left;
     // the bound is shrunk by that (with room to spare) so it never exceeds what the flood sums.
-    const float rounding = limit / (m_ShortestLink * 2097152.0f) + 1e-6f;  // 4 ulps per shortest link
+    const float rounding = limit / (m_ShortestLink * 8388608.0f) + 1e-6f;  // an ulp per shortest link
     b.scale = std::isfinite(rounding) ? std::max(0.0f, 1.0f - rounding) : 0.0f;
 
     // The flood itself, wave after wave as the full one, leaving out every edge that cannot lie
