@@ -149,12 +149,15 @@ TEST_P(NavmeshSearch, GivesTheFullFloodsChainAndPathOnRandomWalks)
         ASSERT_GE(s, 0);
         ASSERT_GE(e, 0);
 
-        std::list<int> fast, full;
-        const bool fastReached = nav.BuildEdgeChain(s, e, fast);
+        // Each fast search follows another one the other way round: it must clear what that left.
+        std::list<int> fast, full, back;
         const bool fullReached = nav.BuildEdgeChainByFlood(s, e, full);
+        nav.BuildEdgeChain(e, s, back);
+        const bool fastReached = nav.BuildEdgeChain(s, e, fast);
         ASSERT_EQ(fastReached, fullReached) << i;
         unreached += fullReached ? 0 : 1;
         std::list<PathNode> fastPath, fullPath;
+        nav.FindPath(end, start, fastPath);
         nav.FindPath(start, end, fastPath);
         nav.FindPathByFlood(start, end, fullPath);
         if (fast == full) {

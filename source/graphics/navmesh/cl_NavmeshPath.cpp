@@ -207,6 +207,7 @@ int cl_Navmesh::SearchEdges(int startTriangle, int endTriangle, bool& reached)
 
 void cl_Navmesh::FloodEdges(std::vector<int>& current, std::vector<int>& next)
 {
+    m_FloodSparse = false;  // it may write any entry
     // Wave after wave: every edge whose cost improved is relaxed again in the next wave. An entry
     // whose cost has not changed since its neighbours were last relaxed from it cannot improve
     // anything, so it is passed over; the outcome is the same as relaxing it again.
@@ -435,6 +436,7 @@ bool cl_Navmesh::BuildTriChain(int startTriangle, int endTriangle, std::list<int
 
 void cl_Navmesh::FloodTris(std::vector<int>& current, std::vector<int>& next)
 {
+    m_FloodSparse = false;
     // Same wave flood as FloodEdges, over triangle neighbours.
     while (!current.empty()) {
         next.clear();
