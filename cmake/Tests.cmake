@@ -36,3 +36,7 @@ foreach(script ${RUVO_E2E_SCRIPTS})
     ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:alloc_dealloc_mismatch=0;ALSOFT_DRIVERS=null"
     TIMEOUT 300 RUN_SERIAL TRUE)
 endforeach()
+
+# The layering of source/ and include/ (folder order, OGRE-free state charts and movie decoder).
+find_program(RUVO_PYTHON3 python3 REQUIRED)
+add_test(NAME layers COMMAND ${RUVO_PYTHON3} ${CMAKE_SOURCE_DIR}/tools/check-layers.py ${CMAKE_SOURCE_DIR})

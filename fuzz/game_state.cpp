@@ -44,7 +44,7 @@ struct Engine {
     cl_StateChartSystem charts;
     EchoPools pools;
     cl_GameState state;
-    Engine() { state.SetPools(&pools); }
+    Engine() { cl_Seam<IGameStatePools>::Install(&pools); }
 };
 
 }  // namespace

@@ -36,6 +36,7 @@ class cl_MinigameManager;
 class cl_Localizer;
 class cl_EffectManager;
 class cl_GameLoadingScreen;
+class cl_EngineChapterEnvironment;
 
 enum en_RuvoState {
     RUVOSTATE_NONE = 0,
@@ -137,6 +138,9 @@ private:
     void InitPaths(const st_RuvoPaths& paths);
     void CreateSingletons();
     void DestroySingletons();
+    // The application's implementations of the lower layers' seams.
+    void InstallSeams();
+    void UninstallSeams();
     template <class T, class... Args>
     static void Create(std::unique_ptr<T>& singleton, const char* name, Args&&... args);
     template <class T>
@@ -186,4 +190,5 @@ private:
     std::unique_ptr<Ogre::OverlaySystem> m_OverlaySystem;
     bool m_UserDataDirOk = false;
     bool m_ReceiverRegistered = false;
+    std::unique_ptr<cl_EngineChapterEnvironment> m_ChapterEnvironment;
 };

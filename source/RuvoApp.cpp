@@ -9,6 +9,7 @@
 #include "GUI/cl_GUISystem.h"
 #include "GUI/cl_IngameMenu.h"
 #include "GUI/cl_MainMenu.h"
+#include "EngineChapterEnvironment.h"
 #include "RuvoLog.h"
 #include "assets/cl_GameState.h"
 #include "assets/cl_PoolManager.h"
@@ -61,6 +62,7 @@ void RuvoApp::Construct(const st_RuvoPaths& paths)
     m_State = RUVOSTATE_NONE;
     m_QuitRequested = false;
     CreateSingletons();
+    InstallSeams();
     if (!m_UserDataDirOk)
         LOG_ERROR("The user data directory '%s' cannot be created; preferences, saves and the log cannot be written",
                   m_UserDataDir.c_str());
@@ -181,11 +183,24 @@ void RuvoApp::DestroySingletons()
     Destroy(m_RuvodataLoader, "cl_RuvodataLoader");
 }
 
+void RuvoApp::InstallSeams()
+{
+    m_ChapterEnvironment.reset(new cl_EngineChapterEnvironment());
+    cl_Seam<IChapterEnvironment>::Install(m_ChapterEnvironment.get());
+}
+
+void RuvoApp::UninstallSeams()
+{
+    cl_Seam<IChapterEnvironment>::Uninstall(m_ChapterEnvironment.get());
+    m_ChapterEnvironment.reset();
+}
+
 RuvoApp::~RuvoApp()
 {
     if (m_ReceiverRegistered && m_ScriptSystem)
         m_ScriptSystem->UnRegisterCmdReceiver("ruvo");
     m_LoadingScreen.reset();
+    UninstallSeams();
     DestroySingletons();
     // The overlay system must go before the root that owns the scene managers it listens to.
     if (m_OverlaySystem) {

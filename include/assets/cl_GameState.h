@@ -7,7 +7,6 @@
 #include "common/cl_ListenerList.h"
 
 class IDataLoadListener;
-class IGameStatePools;
 class TiXmlElement;
 class TiXmlNode;
 
@@ -66,10 +65,6 @@ public:
     // The text of the current character's hint (not its id); "" when none.
     std::string GetCurrentHint();
 
-    // The pools the game state reloads and reads texts from; null restores
-    // the pool manager. Not owned.
-    void SetPools(IGameStatePools* pools);
-
 private:
     template <class F>
     void NotifyAll(F notify);
@@ -82,6 +77,4 @@ private:
     std::string m_ChapterFolder;
     TiXmlElement* m_Tree = nullptr;
     cl_ListenerList<IGameStateListener> m_Listeners;
-    std::unique_ptr<IGameStatePools> m_DefaultPools;
-    IGameStatePools* m_Pools = nullptr;
 };

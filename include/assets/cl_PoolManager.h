@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 #include "assets/IGameStateListener.h"
+#include "assets/IGameStatePools.h"
 #include "common/Argument.h"
 #include "common/Interfaces/ICommandReceiver.h"
 #include "common/Interfaces/IGameTimeListener.h"
@@ -41,8 +42,9 @@ struct st_DelayedSendToAsset {
 // The asset database: owns the ten pools, reloads them with every chapter, finds any
 // asset by id, and delivers events to asset logics at once or after a delay on the
 // game clock. Pending delayed events travel with the game state. Receiver "poolmanager".
+// It is the game state's IGameStatePools from construction to destruction.
 class cl_PoolManager : public ISingleton<cl_PoolManager>, public cl_GameStateListenerBase,
-                       public ICommandReceiver, public IGameTimeListener {
+                       public ICommandReceiver, public IGameTimeListener, public IGameStatePools {
 public:
     typedef std::list<st_DelayedSendToAsset> DelayedSendList;
 
@@ -80,7 +82,9 @@ public:
     void GetTaggedAssets(const std::string& tags, std::vector<std::string>& result) const;
 
     void LoadChapter(const std::string& commonFolder, const std::string& chapterFolder,
-                     IDataLoadListener* listener);
+                     IDataLoadListener* listener) override;
+    // The text pool's text for the id.
+    std::string GetTextById(const std::string& textId) override;
 
     // A delay above 0 queues the event under the asset's id; else it is delivered now.
     void SendToAsset(cl_Asset* asset, const std::string& event, const cl_Argument& argument, float delay);

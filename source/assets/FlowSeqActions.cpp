@@ -265,7 +265,7 @@ void cl_StubSeqAction::Start()
 
 void cl_StubSeqAction::Skip()
 {
-    if (ISequenceHost* host = GetSequenceHost())
+    if (ISequenceHost* host = cl_Seam<ISequenceHost>::Get())
         host->RemoveHudText("hint");
     SetSkipped(true);
 }

@@ -1,12 +1,12 @@
 // The script commands of the receiver "poolmanager".
 #include <tinyxml.h>
+#include "assets/IGameComponentsHub.h"
 #include "assets/cl_AssetLogic.h"
 #include "assets/cl_AssetPool.h"
 #include "assets/cl_CharacterAsset.h"
 #include "assets/cl_GameState.h"
 #include "assets/cl_ItemAsset.h"
 #include "assets/cl_PoolManager.h"
-#include "gamecomponents/cl_GameComponents.h"
 #include "assets/cl_TopicAsset.h"
 #include "common/Command.h"
 #include "common/cl_CommandTable.h"
@@ -42,7 +42,7 @@ float DelayOf(const cl_Argument& argument)
 // The game components refresh the text under the mouse when an item's texts change.
 void NotifyItemChanged(cl_ItemAsset* item)
 {
-    if (cl_GameComponents* game = cl_GameComponents::GetSingleton())
+    if (IGameComponentsHub* game = cl_Seam<IGameComponentsHub>::Get())
         game->NotifyItemChanged(item);
 }
 

@@ -5,9 +5,6 @@
 #include "assets/IGameStatePools.h"
 #include "common/Logger.h"
 
-// The pool manager's side of chapter loading and text look-up.
-IGameStatePools* CreateEngineGameStatePools();
-
 namespace {
 const char* const kRoot = "gamestate";
 
@@ -36,7 +33,7 @@ TiXmlElement* FindByIdref(TiXmlElement* section, const char* entry, const std::s
 }
 }  // namespace
 
-cl_GameState::cl_GameState() : m_DefaultPools(CreateEngineGameStatePools()), m_Pools(m_DefaultPools.get()) {}
+cl_GameState::cl_GameState() = default;
 
 cl_GameState::~cl_GameState()
 {
@@ -55,11 +52,6 @@ void cl_GameState::UnregisterListener(IGameStateListener* listener)
     m_Listeners.Remove(listener);
 }
 
-void cl_GameState::SetPools(IGameStatePools* pools)
-{
-    m_Pools = pools ? pools : m_DefaultPools.get();
-}
-
 template <class F>
 void cl_GameState::NotifyAll(F notify)
 {
@@ -73,8 +65,12 @@ void cl_GameState::LoadChapter(const std::string& commonFolder, const std::strin
         return;
     NotifyAll([](IGameStateListener* l) { l->NotifyNewChapter(); });
     m_ChapterFolder = chapterFolder;
-    if (m_Pools)
-        m_Pools->LoadChapter(commonFolder, chapterFolder, listener);
+    IGameStatePools* pools = cl_Seam<IGameStatePools>::Get();
+    if (!pools) {
+        LOG_ERROR("No pool manager: the assets of '%s' are not loaded.", chapterFolder.c_str());
+        return;
+    }
+    pools->LoadChapter(commonFolder, chapterFolder, listener);
 }
 
 bool cl_GameState::LoadGameState(const TiXmlElement* element)
@@ -319,5 +315,6 @@ std::string cl_GameState::GetCurrentHint()
     const char* textId = hint ? hint->GetText() : nullptr;
     if (!textId)
         return "";
-    return m_Pools ? m_Pools->GetTextById(textId) : std::string();
+    IGameStatePools* pools = cl_Seam<IGameStatePools>::Get();
+    return pools ? pools->GetTextById(textId) : std::string();
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <tinyxml.h>
 #include "assets/AssetXml.h"
+#include "assets/GameStateRegistration.h"
 #include "assets/cl_AssetLogic.h"
 #include "assets/cl_CharacterAsset.h"
 #include "assets/cl_CutsceneAsset.h"
@@ -63,10 +64,12 @@ cl_PoolManager::cl_PoolManager()
     RegisterCmdReceiverIfAny(this, "poolmanager");
     RegisterClockListenerIfAny(this, "default", 0);
     m_DeliveryDepth = 0;
+    cl_Seam<IGameStatePools>::Install(this);
 }
 
 cl_PoolManager::~cl_PoolManager()
 {
+    cl_Seam<IGameStatePools>::Uninstall(this);
     UnregisterClockListenerIfAny(this);
     UnRegisterCmdReceiverIfAny("poolmanager");
     UnregisterGameStateListenerIfAny(this);
@@ -180,6 +183,11 @@ void cl_PoolManager::GetTaggedAssets(const std::string& tags, std::vector<std::s
 }
 
 // ---- Chapters ----
+
+std::string cl_PoolManager::GetTextById(const std::string& textId)
+{
+    return m_TextPool->GetTextById(textId);
+}
 
 void cl_PoolManager::LoadChapter(const std::string& commonFolder, const std::string& chapterFolder,
                                  IDataLoadListener* listener)

@@ -1,25 +1,11 @@
 #include "assets/cl_SeqAction.h"
 #include <tinyxml.h>
+#include "assets/IGameComponentsHub.h"
 #include "assets/ISequenceHost.h"
 #include "assets/cl_SequenceAsset.h"
 #include "common/Argument.h"
 #include "common/Logger.h"
 #include "common/ScriptSystem.h"
-#include "gamecomponents/cl_GameComponents.h"
-
-namespace {
-ISequenceHost* g_SequenceHost = nullptr;
-}
-
-ISequenceHost* GetSequenceHost()
-{
-    return g_SequenceHost;
-}
-
-void SetSequenceHost(ISequenceHost* host)
-{
-    g_SequenceHost = host;
-}
 
 cl_SeqAction::cl_SeqAction(TiXmlElement* element)
 {
@@ -137,10 +123,10 @@ bool cl_SeqAction::IsConditionMet(const std::string& condition)
 cl_Character* cl_SeqAction::GetCharacter(const std::string& id)
 {
     if (id.empty() || id == "avatar") {
-        cl_GameComponents* components = cl_GameComponents::GetSingleton();
+        IGameComponentsHub* components = cl_Seam<IGameComponentsHub>::Get();
         return components ? components->GetAvatar() : nullptr;
     }
-    ISequenceHost* host = GetSequenceHost();
+    ISequenceHost* host = cl_Seam<ISequenceHost>::Get();
     return host ? host->GetCharacter(id) : nullptr;
 }
 

@@ -4,18 +4,18 @@
 #include <tinyxml.h>
 #include "assets/ActionTrigger.h"
 #include "assets/FlowSeqActions.h"
+#include "assets/IGameComponentsHub.h"
 #include "assets/ISequenceHost.h"
 #include "assets/cl_AssetLogic.h"
 #include "assets/cl_SeqAction.h"
 #include "common/Argument.h"
 #include "common/CommonIncludes.h"
-#include "gamecomponents/cl_GameComponents.h"
 
 namespace {
 
 cl_Character* Avatar()
 {
-    cl_GameComponents* components = cl_GameComponents::GetSingleton();
+    IGameComponentsHub* components = cl_Seam<IGameComponentsHub>::Get();
     return components ? components->GetAvatar() : nullptr;
 }
 
@@ -114,7 +114,7 @@ void cl_SequenceAsset::OnActivated(cl_SeqAction* action)
     m_ActiveActions.push_back(action);
     if (m_Interactive && !action->KeepsInteractive()) {
         m_Interactive = false;
-        if (ISequenceHost* host = GetSequenceHost())
+        if (ISequenceHost* host = cl_Seam<ISequenceHost>::Get())
             host->SequenceLocked(this);
     }
 }
@@ -139,7 +139,7 @@ void cl_SequenceAsset::Start()
     // A run reset without finishing keeps its block; it is not taken twice.
     if (m_BlockIdle && !m_IdleBlocked) {
         if (cl_Character* avatar = Avatar()) {
-            if (ISequenceHost* host = GetSequenceHost())
+            if (ISequenceHost* host = cl_Seam<ISequenceHost>::Get())
                 host->AddIdleBlock(avatar);
             m_IdleBlocked = true;
         }
@@ -202,7 +202,7 @@ void cl_SequenceAsset::CheckActions()
     }
     for (cl_SeqAction* action : m_Actions)
         action->OnSequenceStop(false);
-    if (ISequenceHost* host = GetSequenceHost())
+    if (ISequenceHost* host = cl_Seam<ISequenceHost>::Get())
         host->SequenceDone(this);
 }
 
@@ -232,7 +232,7 @@ void cl_SequenceAsset::ReleaseIdleBlock()
     if (!m_IdleBlocked)
         return;
     if (cl_Character* avatar = Avatar()) {
-        if (ISequenceHost* host = GetSequenceHost())
+        if (ISequenceHost* host = cl_Seam<ISequenceHost>::Get())
             host->RemoveIdleBlock(avatar);
     }
     m_IdleBlocked = false;

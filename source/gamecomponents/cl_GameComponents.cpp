@@ -1,4 +1,5 @@
 #include "gamecomponents/cl_GameComponents.h"
+#include "assets/GameStateRegistration.h"
 #include "common/Registration.h"
 #include "gamecomponents/cl_SaveGameManager.h"
 #include "assets/cl_ItemAsset.h"
@@ -54,10 +55,12 @@ cl_GameComponents::cl_GameComponents()
 {
     RegisterCmdReceiverIfAny(this, "game");
     RegisterGameStateListenerIfAny(this);
+    cl_Seam<IGameComponentsHub>::Install(this);
 }
 
 cl_GameComponents::~cl_GameComponents()
 {
+    cl_Seam<IGameComponentsHub>::Uninstall(this);
     UnregisterGameStateListenerIfAny(this);
     UnRegisterCmdReceiverIfAny("game");
 }

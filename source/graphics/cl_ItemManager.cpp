@@ -1,4 +1,5 @@
 #include "graphics/cl_ItemManager.h"
+#include "assets/GameStateRegistration.h"
 #include "common/Registration.h"
 #include "common/cl_CommandTable.h"
 

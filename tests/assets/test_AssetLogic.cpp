@@ -46,7 +46,6 @@ class AssetLogicTest : public ::testing::Test {
 protected:
     AssetLogicTest()
     {
-        state.SetPools(&pools);
         TiXmlElement root = Element(R"(<gamestate><logics/></gamestate>)");
         state.LoadGameState(&root);
     }
@@ -77,6 +76,7 @@ protected:
     cl_StateChartSystem charts;
     cl_GameState state;
     cl_FakePools pools;
+    cl_SeamGuard<IGameStatePools> poolsSeam{&pools};
 };
 
 TEST_F(AssetLogicTest, EventsRunThroughTheStateChartWithLuaConditions)

@@ -4,7 +4,7 @@
 #include <Ogre.h>
 
 #include "MovieTestSupport.h"
-#include "video/player/OgreTheoraDataStream.h"
+#include "video/OgreTheoraDataStream.h"
 
 using namespace movietest;
 
