@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <tinyxml.h>
+#include "common/XmlParse.h"
 #include "common/ScriptSystem.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -11,8 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static cl_LuaScriptSystem* lua = new cl_LuaScriptSystem();
     std::string text(reinterpret_cast<const char*>(data), size);
     TiXmlDocument doc;
-    doc.Parse(text.c_str());
-    if (doc.Error() || !doc.RootElement())
+    if (!ParseXml(doc, text, "fuzz") || !doc.RootElement())
         return 0;
     lua->GlobalsFromXml(doc.RootElement());
     TiXmlElement saved("databinding");
