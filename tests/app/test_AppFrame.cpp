@@ -361,7 +361,7 @@ TEST_F(FrameFixture, ReceiversNotBuiltYetSayWhichCommandTheyCannotCarryOut)
     };
     const Case cases[] = {
         {"scenemanager", "ChangeScene"}, {"triggermanager", "SetEnabled"},
-        {"effectmanager", "Enable"},     {"charactermanager", "Show"},     {"itemmanager", "Hide"},
+        {"charactermanager", "Show"},    {"itemmanager", "Hide"},
         {"inventory", "AddItem"},        {"game", "UnlockChapter"},        {"gui", "ShowMenu"},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,57 @@
+#include "graphics/cl_CompositorEffect.h"
+#include <Ogre.h>
+#include <OgreCompositorManager.h>
+#include <tinyxml.h>
+#include "common/Logger.h"
+
+cl_CompositorEffect::cl_CompositorEffect(const std::string& id) : cl_BaseEffect("compositor", id)
+{
+    // OGRE adds compositors disabled; the manager's start switch enables it.
+    m_Active = false;
+}
+
+cl_CompositorEffect::~cl_CompositorEffect()
+{
+    Unload();
+}
+
+void cl_CompositorEffect::LoadFromXml(TiXmlElement* element, Ogre::SceneManager* sceneManager)
+{
+    if (!element || !sceneManager)
+        return;
+    TiXmlElement* templ = element->FirstChildElement("template");
+    const char* name = templ ? templ->GetText() : nullptr;
+    if (!name) {
+        LOG_ERROR("Compositor effect '%s' has no template", GetId().c_str());
+        return;
+    }
+    m_CompositorName = name;
+    Ogre::Viewport* viewport = sceneManager->getCurrentViewport();
+    Ogre::CompositorManager* compositors = Ogre::CompositorManager::getSingletonPtr();
+    if (!viewport || !compositors) {
+        LOG_ERROR("Compositor effect '%s': the scene has no viewport", GetId().c_str());
+        return;
+    }
+    if (!compositors->getByName(m_CompositorName)) {
+        LOG_ERROR("Compositor effect '%s': compositor '%s' does not exist", GetId().c_str(), name);
+        return;
+    }
+    m_Viewport = viewport;
+    m_Instance = compositors->addCompositor(viewport, m_CompositorName, -1);
+    if (!m_Instance)
+        LOG_ERROR("Compositor effect '%s': compositor '%s' cannot be added", GetId().c_str(), name);
+}
+
+void cl_CompositorEffect::Unload()
+{
+    if (m_Viewport && m_Instance)
+        Ogre::CompositorManager::getSingleton().removeCompositor(m_Viewport, m_CompositorName);
+    m_Viewport = nullptr;
+    m_Instance = nullptr;
+}
+
+void cl_CompositorEffect::OnSetActive(bool active)
+{
+    if (m_Instance)
+        m_Instance->setEnabled(active);
+}
