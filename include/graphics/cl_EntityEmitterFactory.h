@@ -1,17 +1,83 @@
 #pragma once
+#include <string>
+#include <vector>
+#include <OgreMatrix4.h>
+#include "common/cl_Triangle.h"
 #include "graphics/particlekit/ParticleKit.h"
 
-// Emits particles from an entity's surface; the script properties name the
-// entity, how particles spread over it and the scale.
+namespace Ogre {
+class Entity;
+class Mesh;
+}
+
+// Where an Entity emitter starts its particles on the object's surface.
+enum EntitySurfaceDistribution : std::int32_t {
+    ESD_HOMOGENEOUS = 0,     // a few of the largest triangles, largest most often
+    ESD_HETEROGENEOUS_1 = 1, // a few of the smallest triangles
+    ESD_HETEROGENEOUS_2 = 2, // any triangle, uniformly
+    ESD_VERTEX = 3,          // triangle corners
+    ESD_EDGE = 4,            // triangle edges
+};
+
+// Emits particles from the surface of a live entity, or of one sub-mesh of a scene
+// object's puppet ("object.submesh"), following it as it moves and animates.
 class cl_EntityEmitter : public ParticleKit::ParticleEmitter {
 public:
     explicit cl_EntityEmitter(Ogre::ParticleSystem* system);
 
+    void setProperty(const std::string& name, const std::string& value) override;
+
     unsigned short _getEmissionCount(Ogre::Real timeElapsed) override;
     void _initParticle(Ogre::Particle* particle) override;
+
+    const std::string& getEntityName() const { return m_EntityName; }
+    void setEntityName(const std::string& name) { setProperty("entity_name", name); }
+    EntitySurfaceDistribution getDistribution() const { return m_Distribution; }
+    void setDistribution(EntitySurfaceDistribution distribution);
+    const Ogre::Vector3& getScale() const { return m_Scale; }
+    void setScale(const Ogre::Vector3& scale);
+    bool getAutoDirection() const { return m_AutoDirection; }
+    void setAutoDirection(bool on) { setProperty("auto_direction", on ? "true" : "false"); }
+
+    // The entity of that name in the system's scene manager, else the sub-mesh entity of a
+    // scene object's puppet; null when neither exists.
+    Ogre::Entity* ResolveEntity(const std::string& name) const;
+    // Rebuilds the triangle list when the object or its pose changed since the last build.
+    void UpdateTriangles();
+    size_t getRandomTriangleIndex() const;
+    PositionAndNormal getRandomPositionAndNormal() const;
+
+    const std::vector<Triangle>& getTriangles() const { return m_Triangles; }
+    // How often the triangle list was built (for tests of the rebuild policy).
+    unsigned getRebuildCount() const { return m_RebuildCount; }
+
+private:
+    // What the triangle list was built from; a change means a rebuild.
+    struct st_PoseKey {
+        Ogre::Entity* entity = nullptr;
+        const Ogre::Mesh* mesh = nullptr;
+        Ogre::Vector3 position = Ogre::Vector3::ZERO;
+        Ogre::Quaternion orientation = Ogre::Quaternion::IDENTITY;
+        Ogre::Vector3 scale = Ogre::Vector3::UNIT_SCALE;
+        unsigned long animationFrame = 0;
+        bool operator==(const st_PoseKey& other) const;
+    };
+    st_PoseKey PoseOf(Ogre::Entity* entity) const;
+
+    bool m_Rebuild = true;
+    std::string m_EntityName;
+    Ogre::Vector3 m_Scale = Ogre::Vector3::UNIT_SCALE;
+    std::vector<Triangle> m_Triangles;
+    bool m_DirectionSet = false;
+    EntitySurfaceDistribution m_Distribution = ESD_HOMOGENEOUS;
+    bool m_AutoDirection = false;
+    st_PoseKey m_BuiltFrom;
+    bool m_Built = false;
+    bool m_FailureLogged = false;
+    unsigned m_RebuildCount = 0;
 };
 
-// The factory of the emitter type "Entity".
+// The factory of the emitter type "Entity"; OGRE keeps it for the program's life.
 class cl_EntityEmitterFactory : public ParticleKit::ParticleEmitterFactory {
 public:
     Ogre::String getName() const override { return "Entity"; }

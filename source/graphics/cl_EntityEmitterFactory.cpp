@@ -1,23 +1,220 @@
 #include "graphics/cl_EntityEmitterFactory.h"
+#include <algorithm>
+#include <Ogre.h>
+#include "common/CommonIncludes.h"
+#include "common/Logger.h"
+#include "common/Seam.h"
+#include "graphics/IScenePuppets.h"
+#include "graphics/MeshPicking.h"
+#include "graphics/puppet/cl_Puppet.h"
 
-cl_EntityEmitter::cl_EntityEmitter(Ogre::ParticleSystem* system)
-    : ParticleKit::ParticleEmitter(system, "Entity")
+namespace {
+
+const char* const kDistributionWords[] = {"homogeneous", "heterogeneous_1", "heterogeneous_2", "vertex", "edge"};
+
+} // namespace
+
+cl_EntityEmitter::cl_EntityEmitter(Ogre::ParticleSystem* system) : ParticleKit::ParticleEmitter(system, "Entity")
 {
-    declareProperty("entity_name", "Name of the entity whose surface emits.");
-    declareProperty("entity_distribution", "How particles spread over the entity.");
-    declareProperty("entity_scale", "Scale of the emitting surface.");
+    declareProperty("entity_name", "Entity, or scene object and sub-mesh joined by a full stop, that emits.");
+    declareProperty("entity_distribution",
+                    "homogeneous, heterogeneous_1, heterogeneous_2, vertex or edge: where particles start.");
+    declareProperty("entity_scale", "Stored scale of the emitting surface.");
+    declareProperty("auto_direction", "true: particles leave along the surface normal.");
+}
+
+void cl_EntityEmitter::setProperty(const std::string& name, const std::string& value)
+{
+    if (name == "entity_name") {
+        m_EntityName = value;
+        m_Rebuild = true;
+        m_FailureLogged = false;
+    } else if (name == "entity_distribution") {
+        const auto* word = std::find(std::begin(kDistributionWords), std::end(kDistributionWords), value);
+        if (word == std::end(kDistributionWords))
+            return; // an unknown word leaves the distribution (and its text) as it was
+        m_Distribution = static_cast<EntitySurfaceDistribution>(word - std::begin(kDistributionWords));
+        m_Built = false;
+    } else if (name == "entity_scale") {
+        Ogre::StringConverter::parse(value, m_Scale);
+    } else if (name == "auto_direction") {
+        m_AutoDirection = Ogre::StringConverter::parseBool(value, false);
+    }
+    ParticleKit::ParticleEmitter::setProperty(name, value);
+}
+
+void cl_EntityEmitter::setDistribution(EntitySurfaceDistribution distribution)
+{
+    if (distribution >= ESD_HOMOGENEOUS && distribution <= ESD_EDGE)
+        setProperty("entity_distribution", kDistributionWords[distribution]);
+}
+
+void cl_EntityEmitter::setScale(const Ogre::Vector3& scale)
+{
+    setProperty("entity_scale", Ogre::StringConverter::toString(scale));
+}
+
+Ogre::Entity* cl_EntityEmitter::ResolveEntity(const std::string& name) const
+{
+    Ogre::SceneManager* scene = mParent ? mParent->_getManager() : nullptr;
+    if (scene && scene->hasEntity(name))
+        return scene->getEntity(name);
+    const std::size_t dot = name.find('.');
+    const std::string objectId = dot == std::string::npos ? name : name.substr(0, dot);
+    const std::string subMesh = dot == std::string::npos ? name : name.substr(dot + 1);
+    IScenePuppets* puppets = cl_Seam<IScenePuppets>::Get();
+    cl_Puppet* puppet = puppets ? puppets->GetScenePuppet(objectId) : nullptr;
+    return puppet ? puppet->GetSubMesh(subMesh).entity : nullptr;
+}
+
+bool cl_EntityEmitter::st_PoseKey::operator==(const st_PoseKey& other) const
+{
+    return entity == other.entity && mesh == other.mesh && position == other.position &&
+           orientation == other.orientation && scale == other.scale && animationFrame == other.animationFrame;
+}
+
+cl_EntityEmitter::st_PoseKey cl_EntityEmitter::PoseOf(Ogre::Entity* entity) const
+{
+    st_PoseKey key;
+    key.entity = entity;
+    if (!entity)
+        return key;
+    key.mesh = entity->getMesh().get();
+    if (Ogre::SceneNode* node = entity->getParentSceneNode()) {
+        key.position = node->_getDerivedPosition();
+        key.orientation = node->_getDerivedOrientation();
+        key.scale = node->getScale();
+    }
+    if (const Ogre::AnimationStateSet* states = entity->getAllAnimationStates())
+        key.animationFrame = states->getDirtyFrameNumber();
+    return key;
+}
+
+void cl_EntityEmitter::UpdateTriangles()
+{
+    if (!m_Rebuild)
+        return;
+    m_Rebuild = false;
+    Ogre::Entity* entity = ResolveEntity(m_EntityName);
+    const st_PoseKey key = PoseOf(entity);
+    // The mesh is read again only when the object, its place or its pose changed.
+    if (m_Built && key == m_BuiltFrom)
+        return;
+    m_BuiltFrom = key;
+    m_Built = true;
+    m_Triangles.clear();
+    if (!entity)
+        return;
+    ++m_RebuildCount;
+    size_t vertexCount = 0, indexCount = 0;
+    Ogre::Vector3* vertices = nullptr;
+    Ogre::uint32* indices = nullptr;
+    GetMeshInformation(entity, vertexCount, vertices, indexCount, indices, key.position, key.orientation, key.scale,
+                       entity->hasSkeleton());
+    m_Triangles.reserve(indexCount / 3);
+    for (size_t i = 0; i + 2 < indexCount; i += 3) {
+        if (indices[i] >= vertexCount || indices[i + 1] >= vertexCount || indices[i + 2] >= vertexCount)
+            continue;
+        Triangle triangle;
+        triangle.K = vertices[indices[i]];
+        triangle.L = vertices[indices[i + 1]];
+        triangle.M = vertices[indices[i + 2]];
+        triangle.calculateSquareSurface();
+        triangle.calculateSurfaceNormal();
+        triangle.calculateEdgeNormals();
+        m_Triangles.push_back(triangle);
+    }
+    delete[] vertices;
+    delete[] indices;
+    if (m_Distribution == ESD_HOMOGENEOUS)
+        std::stable_sort(m_Triangles.begin(), m_Triangles.end(),
+                         [](const Triangle& a, const Triangle& b) { return a.squareSurface > b.squareSurface; });
+    else if (m_Distribution == ESD_HETEROGENEOUS_1)
+        std::stable_sort(m_Triangles.begin(), m_Triangles.end(),
+                         [](const Triangle& a, const Triangle& b) { return a.squareSurface < b.squareSurface; });
+}
+
+size_t cl_EntityEmitter::getRandomTriangleIndex() const
+{
+    if (m_Triangles.empty())
+        return 0;
+    const float last = static_cast<float>(m_Triangles.size() - 1);
+    float value;
+    if (m_Distribution == ESD_HOMOGENEOUS || m_Distribution == ESD_HETEROGENEOUS_1)
+        value = getGaussianRandom(last, 4.0f);
+    else
+        value = Ogre::Math::RangeRandom(0.0f, last);
+    if (!(value > 0.0f))
+        return 0;
+    return std::min(static_cast<size_t>(value), m_Triangles.size() - 1);
+}
+
+PositionAndNormal cl_EntityEmitter::getRandomPositionAndNormal() const
+{
+    if (m_Triangles.empty())
+        return PositionAndNormal(Ogre::Vector3::ZERO, Ogre::Vector3::ZERO);
+    const Triangle triangle = m_Triangles[getRandomTriangleIndex()];
+    switch (m_Distribution) {
+    case ESD_HOMOGENEOUS:
+    case ESD_HETEROGENEOUS_1:
+    case ESD_HETEROGENEOUS_2:
+        return PositionAndNormal(triangle.getRandomTrianglePosition(), triangle.surfaceNormal);
+    case ESD_VERTEX:
+        // Corner normals are not read from the mesh; a corner takes its face's normal.
+        return PositionAndNormal(triangle.getRandomVertexAndNormal().first, triangle.surfaceNormal);
+    case ESD_EDGE:
+        return triangle.getRandomEdgePositionAndNormal();
+    }
+    return PositionAndNormal(Ogre::Vector3::ZERO, Ogre::Vector3::ZERO);
 }
 
 unsigned short cl_EntityEmitter::_getEmissionCount(Ogre::Real timeElapsed)
 {
-    return genConstantEmissionCount(timeElapsed);
+    const unsigned short count = genConstantEmissionCount(timeElapsed);
+    if (count == 0)
+        return 0;
+    m_Rebuild = true;
+    UpdateTriangles();
+    if (m_Triangles.empty()) {
+        // Nothing to stand on: emit nothing rather than pile particles up at the origin.
+        if (!m_FailureLogged) {
+            LOG_ERROR("Entity emitter: '%s' names no entity with triangles; it emits nothing",
+                      m_EntityName.c_str());
+            m_FailureLogged = true;
+        }
+        return 0;
+    }
+    m_FailureLogged = false;
+    return count;
 }
 
 void cl_EntityEmitter::_initParticle(Ogre::Particle* particle)
 {
     Ogre::ParticleEmitter::_initParticle(particle);
-    particle->mPosition = mPosition;
-    genEmissionDirection(particle->mPosition, particle->mDirection);
+    UpdateTriangles();
+    const PositionAndNormal placed = getRandomPositionAndNormal();
+    m_DirectionSet = false;
+    Ogre::Vector3 direction;
+    if (m_AutoDirection) {
+        // Script angles are taken as radians here, as the emitters' data was tuned that way.
+        const Ogre::Radian angle(mAngle.valueDegrees());
+        direction = angle != Ogre::Radian(0) ? placed.second.randomDeviant(angle, mUp) : placed.second;
+        m_DirectionSet = true;
+    }
+    // The system places new particles relative to its node; undo that so they start in world space.
+    Ogre::Vector3 position = placed.first;
+    Ogre::Node* node = mParent ? mParent->getParentNode() : nullptr;
+    const bool localSpace = mParent && mParent->getKeepParticlesInLocalSpace();
+    if (node && !localSpace) {
+        const Ogre::Quaternion inverse = node->_getDerivedOrientation().Inverse();
+        position = (inverse * (position - node->_getDerivedPosition())) / node->_getDerivedScale();
+        direction = inverse * direction;
+    }
+    particle->mPosition = position;
+    if (m_DirectionSet)
+        particle->mDirection = direction;
+    else
+        genEmissionDirection(particle->mPosition, particle->mDirection);
     genEmissionVelocity(particle->mDirection);
     particle->mTimeToLive = particle->mTotalTimeToLive = genEmissionTTL();
     genEmissionColour(particle->mColour);

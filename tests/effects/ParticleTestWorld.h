@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 #include <Ogre.h>
+#include <OgreDefaultHardwareBufferManager.h>
 #include <OgreParticleSystemManager.h>
 #include <OgreScriptCompiler.h>
 
@@ -15,6 +16,7 @@ public:
         logs->createLog("effects_test.log", true, false, true);
         root.reset(new Ogre::Root("", "", ""));
         root->loadPlugin(std::string(RUVO_OGRE_PLUGIN_DIR) + "/Plugin_ParticleFX");
+        buffers.reset(new Ogre::DefaultHardwareBufferManager());
         Ogre::MaterialManager::getSingleton().initialise();
         Ogre::ParticleSystemManager::getSingleton()._initialise();
         // Root makes the controller manager only with a render system; particle systems need it.
@@ -28,6 +30,9 @@ public:
         if (root)
             root->destroySceneManager(scene);
         controllers.reset();
+        Ogre::MeshManager::getSingleton().removeAll();
+        Ogre::ParticleSystemManager::getSingleton().removeAllTemplates();
+        buffers.reset();
         root.reset();
         delete logs;
     }
@@ -40,5 +45,6 @@ public:
     Ogre::LogManager* logs = nullptr;
     std::unique_ptr<Ogre::Root> root;
     std::unique_ptr<Ogre::ControllerManager> controllers;
+    std::unique_ptr<Ogre::DefaultHardwareBufferManager> buffers;
     Ogre::SceneManager* scene = nullptr;
 };

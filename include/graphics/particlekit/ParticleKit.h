@@ -24,7 +24,8 @@ public:
     bool hasProperty(const std::string& name) const { return mProperties.count(name) > 0; }
     std::string getString(const std::string& name, const std::string& fallback = "") const;
     Ogre::Vector3 getVector3(const std::string& name, const Ogre::Vector3& fallback = Ogre::Vector3::ZERO) const;
-    void setProperty(const std::string& name, const std::string& value) { mProperties[name] = value; }
+    // Emitter types that act on a property override this and call it to keep the text.
+    virtual void setProperty(const std::string& name, const std::string& value) { mProperties[name] = value; }
 
 protected:
     // Makes a text property settable from particle scripts.
