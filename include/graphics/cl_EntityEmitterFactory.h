@@ -47,7 +47,10 @@ public:
     size_t getRandomTriangleIndex() const;
     PositionAndNormal getRandomPositionAndNormal() const;
 
-    const std::vector<Triangle>& getTriangles() const { return m_Triangles; }
+    size_t getTriangleCount() const { return m_Order.size(); }
+    // The triangle at that place of the distribution's order, with its normals worked out. For the
+    // sorted distributions only the places the choice can hit (0, n/4, n/2, 3n/4, n - 1) are in order.
+    Triangle getTriangle(size_t index) const;
     // How often the triangle list was built (for tests of the rebuild policy).
     unsigned getRebuildCount() const { return m_RebuildCount; }
 
@@ -67,7 +70,12 @@ private:
     bool m_Rebuild = true;
     std::string m_EntityName;
     Ogre::Vector3 m_Scale = Ogre::Vector3::UNIT_SCALE;
-    std::vector<Triangle> m_Triangles;
+    // The object's triangles in world space, three corners each in mesh order, and the order
+    // the distribution reads them in (largest or smallest first for the sorted ones). Triangles
+    // are completed only when a particle is placed on one: a moving skinned mesh is read anew
+    // in every frame that emits.
+    std::vector<Ogre::Vector3> m_Corners;
+    std::vector<Ogre::uint32> m_Order;
     bool m_DirectionSet = false;
     EntitySurfaceDistribution m_Distribution = ESD_HOMOGENEOUS;
     bool m_AutoDirection = false;

@@ -203,8 +203,11 @@ void CollectMesh(Ogre::Entity* entity, size_t& vertexCount, Ogre::Vector3*& vert
     vertexCount = triangles.positions.size();
     indexCount = triangles.indices.size();
     vertices = new Ogre::Vector3[vertexCount];
+    // One matrix for the whole mesh: cheaper than turning every vertex by the quaternion.
+    Ogre::Matrix3 rotation;
+    orientation.ToRotationMatrix(rotation);
     for (size_t j = 0; j < vertexCount; ++j)
-        vertices[j] = ToWorld(triangles.positions[j], position, orientation, scale);
+        vertices[j] = rotation * (triangles.positions[j] * scale) + position;
     if (coords) {
         *coords = new Ogre::Vector2[vertexCount];
         std::copy(triangles.coords.begin(), triangles.coords.end(), *coords);

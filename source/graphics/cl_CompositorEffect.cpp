@@ -27,6 +27,12 @@ void cl_CompositorEffect::LoadFromXml(TiXmlElement* element, Ogre::SceneManager*
     }
     m_CompositorName = name;
     Ogre::Viewport* viewport = sceneManager->getCurrentViewport();
+    // A scene that has not been rendered yet has no current viewport; its camera's will be it.
+    for (const auto& camera : sceneManager->getCameras()) {
+        if (viewport)
+            break;
+        viewport = camera.second->getViewport();
+    }
     Ogre::CompositorManager* compositors = Ogre::CompositorManager::getSingletonPtr();
     if (!viewport || !compositors) {
         LOG_ERROR("Compositor effect '%s': the scene has no viewport", GetId().c_str());

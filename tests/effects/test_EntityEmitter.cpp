@@ -230,7 +230,7 @@ TEST_F(EntityEmitterTest, SingleTriangleMeshFeedsEveryDistribution)
             MakeSystem(std::string("  entity_name one\n  entity_distribution ") + word + "\n", "one" + std::to_string(n++));
         ASSERT_TRUE(emitter);
         emitter->_getEmissionCount(1.0f);
-        ASSERT_EQ(emitter->getTriangles().size(), 1u) << word;
+        ASSERT_EQ(emitter->getTriangleCount(), 1u) << word;
         for (int i = 0; i < 50; ++i) {
             const Ogre::Vector3 p = emitter->getRandomPositionAndNormal().first;
             EXPECT_TRUE(p.x >= -1e-4f && p.y >= -1e-4f && p.x + p.y <= 2.0001f && std::fabs(p.z) < 1e-4f) << word << p;
