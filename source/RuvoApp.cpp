@@ -270,6 +270,7 @@ void RuvoApp::setupResources()
     groups.createResourceGroup("GAMEDATA", true);
     groups.addResourceLocation(g, "FileSystem", "GAMEDATA");
     groups.addResourceLocation(g + "common", "FileSystem", "GAMEDATA");
+    groups.addResourceLocation(g + "common/effects", "FileSystem", "GAMEDATA");
     groups.addResourceLocation(g + "sound", "FileSystem", "GAMEDATA");
     groups.addResourceLocation(g + "video", "FileSystem", "GAMEDATA");
 

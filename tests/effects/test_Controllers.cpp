@@ -92,6 +92,23 @@ TEST_F(ControllerTest, LightFollowsItsSourceTimesTheBaseColours)
     EXPECT_EQ(light->getDiffuseColour(), Ogre::ColourValue(0.4f, 0.3f, 0.2f, 0.5f));
 }
 
+TEST_F(ControllerTest, CandleLightFlickersOnANoiseSource)
+{
+    // The demo's flickering light: intensity between 0.6 and 1 at eight changes a second.
+    sources->AddFloatSource("flicker", std::unique_ptr<cl_FloatSource>(new cl_FloatNoise(0.6f, 1.0f, 8.0f)));
+    Load("<light name='lamp'><intensity src='flicker'/></light>");
+    float lowest = 2.0f, highest = 0.0f;
+    for (int frame = 0; frame < 120; ++frame) {
+        sources->GetFloatSource("flicker")->Update(1.0f / 60.0f);
+        const float red = light->getDiffuseColour().r / 0.8f;
+        lowest = std::min(lowest, red);
+        highest = std::max(highest, red);
+    }
+    EXPECT_GE(lowest, 0.6f - 1e-4f);
+    EXPECT_LE(highest, 1.0f + 1e-4f);
+    EXPECT_GT(highest - lowest, 0.05f) << "the light flickers";
+}
+
 TEST_F(ControllerTest, LightWithoutLightOrSourceIsStillRegistered)
 {
     Load("<light name='nolight'><intensity src='nosource'/></light>");
