@@ -22,7 +22,7 @@ foreach(dir ${RUVO_TEST_DIRS})
   add_dependencies(test_${name} drelmo_demo ruvo_bundle)
   add_test(NAME ${name} COMMAND test_${name})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "ALSOFT_DRIVERS=null;ASAN_OPTIONS=detect_leaks=0:alloc_dealloc_mismatch=0;UBSAN_OPTIONS=print_stacktrace=1"
+    ENVIRONMENT "ALSOFT_DRIVERS=null;${RUVO_SANITIZER_ENV}"
     TIMEOUT 900)
 endforeach()
 
@@ -33,6 +33,6 @@ foreach(script ${RUVO_E2E_SCRIPTS})
   get_filename_component(name ${script} NAME_WE)
   add_test(NAME e2e_${name} COMMAND bash ${script} ${RUVO_BUNDLE_DIR})
   set_tests_properties(e2e_${name} PROPERTIES
-    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:alloc_dealloc_mismatch=0;ALSOFT_DRIVERS=null"
+    ENVIRONMENT "ALSOFT_DRIVERS=null;${RUVO_SANITIZER_ENV}"
     TIMEOUT 300 RUN_SERIAL TRUE)
 endforeach()

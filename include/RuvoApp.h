@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include "BaseApplication.h"
@@ -35,6 +36,7 @@ class cl_MinigameManager;
 class cl_Localizer;
 class cl_EffectManager;
 class cl_GameLoadingScreen;
+class cl_LuaCommandReceiver;
 
 enum en_RuvoState {
     RUVOSTATE_NONE = 0,
@@ -179,6 +181,8 @@ private:
     float m_IdleTime = 0.0f;
     cl_GameLoadingScreen* m_LoadingScreen = nullptr;
     Ogre::OverlaySystem* m_OverlaySystem = nullptr;
+    // Scripts may reach "root" for as long as the script system lives.
+    std::unique_ptr<cl_LuaCommandReceiver> m_RootReceiver;
     bool m_UserDataDirOk = false;
     bool m_ReceiverRegistered = false;
 };

@@ -186,6 +186,7 @@ RuvoApp::~RuvoApp()
 {
     if (m_ReceiverRegistered && m_ScriptSystem)
         m_ScriptSystem->UnRegisterCmdReceiver("ruvo");
+    m_RootReceiver.reset();
     delete m_LoadingScreen;
     m_LoadingScreen = nullptr;
     DestroySingletons();
@@ -281,7 +282,7 @@ void RuvoApp::initialize()
     mSceneMgr->addRenderQueueListener(m_OverlaySystem);
 
     m_RuvodataLoader->Init();
-    new cl_LuaCommandReceiver("root"); // lives as long as the program: scripts may always reach "root"
+    m_RootReceiver = std::make_unique<cl_LuaCommandReceiver>("root");
 
     Ogre::LogManager::getSingleton().logMessage("Set the timeflow");
     m_GameTime->SetTimeFlow("default", 1.0f);

@@ -200,6 +200,7 @@ TEST_F(PickingTest, CoordinatesOnFrontFacesOnly)
 TEST_F(PickingTest, SoftwareSkinnedPose)
 {
     Ogre::SkeletonPtr skeleton = Ogre::SkeletonManager::getSingleton().create("pick.skeleton", "General", true);
+    skeleton->load();  // a skeleton frees its bones and animations only when it was loaded
     Ogre::Bone* bone = skeleton->createBone("root", 0);
     skeleton->setBindingPose();
     Ogre::Animation* animation = skeleton->createAnimation("slide", 1.0f);
