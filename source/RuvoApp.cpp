@@ -354,7 +354,7 @@ void RuvoApp::createScene()
     game->setOrientation(Ogre::Quaternion::IDENTITY);
 
     m_GUISystem->Init(mSceneMgr, mWindow, m_ScriptSystem->GetLuaVM());
-    Ogre::SceneManager* menuScene = mRoot->createSceneManager(Ogre::ST_GENERIC, "sm_menu");
+    Ogre::SceneManager* menuScene = mRoot->createSceneManager(Ogre::DefaultSceneManagerFactory::FACTORY_TYPE_NAME, "sm_menu");
     menuScene->addRenderQueueListener(m_OverlaySystem);
     m_GUISystem->GetMainMenu()->Init(menuScene);
 

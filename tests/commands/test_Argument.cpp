@@ -187,7 +187,9 @@ TEST_F(ArgumentTest, ListGetAppendsOnlyForNegativeIndex)
     EXPECT_TRUE(a->IsNil());
     EXPECT_EQ(list.GetCount(), 1);
     EXPECT_EQ(list.Get(1), nullptr);
-    EXPECT_EQ(list.Get(-7), list.Get(1)) << "any negative index appends";
+    cl_Argument* appended = list.Get(-7);  // before the lookup: argument order is unspecified
+    ASSERT_NE(appended, nullptr);
+    EXPECT_EQ(list.Get(1), appended) << "any negative index appends";
     EXPECT_EQ(list.GetCount(), 2);
 
     const cl_ArgList& constList = list;

@@ -139,6 +139,13 @@ TEST_F(ChapterLoadingScreenTest, BuildsTheSceneCountsProgressAndCleansUp)
     EXPECT_NEAR(fourth->getLeft(), 0.64f, 1e-5f);
     EXPECT_NEAR(fourth->getTop(), 0.64f * 160.0f / 120.0f, 1e-5f);
     EXPECT_NEAR(scene->getCamera("loadingscreencam")->getFOVy().valueRadians(), 0.759237f, 1e-5f);
+    // The camera looks from its spot at the plane's target without rolling.
+    Ogre::Camera* camera = scene->getCamera("loadingscreencam");
+    const Ogre::Vector3 eye(41.65949f, 112.99934f, 72.61241f);
+    EXPECT_TRUE(camera->getDerivedPosition().positionEquals(eye, 1e-3f)) << camera->getDerivedPosition();
+    const Ogre::Vector3 towards = (Ogre::Vector3(3.0113864f, 63.469692f, -13.605937f) - eye).normalisedCopy();
+    EXPECT_TRUE(camera->getDerivedDirection().positionEquals(towards, 1e-4f)) << camera->getDerivedDirection();
+    EXPECT_NEAR(camera->getDerivedRight().y, 0.0f, 1e-4f);
     ASSERT_TRUE(scene->hasEntity("_ChapterLoadingPlaneEntity"));
     Ogre::Entity* plane = scene->getEntity("_ChapterLoadingPlaneEntity");
     EXPECT_EQ(plane->getRenderQueueGroup(), 101);

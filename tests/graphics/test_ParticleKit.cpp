@@ -36,8 +36,9 @@ TEST_F(ParticleKitFixture, EntityEmitterReadsItsScriptProperties)
 {
     static cl_EntityEmitterFactory factory; // OGRE keeps factories for the program's life
     ParticleKit::ParticleSystemManager& kit = ParticleKit::ParticleSystemManager::getSingleton();
-    if (!kit.hasEmitterFactory("Entity"))
+    if (!kit.hasEmitterFactory("Entity")) {
         ASSERT_TRUE(kit.addEmitterFactory(&factory));
+    }
     EXPECT_TRUE(kit.hasEmitterFactory("Entity"));
 
     Compile("particle_system Test/Embers\n{\n quota 10\n emitter Entity\n {\n  entity_name torch_body\n"

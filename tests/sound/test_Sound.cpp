@@ -362,8 +362,9 @@ TEST_F(SoundSystemTest, ScriptCommands)
         }
         EXPECT_TRUE(m_Sound->ExecuteCmd(&command)) << c.args;
         ASSERT_EQ(command.GetOutArgs().GetCount(), c.outs) << c.args;
-        if (c.outs)
+        if (c.outs) {
             EXPECT_EQ(command.GetOutArg(0)->GetInt(), 0);
+        }
     }
     cl_Command music("PlayMusic");
     music.GetInArg(-1)->SetString("artefaktthema");

@@ -122,8 +122,9 @@ TEST_F(SoundPoolTest, FactoryChoosesThePlaybackKind)
                        : dynamic_cast<cl_SingleFilePlaybackObject*>(playback)    ? SINGLE
                                                                                  : NONE;
         EXPECT_EQ(kind, c.kind) << c.id;
-        if (playback)
+        if (playback) {
             EXPECT_TRUE(m_Pool.DestroyPlaybackObject(playback)) << c.id;
+        }
     }
     EXPECT_EQ(m_Log.Count(LOGTYPE_ERROR, "Unable to open file 'nothere.ogg'. File not found."), 1);
     EXPECT_EQ(m_Log.Count(LOGTYPE_ERROR, "Sound Definition 'undefined' not found."), 1);
