@@ -15,10 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     vorbis_info* info = ov_info(&vorbisFile, -1);
     std::vector<char> buffer(64 * 1024);
     // A plain read to the end (bounded), then a looping read that must come back.
-    int total = 0;
     for (int round = 0; round < 64; ++round) {
         int n = cl_SoundLoader::OggRead(&vorbisFile, buffer.data(), static_cast<int>(buffer.size()), false);
-        total += n;
         if (n < static_cast<int>(buffer.size()))
             break;
     }
