@@ -2,7 +2,7 @@
 #include <climits>
 #include <cmath>
 #include <limits>
-#include "CapturingLogger.h"
+#include "support/CapturingLogger.h"
 #include "common/Argument.h"
 
 namespace {
@@ -14,7 +14,7 @@ cl_Argument MakeBool(bool v) { cl_Argument a; a.SetBool(v); return a; }
 
 class ArgumentTest : public ::testing::Test {
 protected:
-    CapturingLogger log;
+    cl_CapturingLogger log;
 };
 
 } // namespace

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <lua.hpp>
 #include <tinyxml.h>
-#include "CapturingLogger.h"
+#include "support/CapturingLogger.h"
 #include "common/Command.h"
 #include "common/Interfaces/ICommandReceiver.h"
 #include "common/LuaArgumentConverter.h"
@@ -54,7 +54,7 @@ protected:
         return texts;
     }
 
-    CapturingLogger log;
+    cl_CapturingLogger log;
     cl_LuaScriptSystem lua;
     lua_State* L = nullptr;
     ScriptedReceiver receiver;

@@ -1,8 +1,8 @@
+#include <memory>
 #include <gtest/gtest.h>
 #include <OgreAnimation.h>
 #include <OgreAnimationTrack.h>
 #include <OgreBone.h>
-#include <OgreDefaultHardwareBufferManager.h>
 #include <OgreEntity.h>
 #include <OgreHardwareBufferManager.h>
 #include <OgreKeyFrame.h>
@@ -16,6 +16,7 @@
 #include <OgreSkeletonManager.h>
 #include <OgreSubMesh.h>
 #include "common/CommonIncludes.h"
+#include "support/HeadlessOgre.h"
 
 namespace {
 
@@ -54,20 +55,17 @@ class PickingTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        root = new Ogre::Root("", "", "");
-        buffers = new Ogre::DefaultHardwareBufferManager();
-        Ogre::MaterialManager::getSingleton().initialise();
-        scene = root->createSceneManager();
+        ogre = std::make_unique<cl_HeadlessOgre>();
+        scene = ogre->Root().createSceneManager();
     }
     void TearDown() override
     {
         if (query)
             scene->destroyQuery(query);
-        root->destroySceneManager(scene);
+        ogre->Root().destroySceneManager(scene);
         Ogre::MeshManager::getSingleton().removeAll();
         Ogre::SkeletonManager::getSingleton().removeAll();
-        delete buffers;
-        delete root;
+        ogre.reset();
     }
 
     // Submesh 0: a unit quad on shared vertices in the z = 0 plane, 16-bit indices, facing +z.
@@ -110,8 +108,7 @@ protected:
         return query;
     }
 
-    Ogre::Root* root = nullptr;
-    Ogre::DefaultHardwareBufferManager* buffers = nullptr;
+    std::unique_ptr<cl_HeadlessOgre> ogre;
     Ogre::SceneManager* scene = nullptr;
     Ogre::RaySceneQuery* query = nullptr;
 };

@@ -42,7 +42,7 @@ protected:
     }
     size_t SourceCount(en_Channel channel) { return m_Sound->GetChannel(channel)->GetSources().size(); }
 
-    CapturingLogger m_Log;
+    cl_CapturingLogger m_Log;
     cl_TestClock m_Clock;
     std::string m_ConfigDir;
     cl_Config* m_Config = nullptr;
@@ -406,7 +406,7 @@ TEST(SoundWithoutDevice, StartsSilentWithOneError)
     EXPECT_EXIT(
         {
             setenv("ALSOFT_DRIVERS", "no-such-backend", 1);
-            CapturingLogger log;
+            cl_CapturingLogger log;
             cl_TestClock clock;
             int failures = 0;
             {
@@ -427,9 +427,9 @@ TEST(SoundWithoutDevice, StartsSilentWithOneError)
             }
             failures += log.CountType(LOGTYPE_ERROR) != 1;
             failures += log.Count(LOGTYPE_ERROR, "Couldn't initialize OpenAL Device.") != 1;
-            for (const auto& m : log.Messages())
-                if (m.first == LOGTYPE_ERROR)
-                    fprintf(stderr, "%s\n", m.second.c_str());
+            for (const auto& m : log.lines)
+                if (m.second == LOGTYPE_ERROR)
+                    fprintf(stderr, "%s\n", m.first.c_str());
             std::exit(failures);
         },
         ::testing::ExitedWithCode(0), "");

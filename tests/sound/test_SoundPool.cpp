@@ -53,7 +53,7 @@ protected:
         ASSERT_FALSE(m_Doc.Error());
         ASSERT_TRUE(m_Pool.LoadFromXml(m_Doc.RootElement()));
     }
-    CapturingLogger m_Log;
+    cl_CapturingLogger m_Log;
     cl_SoundFolder m_Folder;
     TiXmlDocument m_Doc;
     cl_SoundPool m_Pool;
@@ -169,7 +169,7 @@ TEST_F(SoundPoolTest, SpeechFilesAndListing)
 
 TEST(SoundPoolLoading, WrongRootMalformedFileAndMerging)
 {
-    CapturingLogger log;
+    cl_CapturingLogger log;
     cl_SoundPool pool;
     TiXmlDocument wrong;
     wrong.Parse("<sound id=\"x\" src=\"x.wav\"/>");
@@ -196,7 +196,7 @@ TEST(SoundPoolLoading, WrongRootMalformedFileAndMerging)
 // The demo's catalogue loads and names files the build made.
 TEST(SoundPoolLoading, DemoCatalogue)
 {
-    CapturingLogger log;
+    cl_CapturingLogger log;
     TiXmlDocument doc;
     ASSERT_TRUE(doc.LoadFile(std::string(RUVO_SOURCE_DIR) + "/data/gamedata/sounds.xml"));
     cl_SoundPool pool;

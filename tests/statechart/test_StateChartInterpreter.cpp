@@ -224,7 +224,7 @@ TEST(StateChartInterpreter, ChartsReachTheExpectedConfigurations)
     };
     for (const ChartCase& c : cases) {
         SCOPED_TRACE(c.name);
-        CapturingLogger log;
+        cl_CapturingLogger log;
         Harness h(c.scxml);
         for (const std::string& instance : c.instances)
             h.Start(instance);
@@ -365,7 +365,7 @@ TEST(StateChartInterpreter, QueuedEventsKeepTheirDataAfterTheSenderIsGone)
 
 TEST(StateChartInterpreter, RemovingTheInstanceWhileItProcessesDropsItsQueue)
 {
-    CapturingLogger log;
+    cl_CapturingLogger log;
     Harness h(kSends);
     h.Start();
     h.Step("quit");
@@ -395,7 +395,7 @@ TEST(StateChartInterpreter, RunawayLoopsAreCutOffWithAnError)
     };
     for (const char* chart : charts) {
         SCOPED_TRACE(chart);
-        CapturingLogger log;
+        cl_CapturingLogger log;
         Harness h(chart);
         h.Start();
         h.Step("x");
