@@ -1,12 +1,17 @@
-// State-chart hot paths: active-state queries (asked many times per step) and
-// one event step through a nested chart, without a script binding.
+// State-chart hot paths: active-state queries (asked many times per step), one event step
+// through a nested chart without a script binding, and one event step whose transition has a
+// Lua condition (goal: at most 0.5 us per event).
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <string>
 #include <tinyxml.h>
 #include "statechart/StateChartInterpreter.h"
 #include "statechart/StateChartTemplate.h"
+#include "common/Argument.h"
+#include "common/ScriptSystem.h"
+#include "statechart/cl_SCLuaDataBinding.h"
 #include "statechart/cl_SCXMLImporter.h"
+#include "statechart/cl_StateChartSystem.h"
 
 namespace {
 
@@ -27,12 +32,18 @@ const char* kChart = R"(<scxml initialstate="S">
   </state>
 </scxml>)";
 
-std::unique_ptr<StateChartInterpreter> MakeInterpreter()
+// Every event takes one transition guarded by one Lua condition on the event's data.
+const char* kConditionChart = R"(<scxml initialstate="A1">
+  <state id="A1"><transition event="character.Interact" cond="eventdata == 'key'" target="A2"/></state>
+  <state id="A2"><transition event="character.*" cond="eventdata == 'key'" target="A1"/></state>
+</scxml>)";
+
+std::unique_ptr<StateChartInterpreter> MakeInterpreter(const char* chart = kChart, IDataBinding* binding = nullptr)
 {
     TiXmlDocument doc;
-    doc.Parse(kChart);
+    doc.Parse(chart);
     auto interpreter = std::make_unique<StateChartInterpreter>(
-        nullptr, cl_SCXMLImporter::ParseStateChart(doc.FirstChildElement("scxml")));
+        binding, cl_SCXMLImporter::ParseStateChart(doc.FirstChildElement("scxml")));
     interpreter->AddInstance("logic");
     interpreter->StartInstance("logic");
     return interpreter;
@@ -57,6 +68,51 @@ void BM_EventStep(benchmark::State& state)
         interpreter->SendEvent(event, nullptr, instance);
 }
 BENCHMARK(BM_EventStep);
+
+void BM_EventStepWithLuaCondition(benchmark::State& state)
+{
+    cl_LuaScriptSystem lua;
+    cl_StateChartSystem charts;
+    // The asset logic names its instance after the asset and sets that global to the asset id.
+    lua.ExecuteString("logic = 'logic'");
+    auto interpreter = MakeInterpreter(kConditionChart, charts.GetDataBinding());
+    const std::string event = "character.Interact";
+    const std::string instance = "logic";
+    cl_Argument data;
+    data.SetString("key");
+    for (auto _ : state)
+        interpreter->SendEvent(event, &data, instance);
+    if (!interpreter->IsActive("A1", instance) && !interpreter->IsActive("A2", instance))
+        state.SkipWithError("the chart stopped");
+}
+BENCHMARK(BM_EventStepWithLuaCondition);
+
+// The same chart without a binding: what the interpreter itself costs per event.
+void BM_EventStepConditionChartWithoutBinding(benchmark::State& state)
+{
+    auto interpreter = MakeInterpreter(kConditionChart, nullptr);
+    const std::string event = "character.Interact";
+    const std::string instance = "logic";
+    cl_Argument data;
+    data.SetString("key");
+    for (auto _ : state)
+        interpreter->SendEvent(event, &data, instance);
+}
+BENCHMARK(BM_EventStepConditionChartWithoutBinding);
+
+void BM_EvaluateLuaCondition(benchmark::State& state)
+{
+    cl_LuaScriptSystem lua;
+    cl_StateChartSystem charts;
+    lua.ExecuteString("logic = 'logic'");
+    cl_SCLuaDataBinding* binding = charts.GetDataBinding();
+    const std::string condition = "eventdata == 'key' and this == 'logic'";
+    cl_Argument data;
+    data.SetString("key");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(binding->EvaluateCondition(condition, &data, "logic"));
+}
+BENCHMARK(BM_EvaluateLuaCondition);
 
 void BM_MatchEventStrings(benchmark::State& state)
 {

@@ -50,7 +50,12 @@ void BM_StartToFirstFrameAndExit(benchmark::State& state)
         return;
     }
     const std::string closer = std::string(RUVO_BUNDLE_DIR) + "/../ruvo_xclose Quenfold >/dev/null 2>&1";
+    // Every run is reported on its own: the first start (cold caches) differs from later ones.
+    int run = 0;
+    double firstFrameTotal = 0.0;
+    double exitTotal = 0.0;
     for (auto _ : state) {
+        ++run;
         fs::path home = fs::temp_directory_path() / ("ruvo_bench_home_" + std::to_string(getpid()));
         fs::remove_all(home);
         fs::create_directories(home);
@@ -87,9 +92,17 @@ void BM_StartToFirstFrameAndExit(benchmark::State& state)
         }
         auto end = Clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-        state.counters["first_frame_ms"] = std::chrono::duration<double, std::milli>(firstFrame - start).count();
-        state.counters["exit_ms"] = std::chrono::duration<double, std::milli>(end - firstFrame).count();
+        const double firstFrameMs = std::chrono::duration<double, std::milli>(firstFrame - start).count();
+        const double exitMs = std::chrono::duration<double, std::milli>(end - firstFrame).count();
+        state.counters["first_frame_ms_run" + std::to_string(run)] = firstFrameMs;
+        state.counters["exit_ms_run" + std::to_string(run)] = exitMs;
+        firstFrameTotal += firstFrameMs;
+        exitTotal += exitMs;
         fs::remove_all(home);
+    }
+    if (run > 0) {
+        state.counters["first_frame_ms_mean"] = firstFrameTotal / run;
+        state.counters["exit_ms_mean"] = exitTotal / run;
     }
 }
 

@@ -7,5 +7,6 @@ if(benchmark_FOUND AND RUVO_BENCH_SOURCES)
   target_compile_definitions(ruvo_bench PRIVATE
     RUVO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" RUVO_BUNDLE_DIR="${RUVO_BUNDLE_DIR}"
     RUVO_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
-  add_dependencies(ruvo_bench drelmo_demo ruvo_bundle)
+  # The start-up benchmark closes the window with ruvo_xclose.
+  add_dependencies(ruvo_bench drelmo_demo ruvo_bundle ruvo_xclose)
 endif()

@@ -42,3 +42,7 @@ foreach(script ${RUVO_E2E_SCRIPTS})
     ENVIRONMENT "ALSOFT_DRIVERS=null;${RUVO_SANITIZER_ENV}"
     TIMEOUT 300 RUN_SERIAL TRUE)
 endforeach()
+
+# The layering of source/ and include/ (folder order, OGRE-free state charts and movie decoder).
+find_program(RUVO_PYTHON3 python3 REQUIRED)
+add_test(NAME layers COMMAND ${RUVO_PYTHON3} ${CMAKE_SOURCE_DIR}/tools/check-layers.py ${CMAKE_SOURCE_DIR})

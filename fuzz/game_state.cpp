@@ -32,7 +32,7 @@ const char* kChart = R"(<scxml initialstate="S">
   <state id="X"><transition event="back" target="H"/></state>
 </scxml>)";
 
-StateChartTemplate* MakeChart()
+std::unique_ptr<StateChartTemplate> MakeChart()
 {
     TiXmlDocument document;
     document.Parse(kChart);
@@ -44,7 +44,7 @@ struct Engine {
     cl_StateChartSystem charts;
     EchoPools pools;
     cl_GameState state;
-    Engine() { state.SetPools(&pools); }
+    Engine() { cl_Seam<IGameStatePools>::Install(&pools); }
 };
 
 }  // namespace

@@ -40,7 +40,7 @@ struct Engine {
     cl_PoolManager pools;
     Engine()
     {
-        state.SetPools(&bridge);
+        cl_Seam<IGameStatePools>::Install(&bridge);
         for (const char* id : {"items_key", "items_door"}) {
             cl_Asset* item = pools.GetItemPool()->CreateTempAsset(id);
             TiXmlDocument chart;

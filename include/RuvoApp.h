@@ -37,6 +37,7 @@ class cl_Localizer;
 class cl_EffectManager;
 class cl_GameLoadingScreen;
 class cl_LuaCommandReceiver;
+class cl_EngineChapterEnvironment;
 
 enum en_RuvoState {
     RUVOSTATE_NONE = 0,
@@ -138,7 +139,13 @@ private:
     void InitPaths(const st_RuvoPaths& paths);
     void CreateSingletons();
     void DestroySingletons();
-    template <class T> void Destroy(T*& singleton, const char* name);
+    // The application's implementations of the lower layers' seams.
+    void InstallSeams();
+    void UninstallSeams();
+    template <class T, class... Args>
+    static void Create(std::unique_ptr<T>& singleton, const char* name, Args&&... args);
+    template <class T>
+    static void Destroy(std::unique_ptr<T>& singleton, const char* name);
     void RunFrameLoop();
 
     std::string m_UserDataDir;
@@ -152,37 +159,39 @@ private:
     Ogre::Camera* m_RememberedCamera = nullptr;
     Ogre::Viewport* m_Viewport = nullptr;
 
-    cl_RuvodataLoader* m_RuvodataLoader = nullptr;
-    cl_RuvoLog* m_Log = nullptr;
-    cl_Config* m_Config = nullptr;
-    cl_LuaScriptSystem* m_ScriptSystem = nullptr;
-    cl_OgreGameTime* m_GameTime = nullptr;
-    cl_ValueSourceManager* m_ValueSources = nullptr;
-    cl_ControllerManager* m_Controllers = nullptr;
-    cl_GameState* m_GameState = nullptr;
-    cl_logIngame* m_LogIngame = nullptr;
-    cl_TriggerManager* m_TriggerManager = nullptr;
-    cl_GameComponents* m_GameComponents = nullptr;
-    cl_PoolManager* m_PoolManager = nullptr;
-    cl_GUISystem* m_GUISystem = nullptr;
-    cl_SceneManager* m_SceneManager = nullptr;
-    cl_CharacterManager* m_CharacterManager = nullptr;
-    cl_ItemManager* m_ItemManager = nullptr;
-    cl_Camera* m_GameCamera = nullptr;
-    cl_StateChartSystem* m_StateChartSystem = nullptr;
-    cl_Sound* m_Sound = nullptr;
-    cl_SyncManager* m_SyncManager = nullptr;
-    cl_MinigameManager* m_MinigameManager = nullptr;
-    cl_Localizer* m_Localizer = nullptr;
-    cl_EffectManager* m_EffectManager = nullptr;
+    // The engine's singletons, made and deleted only by CreateSingletons and DestroySingletons.
+    std::unique_ptr<cl_RuvodataLoader> m_RuvodataLoader;
+    std::unique_ptr<cl_RuvoLog> m_Log;
+    std::unique_ptr<cl_Config> m_Config;
+    std::unique_ptr<cl_LuaScriptSystem> m_ScriptSystem;
+    std::unique_ptr<cl_OgreGameTime> m_GameTime;
+    std::unique_ptr<cl_ValueSourceManager> m_ValueSources;
+    std::unique_ptr<cl_ControllerManager> m_Controllers;
+    std::unique_ptr<cl_GameState> m_GameState;
+    std::unique_ptr<cl_logIngame> m_LogIngame;
+    std::unique_ptr<cl_TriggerManager> m_TriggerManager;
+    std::unique_ptr<cl_GameComponents> m_GameComponents;
+    std::unique_ptr<cl_PoolManager> m_PoolManager;
+    std::unique_ptr<cl_GUISystem> m_GUISystem;
+    std::unique_ptr<cl_SceneManager> m_SceneManager;
+    std::unique_ptr<cl_CharacterManager> m_CharacterManager;
+    std::unique_ptr<cl_ItemManager> m_ItemManager;
+    std::unique_ptr<cl_Camera> m_GameCamera;
+    std::unique_ptr<cl_StateChartSystem> m_StateChartSystem;
+    std::unique_ptr<cl_Sound> m_Sound;
+    std::unique_ptr<cl_SyncManager> m_SyncManager;
+    std::unique_ptr<cl_MinigameManager> m_MinigameManager;
+    std::unique_ptr<cl_Localizer> m_Localizer;
+    std::unique_ptr<cl_EffectManager> m_EffectManager;
 
     float m_LastMouseX = 0.0f;
     float m_LastMouseY = 0.0f;
     float m_IdleTime = 0.0f;
-    cl_GameLoadingScreen* m_LoadingScreen = nullptr;
-    Ogre::OverlaySystem* m_OverlaySystem = nullptr;
+    std::unique_ptr<cl_GameLoadingScreen> m_LoadingScreen;
+    std::unique_ptr<Ogre::OverlaySystem> m_OverlaySystem;
     // Scripts may reach "root" for as long as the script system lives.
     std::unique_ptr<cl_LuaCommandReceiver> m_RootReceiver;
     bool m_UserDataDirOk = false;
     bool m_ReceiverRegistered = false;
+    std::unique_ptr<cl_EngineChapterEnvironment> m_ChapterEnvironment;
 };

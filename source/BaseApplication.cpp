@@ -1,6 +1,7 @@
 #include "BaseApplication.h"
 
 #include <sstream>
+#include "common/Interfaces/ISingleton.h"
 #include "platform/Platform.h"
 
 // One application per process; registered in the constructor's body, where the
@@ -20,7 +21,8 @@ BaseApplication* BaseApplication::getSingletonPtr()
 
 BaseApplication::BaseApplication()
 {
-    assert(!msSingleton && "second application object");
+    if (msSingleton)
+        StopOnSecondSingleton(typeid(BaseApplication).name());
     msSingleton = this;
 }
 
@@ -36,7 +38,8 @@ BaseApplication::~BaseApplication()
         delete mRoot;
         mRoot = nullptr;
     }
-    msSingleton = nullptr;
+    if (msSingleton == this)
+        msSingleton = nullptr;
 }
 
 bool BaseApplication::go()

@@ -9,6 +9,7 @@
 #include "GUI/cl_GUISystem.h"
 #include "GUI/cl_IngameMenu.h"
 #include "GUI/cl_MainMenu.h"
+#include "EngineChapterEnvironment.h"
 #include "RuvoLog.h"
 #include "assets/cl_GameState.h"
 #include "assets/cl_PoolManager.h"
@@ -61,6 +62,7 @@ void RuvoApp::Construct(const st_RuvoPaths& paths)
     m_State = RUVOSTATE_NONE;
     m_QuitRequested = false;
     CreateSingletons();
+    InstallSeams();
     if (!m_UserDataDirOk)
         LOG_ERROR("The user data directory '%s' cannot be created; preferences, saves and the log cannot be written",
                   m_UserDataDir.c_str());
@@ -100,52 +102,51 @@ void RuvoApp::InitPaths(const st_RuvoPaths& paths)
     mResourcesFile = m_AppDir + "resources.cfg";
 }
 
-template <class T>
-static T* Create(T* instance, const char* name)
+template <class T, class... Args>
+void RuvoApp::Create(std::unique_ptr<T>& singleton, const char* name, Args&&... args)
 {
-    if (RuvoApp::s_LifecycleTrace)
-        RuvoApp::s_LifecycleTrace(std::string("+") + name);
-    return instance;
+    singleton = std::make_unique<T>(std::forward<Args>(args)...);
+    if (s_LifecycleTrace)
+        s_LifecycleTrace(std::string("+") + name);
 }
 
 void RuvoApp::CreateSingletons()
 {
-    m_RuvodataLoader = Create(new cl_RuvodataLoader(), "cl_RuvodataLoader");
-    m_Log = Create(new cl_RuvoLog(), "cl_RuvoLog");
+    Create(m_RuvodataLoader, "cl_RuvodataLoader");
+    Create(m_Log, "cl_RuvoLog");
     m_Log->DisableLog(LOGTYPE_DISABLED16);
-    m_Config = Create(new cl_Config(m_UserDataDir, m_AppDir, m_DataBaseDir), "cl_Config");
-    m_ScriptSystem = Create(new cl_LuaScriptSystem(), "cl_LuaScriptSystem");
+    Create(m_Config, "cl_Config", m_UserDataDir, m_AppDir, m_DataBaseDir);
+    Create(m_ScriptSystem, "cl_LuaScriptSystem");
     m_ScriptSystem->LoadLuaFile(m_AppDir + "ExportedFunctions.lua");
-    m_GameTime = Create(new cl_OgreGameTime(), "cl_OgreGameTime");
-    m_ValueSources = Create(new cl_ValueSourceManager(), "cl_ValueSourceManager");
-    m_Controllers = Create(new cl_ControllerManager(), "cl_ControllerManager");
-    m_GameState = Create(new cl_GameState(), "cl_GameState");
-    m_LogIngame = Create(new cl_logIngame(), "cl_logIngame");
-    m_TriggerManager = Create(new cl_TriggerManager(), "cl_TriggerManager");
-    m_GameComponents = Create(new cl_GameComponents(), "cl_GameComponents");
-    m_PoolManager = Create(new cl_PoolManager(), "cl_PoolManager");
-    m_GUISystem = Create(new cl_GUISystem(), "cl_GUISystem");
-    m_SceneManager = Create(new cl_SceneManager(), "cl_SceneManager");
-    m_CharacterManager = Create(new cl_CharacterManager(), "cl_CharacterManager");
-    m_ItemManager = Create(new cl_ItemManager(), "cl_ItemManager");
-    m_GameCamera = Create(new cl_Camera(), "cl_Camera");
-    m_StateChartSystem = Create(new cl_StateChartSystem(), "cl_StateChartSystem");
-    m_Sound = Create(new cl_Sound(), "cl_Sound");
-    m_SyncManager = Create(new cl_SyncManager(), "cl_SyncManager");
-    m_MinigameManager = Create(new cl_MinigameManager(), "cl_MinigameManager");
-    m_Localizer = Create(new cl_Localizer(), "cl_Localizer");
-    m_EffectManager = Create(new cl_EffectManager(), "cl_EffectManager");
+    Create(m_GameTime, "cl_OgreGameTime");
+    Create(m_ValueSources, "cl_ValueSourceManager");
+    Create(m_Controllers, "cl_ControllerManager");
+    Create(m_GameState, "cl_GameState");
+    Create(m_LogIngame, "cl_logIngame");
+    Create(m_TriggerManager, "cl_TriggerManager");
+    Create(m_GameComponents, "cl_GameComponents");
+    Create(m_PoolManager, "cl_PoolManager");
+    Create(m_GUISystem, "cl_GUISystem");
+    Create(m_SceneManager, "cl_SceneManager");
+    Create(m_CharacterManager, "cl_CharacterManager");
+    Create(m_ItemManager, "cl_ItemManager");
+    Create(m_GameCamera, "cl_Camera");
+    Create(m_StateChartSystem, "cl_StateChartSystem");
+    Create(m_Sound, "cl_Sound");
+    Create(m_SyncManager, "cl_SyncManager");
+    Create(m_MinigameManager, "cl_MinigameManager");
+    Create(m_Localizer, "cl_Localizer");
+    Create(m_EffectManager, "cl_EffectManager");
     for (const char* key : kWatchedPreferences)
         m_Config->AddListener(key, this);
 }
 
 template <class T>
-void RuvoApp::Destroy(T*& singleton, const char* name)
+void RuvoApp::Destroy(std::unique_ptr<T>& singleton, const char* name)
 {
     if (!singleton)
         return;
-    delete singleton;
-    singleton = nullptr;
+    singleton.reset();
     if (s_LifecycleTrace)
         s_LifecycleTrace(std::string("-") + name);
 }
@@ -156,6 +157,7 @@ void RuvoApp::DestroySingletons()
         for (const char* key : kWatchedPreferences)
             m_Config->RemoveListener(key, this);
     }
+    // The fixed order: users before what they use.
     Destroy(m_LogIngame, "cl_logIngame");
     Destroy(m_Localizer, "cl_Localizer");
     Destroy(m_SyncManager, "cl_SyncManager");
@@ -178,8 +180,19 @@ void RuvoApp::DestroySingletons()
     Destroy(m_Controllers, "cl_ControllerManager");
     Destroy(m_Config, "cl_Config");
     Destroy(m_Log, "cl_RuvoLog");
-    m_RuvodataLoader = cl_RuvodataLoader::GetSingleton();
     Destroy(m_RuvodataLoader, "cl_RuvodataLoader");
+}
+
+void RuvoApp::InstallSeams()
+{
+    m_ChapterEnvironment.reset(new cl_EngineChapterEnvironment());
+    cl_Seam<IChapterEnvironment>::Install(m_ChapterEnvironment.get());
+}
+
+void RuvoApp::UninstallSeams()
+{
+    cl_Seam<IChapterEnvironment>::Uninstall(m_ChapterEnvironment.get());
+    m_ChapterEnvironment.reset();
 }
 
 RuvoApp::~RuvoApp()
@@ -187,15 +200,14 @@ RuvoApp::~RuvoApp()
     if (m_ReceiverRegistered && m_ScriptSystem)
         m_ScriptSystem->UnRegisterCmdReceiver("ruvo");
     m_RootReceiver.reset();
-    delete m_LoadingScreen;
-    m_LoadingScreen = nullptr;
+    m_LoadingScreen.reset();
+    UninstallSeams();
     DestroySingletons();
     // The overlay system must go before the root that owns the scene managers it listens to.
     if (m_OverlaySystem) {
         if (mSceneMgr)
-            mSceneMgr->removeRenderQueueListener(m_OverlaySystem);
-        delete m_OverlaySystem;
-        m_OverlaySystem = nullptr;
+            mSceneMgr->removeRenderQueueListener(m_OverlaySystem.get());
+        m_OverlaySystem.reset();
     }
 }
 
@@ -215,7 +227,7 @@ void RuvoApp::createRoot()
 {
     BaseApplication::createRoot();
     // The overlay system must exist before any overlay script is parsed.
-    m_OverlaySystem = new Ogre::OverlaySystem();
+    m_OverlaySystem = std::make_unique<Ogre::OverlaySystem>();
 }
 
 void RuvoApp::setupResources()
@@ -279,7 +291,7 @@ void RuvoApp::initialize()
     Ogre::MaterialManager::getSingleton().setDefaultAnisotropy(8);
     // Waiting for the vertical blank is the render-system option "VSync", set before the window exists.
     mSceneMgr->setShadowTextureSize(1024);
-    mSceneMgr->addRenderQueueListener(m_OverlaySystem);
+    mSceneMgr->addRenderQueueListener(m_OverlaySystem.get());
 
     m_RuvodataLoader->Init();
     m_RootReceiver = std::make_unique<cl_LuaCommandReceiver>("root");
@@ -323,7 +335,7 @@ void RuvoApp::initialize()
 void RuvoApp::loadResources()
 {
     Ogre::LogManager::getSingleton().logMessage("load resources");
-    m_LoadingScreen = new cl_GameLoadingScreen();
+    m_LoadingScreen = std::make_unique<cl_GameLoadingScreen>();
     m_State = RUVOSTATE_LOADING;
     m_LoadingScreen->Start(mWindow, 7, 3, 0.0f, 0);
 
@@ -343,8 +355,7 @@ void RuvoApp::loadResources()
     mSceneMgr->setSpecialCaseRenderQueueMode(Ogre::SceneManager::SCRQM_EXCLUDE);
 
     m_LoadingScreen->Finish();
-    delete m_LoadingScreen;
-    m_LoadingScreen = nullptr;
+    m_LoadingScreen.reset();
 }
 
 void RuvoApp::createScene()
@@ -355,7 +366,7 @@ void RuvoApp::createScene()
 
     m_GUISystem->Init(mSceneMgr, mWindow, m_ScriptSystem->GetLuaVM());
     Ogre::SceneManager* menuScene = mRoot->createSceneManager(Ogre::DefaultSceneManagerFactory::FACTORY_TYPE_NAME, "sm_menu");
-    menuScene->addRenderQueueListener(m_OverlaySystem);
+    menuScene->addRenderQueueListener(m_OverlaySystem.get());
     m_GUISystem->GetMainMenu()->Init(menuScene);
 
     m_GameComponents->SetHandItem(nullptr);

@@ -13,6 +13,7 @@
 #include "GUI/cl_MainMenu.h"
 #include "common/Command.h"
 #include "common/Logger.h"
+#include "common/cl_CommandTable.h"
 #include "common/OgreGameTime.h"
 #include "common/cl_Config.h"
 #include "gamecomponents/cl_GameComponents.h"
@@ -33,6 +34,86 @@
 static const int kKeyEscape = 1;
 static const int kKeyQ = 16;
 static const int kKeyLeftCommand = 219;
+
+namespace {
+
+cl_SaveGameManager* SaveGames()
+{
+    cl_GameComponents* game = cl_GameComponents::GetSingleton();
+    return game ? game->GetSaveGameManager() : nullptr;
+}
+
+bool Quit(RuvoApp& app, cl_CommandArgs&)
+{
+    app.Quit();
+    return true;
+}
+
+bool QuickLoad(RuvoApp&, cl_CommandArgs&)
+{
+    if (cl_SaveGameManager* saves = SaveGames())
+        saves->QuickLoad();
+    return false;
+}
+
+bool QuickSave(RuvoApp&, cl_CommandArgs&)
+{
+    if (cl_SaveGameManager* saves = SaveGames())
+        saves->QuickSave();
+    return false;
+}
+
+bool AutoLoad(RuvoApp&, cl_CommandArgs&)
+{
+    if (cl_SaveGameManager* saves = SaveGames())
+        saves->AutoLoad();
+    return false;
+}
+
+bool AutoSave(RuvoApp&, cl_CommandArgs&)
+{
+    if (cl_SaveGameManager* saves = SaveGames())
+        saves->AutoSave();
+    return false;
+}
+
+bool GetConfigValue(RuvoApp&, cl_CommandArgs& args)
+{
+    cl_Config* config = cl_Config::GetSingleton();
+    if (config && args.Has(0))
+        args.AddResult()->SetString(config->GetValue(args.Str(0)));
+    return false;
+}
+
+// Without coordinates the avatar stops looking at anything in particular.
+bool Focus(RuvoApp&, cl_CommandArgs& args)
+{
+    cl_GameComponents* game = cl_GameComponents::GetSingleton();
+    cl_Character* avatar = game ? game->GetAvatar() : nullptr;
+    cl_FocusTargetControl* focus = avatar ? avatar->GetFocusTargetControl() : nullptr;
+    if (!focus)
+        return false;
+    if (!args.Has(0))
+        focus->ClearFocusTarget();
+    else if (args.Has(1) && args.Has(2))
+        focus->SetFocusTarget(Ogre::Vector3(float(args.Double(0)), float(args.Double(1)), float(args.Double(2))), 0.0f);
+    return false;
+}
+
+const st_CommandRow<RuvoApp> s_Rows[] = {
+    {"quit", Quit},
+    {"quickload", QuickLoad},
+    {"quicksave", QuickSave},
+    {"autoload", AutoLoad},
+    {"autosave", AutoSave},
+    {"GetConfigValue", GetConfigValue},
+    {"focus", Focus},
+};
+
+// Other ids are ignored without a word.
+const cl_CommandTable<RuvoApp> s_Commands("ruvo", s_Rows, OTHERCMD_IGNORED);
+
+} // namespace
 
 int RuvoApp::FrameCapFromPreference(const std::string& value)
 {
@@ -252,8 +333,8 @@ void RuvoApp::SetCamera(Ogre::Camera* camera)
     // Overlays draw only in scene managers that have the overlay system as listener;
     // full-screen views (loading screen, movies, minigames) bring their own manager.
     if (m_OverlaySystem && camera->getSceneManager()) {
-        camera->getSceneManager()->removeRenderQueueListener(m_OverlaySystem);
-        camera->getSceneManager()->addRenderQueueListener(m_OverlaySystem);
+        camera->getSceneManager()->removeRenderQueueListener(m_OverlaySystem.get());
+        camera->getSceneManager()->addRenderQueueListener(m_OverlaySystem.get());
     }
     m_RememberedCamera = m_Viewport ? m_Viewport->getCamera() : nullptr;
     mWindow->removeAllViewports();
@@ -319,7 +400,9 @@ bool RuvoApp::keyReleased(const OIS::KeyEvent& arg)
 bool RuvoApp::mouseMoved(const OIS::MouseEvent& arg)
 {
     m_IdleTime = 0.0f;
-    if (m_SceneManager->GetCurrentScene() && arg.state.width > 0 && arg.state.height > 0) {
+    // Picking runs only over an active backdrop, so only there is the position kept.
+    cl_Scene* scene = m_SceneManager->GetCurrentScene();
+    if (scene && scene->HasActiveBackdrop() && arg.state.width > 0 && arg.state.height > 0) {
         m_LastMouseX = float(arg.state.X.abs) / float(arg.state.width);
         m_LastMouseY = float(arg.state.Y.abs) / float(arg.state.height);
     }
@@ -408,38 +491,5 @@ void RuvoApp::OnPreferenceChanged(const std::string& key, const std::string& val
 
 bool RuvoApp::ExecuteCmd(cl_Command* command)
 {
-    const std::string id = command->GetId();
-    cl_SaveGameManager* saves = m_GameComponents->GetSaveGameManager();
-    if (id == "quit") {
-        Quit();
-        return true;
-    }
-    if (id == "quickload")
-        saves->QuickLoad();
-    else if (id == "quicksave")
-        saves->QuickSave();
-    else if (id == "autoload")
-        saves->AutoLoad();
-    else if (id == "autosave")
-        saves->AutoSave();
-    else if (id == "GetConfigValue") {
-        cl_Argument* key = command->GetInArg(0);
-        if (key)
-            command->GetOutArg(-1)->SetString(m_Config->GetValue(key->GetString()));
-    }
-    else if (id == "focus") {
-        cl_Character* avatar = m_GameComponents->GetAvatar();
-        cl_FocusTargetControl* focus = avatar ? avatar->GetFocusTargetControl() : nullptr;
-        if (!focus)
-            return false;
-        cl_Argument* x = command->GetInArg(0);
-        cl_Argument* y = command->GetInArg(1);
-        cl_Argument* z = command->GetInArg(2);
-        if (!x)
-            focus->ClearFocusTarget();
-        else if (y && z)
-            focus->SetFocusTarget(Ogre::Vector3(float(x->GetDouble()), float(y->GetDouble()), float(z->GetDouble())),
-                                  0.0f);
-    }
-    return false;
+    return s_Commands.Execute(*this, command);
 }

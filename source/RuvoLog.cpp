@@ -36,11 +36,7 @@ bool cl_RuvoLog::Log(const std::string& message, en_LogTypeFlag type)
         m_Cache.push_back(entry);
     }
 
-    // Copy: a listener may remove itself (or another) while being told.
-    const std::set<ILogListener*> listeners = m_Listeners;
-    for (ILogListener* listener : listeners)
-        if (m_Listeners.count(listener))
-            listener->Log(message, type);
+    TellLogListeners(message, type);
 
     Ogre::LogManager* ogreLog = Ogre::LogManager::getSingletonPtr();
     if (ogreLog && m_LogToOgre) {

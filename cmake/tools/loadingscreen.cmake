@@ -7,7 +7,7 @@ set(RUVO_LOADING_OUTPUTS)
 find_program(RUVO_CONVERT convert)
 if(RUVO_CONVERT)
   set(RUVO_LOADING_TEXTURES loadingscreen_bg1.png loadingscreen_bg2.png loadingscreen_bg3.png
-      loadingscreen_bg4.png loadingscreen_bar.png chapter1_illu.png)
+      loadingscreen_bg4.png loadingscreen_bar.png chapter1_illu.png chapter2_illu.png)
   list(TRANSFORM RUVO_LOADING_TEXTURES PREPEND ${RUVO_LOADING_TEXTURE_DIR}/)
   add_custom_command(OUTPUT ${RUVO_LOADING_TEXTURES}
     COMMAND sh ${RUVO_LOADING_SRC}/make_textures.sh ${RUVO_LOADING_TEXTURE_DIR}

@@ -31,7 +31,7 @@ public:
     bool MousePressed(const OIS::MouseEvent& event, OIS::MouseButtonID button) { return true; }
     bool MouseReleased(const OIS::MouseEvent& event, OIS::MouseButtonID button) { return true; }
 
-    bool ExecuteCmd(cl_Command* command) override { return false; }
+    bool ExecuteCmd(cl_Command* command) override;
     void Update(float dt) override {}
 
 private:

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 #include "assets/cl_SeqAction.h"
 
@@ -164,5 +165,5 @@ public:
 
 private:
     std::string m_Type;
-    TiXmlElement* m_Element = nullptr;
+    std::unique_ptr<TiXmlElement> m_Element;
 };

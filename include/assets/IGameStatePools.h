@@ -1,11 +1,12 @@
 #pragma once
 #include <string>
+#include "common/Seam.h"
 
 class IDataLoadListener;
 
 // What the game state needs of the asset pools: reloading them for a chapter
-// and resolving text ids. The engine's version reaches the pool manager;
-// tests install their own through cl_GameState::SetPools.
+// and resolving text ids. Reached through cl_Seam<IGameStatePools>; the pool
+// manager installs itself, tests may install their own over it.
 class IGameStatePools {
 public:
     virtual ~IGameStatePools() = default;

@@ -1,13 +1,14 @@
 #pragma once
 #include <string>
+#include "common/Seam.h"
 
 class cl_Character;
 class cl_SequenceAsset;
 
 // What a running sequence needs from the game around it: the sequence player
 // that hears its end and its lock, the avatar's idle block, the HUD and the
-// character registry. The sequence player installs itself; without a host the
-// sequences still run and these calls are skipped.
+// character registry. Reached through cl_Seam<ISequenceHost>: the sequence player
+// installs itself; without a host the sequences still run and these calls are skipped.
 class ISequenceHost {
 public:
     // The sequence finished; channels whose head it is advance.
@@ -24,7 +25,3 @@ public:
 protected:
     ~ISequenceHost() = default;
 };
-
-// The installed host, or null. Not owned.
-ISequenceHost* GetSequenceHost();
-void SetSequenceHost(ISequenceHost* host);

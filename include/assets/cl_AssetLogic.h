@@ -1,5 +1,6 @@
 #pragma once
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 #include "statechart/IStateChartListener.h"
@@ -8,7 +9,6 @@
 class cl_Argument;
 class cl_Asset;
 class cl_GameState;
-class StateChartTemplate;
 class TiXmlElement;
 
 // A trigger of an asset logic: after an event that activated a state, the
@@ -27,8 +27,8 @@ public:
     typedef std::map<std::string, std::string> ParameterMap;
     typedef std::vector<st_AssetLogicTrigger> TriggerList;
 
-    // Takes ownership of the template (which may be null: a logic without a chart).
-    cl_AssetLogic(StateChartTemplate* chart, const std::string& assetId);
+    // The template may be null: a logic without a chart.
+    cl_AssetLogic(std::unique_ptr<StateChartTemplate> chart, const std::string& assetId);
 
     void StateActivated(const std::string& stateId, std::string instanceId) override;
     void StateDeactivated(const std::string& stateId, std::string instanceId) override;
@@ -67,7 +67,7 @@ public:
 
     const std::string& GetId() const { return m_Id; }
     bool IsRunning() const { return m_Running; }
-    StateChartInterpreter* GetInterpreter() const { return m_Interpreter; }
+    StateChartInterpreter* GetInterpreter() const { return m_Interpreter.get(); }
     TiXmlElement* GetStateElement() const { return m_StateElement; }
     const ParameterMap& GetParameters() const { return m_Parameters; }
     const TriggerList& GetTriggers() const { return m_Triggers; }
@@ -75,7 +75,7 @@ public:
 private:
     TiXmlElement* FindInteractionEntry(const std::string& itemId, const std::string& condition) const;
 
-    StateChartInterpreter* m_Interpreter = nullptr;
+    std::unique_ptr<StateChartInterpreter> m_Interpreter;
     ParameterMap m_Parameters;
     std::string m_Id;
     TiXmlElement* m_StateElement = nullptr;

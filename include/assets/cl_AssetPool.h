@@ -44,6 +44,9 @@ public:
     void GetTaggedAssets(const cl_Asset::TagList& tags, IdList& ids) const;
     const AssetMap& GetAssets() const { return m_Assets; }
     size_t GetAssetCount() const { return m_Assets.size(); }
+    // Changes with every asset added, replaced or removed, so indexes built over the pool
+    // can tell that they are out of date.
+    unsigned long GetGeneration() const { return m_Generation; }
 
     // Loads the pool's asset files and its pool file from one data folder
     // (path ending with "/"); ids already held are skipped.
@@ -76,4 +79,5 @@ private:
     // Counts asset elements while loading and runs the critical updates.
     void CountLoadedElement();
     int m_CriticalCounter = 0;
+    unsigned long m_Generation = 0;
 };

@@ -4,9 +4,9 @@
 #include <string>
 #include "assets/IGameStateListener.h"
 #include "common/Interfaces/ISingleton.h"
+#include "common/cl_ListenerList.h"
 
 class IDataLoadListener;
-class IGameStatePools;
 class TiXmlElement;
 class TiXmlNode;
 
@@ -65,10 +65,6 @@ public:
     // The text of the current character's hint (not its id); "" when none.
     std::string GetCurrentHint();
 
-    // The pools the game state reloads and reads texts from; null restores
-    // the pool manager. Not owned.
-    void SetPools(IGameStatePools* pools);
-
 private:
     template <class F>
     void NotifyAll(F notify);
@@ -80,7 +76,5 @@ private:
 
     std::string m_ChapterFolder;
     TiXmlElement* m_Tree = nullptr;
-    std::list<IGameStateListener*> m_Listeners;
-    std::unique_ptr<IGameStatePools> m_DefaultPools;
-    IGameStatePools* m_Pools = nullptr;
+    cl_ListenerList<IGameStateListener> m_Listeners;
 };

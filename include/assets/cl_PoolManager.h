@@ -1,10 +1,13 @@
 #pragma once
+#include <array>
 #include <deque>
 #include <list>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 #include "assets/IGameStateListener.h"
+#include "assets/IGameStatePools.h"
 #include "common/Argument.h"
 #include "common/Interfaces/ICommandReceiver.h"
 #include "common/Interfaces/IGameTimeListener.h"
@@ -39,8 +42,9 @@ struct st_DelayedSendToAsset {
 // The asset database: owns the ten pools, reloads them with every chapter, finds any
 // asset by id, and delivers events to asset logics at once or after a delay on the
 // game clock. Pending delayed events travel with the game state. Receiver "poolmanager".
+// It is the game state's IGameStatePools from construction to destruction.
 class cl_PoolManager : public ISingleton<cl_PoolManager>, public cl_GameStateListenerBase,
-                       public ICommandReceiver, public IGameTimeListener {
+                       public ICommandReceiver, public IGameTimeListener, public IGameStatePools {
 public:
     typedef std::list<st_DelayedSendToAsset> DelayedSendList;
 
@@ -54,16 +58,16 @@ public:
     void Update(float dt) override;
     bool ExecuteCmd(cl_Command* command) override;
 
-    cl_ItemPool* GetItemPool() const { return m_ItemPool; }
-    cl_TextPool* GetTextPool() const { return m_TextPool; }
-    cl_ScenePool* GetScenePool() const { return m_ScenePool; }
-    cl_CharacterPool* GetCharacterPool() const { return m_CharacterPool; }
-    cl_CutscenePool* GetCutscenePool() const { return m_CutscenePool; }
-    cl_MinigamePool* GetMinigamePool() const { return m_MinigamePool; }
-    cl_SequencePool* GetSequencePool() const { return m_SequencePool; }
-    cl_SpokentextPool* GetSpokentextPool() const { return m_SpokentextPool; }
-    cl_TaskPool* GetTaskPool() const { return m_TaskPool; }
-    cl_TopicPool* GetTopicPool() const { return m_TopicPool; }
+    cl_ItemPool* GetItemPool() const { return m_ItemPool.get(); }
+    cl_TextPool* GetTextPool() const { return m_TextPool.get(); }
+    cl_ScenePool* GetScenePool() const { return m_ScenePool.get(); }
+    cl_CharacterPool* GetCharacterPool() const { return m_CharacterPool.get(); }
+    cl_CutscenePool* GetCutscenePool() const { return m_CutscenePool.get(); }
+    cl_MinigamePool* GetMinigamePool() const { return m_MinigamePool.get(); }
+    cl_SequencePool* GetSequencePool() const { return m_SequencePool.get(); }
+    cl_SpokentextPool* GetSpokentextPool() const { return m_SpokentextPool.get(); }
+    cl_TaskPool* GetTaskPool() const { return m_TaskPool.get(); }
+    cl_TopicPool* GetTopicPool() const { return m_TopicPool.get(); }
     // The ten pools in creation order.
     const std::vector<cl_AssetPool*>& GetPools() const { return m_Pools; }
 
@@ -78,7 +82,9 @@ public:
     void GetTaggedAssets(const std::string& tags, std::vector<std::string>& result) const;
 
     void LoadChapter(const std::string& commonFolder, const std::string& chapterFolder,
-                     IDataLoadListener* listener);
+                     IDataLoadListener* listener) override;
+    // The text pool's text for the id.
+    std::string GetTextById(const std::string& textId) override;
 
     // A delay above 0 queues the event under the asset's id; else it is delivered now.
     void SendToAsset(cl_Asset* asset, const std::string& event, const cl_Argument& argument, float delay);
@@ -99,34 +105,36 @@ public:
     bool WriteToFile(const std::string& path, TiXmlDocument& document);
 
 private:
+    static const size_t POOL_COUNT = 10;
+
     void Deliver(cl_Asset* asset, const std::string& event, const cl_Argument& argument);
     void ClearDelayedSends();
     void SetBindingDisabled(bool disabled);
-    // The id index answers GetAsset while every pool still has the size it had when
-    // the index was built; pools only shrink in LoadChapter, which rebuilds it.
+    // The id index answers GetAsset while no pool has changed since it was built.
     bool IsIndexCurrent() const;
     void RebuildIndex() const;
     // Parses text and finds the asset its "asset" element names; logs and gives null on failure.
     cl_Asset* FindEditedAsset(TiXmlDocument& document, const std::string& text, const char* notFoundMessage,
                               TiXmlElement*& element);
 
-    cl_ItemPool* m_ItemPool = nullptr;
-    cl_TextPool* m_TextPool = nullptr;
-    cl_ScenePool* m_ScenePool = nullptr;
-    cl_CharacterPool* m_CharacterPool = nullptr;
-    cl_CutscenePool* m_CutscenePool = nullptr;
-    cl_MinigamePool* m_MinigamePool = nullptr;
-    cl_SequencePool* m_SequencePool = nullptr;
-    cl_SpokentextPool* m_SpokentextPool = nullptr;
-    cl_TaskPool* m_TaskPool = nullptr;
-    cl_TopicPool* m_TopicPool = nullptr;
+    std::unique_ptr<cl_ItemPool> m_ItemPool;
+    std::unique_ptr<cl_TextPool> m_TextPool;
+    std::unique_ptr<cl_ScenePool> m_ScenePool;
+    std::unique_ptr<cl_CharacterPool> m_CharacterPool;
+    std::unique_ptr<cl_CutscenePool> m_CutscenePool;
+    std::unique_ptr<cl_MinigamePool> m_MinigamePool;
+    std::unique_ptr<cl_SequencePool> m_SequencePool;
+    std::unique_ptr<cl_SpokentextPool> m_SpokentextPool;
+    std::unique_ptr<cl_TaskPool> m_TaskPool;
+    std::unique_ptr<cl_TopicPool> m_TopicPool;
+    // The pools above in creation order, and in look-up order; not owning.
     std::vector<cl_AssetPool*> m_Pools;
-    cl_AssetPool* m_SearchOrder[10] = {};
+    std::array<cl_AssetPool*, POOL_COUNT> m_SearchOrder = {};
     mutable std::unordered_map<std::string, cl_Asset*> m_Index;
-    mutable size_t m_IndexedSizes[10] = {};
+    mutable std::array<unsigned long, POOL_COUNT> m_IndexedGenerations = {};
     mutable bool m_IndexBuilt = false;
     DelayedSendList m_DelayedSends;
-    std::deque<cl_Argument*> m_TempArguments;
+    std::deque<std::unique_ptr<cl_Argument>> m_TempArguments;
     int m_DeliveryDepth = 0;
 
     // The tick's walk over the delayed sends: the entry it visits next. Removals and

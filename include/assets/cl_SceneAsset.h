@@ -4,6 +4,7 @@
 #include "assets/ISceneStateListener.h"
 #include "assets/cl_Asset.h"
 #include "assets/cl_AssetPool.h"
+#include "common/cl_ListenerList.h"
 
 // A scene's story side: which items and characters stand where, its ambient objects'
 // saved state and its active navmesh, all in the scene's "scene" entry of the game state.
@@ -44,18 +45,15 @@ public:
 
 private:
     void Collect(const char* childName, std::list<TiXmlElement*>& elements);
-    // Listeners may unregister while they are told; each call walks a copy.
     template <class Call>
     void TellListeners(Call call)
     {
-        std::list<ISceneStateListener*> listeners = m_Listeners;
-        for (ISceneStateListener* listener : listeners)
-            call(listener);
+        m_Listeners.Notify(call);
     }
 
     std::string m_ParentSceneId;
     TiXmlElement* m_SceneState = nullptr;
-    std::list<ISceneStateListener*> m_Listeners;
+    cl_ListenerList<ISceneStateListener> m_Listeners;
 };
 
 // Pool "scenes": reads the parent scene.

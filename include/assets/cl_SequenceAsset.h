@@ -1,5 +1,6 @@
 #pragma once
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 #include "assets/IActionListener.h"
@@ -34,10 +35,11 @@ public:
     void OnDone(cl_SeqAction* action, bool success) override {}
     void OnAborted(cl_SeqAction* action, bool skipped) override {}
 
-    // Building. Actions and triggers are owned; null is ignored.
-    void AddAction(cl_SeqAction* action);
-    void RemoveAction(cl_SeqAction* action);
-    void AddTrigger(cl_BaseActionTrigger* trigger);
+    // Building. The sequence owns its actions and triggers; adding gives back the
+    // added one (null is ignored and gives null), removing hands the action back.
+    cl_SeqAction* AddAction(std::unique_ptr<cl_SeqAction> action);
+    std::unique_ptr<cl_SeqAction> RemoveAction(cl_SeqAction* action);
+    cl_BaseActionTrigger* AddTrigger(std::unique_ptr<cl_BaseActionTrigger> trigger);
     void SetStartAction(const std::string& id) { m_StartActionId = id; }
     const std::string& GetStartActionId() const { return m_StartActionId; }
     void Clear();
@@ -90,8 +92,11 @@ public:
 private:
     void ReleaseIdleBlock();
 
+    // The actions and triggers in order, and their owners.
     TriggerList m_Triggers;
     ActionList m_Actions;
+    std::vector<std::unique_ptr<cl_BaseActionTrigger>> m_OwnedTriggers;
+    std::vector<std::unique_ptr<cl_SeqAction>> m_OwnedActions;
     ActionList m_ActiveActions;
     std::deque<cl_SeqAction*> m_ActivationQueue;
     cl_AssetLogic* m_Caller = nullptr;

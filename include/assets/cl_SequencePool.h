@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 #include "assets/cl_AssetPool.h"
@@ -22,9 +23,9 @@ public:
     cl_SequenceAsset* GetSequenceAsset(const std::string& id) const;
 
     // The action factory: null for no element, no type or an unknown type.
-    static cl_SeqAction* ActionFromNode(TiXmlElement* element);
+    static std::unique_ptr<cl_SeqAction> ActionFromNode(TiXmlElement* element);
     // One "trigger" element of the structure section; null for an unknown type.
-    static cl_BaseActionTrigger* TriggerFromNode(TiXmlElement* element, cl_SequenceAsset* sequence);
+    static std::unique_ptr<cl_BaseActionTrigger> TriggerFromNode(TiXmlElement* element, cl_SequenceAsset* sequence);
     // Reads the action graph of a sequence element into the sequence.
     static void ReadSequence(cl_SequenceAsset* sequence, TiXmlElement* element);
 

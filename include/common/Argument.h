@@ -38,6 +38,8 @@ public:
     void SetBool(bool value);
     void SetString(const char* value);
     void SetString(const std::string& value) { SetString(value.c_str()); }
+    // Exactly length bytes of value.
+    void SetString(const char* value, size_t length);
     void SetPtr(void* value);
     void SetList();
     void SetTable();
@@ -48,7 +50,8 @@ public:
     int GetInt() const;
     double GetDouble() const;
     bool GetBool() const;
-    std::string GetString() const;
+    // The text stays valid until the argument changes.
+    const std::string& GetString() const;
     void* GetPtr() const;
     cl_ArgList* GetList() const;
     cl_ArgTable* GetTable() const;
@@ -60,6 +63,7 @@ public:
     std::string ToString() const;
 
 private:
+    void ReleaseValue();
     void CopyFrom(const cl_Argument& other);
     void MoveFrom(cl_Argument& other) noexcept;
 
@@ -90,9 +94,25 @@ public:
 
     int GetCount() const { return static_cast<int>(m_Args.size()); }
     // Negative index: appends a nil argument and returns it. Past the end: null.
-    cl_Argument* Get(int index);
-    const cl_Argument* Get(int index) const;
+    cl_Argument* Get(int index)
+    {
+        if (index < 0) {
+            m_Args.emplace_back();
+            return &m_Args.back();
+        }
+        return index < GetCount() ? &m_Args[static_cast<size_t>(index)] : nullptr;
+    }
+    const cl_Argument* Get(int index) const
+    {
+        return index >= 0 && index < GetCount() ? &m_Args[static_cast<size_t>(index)] : nullptr;
+    }
     void Clear() { m_Args.clear(); }
+    // Removes the arguments from index count on; a list that short stays as it is.
+    void Truncate(int count)
+    {
+        if (count >= 0 && count < GetCount())
+            m_Args.resize(static_cast<size_t>(count));
+    }
     std::string ToString() const;
 
 private:

@@ -10,7 +10,9 @@ public:
     explicit cl_Command(const std::string& id) : m_Id(id) {}
     virtual ~cl_Command() = default;
 
-    std::string GetId() const { return m_Id; }
+    const std::string& GetId() const { return m_Id; }
+    // Gives a command that is used again a new id (keeping the storage it has).
+    void SetId(const char* id, size_t length) { m_Id.assign(id, length); }
 
     cl_ArgList& GetInArgs() { return m_InArgs; }
     const cl_ArgList& GetInArgs() const { return m_InArgs; }

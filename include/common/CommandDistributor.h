@@ -1,6 +1,8 @@
 #pragma once
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 
 class cl_Command;
 class ICommandReceiver;
@@ -18,9 +20,12 @@ public:
     bool RegisterCmdReceiver(ICommandReceiver* receiver, const std::string& id);
     bool UnRegisterCmdReceiver(const std::string& id);
     bool SendCmd(const std::string& id, cl_Command* command);
+    // The receiver registered under id; null, with the warning SendCmd gives, when none is.
+    ICommandReceiver* GetCmdReceiver(std::string_view id) const;
     // The first id, in id order, under which the receiver is registered; "" if none.
     std::string ResolveCmdReceiverId(const ICommandReceiver* receiver) const;
 
 private:
-    std::map<std::string, ICommandReceiver*> m_Receivers;
+    // Transparent comparison: ids are looked up without making a string first.
+    std::map<std::string, ICommandReceiver*, std::less<>> m_Receivers;
 };

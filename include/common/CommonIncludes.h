@@ -2,11 +2,13 @@
 #include <string>
 #include <utility>
 #include <vector>
-#include <OgrePrerequisites.h>
-#include <OgreVector.h>
-#include <OgreMatrix4.h>
 
 class TiXmlDocument;
+namespace Ogre {
+class Matrix4;
+}
+
+// Text, XML, file and number helpers. Mesh picking and screenshots live in graphics/.
 
 // ---- Text ----
 
@@ -54,31 +56,3 @@ float EaseInEaseOut(float t);
 // glOrtho's projection matrix.
 void MakeOrtho2D(float left, float right, float bottom, float top, float nearPlane, float farPlane,
                  Ogre::Matrix4& matrix);
-// Renders the view as n x n tiles of a larger picture; with stitch the tiles become one image.
-void SaveGridScreenshots(Ogre::RenderWindow* window, Ogre::Camera* camera, int gridSize,
-                         const std::string& filePrefix, const std::string& fileSuffix, bool stitch);
-
-// ---- Picking ----
-
-struct st_HitResult {
-    Ogre::Entity* entity = nullptr;
-    Ogre::Vector3 position = Ogre::Vector3::ZERO;
-    bool hit = false;
-};
-
-// Copies the entity's (optionally software-skinned) vertex positions, transformed by position,
-// orientation and scale, and its triangle indices. The caller delete[]s both arrays.
-void GetMeshInformation(Ogre::Entity* entity, size_t& vertexCount, Ogre::Vector3*& vertices,
-                        size_t& indexCount, Ogre::uint32*& indices, const Ogre::Vector3& position,
-                        const Ogre::Quaternion& orientation, const Ogre::Vector3& scale, bool animated);
-// As above, with the first texture coordinate of every vertex (caller delete[]s it too).
-void GetMeshInformationWithCoords(Ogre::Entity* entity, size_t& vertexCount, Ogre::Vector3*& vertices,
-                                  Ogre::Vector2*& coords, size_t& indexCount, Ogre::uint32*& indices,
-                                  const Ogre::Vector3& position, const Ogre::Quaternion& orientation,
-                                  const Ogre::Vector3& scale, bool animated);
-
-// Nearest exact triangle hit of the query's ray among the entities it reports (sorted by
-// distance); both faces count.
-st_HitResult PerTriangleHitTest(Ogre::RaySceneQuery* query, bool animated);
-// Front faces only; coord gets the interpolated texture coordinate of the nearest hit.
-st_HitResult PerTriangleHitTestWithCoords(Ogre::RaySceneQuery* query, Ogre::Vector2& coord, bool animated);

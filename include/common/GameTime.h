@@ -1,7 +1,8 @@
 #pragma once
 #include <list>
-#include <map>
 #include <string>
+#include <unordered_map>
+#include <vector>
 #include "common/Interfaces/ISingleton.h"
 #include "common/Interfaces/IGameTimeListener.h"
 #include "common/Interfaces/ICommandReceiver.h"
@@ -28,9 +29,12 @@ public:
         float maxStep = -1.0f;  // negative: no upper limit
         float minStep = -1.0f;  // negative: no lower limit
     };
+    // One registration. The group is an index into the interned group names, so a frame
+    // compares and copies no strings.
     struct st_TimeListenerEntry {
         IGameTimeListener* listener = nullptr;
-        std::string group;
+        int group = 0;
+        int priority = 0;
     };
 
     cl_GameTime();
@@ -67,18 +71,30 @@ public:
     bool IsRegistered(IGameTimeListener* listener) const;
 
 protected:
-    typedef std::multimap<int, st_TimeListenerEntry> ListenerMap;
+    // An interned group name; the record exists only while "exists" is set (Clear removes it,
+    // and its listeners then follow "default"). Slots are never removed.
+    struct st_GroupSlot {
+        std::string name;
+        bool exists = false;
+        st_TimeListenerGroupEntry values;
+    };
+    // Listeners sorted by priority, equal priorities in registration order.
+    typedef std::vector<st_TimeListenerEntry> ListenerList;
 
+    int InternGroup(const std::string& group);
     st_TimeListenerGroupEntry& GetOrCreateGroup(const std::string& group);
     // The record of the group, else that of "default" (created when even that is missing).
     const st_TimeListenerGroupEntry& LookupGroup(const std::string& group);
-    ListenerMap::iterator FindListener(IGameTimeListener* listener);
-    void EraseEntry(ListenerMap::iterator it);
+    const st_TimeListenerGroupEntry& LookupGroup(int slot);
+    size_t FindListener(IGameTimeListener* listener) const;
+    void EraseEntry(size_t index);
 
-    std::map<std::string, st_TimeListenerGroupEntry> m_Groups;
-    ListenerMap m_Listeners;
+    std::vector<st_GroupSlot> m_GroupSlots;
+    std::unordered_map<std::string, int> m_GroupIndex;
+    int m_DefaultSlot = 0;
+    ListenerList m_Listeners;
     bool m_Dispatching = false;
-    ListenerMap::iterator m_Cursor;           // next entry due in the running dispatch
+    size_t m_Cursor = 0;  // index of the next entry due in the running dispatch
     std::list<IGameTimeListener*> m_CriticalListeners;
     float m_PlayedTime = 0.0f;
     bool m_ReceiverRegistered = false;

@@ -1,8 +1,8 @@
 #pragma once
-#include <set>
 #include <string>
 #include "common/Interfaces/ISingleton.h"
 #include "common/Interfaces/ILogListener.h"
+#include "common/cl_ListenerList.h"
 #include "common/CommonIncludes.h"
 
 class TiXmlElement;
@@ -26,16 +26,18 @@ public:
     bool IsEnabled(int bits) const { return (m_Mask & bits) == bits; }
     int GetMask() const { return m_Mask; }
 
-    // The listener set is ordered by address and holds no duplicates; listeners are not owned.
-    void AddLogListener(ILogListener* listener)
-    {
-        if (listener)
-            m_Listeners.insert(listener);
-    }
-    void RemoveLogListener(ILogListener* listener) { m_Listeners.erase(listener); }
+    // The listeners are ordered by address and hold no duplicates; they are not owned.
+    void AddLogListener(ILogListener* listener) { m_Listeners.AddByAddress(listener); }
+    void RemoveLogListener(ILogListener* listener) { m_Listeners.Remove(listener); }
 
 protected:
-    std::set<ILogListener*> m_Listeners;
+    // A listener may remove itself or another one while it is told.
+    void TellLogListeners(const std::string& message, en_LogTypeFlag type)
+    {
+        m_Listeners.Notify([&](ILogListener* listener) { listener->Log(message, type); });
+    }
+
+    cl_ListenerList<ILogListener> m_Listeners;
     int m_Mask = 0;
 };
 

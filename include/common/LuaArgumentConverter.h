@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 
 struct lua_State;
 class cl_Argument;
@@ -16,4 +17,8 @@ public:
     // Pushes one value; nil, pointer (or anything inside that cannot be
     // converted) pushes nothing and fails.
     static bool ArgumentToLua(lua_State* L, const cl_Argument& arg);
+    // The string or number at index as C text (numbers become their text in
+    // place, as with lua_tostring), with its length up to the first zero byte;
+    // null for any other value.
+    static const char* ToText(lua_State* L, int index, size_t& length);
 };

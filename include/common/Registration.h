@@ -3,7 +3,6 @@
 
 class ICommandReceiver;
 class IGameTimeListener;
-class IGameStateListener;
 class IRuvodataParser;
 
 // Registrations that components make in their constructors and undo in their
@@ -13,7 +12,5 @@ void RegisterCmdReceiverIfAny(ICommandReceiver* receiver, const std::string& id)
 void UnRegisterCmdReceiverIfAny(const std::string& id);
 void RegisterClockListenerIfAny(IGameTimeListener* listener, const std::string& group, int priority);
 void UnregisterClockListenerIfAny(IGameTimeListener* listener);
-void RegisterGameStateListenerIfAny(IGameStateListener* listener);
-void UnregisterGameStateListenerIfAny(IGameStateListener* listener);
 void RegisterDataParserIfAny(const std::string& elementName, IRuvodataParser* parser);
 void RemoveDataParserIfAny(const std::string& elementName, IRuvodataParser* parser);

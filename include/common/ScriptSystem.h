@@ -1,11 +1,14 @@
 #pragma once
+#include <memory>
 #include <string>
+#include <vector>
 #include "common/Argument.h"
 #include "common/CommandDistributor.h"
 #include "common/Interfaces/ISingleton.h"
 
 struct lua_State;
 class TiXmlElement;
+class cl_Command;
 
 // The engine's script interface and its only command distributor. Hides Lua
 // from its users; cl_LuaScriptSystem is the implementation.
@@ -63,6 +66,11 @@ public:
     // "=door.scxml"); results as for ExecuteString, or dropped when null.
     bool ExecuteChunk(const std::string& script, const std::string& chunkName, cl_ArgList* results);
 
+    // Runs "return " followed by the expression, as ExecuteString with a result list would, and
+    // gives the first bool of that list (the results last first); false when there is none.
+    // Each distinct expression is compiled once.
+    bool EvaluateFirstBool(const std::string& expression, bool& value);
+
     int GetDifficulty() override;
     bool GetGlobal(const std::string& name, cl_Argument& value) override;
     bool SetGlobal(const std::string& name, const cl_Argument& value) override;
@@ -70,11 +78,29 @@ public:
     void GlobalsFromXml(TiXmlElement* parent) override;
 
 private:
+    // Compiled chunks kept in a registry table (reference ref) keyed by their text.
+    struct st_ChunkCache {
+        int ref = -2;  // LUA_NOREF
+        int count = 0;
+    };
+
+    // Push the compiled chunk of the text (kept from an earlier run when possible); log and
+    // push nothing when it does not compile.
+    bool PushCompiledChunk(const std::string& script, const std::string& chunkName);
+    bool PushCachedChunk(st_ChunkCache& cache, const char* prefix, const std::string& text);
     bool RunLoadedChunk(int baseTop, cl_ArgList* results);
+    int SendCmdFromLua(lua_State* L, cl_Command& command);
 
     static int LuaSendCmd(lua_State* L);
     static int LuaExecute(lua_State* L);
     static int LuaTestFunc(lua_State* L);
 
     lua_State* m_L = nullptr;
+    static const int kMaxCachedChunks = 4096;
+    st_ChunkCache m_ChunkCache;       // scripts run by ExecuteString
+    st_ChunkCache m_ExpressionCache;  // expressions of EvaluateFirstBool
+    // sendcmd keeps one command per nesting depth and uses it again, so a call
+    // allocates nothing once its arguments have been seen at that depth.
+    std::vector<std::unique_ptr<cl_Command>> m_SendCmdCommands;
+    size_t m_SendCmdDepth = 0;
 };

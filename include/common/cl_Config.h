@@ -1,9 +1,9 @@
 #pragma once
-#include <list>
 #include <map>
 #include <string>
 #include "common/Interfaces/ISingleton.h"
 #include "common/Interfaces/IPreferenceListener.h"
+#include "common/cl_ListenerList.h"
 
 class TiXmlDocument;
 class TiXmlElement;
@@ -38,7 +38,7 @@ public:
 private:
     void NotifyChanges(TiXmlElement* oldRoot, TiXmlElement* newRoot);
 
-    std::map<std::string, std::list<IPreferenceListener*>> m_Listeners;
+    std::map<std::string, cl_ListenerList<IPreferenceListener>> m_Listeners;
     TiXmlDocument* m_Document = nullptr;
     TiXmlElement* m_Root = nullptr;
     std::string m_FileName;

@@ -1,6 +1,5 @@
 #pragma once
 #include <map>
-#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -9,6 +8,7 @@
 #include <OgreDataStream.h>
 #include "common/Interfaces/ISingleton.h"
 #include "common/Interfaces/IRuvodataParser.h"
+#include "common/Seam.h"
 
 namespace Ogre {
 class Camera;
@@ -17,8 +17,9 @@ class SceneManager;
 
 // What chapter switching needs from the rest of the engine: cursor, cameras, GUI, the
 // chapter loading screen, game state, scenes, characters, items, particle templates,
-// spoken texts and the script system. The engine's own implementation talks to the
-// singletons; tests install their own through SetEnvironment.
+// spoken texts and the script system. Reached through cl_Seam<IChapterEnvironment>:
+// the application installs the engine's implementation, tests their own; with none
+// installed these steps are skipped and the paths and preferences read as empty.
 class IChapterEnvironment {
 public:
     virtual ~IChapterEnvironment() = default;
@@ -110,10 +111,6 @@ public:
     bool UnloadChapter(const std::string& id);
     void LoadLeafIds(Ogre::DataStreamPtr stream);
 
-    // Replaces the engine's environment for chapter switching (null restores the default).
-    void SetEnvironment(IChapterEnvironment* environment);
-    IChapterEnvironment* GetEnvironment() const { return m_Environment; }
-
 private:
     void LoadTokenFiles(const st_ChapterData& chapter);
     void LoadLeafIdFiles(const st_ChapterData& chapter);
@@ -127,7 +124,4 @@ private:
     std::map<std::string, IRuvodataParser*> m_Parsers;
     std::map<std::string, st_ChapterData> m_Chapters;
     bool m_Registered = false;
-
-    std::unique_ptr<IChapterEnvironment> m_DefaultEnvironment;
-    IChapterEnvironment* m_Environment = nullptr;
 };

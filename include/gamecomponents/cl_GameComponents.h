@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include "assets/IGameComponentsHub.h"
 #include "assets/IGameStateListener.h"
 #include "common/Interfaces/ICommandReceiver.h"
 #include "common/Interfaces/ISingleton.h"
@@ -15,7 +16,7 @@ class cl_Inventory : public ICommandReceiver, public cl_GameStateListenerBase {
 public:
     cl_Inventory();
     virtual ~cl_Inventory();
-    bool ExecuteCmd(cl_Command* command) override { return false; }
+    bool ExecuteCmd(cl_Command* command) override;
 };
 
 class cl_Party : public cl_GameStateListenerBase {
@@ -43,8 +44,9 @@ public:
 };
 
 // The game-logic hub: avatar, hand item, mouse-over target and the game's parts.
+// It is the assets' IGameComponentsHub from construction to destruction.
 class cl_GameComponents : public ISingleton<cl_GameComponents>, public ICommandReceiver,
-                          public cl_GameStateListenerBase {
+                          public cl_GameStateListenerBase, public IGameComponentsHub {
 public:
     cl_GameComponents();
     virtual ~cl_GameComponents();
@@ -54,7 +56,7 @@ public:
     cl_DialogSystem* GetDialogSystem() const { return m_Dialogs.get(); }
     cl_VideoPlayer* GetVideoPlayer() const { return m_Video.get(); }
 
-    cl_Character* GetAvatar() const { return m_Avatar; }
+    cl_Character* GetAvatar() const override { return m_Avatar; }
     void SetAvatar(cl_Character* avatar) { m_Avatar = avatar; }
     cl_ItemAsset* GetHandItem() const { return m_HandItem; }
     void SetHandItem(cl_ItemAsset* item) { m_HandItem = item; }
@@ -63,12 +65,12 @@ public:
     void SetMouseOverPartyMember(cl_CharacterAsset* member) { m_MouseOverMember = member; }
     bool MayInteract() const;
     // An item's texts changed: the text under the mouse is worked out again.
-    void NotifyItemChanged(cl_ItemAsset* item);
+    void NotifyItemChanged(cl_ItemAsset* item) override;
     const std::string& GetMouseOverText() const { return m_MouseOverText; }
     bool Click() { return false; }
     bool RightClick() { return false; }
 
-    bool ExecuteCmd(cl_Command* command) override { return false; }
+    bool ExecuteCmd(cl_Command* command) override;
 
 private:
     std::unique_ptr<cl_Inventory> m_Inventory;

@@ -10,10 +10,11 @@ public:
     void UnlockChapter(const std::string& chapterId);
     const std::string& GetFolder() const { return m_Folder; }
 
-    bool QuickLoad() { return false; }
-    bool QuickSave() { return false; }
-    bool AutoLoad() { return false; }
-    bool AutoSave() { return false; }
+    // Save games are not written or read yet: each of these logs a warning and gives false.
+    bool QuickLoad();
+    bool QuickSave();
+    bool AutoLoad();
+    bool AutoSave();
 
 private:
     std::string m_Folder;

@@ -2,7 +2,7 @@
 #include <map>
 #include <memory>
 #include <string>
-#include "GUI/cl_TexturePrinter.h"
+#include "graphics/cl_TexturePrinter.h"
 #include "graphics/cl_LoadingScreen.h"
 
 namespace Ogre {

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <vector>
 #include "sound/PlaybackObject.h"
@@ -28,7 +29,7 @@ private:
     void QueueBlock();
 
     std::vector<ALuint> m_FreeBuffers;  // back: most recently freed
-    int16_t m_Block[BLOCK_VALUES];
+    std::array<int16_t, BLOCK_VALUES> m_Block = {};
     int m_BlockFill = 0;
     int m_Channels;
     int m_Rate;

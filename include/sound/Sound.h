@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <string>
 #include <vector>
 #include <AL/al.h>
@@ -58,7 +59,7 @@ public:
 
     // Channel counts from a "maxsoundchannels" preference and a probed source count.
     static int RequestedSourceCount(const std::string& preference);
-    static void SplitSources(int available, int counts[4]);
+    static std::array<int, 4> SplitSources(int available);
 
 private:
     void InitAl();

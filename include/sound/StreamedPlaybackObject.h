@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <string>
 #include <vector>
 #include <OgreDataStream.h>
@@ -32,7 +33,7 @@ public:
 
     bool IsInitialised() const { return m_Initialised; }
     bool HasDecoder() const { return m_DecoderOpen; }
-    const ALuint* GetBuffers() const { return m_Buffers; }
+    const ALuint* GetBuffers() const { return m_Buffers.data(); }
 
 private:
     // Opens the file and its decoder; throws the decoder's error text as a std::string.
@@ -42,7 +43,7 @@ private:
     OggVorbis_File m_Decoder;
     vorbis_info* m_Info = nullptr;
     vorbis_comment* m_Comment = nullptr;
-    ALuint m_Buffers[BUFFER_COUNT] = {};
+    std::array<ALuint, BUFFER_COUNT> m_Buffers = {};
     ALenum m_Format = 0;
     bool m_Initialised = false;
     bool m_DecoderOpen = false;

@@ -4,13 +4,14 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "common/cl_ListenerList.h"
 #include "statechart/BasicState.h"
+#include "statechart/StateChartTemplate.h"
 
 class cl_Argument;
 class IAction;
 class IDataBinding;
 class IStateChartListener;
-class StateChartTemplate;
 
 // Runs one state-chart template for any number of named instances. Each
 // instance has its own configuration, event queue and history; events are
@@ -27,8 +28,8 @@ public:
     typedef std::vector<std::string> StateIdList;
     typedef std::map<std::string, StateIdList> HistoryIdMap;
 
-    // Takes ownership of the template; the binding may be null.
-    StateChartInterpreter(IDataBinding* binding, StateChartTemplate* chart);
+    // The binding may be null.
+    StateChartInterpreter(IDataBinding* binding, std::unique_ptr<StateChartTemplate> chart);
     virtual ~StateChartInterpreter();
 
     StateChartInterpreter(const StateChartInterpreter&) = delete;
@@ -53,7 +54,7 @@ public:
     void Stop();
 
     IDataBinding* GetDataBinding() const { return m_Binding; }
-    StateChartTemplate* GetTemplate() const { return m_Template; }
+    StateChartTemplate* GetTemplate() const { return m_Template.get(); }
 
     // Case-insensitive event match with the wildcards "*" and "?"; an empty
     // pattern matches everything.
@@ -99,14 +100,14 @@ private:
     void NotifyDeactivated(BasicState* state, const std::string& instanceId);
 
     bool m_Restoring = false;
-    StateChartTemplate* m_Template;
+    std::unique_ptr<StateChartTemplate> m_Template;
     std::map<std::string, StateList> m_ActiveStates;
     StateIdList m_Instances;
     // Shared so a queue being drained survives the instance's removal.
     std::map<std::string, std::shared_ptr<EventQueue>> m_EventQueues;
     std::map<std::string, HistoryMap> m_History;
     IDataBinding* m_Binding;
-    std::vector<IStateChartListener*> m_Listeners;
+    cl_ListenerList<IStateChartListener> m_Listeners;
     StateList* m_CachedActive = nullptr;
     std::string m_CachedInstance;
     int m_TransitionDepth = 0;

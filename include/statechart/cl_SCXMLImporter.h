@@ -1,11 +1,12 @@
 #pragma once
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
+#include "statechart/StateChartTemplate.h"
 
 class BasicState;
 class IAction;
-class StateChartTemplate;
 class TiXmlElement;
 class Transition;
 
@@ -14,9 +15,9 @@ class cl_SCXMLImporter {
 public:
     // A new template owned by the caller, or null (logged) when the file
     // cannot be read or holds no "scxml" element.
-    static StateChartTemplate* FromFile(const std::string& path);
+    static std::unique_ptr<StateChartTemplate> FromFile(const std::string& path);
     // The template of one "scxml" element; fileName only names the source in messages.
-    static StateChartTemplate* ParseStateChart(TiXmlElement* scxml, const std::string& fileName = "");
+    static std::unique_ptr<StateChartTemplate> ParseStateChart(TiXmlElement* scxml, const std::string& fileName = "");
 
 private:
     struct TempTransition {

@@ -3,6 +3,12 @@
 #include "GUI/cl_MainMenu.h"
 #include "GUI/cl_PartyGui.h"
 #include "common/Registration.h"
+#include "common/cl_CommandTable.h"
+
+namespace {
+// No command is carried out yet; each one says so.
+const cl_CommandTable<cl_GUISystem> s_Commands("gui", OTHERCMD_NOT_BUILT_YET);
+} // namespace
 
 cl_GUISystem::cl_GUISystem()
     : m_IngameMenu(new cl_IngameMenu), m_MainMenu(new cl_MainMenu), m_PartyGui(new cl_PartyGui)
@@ -24,4 +30,9 @@ void cl_GUISystem::Init(Ogre::SceneManager* sceneManager, Ogre::RenderWindow* wi
     RegisterCmdReceiverIfAny(this, "gui");
     RegisterClockListenerIfAny(this, "gui", 0);
     m_Initialised = true;
+}
+
+bool cl_GUISystem::ExecuteCmd(cl_Command* command)
+{
+    return s_Commands.Execute(*this, command);
 }

@@ -74,8 +74,9 @@ bool cl_ConditionSeqAction::Activate()
         cl_ScriptSystem* scripts = cl_ScriptSystem::GetSingleton();
         if (scripts)
             scripts->ExecuteString(text, results);
-        // The script's results in their own order: the list holds them last-to-first.
-        for (int index = results.GetCount() - 1; index >= 0; --index) {
+        // The first bool of the result list (the script's results last-to-first), the rule
+        // state-chart conditions follow too.
+        for (int index = 0; index < results.GetCount(); ++index) {
             const cl_Argument* result = results.Get(index);
             if (result && result->GetType() == cl_Argument::TYPE_BOOL) {
                 SetDone(result->GetBool());
@@ -264,7 +265,7 @@ void cl_StubSeqAction::Start()
 
 void cl_StubSeqAction::Skip()
 {
-    if (ISequenceHost* host = GetSequenceHost())
+    if (ISequenceHost* host = cl_Seam<ISequenceHost>::Get())
         host->RemoveHudText("hint");
     SetSkipped(true);
 }
@@ -329,13 +330,10 @@ cl_UnavailableSeqAction::cl_UnavailableSeqAction(TiXmlElement* element, const st
 {
     m_KeepsInteractive = keepsInteractive;
     if (element)
-        m_Element = new TiXmlElement(*element);
+        m_Element = std::make_unique<TiXmlElement>(*element);
 }
 
-cl_UnavailableSeqAction::~cl_UnavailableSeqAction()
-{
-    delete m_Element;
-}
+cl_UnavailableSeqAction::~cl_UnavailableSeqAction() = default;
 
 void cl_UnavailableSeqAction::Start()
 {

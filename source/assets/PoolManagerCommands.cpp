@@ -1,43 +1,18 @@
 // The script commands of the receiver "poolmanager".
 #include <tinyxml.h>
+#include "assets/IGameComponentsHub.h"
 #include "assets/cl_AssetLogic.h"
 #include "assets/cl_AssetPool.h"
 #include "assets/cl_CharacterAsset.h"
 #include "assets/cl_GameState.h"
 #include "assets/cl_ItemAsset.h"
 #include "assets/cl_PoolManager.h"
-#include "gamecomponents/cl_GameComponents.h"
 #include "assets/cl_TopicAsset.h"
 #include "common/Command.h"
+#include "common/cl_CommandTable.h"
 #include "common/Logger.h"
 
 namespace {
-
-// In-arguments as the commands read them: a missing argument is a nil one, so its
-// readers give the fallback with the argument's usual warning.
-class CmdArgs {
-public:
-    explicit CmdArgs(cl_Command* command) : m_Command(command) {}
-
-    int Count() const { return m_Command->GetInArgs().GetCount(); }
-    const cl_Argument& Arg(int index) const
-    {
-        const cl_Argument* argument = m_Command->GetInArg(index);
-        return argument ? *argument : m_Nil;
-    }
-    std::string Str(int index) const { return Arg(index).GetString(); }
-    // The argument only at exactly that many in-arguments, else "".
-    std::string StrAt(int index, int requiredCount) const
-    {
-        return Count() == requiredCount ? Str(index) : std::string();
-    }
-
-    cl_Argument* Out() { return m_Command->GetOutArg(-1); }
-
-private:
-    cl_Command* m_Command;
-    cl_Argument m_Nil;
-};
 
 std::string Resolve(cl_Asset* asset, const std::string& key)
 {
@@ -45,14 +20,14 @@ std::string Resolve(cl_Asset* asset, const std::string& key)
     return logic ? logic->ResolveParameter(key) : std::string();
 }
 
-cl_CharacterAsset* Character(cl_PoolManager* pools, const std::string& id)
+cl_CharacterAsset* Character(cl_PoolManager& pools, const std::string& id)
 {
-    return dynamic_cast<cl_CharacterAsset*>(pools->GetCharacterPool()->GetAsset(id));
+    return dynamic_cast<cl_CharacterAsset*>(pools.GetCharacterPool()->GetAsset(id));
 }
 
-cl_TopicAsset* Topic(cl_PoolManager* pools, const std::string& id)
+cl_TopicAsset* Topic(cl_PoolManager& pools, const std::string& id)
 {
-    return pools->GetTopicPool()->GetTopicAsset(id);
+    return pools.GetTopicPool()->GetTopicAsset(id);
 }
 
 float DelayOf(const cl_Argument& argument)
@@ -67,26 +42,24 @@ float DelayOf(const cl_Argument& argument)
 // The game components refresh the text under the mouse when an item's texts change.
 void NotifyItemChanged(cl_ItemAsset* item)
 {
-    if (cl_GameComponents* game = cl_GameComponents::GetSingleton())
+    if (IGameComponentsHub* game = cl_Seam<IGameComponentsHub>::Get())
         game->NotifyItemChanged(item);
 }
 
-typedef bool (*CommandHandler)(cl_PoolManager* pools, CmdArgs& args);
-
-bool AddItemToInteractionList(cl_PoolManager* pools, CmdArgs& args)
+bool AddItemToInteractionList(cl_PoolManager& pools, cl_CommandArgs& args)
 {
-    cl_ItemAsset* asset = pools->GetItemOrCharacter(args.Str(0));
+    cl_ItemAsset* asset = pools.GetItemOrCharacter(args.Str(0));
     if (asset && asset->GetLogic())
         asset->GetLogic()->AddItemToInteractionList(Resolve(asset, args.Str(1)), args.Str(2));
     return true;
 }
 
-bool AddItemToInteractionListCrossreferenced(cl_PoolManager* pools, CmdArgs& args)
+bool AddItemToInteractionListCrossreferenced(cl_PoolManager& pools, cl_CommandArgs& args)
 {
-    cl_ItemAsset* asset = pools->GetItemOrCharacter(args.Str(0));
+    cl_ItemAsset* asset = pools.GetItemOrCharacter(args.Str(0));
     if (!asset || !asset->GetLogic())
         return true;
-    cl_ItemAsset* other = pools->GetItemOrCharacter(Resolve(asset, args.Str(1)));
+    cl_ItemAsset* other = pools.GetItemOrCharacter(Resolve(asset, args.Str(1)));
     if (!other)
         return true;
     const std::string condition = args.Str(2);
@@ -96,10 +69,10 @@ bool AddItemToInteractionListCrossreferenced(cl_PoolManager* pools, CmdArgs& arg
     return true;
 }
 
-bool ClearInteractionList(cl_PoolManager* pools, CmdArgs& args)
+bool ClearInteractionList(cl_PoolManager& pools, cl_CommandArgs& args)
 {
     const std::string id = args.Str(0);
-    cl_Asset* asset = pools->GetItemPool()->GetAsset(id);
+    cl_Asset* asset = pools.GetItemPool()->GetAsset(id);
     if (!asset)
         asset = Character(pools, id);
     if (asset && asset->GetLogic())
@@ -107,10 +80,10 @@ bool ClearInteractionList(cl_PoolManager* pools, CmdArgs& args)
     return true;
 }
 
-bool GetActiveSubTopicCount(cl_PoolManager* pools, CmdArgs& args)
+bool GetActiveSubTopicCount(cl_PoolManager& pools, cl_CommandArgs& args)
 {
     int count = -1;
-    cl_Asset* asset = pools->GetAsset(args.Str(0));
+    cl_Asset* asset = pools.GetAsset(args.Str(0));
     if (asset && asset->GetLogic()) {
         const std::string characterId = Resolve(asset, args.Str(1));
         const std::string parentKey = args.Str(2);
@@ -122,33 +95,33 @@ bool GetActiveSubTopicCount(cl_PoolManager* pools, CmdArgs& args)
             LOG_ERROR("character with id '%s' not found", characterId.c_str());
         }
     }
-    args.Out()->SetInt(count);
+    args.AddResult()->SetInt(count);
     return true;
 }
 
-bool GetCurrentSceneOfCharacter(cl_PoolManager* pools, CmdArgs& args)
+bool GetCurrentSceneOfCharacter(cl_PoolManager& pools, cl_CommandArgs& args)
 {
     std::string result = "none";
     if (cl_CharacterAsset* character = Character(pools, args.Str(0)))
         result = character->GetCurrentScene();
-    args.Out()->SetString(result);
+    args.AddResult()->SetString(result);
     return true;
 }
 
-bool RemoveItemFromInteractionList(cl_PoolManager* pools, CmdArgs& args)
+bool RemoveItemFromInteractionList(cl_PoolManager& pools, cl_CommandArgs& args)
 {
-    cl_ItemAsset* asset = pools->GetItemOrCharacter(args.Str(0));
+    cl_ItemAsset* asset = pools.GetItemOrCharacter(args.Str(0));
     if (asset && asset->GetLogic())
         asset->GetLogic()->RemoveItemFromInteractionList(Resolve(asset, args.Str(1)), args.StrAt(2, 3));
     return true;
 }
 
-bool RemoveItemFromInteractionListCrossreferenced(cl_PoolManager* pools, CmdArgs& args)
+bool RemoveItemFromInteractionListCrossreferenced(cl_PoolManager& pools, cl_CommandArgs& args)
 {
-    cl_ItemAsset* asset = pools->GetItemOrCharacter(args.Str(0));
+    cl_ItemAsset* asset = pools.GetItemOrCharacter(args.Str(0));
     if (!asset)
         return true;
-    cl_ItemAsset* other = pools->GetItemOrCharacter(Resolve(asset, args.Str(1)));
+    cl_ItemAsset* other = pools.GetItemOrCharacter(Resolve(asset, args.Str(1)));
     if (!other)
         return true;
     const std::string condition = args.StrAt(2, 3);
@@ -159,15 +132,15 @@ bool RemoveItemFromInteractionListCrossreferenced(cl_PoolManager* pools, CmdArgs
     return true;
 }
 
-bool GetAsset(cl_PoolManager* pools, CmdArgs& args)
+bool GetAsset(cl_PoolManager& pools, cl_CommandArgs& args)
 {
     const std::string id = args.Str(0);
-    cl_Asset* asset = pools->GetAsset(id);
+    cl_Asset* asset = pools.GetAsset(id);
     if (!asset) {
         LOG_ERROR("Asset '%s' not found.", id.c_str());
         return true;
     }
-    args.Out()->SetString(asset->GetPool() ? asset->GetPool()->GetAssetAsString(asset) : std::string());
+    args.AddResult()->SetString(asset->GetPool() ? asset->GetPool()->GetAssetAsString(asset) : std::string());
     return true;
 }
 
@@ -177,7 +150,7 @@ void AppendStringValue(const cl_Argument& value, std::vector<std::string>& ids)
         ids.push_back(value.GetString());
 }
 
-bool GetTaggedAssets(cl_PoolManager* pools, CmdArgs& args)
+bool GetTaggedAssets(cl_PoolManager& pools, cl_CommandArgs& args)
 {
     std::vector<std::string> ids;
     if (args.Count() > 1) {
@@ -192,41 +165,41 @@ bool GetTaggedAssets(cl_PoolManager* pools, CmdArgs& args)
                 AppendStringValue(*list->Get(i), ids);
         }
     }
-    pools->GetTaggedAssets(args.Str(0), ids);
-    cl_Argument* out = args.Out();
+    pools.GetTaggedAssets(args.Str(0), ids);
+    cl_Argument* out = args.AddResult();
     out->SetTable();
     for (const std::string& id : ids)
         out->GetTable()->GetValue(id)->SetString(id);
     return true;
 }
 
-bool SendToAsset(cl_PoolManager* pools, CmdArgs& args)
+bool SendToAsset(cl_PoolManager& pools, cl_CommandArgs& args)
 {
-    pools->SendToAsset(args.Str(0), args.Str(1), args.Arg(2), 0.0f);
+    pools.SendToAsset(args.Str(0), args.Str(1), args.Arg(2), 0.0f);
     return false;
 }
 
-bool SendToAssetDelayed(cl_PoolManager* pools, CmdArgs& args)
-{
-    const std::string receiver = args.Str(0);
-    const std::string event = args.Str(1);
-    pools->SendToAsset(receiver, event, args.Arg(2), DelayOf(args.Arg(3)));
-    return false;
-}
-
-bool SendToAssetDelayedOnce(cl_PoolManager* pools, CmdArgs& args)
+bool SendToAssetDelayed(cl_PoolManager& pools, cl_CommandArgs& args)
 {
     const std::string receiver = args.Str(0);
     const std::string event = args.Str(1);
-    pools->RemoveDelayedSendToAsset(receiver, event);
-    pools->SendToAsset(receiver, event, args.Arg(2), DelayOf(args.Arg(3)));
+    pools.SendToAsset(receiver, event, args.Arg(2), DelayOf(args.Arg(3)));
     return false;
 }
 
-bool SetAsset(cl_PoolManager* pools, CmdArgs& args)
+bool SendToAssetDelayedOnce(cl_PoolManager& pools, cl_CommandArgs& args)
+{
+    const std::string receiver = args.Str(0);
+    const std::string event = args.Str(1);
+    pools.RemoveDelayedSendToAsset(receiver, event);
+    pools.SendToAsset(receiver, event, args.Arg(2), DelayOf(args.Arg(3)));
+    return false;
+}
+
+bool SetAsset(cl_PoolManager& pools, cl_CommandArgs& args)
 {
     const std::string id = args.Str(0);
-    cl_Asset* asset = pools->GetAsset(id);
+    cl_Asset* asset = pools.GetAsset(id);
     if (!asset) {
         LOG_ERROR("Asset '%s' not found.", id.c_str());
         return true;
@@ -240,7 +213,7 @@ bool SetAsset(cl_PoolManager* pools, CmdArgs& args)
     return true;
 }
 
-bool SetCurrentCharacterName(cl_PoolManager* pools, CmdArgs& args)
+bool SetCurrentCharacterName(cl_PoolManager& pools, cl_CommandArgs& args)
 {
     cl_CharacterAsset* character = Character(pools, args.Str(0));
     if (character && character->GetLogic())
@@ -248,9 +221,9 @@ bool SetCurrentCharacterName(cl_PoolManager* pools, CmdArgs& args)
     return true;
 }
 
-bool SetCurrentMouseOverText(cl_PoolManager* pools, CmdArgs& args)
+bool SetCurrentMouseOverText(cl_PoolManager& pools, cl_CommandArgs& args)
 {
-    cl_ItemAsset* asset = pools->GetItemOrCharacter(args.Str(0));
+    cl_ItemAsset* asset = pools.GetItemOrCharacter(args.Str(0));
     if (!asset || !asset->GetLogic())
         return true;
     const std::string text = Resolve(asset, args.Str(1));
@@ -260,15 +233,15 @@ bool SetCurrentMouseOverText(cl_PoolManager* pools, CmdArgs& args)
     return true;
 }
 
-bool SetCurrentMouseOverTextCrossreferenced(cl_PoolManager* pools, CmdArgs& args)
+bool SetCurrentMouseOverTextCrossreferenced(cl_PoolManager& pools, cl_CommandArgs& args)
 {
-    cl_ItemAsset* asset = pools->GetItemOrCharacter(args.Str(0));
+    cl_ItemAsset* asset = pools.GetItemOrCharacter(args.Str(0));
     if (!asset || !asset->GetLogic())
         return true;
     const std::string text = Resolve(asset, args.Str(1));
     const std::string otherId = Resolve(asset, args.Str(2));
     const std::string condition = args.Str(3);
-    cl_ItemAsset* other = pools->GetItemOrCharacter(otherId);
+    cl_ItemAsset* other = pools.GetItemOrCharacter(otherId);
     if (!other)
         return true;
     asset->SetCurrentMouseOverText(text, otherId, condition);
@@ -278,7 +251,7 @@ bool SetCurrentMouseOverTextCrossreferenced(cl_PoolManager* pools, CmdArgs& args
     return true;
 }
 
-bool SetCurrentSceneOfCharacter(cl_PoolManager* pools, CmdArgs& args)
+bool SetCurrentSceneOfCharacter(cl_PoolManager& pools, cl_CommandArgs& args)
 {
     cl_CharacterAsset* character = Character(pools, args.Str(0));
     if (character && character->GetLogic())
@@ -286,29 +259,29 @@ bool SetCurrentSceneOfCharacter(cl_PoolManager* pools, CmdArgs& args)
     return true;
 }
 
-bool SetInteractionFlags(cl_PoolManager* pools, CmdArgs& args)
+bool SetInteractionFlags(cl_PoolManager& pools, cl_CommandArgs& args)
 {
-    if (cl_ItemAsset* asset = pools->GetItemOrCharacter(args.Str(0)))
+    if (cl_ItemAsset* asset = pools.GetItemOrCharacter(args.Str(0)))
         asset->SetInteractionFlags(args.Arg(1).GetInt());
     return true;
 }
 
-bool SetInteractionMode(cl_PoolManager* pools, CmdArgs& args)
+bool SetInteractionMode(cl_PoolManager& pools, cl_CommandArgs& args)
 {
-    if (cl_ItemAsset* asset = pools->GetItemOrCharacter(args.Str(0)))
+    if (cl_ItemAsset* asset = pools.GetItemOrCharacter(args.Str(0)))
         asset->SetInteractionMode(args.Str(1));
     return true;
 }
 
-bool SetInteractionSequence(cl_PoolManager* pools, CmdArgs& args)
+bool SetInteractionSequence(cl_PoolManager& pools, cl_CommandArgs& args)
 {
-    cl_ItemAsset* asset = pools->GetItemOrCharacter(args.Str(0));
+    cl_ItemAsset* asset = pools.GetItemOrCharacter(args.Str(0));
     if (asset && asset->GetLogic())
         asset->SetInteractionSequence(args.Str(1), Resolve(asset, args.Str(2)));
     return true;
 }
 
-bool SetNotAllowedInteractionSequence(cl_PoolManager* pools, CmdArgs& args)
+bool SetNotAllowedInteractionSequence(cl_PoolManager& pools, cl_CommandArgs& args)
 {
     cl_CharacterAsset* character = Character(pools, args.Str(0));
     if (character && character->GetLogic())
@@ -316,7 +289,7 @@ bool SetNotAllowedInteractionSequence(cl_PoolManager* pools, CmdArgs& args)
     return true;
 }
 
-bool SetTopicActive(cl_PoolManager* pools, CmdArgs& args)
+bool SetTopicActive(cl_PoolManager& pools, cl_CommandArgs& args)
 {
     if (args.Count() != 2)
         return true;
@@ -325,7 +298,7 @@ bool SetTopicActive(cl_PoolManager* pools, CmdArgs& args)
     return true;
 }
 
-bool SetTopicSequence(cl_PoolManager* pools, CmdArgs& args)
+bool SetTopicSequence(cl_PoolManager& pools, cl_CommandArgs& args)
 {
     if (args.Count() != 2)
         return true;
@@ -335,7 +308,7 @@ bool SetTopicSequence(cl_PoolManager* pools, CmdArgs& args)
     return true;
 }
 
-bool SetTopicTitle(cl_PoolManager* pools, CmdArgs& args)
+bool SetTopicTitle(cl_PoolManager& pools, cl_CommandArgs& args)
 {
     if (args.Count() != 2)
         return true;
@@ -345,22 +318,22 @@ bool SetTopicTitle(cl_PoolManager* pools, CmdArgs& args)
     return true;
 }
 
-bool SetUsedByInteractionSequence(cl_PoolManager* pools, CmdArgs& args)
+bool SetUsedByInteractionSequence(cl_PoolManager& pools, cl_CommandArgs& args)
 {
-    cl_ItemAsset* asset = pools->GetItemOrCharacter(args.Str(0));
+    cl_ItemAsset* asset = pools.GetItemOrCharacter(args.Str(0));
     if (asset && asset->GetLogic())
         asset->SetUsedByInteractionSequence(Resolve(asset, args.Str(1)), Resolve(asset, args.Str(2)),
                                             args.StrAt(3, 4));
     return true;
 }
 
-bool SetUsedByInteractionSequenceCrossreferenced(cl_PoolManager* pools, CmdArgs& args)
+bool SetUsedByInteractionSequenceCrossreferenced(cl_PoolManager& pools, cl_CommandArgs& args)
 {
-    cl_ItemAsset* asset = pools->GetItemOrCharacter(args.Str(0));
+    cl_ItemAsset* asset = pools.GetItemOrCharacter(args.Str(0));
     if (!asset || !asset->GetLogic())
         return true;
     const std::string otherId = Resolve(asset, args.Str(1));
-    cl_ItemAsset* other = pools->GetItemOrCharacter(otherId);
+    cl_ItemAsset* other = pools.GetItemOrCharacter(otherId);
     if (!other)
         return true;
     const std::string sequence = Resolve(asset, args.Str(2));
@@ -370,7 +343,7 @@ bool SetUsedByInteractionSequenceCrossreferenced(cl_PoolManager* pools, CmdArgs&
     return true;
 }
 
-bool SetNoTopicSequence(cl_PoolManager* pools, CmdArgs& args)
+bool SetNoTopicSequence(cl_PoolManager& pools, cl_CommandArgs& args)
 {
     cl_CharacterAsset* character = Character(pools, args.Str(0));
     if (!character || !character->GetLogic())
@@ -381,35 +354,30 @@ bool SetNoTopicSequence(cl_PoolManager* pools, CmdArgs& args)
     return true;
 }
 
-bool GetParam(cl_PoolManager* pools, CmdArgs& args)
+bool GetParam(cl_PoolManager& pools, cl_CommandArgs& args)
 {
-    cl_Asset* asset = pools->GetAsset(args.Str(0));
+    cl_Asset* asset = pools.GetAsset(args.Str(0));
     if (asset && asset->GetLogic())
-        args.Out()->SetString(asset->GetLogic()->ResolveParameter(args.Str(1)));
+        args.AddResult()->SetString(asset->GetLogic()->ResolveParameter(args.Str(1)));
     return true;
 }
 
-bool AssetInState(cl_PoolManager* pools, CmdArgs& args)
+bool AssetInState(cl_PoolManager& pools, cl_CommandArgs& args)
 {
-    cl_Asset* asset = pools->GetAsset(args.Str(0));
+    cl_Asset* asset = pools.GetAsset(args.Str(0));
     if (asset && asset->GetLogic())
-        args.Out()->SetBool(asset->GetLogic()->InState(args.Str(1)));
+        args.AddResult()->SetBool(asset->GetLogic()->InState(args.Str(1)));
     return true;
 }
 
-bool GetAssetType(cl_PoolManager* pools, CmdArgs& args)
+bool GetAssetType(cl_PoolManager& pools, cl_CommandArgs& args)
 {
-    if (cl_Asset* asset = pools->GetAsset(args.Str(0)))
-        args.Out()->SetString(asset->GetAssetType());
+    if (cl_Asset* asset = pools.GetAsset(args.Str(0)))
+        args.AddResult()->SetString(asset->GetAssetType());
     return false;
 }
 
-struct st_PoolCommand {
-    const char* id;
-    CommandHandler handler;
-};
-
-const st_PoolCommand s_Commands[] = {
+const st_CommandRow<cl_PoolManager> s_Rows[] = {
     {"AddItemToInteractionList", AddItemToInteractionList},
     {"AddItemToInteractionListCrossreferenced", AddItemToInteractionListCrossreferenced},
     {"ClearInteractionList", ClearInteractionList},
@@ -442,18 +410,12 @@ const st_PoolCommand s_Commands[] = {
     {"GetAssetType", GetAssetType},
 };
 
+// An id outside the table changes nothing.
+const cl_CommandTable<cl_PoolManager> s_Commands("poolmanager", s_Rows, OTHERCMD_IGNORED);
+
 }  // namespace
 
 bool cl_PoolManager::ExecuteCmd(cl_Command* command)
 {
-    if (!command)
-        return false;
-    const std::string id = command->GetId();
-    for (const st_PoolCommand& entry : s_Commands) {
-        if (id == entry.id) {
-            CmdArgs args(command);
-            return entry.handler(this, args);
-        }
-    }
-    return false;
+    return s_Commands.Execute(*this, command);
 }

@@ -33,10 +33,10 @@ IDataBinding* SystemBinding()
 
 }  // namespace
 
-cl_AssetLogic::cl_AssetLogic(StateChartTemplate* chart, const std::string& assetId) : m_Id(assetId)
+cl_AssetLogic::cl_AssetLogic(std::unique_ptr<StateChartTemplate> chart, const std::string& assetId) : m_Id(assetId)
 {
     if (chart) {
-        m_Interpreter = new StateChartInterpreter(SystemBinding(), chart);
+        m_Interpreter = std::make_unique<StateChartInterpreter>(SystemBinding(), std::move(chart));
         m_Interpreter->AddListener(this);
     }
 }
@@ -54,7 +54,7 @@ cl_AssetLogic::~cl_AssetLogic()
         Stop();
     if (m_Interpreter) {
         m_Interpreter->RemoveListener(this);
-        delete m_Interpreter;
+        m_Interpreter.reset();
     }
 }
 

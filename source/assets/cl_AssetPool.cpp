@@ -203,14 +203,14 @@ cl_Asset* cl_AssetPool::LoadAsset(TiXmlElement* element)
     }
 
     if (TiXmlElement* logicElement = element->FirstChildElement("logic")) {
-        StateChartTemplate* chart = nullptr;
+        std::unique_ptr<StateChartTemplate> chart;
         if (const char* file = logicElement->Attribute("statechart")) {
             // State charts are found in the chapter folder, for common assets too.
             cl_GameState* state = cl_GameState::GetSingleton();
             const std::string folder = state ? state->GetChapterFolder() : std::string();
             chart = cl_SCXMLImporter::FromFile(folder + file);
         }
-        cl_AssetLogic* logic = new cl_AssetLogic(chart, id);
+        cl_AssetLogic* logic = new cl_AssetLogic(std::move(chart), id);
         logic->FromXml(logicElement);
         asset->SetLogic(logic);
     }
@@ -221,6 +221,7 @@ void cl_AssetPool::AddAsset(cl_Asset* asset)
 {
     if (!asset)
         return;
+    ++m_Generation;
     cl_Asset*& slot = m_Assets[asset->GetId()];
     // Callers check the id first; never leak an asset that is displaced anyway.
     if (slot && slot != asset) {
@@ -251,6 +252,7 @@ void cl_AssetPool::Clear()
     // Emptied first, so a logic stopping during deletion finds no dangling asset.
     AssetMap assets;
     assets.swap(m_Assets);
+    ++m_Generation;
     for (auto& entry : assets)
         delete entry.second;
 }

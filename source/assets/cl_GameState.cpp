@@ -5,9 +5,6 @@
 #include "assets/IGameStatePools.h"
 #include "common/Logger.h"
 
-// The pool manager's side of chapter loading and text look-up.
-IGameStatePools* CreateEngineGameStatePools();
-
 namespace {
 const char* const kRoot = "gamestate";
 
@@ -36,41 +33,29 @@ TiXmlElement* FindByIdref(TiXmlElement* section, const char* entry, const std::s
 }
 }  // namespace
 
-cl_GameState::cl_GameState() : m_DefaultPools(CreateEngineGameStatePools()), m_Pools(m_DefaultPools.get()) {}
+cl_GameState::cl_GameState() = default;
 
 cl_GameState::~cl_GameState()
 {
     delete m_Tree;
     m_Tree = nullptr;
-    m_Listeners.clear();
+    m_Listeners.Clear();
 }
 
 void cl_GameState::RegisterListener(IGameStateListener* listener)
 {
-    if (listener)
-        m_Listeners.push_back(listener);
+    m_Listeners.Add(listener);
 }
 
 void cl_GameState::UnregisterListener(IGameStateListener* listener)
 {
-    m_Listeners.remove(listener);
-}
-
-void cl_GameState::SetPools(IGameStatePools* pools)
-{
-    m_Pools = pools ? pools : m_DefaultPools.get();
+    m_Listeners.Remove(listener);
 }
 
 template <class F>
 void cl_GameState::NotifyAll(F notify)
 {
-    // Listeners may register or unregister others while being told; walk a
-    // copy and skip those that left meanwhile.
-    const std::vector<IGameStateListener*> snapshot(m_Listeners.begin(), m_Listeners.end());
-    for (IGameStateListener* listener : snapshot) {
-        if (std::find(m_Listeners.begin(), m_Listeners.end(), listener) != m_Listeners.end())
-            notify(listener);
-    }
+    m_Listeners.Notify(notify);
 }
 
 void cl_GameState::LoadChapter(const std::string& commonFolder, const std::string& chapterFolder,
@@ -80,8 +65,12 @@ void cl_GameState::LoadChapter(const std::string& commonFolder, const std::strin
         return;
     NotifyAll([](IGameStateListener* l) { l->NotifyNewChapter(); });
     m_ChapterFolder = chapterFolder;
-    if (m_Pools)
-        m_Pools->LoadChapter(commonFolder, chapterFolder, listener);
+    IGameStatePools* pools = cl_Seam<IGameStatePools>::Get();
+    if (!pools) {
+        LOG_ERROR("No pool manager: the assets of '%s' are not loaded.", chapterFolder.c_str());
+        return;
+    }
+    pools->LoadChapter(commonFolder, chapterFolder, listener);
 }
 
 bool cl_GameState::LoadGameState(const TiXmlElement* element)
@@ -326,5 +315,6 @@ std::string cl_GameState::GetCurrentHint()
     const char* textId = hint ? hint->GetText() : nullptr;
     if (!textId)
         return "";
-    return m_Pools ? m_Pools->GetTextById(textId) : std::string();
+    IGameStatePools* pools = cl_Seam<IGameStatePools>::Get();
+    return pools ? pools->GetTextById(textId) : std::string();
 }

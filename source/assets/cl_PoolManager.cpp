@@ -1,8 +1,10 @@
 #include "assets/cl_PoolManager.h"
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <tinyxml.h>
 #include "assets/AssetXml.h"
+#include "assets/GameStateRegistration.h"
 #include "assets/cl_AssetLogic.h"
 #include "assets/cl_CharacterAsset.h"
 #include "assets/cl_CutsceneAsset.h"
@@ -38,34 +40,36 @@ cl_SCLuaDataBinding* DataBinding()
 cl_PoolManager::cl_PoolManager()
 {
     // Creation order is the order the pools are cleared, loaded and notified in.
-    auto Keep = [this](auto* pool) {
-        m_Pools.push_back(pool);
-        return pool;
+    auto Keep = [this](auto& slot, auto pool) {
+        m_Pools.push_back(pool.get());
+        slot = std::move(pool);
     };
-    m_ItemPool = Keep(new cl_ItemPool("items"));
-    m_TextPool = Keep(new cl_TextPool("texts"));
-    m_ScenePool = Keep(new cl_ScenePool("scenes"));
-    m_TopicPool = Keep(new cl_TopicPool("topics"));
-    m_CharacterPool = Keep(new cl_CharacterPool("characters"));
-    m_CutscenePool = Keep(new cl_CutscenePool("cutscenes"));
-    m_MinigamePool = Keep(new cl_MinigamePool("minigames"));
-    m_SequencePool = Keep(new cl_SequencePool("sequences"));
-    m_SpokentextPool = Keep(new cl_SpokentextPool("spokentexts"));
-    m_TaskPool = Keep(new cl_TaskPool("tasks"));
+    Keep(m_ItemPool, std::make_unique<cl_ItemPool>("items"));
+    Keep(m_TextPool, std::make_unique<cl_TextPool>("texts"));
+    Keep(m_ScenePool, std::make_unique<cl_ScenePool>("scenes"));
+    Keep(m_TopicPool, std::make_unique<cl_TopicPool>("topics"));
+    Keep(m_CharacterPool, std::make_unique<cl_CharacterPool>("characters"));
+    Keep(m_CutscenePool, std::make_unique<cl_CutscenePool>("cutscenes"));
+    Keep(m_MinigamePool, std::make_unique<cl_MinigamePool>("minigames"));
+    Keep(m_SequencePool, std::make_unique<cl_SequencePool>("sequences"));
+    Keep(m_SpokentextPool, std::make_unique<cl_SpokentextPool>("spokentexts"));
+    Keep(m_TaskPool, std::make_unique<cl_TaskPool>("tasks"));
 
-    cl_AssetPool* order[10] = {m_CharacterPool, m_CutscenePool, m_MinigamePool, m_SequencePool, m_SpokentextPool,
-                               m_TaskPool,      m_TopicPool,     m_TextPool,     m_ItemPool,     m_ScenePool};
-    std::copy(order, order + 10, m_SearchOrder);
+    m_SearchOrder = {m_CharacterPool.get(), m_CutscenePool.get(), m_MinigamePool.get(), m_SequencePool.get(),
+                     m_SpokentextPool.get(), m_TaskPool.get(),     m_TopicPool.get(),     m_TextPool.get(),
+                     m_ItemPool.get(),       m_ScenePool.get()};
     m_WalkNext = m_DelayedSends.end();
 
     RegisterGameStateListenerIfAny(this);
     RegisterCmdReceiverIfAny(this, "poolmanager");
     RegisterClockListenerIfAny(this, "default", 0);
     m_DeliveryDepth = 0;
+    cl_Seam<IGameStatePools>::Install(this);
 }
 
 cl_PoolManager::~cl_PoolManager()
 {
+    cl_Seam<IGameStatePools>::Uninstall(this);
     UnregisterClockListenerIfAny(this);
     UnRegisterCmdReceiverIfAny("poolmanager");
     UnregisterGameStateListenerIfAny(this);
@@ -74,21 +78,20 @@ cl_PoolManager::~cl_PoolManager()
     SetBindingDisabled(true);
     m_IndexBuilt = false;
     m_Index.clear();
-    delete m_CharacterPool;
-    delete m_CutscenePool;
-    delete m_MinigamePool;
-    delete m_SequencePool;
-    delete m_SpokentextPool;
-    delete m_TaskPool;
-    delete m_TopicPool;
-    delete m_TextPool;
-    delete m_ItemPool;
-    delete m_ScenePool;
+    // Deleted in look-up order.
+    m_CharacterPool.reset();
+    m_CutscenePool.reset();
+    m_MinigamePool.reset();
+    m_SequencePool.reset();
+    m_SpokentextPool.reset();
+    m_TaskPool.reset();
+    m_TopicPool.reset();
+    m_TextPool.reset();
+    m_ItemPool.reset();
+    m_ScenePool.reset();
     SetBindingDisabled(false);
     m_Pools.clear();
 
-    for (cl_Argument* argument : m_TempArguments)
-        delete argument;
     m_TempArguments.clear();
     ClearDelayedSends();
 }
@@ -105,8 +108,8 @@ bool cl_PoolManager::IsIndexCurrent() const
 {
     if (!m_IndexBuilt)
         return false;
-    for (int i = 0; i < 10; ++i) {
-        if (m_SearchOrder[i]->GetAssetCount() != m_IndexedSizes[i])
+    for (size_t i = 0; i < POOL_COUNT; ++i) {
+        if (m_SearchOrder[i]->GetGeneration() != m_IndexedGenerations[i])
             return false;
     }
     return true;
@@ -115,9 +118,9 @@ bool cl_PoolManager::IsIndexCurrent() const
 void cl_PoolManager::RebuildIndex() const
 {
     size_t total = 0;
-    for (int i = 0; i < 10; ++i) {
-        m_IndexedSizes[i] = m_SearchOrder[i]->GetAssetCount();
-        total += m_IndexedSizes[i];
+    for (size_t i = 0; i < POOL_COUNT; ++i) {
+        m_IndexedGenerations[i] = m_SearchOrder[i]->GetGeneration();
+        total += m_SearchOrder[i]->GetAssetCount();
     }
     m_Index.clear();
     m_Index.reserve(total);
@@ -181,6 +184,11 @@ void cl_PoolManager::GetTaggedAssets(const std::string& tags, std::vector<std::s
 
 // ---- Chapters ----
 
+std::string cl_PoolManager::GetTextById(const std::string& textId)
+{
+    return m_TextPool->GetTextById(textId);
+}
+
 void cl_PoolManager::LoadChapter(const std::string& commonFolder, const std::string& chapterFolder,
                                  IDataLoadListener* listener)
 {
@@ -210,21 +218,17 @@ void cl_PoolManager::LoadChapter(const std::string& commonFolder, const std::str
 
 cl_Argument* cl_PoolManager::GetTempArgument(const cl_Argument& argument)
 {
-    cl_Argument* copy = new cl_Argument(argument);
-    m_TempArguments.push_back(copy);
+    m_TempArguments.push_back(std::make_unique<cl_Argument>(argument));
     ++m_DeliveryDepth;
-    return copy;
+    return m_TempArguments.back().get();
 }
 
 void cl_PoolManager::ReleaseArgument(cl_Argument*)
 {
     if (m_DeliveryDepth > 0)
         --m_DeliveryDepth;
-    if (m_DeliveryDepth == 0) {
-        for (cl_Argument* argument : m_TempArguments)
-            delete argument;
+    if (m_DeliveryDepth == 0)
         m_TempArguments.clear();
-    }
 }
 
 void cl_PoolManager::Deliver(cl_Asset* asset, const std::string& event, const cl_Argument& argument)
@@ -326,9 +330,9 @@ void WriteEventData(TiXmlElement* element, const cl_Argument& argument, int dept
         element->SetAttribute("eventdatatype", "int");
         return;
     case cl_Argument::TYPE_DOUBLE: {
-        char text[64];
-        std::snprintf(text, sizeof(text), "%.17g", argument.GetDouble());
-        element->SetAttribute("eventdata", text);
+        std::array<char, 64> text;
+        std::snprintf(text.data(), text.size(), "%.17g", argument.GetDouble());
+        element->SetAttribute("eventdata", text.data());
         element->SetAttribute("eventdatatype", "double");
         return;
     }

@@ -20,15 +20,14 @@ void cl_SceneAsset::NotifyNewGamestate(cl_GameState* state)
 
 void cl_SceneAsset::AddListener(ISceneStateListener* listener)
 {
-    if (!listener)
-        return;
-    m_Listeners.remove(listener);
-    m_Listeners.push_back(listener);
+    // Registering again moves the listener to the end.
+    m_Listeners.Remove(listener);
+    m_Listeners.Add(listener);
 }
 
 void cl_SceneAsset::RemoveListener(ISceneStateListener* listener)
 {
-    m_Listeners.remove(listener);
+    m_Listeners.Remove(listener);
 }
 
 void cl_SceneAsset::Collect(const char* childName, std::list<TiXmlElement*>& elements)

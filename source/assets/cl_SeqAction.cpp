@@ -1,25 +1,11 @@
 #include "assets/cl_SeqAction.h"
 #include <tinyxml.h>
+#include "assets/IGameComponentsHub.h"
 #include "assets/ISequenceHost.h"
 #include "assets/cl_SequenceAsset.h"
 #include "common/Argument.h"
 #include "common/Logger.h"
 #include "common/ScriptSystem.h"
-#include "gamecomponents/cl_GameComponents.h"
-
-namespace {
-ISequenceHost* g_SequenceHost = nullptr;
-}
-
-ISequenceHost* GetSequenceHost()
-{
-    return g_SequenceHost;
-}
-
-void SetSequenceHost(ISequenceHost* host)
-{
-    g_SequenceHost = host;
-}
 
 cl_SeqAction::cl_SeqAction(TiXmlElement* element)
 {
@@ -128,18 +114,19 @@ bool cl_SeqAction::IsConditionMet(const std::string& condition)
     cl_ArgList results;
     if (!scripts->ExecuteString(text, results) || results.GetCount() == 0)
         return false;
-    // Results come last-to-first: the script's first result is the last entry.
-    const cl_Argument* first = results.Get(results.GetCount() - 1);
+    // The first entry of the result list, which holds the script's results last-to-first,
+    // as state-chart conditions read it.
+    const cl_Argument* first = results.Get(0);
     return first && first->GetType() == cl_Argument::TYPE_BOOL && first->GetBool();
 }
 
 cl_Character* cl_SeqAction::GetCharacter(const std::string& id)
 {
     if (id.empty() || id == "avatar") {
-        cl_GameComponents* components = cl_GameComponents::GetSingleton();
+        IGameComponentsHub* components = cl_Seam<IGameComponentsHub>::Get();
         return components ? components->GetAvatar() : nullptr;
     }
-    ISequenceHost* host = GetSequenceHost();
+    ISequenceHost* host = cl_Seam<ISequenceHost>::Get();
     return host ? host->GetCharacter(id) : nullptr;
 }
 

@@ -4,18 +4,18 @@
 #include <tinyxml.h>
 #include "assets/ActionTrigger.h"
 #include "assets/FlowSeqActions.h"
+#include "assets/IGameComponentsHub.h"
 #include "assets/ISequenceHost.h"
 #include "assets/cl_AssetLogic.h"
 #include "assets/cl_SeqAction.h"
 #include "common/Argument.h"
 #include "common/CommonIncludes.h"
-#include "gamecomponents/cl_GameComponents.h"
 
 namespace {
 
 cl_Character* Avatar()
 {
-    cl_GameComponents* components = cl_GameComponents::GetSingleton();
+    IGameComponentsHub* components = cl_Seam<IGameComponentsHub>::Get();
     return components ? components->GetAvatar() : nullptr;
 }
 
@@ -28,41 +28,53 @@ cl_SequenceAsset::~cl_SequenceAsset()
     Clear();
 }
 
-void cl_SequenceAsset::AddAction(cl_SeqAction* action)
+cl_SeqAction* cl_SequenceAsset::AddAction(std::unique_ptr<cl_SeqAction> action)
 {
     if (!action)
-        return;
-    action->AddListener(this);
-    m_Actions.push_back(action);
-    action->SetOwner(this);
+        return nullptr;
+    cl_SeqAction* added = action.get();
+    added->AddListener(this);
+    m_Actions.push_back(added);
+    m_OwnedActions.push_back(std::move(action));
+    added->SetOwner(this);
+    return added;
 }
 
-void cl_SequenceAsset::RemoveAction(cl_SeqAction* action)
+std::unique_ptr<cl_SeqAction> cl_SequenceAsset::RemoveAction(cl_SeqAction* action)
 {
-    if (!action)
-        return;
+    auto owned = std::find_if(m_OwnedActions.begin(), m_OwnedActions.end(),
+                              [action](const std::unique_ptr<cl_SeqAction>& a) { return a.get() == action; });
+    if (!action || owned == m_OwnedActions.end())
+        return nullptr;
+    std::unique_ptr<cl_SeqAction> removed = std::move(*owned);
+    m_OwnedActions.erase(owned);
     action->RemoveListener(this);
     m_Actions.erase(std::remove(m_Actions.begin(), m_Actions.end(), action), m_Actions.end());
     m_ActiveActions.erase(std::remove(m_ActiveActions.begin(), m_ActiveActions.end(), action),
                           m_ActiveActions.end());
+    m_ActivationQueue.erase(std::remove(m_ActivationQueue.begin(), m_ActivationQueue.end(), action),
+                            m_ActivationQueue.end());
     if (action->GetOwner() == this)
         action->SetOwner(nullptr);
+    return removed;
 }
 
-void cl_SequenceAsset::AddTrigger(cl_BaseActionTrigger* trigger)
+cl_BaseActionTrigger* cl_SequenceAsset::AddTrigger(std::unique_ptr<cl_BaseActionTrigger> trigger)
 {
-    if (trigger)
-        m_Triggers.push_back(trigger);
+    if (!trigger)
+        return nullptr;
+    m_Triggers.push_back(trigger.get());
+    m_OwnedTriggers.push_back(std::move(trigger));
+    return m_Triggers.back();
 }
 
 void cl_SequenceAsset::Clear()
 {
-    for (cl_BaseActionTrigger* trigger : m_Triggers)
-        delete trigger;
-    for (cl_SeqAction* action : m_Actions)
-        delete action;
+    // Triggers first: they hear the actions, not the other way round.
     m_Triggers.clear();
+    m_OwnedTriggers.clear();
     m_Actions.clear();
+    m_OwnedActions.clear();
     m_ActiveActions.clear();
     m_ActivationQueue.clear();
 }
@@ -102,7 +114,7 @@ void cl_SequenceAsset::OnActivated(cl_SeqAction* action)
     m_ActiveActions.push_back(action);
     if (m_Interactive && !action->KeepsInteractive()) {
         m_Interactive = false;
-        if (ISequenceHost* host = GetSequenceHost())
+        if (ISequenceHost* host = cl_Seam<ISequenceHost>::Get())
             host->SequenceLocked(this);
     }
 }
@@ -127,7 +139,7 @@ void cl_SequenceAsset::Start()
     // A run reset without finishing keeps its block; it is not taken twice.
     if (m_BlockIdle && !m_IdleBlocked) {
         if (cl_Character* avatar = Avatar()) {
-            if (ISequenceHost* host = GetSequenceHost())
+            if (ISequenceHost* host = cl_Seam<ISequenceHost>::Get())
                 host->AddIdleBlock(avatar);
             m_IdleBlocked = true;
         }
@@ -190,7 +202,7 @@ void cl_SequenceAsset::CheckActions()
     }
     for (cl_SeqAction* action : m_Actions)
         action->OnSequenceStop(false);
-    if (ISequenceHost* host = GetSequenceHost())
+    if (ISequenceHost* host = cl_Seam<ISequenceHost>::Get())
         host->SequenceDone(this);
 }
 
@@ -220,7 +232,7 @@ void cl_SequenceAsset::ReleaseIdleBlock()
     if (!m_IdleBlocked)
         return;
     if (cl_Character* avatar = Avatar()) {
-        if (ISequenceHost* host = GetSequenceHost())
+        if (ISequenceHost* host = cl_Seam<ISequenceHost>::Get())
             host->RemoveIdleBlock(avatar);
     }
     m_IdleBlocked = false;

@@ -46,14 +46,14 @@ const st_PendingKind PENDING_KINDS[] = {
     {"PlayMovieAction", false},
 };
 
-cl_SeqAction* PendingAction(TiXmlElement* element, const std::string& type)
+std::unique_ptr<cl_SeqAction> PendingAction(TiXmlElement* element, const std::string& type)
 {
     for (const st_PendingKind& kind : PENDING_KINDS) {
         if (type == kind.keyword) {
             const char* id = element ? element->Attribute("id") : nullptr;
             LOG_WARNING("The action type '%s' of action '%s' is not yet available; the action completes at once.",
                         type.c_str(), id ? id : "");
-            return new cl_UnavailableSeqAction(element, type, kind.keepsInteractive);
+            return std::make_unique<cl_UnavailableSeqAction>(element, type, kind.keepsInteractive);
         }
     }
     return nullptr;
@@ -65,13 +65,12 @@ bool IsCondition(cl_SeqAction* action)
 }
 
 // A trigger of the chaining that document order makes.
-cl_BaseActionTrigger* Join(cl_SequenceAsset* sequence, cl_BaseActionTrigger* trigger, cl_SeqAction* from,
-                           cl_SeqAction* to)
+cl_BaseActionTrigger* Join(cl_SequenceAsset* sequence, std::unique_ptr<cl_BaseActionTrigger> trigger,
+                           cl_SeqAction* from, cl_SeqAction* to)
 {
     trigger->AddInput(from);
     trigger->AddOutput(to);
-    sequence->AddTrigger(trigger);
-    return trigger;
+    return sequence->AddTrigger(std::move(trigger));
 }
 
 TiXmlElement* NextAction(TiXmlElement* element)
@@ -129,30 +128,28 @@ void cl_SequencePool::ReadSequence(cl_SequenceAsset* sequence, TiXmlElement* ele
 
     TiXmlElement* node = element->FirstChildElement("action");
     while (node) {
-        cl_SeqAction* action = ActionFromNode(node);
+        cl_SeqAction* action = sequence->AddAction(ActionFromNode(node));
         if (!action) {
             factoryFailed = true;
             node = NextAction(node);
             continue;
         }
-        sequence->AddAction(action);
         if (!previous || structure) {
             previous = action;
         } else if (!IsCondition(previous)) {
-            Join(sequence, new cl_TimelineActionTrigger(cl_TimelineActionTrigger::TYPE_ONFINISHED), previous, action);
+            Join(sequence, std::make_unique<cl_TimelineActionTrigger>(cl_TimelineActionTrigger::TYPE_ONFINISHED), previous, action);
             previous = action;
         } else {
             // previous is a condition: this action runs only when it holds, the
             // next one either way.
-            Join(sequence, new cl_SuccessActionTrigger(true), previous, action);
+            Join(sequence, std::make_unique<cl_SuccessActionTrigger>(true), previous, action);
             TiXmlElement* afterNode = NextAction(node);
             if (!afterNode)
                 break;
-            cl_SeqAction* after = ActionFromNode(afterNode);
+            cl_SeqAction* after = sequence->AddAction(ActionFromNode(afterNode));
             if (after) {
-                sequence->AddAction(after);
-                Join(sequence, new cl_TimelineActionTrigger(cl_TimelineActionTrigger::TYPE_ONFINISHED), action, after);
-                Join(sequence, new cl_SuccessActionTrigger(false), previous, after);
+                Join(sequence, std::make_unique<cl_TimelineActionTrigger>(cl_TimelineActionTrigger::TYPE_ONFINISHED), action, after);
+                Join(sequence, std::make_unique<cl_SuccessActionTrigger>(false), previous, after);
             } else {
                 factoryFailed = true;
             }
@@ -176,7 +173,8 @@ void cl_SequencePool::ReadSequence(cl_SequenceAsset* sequence, TiXmlElement* ele
     }
 }
 
-cl_BaseActionTrigger* cl_SequencePool::TriggerFromNode(TiXmlElement* element, cl_SequenceAsset* sequence)
+std::unique_ptr<cl_BaseActionTrigger> cl_SequencePool::TriggerFromNode(TiXmlElement* element,
+                                                                       cl_SequenceAsset* sequence)
 {
     if (!element || !sequence)
         return nullptr;
@@ -184,21 +182,21 @@ cl_BaseActionTrigger* cl_SequencePool::TriggerFromNode(TiXmlElement* element, cl
     if (!type)
         return nullptr;
 
-    cl_BaseActionTrigger* trigger = nullptr;
+    std::unique_ptr<cl_BaseActionTrigger> trigger;
     if (!strcmp(type, "OnStart")) {
-        trigger = new cl_TimelineActionTrigger(cl_TimelineActionTrigger::TYPE_ONSTART);
+        trigger = std::make_unique<cl_TimelineActionTrigger>(cl_TimelineActionTrigger::TYPE_ONSTART);
     } else if (!strcmp(type, "Delayed")) {
-        cl_TimelineActionTrigger* delayed = new cl_TimelineActionTrigger(cl_TimelineActionTrigger::TYPE_DELAYED);
+        auto delayed = std::make_unique<cl_TimelineActionTrigger>(cl_TimelineActionTrigger::TYPE_DELAYED);
         double delay = 0.0;
         if (element->QueryDoubleAttribute("delay", &delay) == TIXML_SUCCESS)
             delayed->SetDelay(static_cast<float>(delay));
-        trigger = delayed;
+        trigger = std::move(delayed);
     } else if (!strcmp(type, "OnDone")) {
-        trigger = new cl_TimelineActionTrigger(cl_TimelineActionTrigger::TYPE_ONFINISHED);
+        trigger = std::make_unique<cl_TimelineActionTrigger>(cl_TimelineActionTrigger::TYPE_ONFINISHED);
     } else if (!strcmp(type, "OnSuccess")) {
-        trigger = new cl_SuccessActionTrigger(true);
+        trigger = std::make_unique<cl_SuccessActionTrigger>(true);
     } else if (!strcmp(type, "OnFailed")) {
-        trigger = new cl_SuccessActionTrigger(false);
+        trigger = std::make_unique<cl_SuccessActionTrigger>(false);
     } else {
         return nullptr;
     }
@@ -228,7 +226,7 @@ cl_BaseActionTrigger* cl_SequencePool::TriggerFromNode(TiXmlElement* element, cl
     return trigger;
 }
 
-cl_SeqAction* cl_SequencePool::ActionFromNode(TiXmlElement* element)
+std::unique_ptr<cl_SeqAction> cl_SequencePool::ActionFromNode(TiXmlElement* element)
 {
     if (!element)
         return nullptr;
@@ -238,28 +236,28 @@ cl_SeqAction* cl_SequencePool::ActionFromNode(TiXmlElement* element)
     const std::string type(typeText);
 
     if (type == cl_AutoInteractionSeqAction::GetStaticType())
-        return new cl_AutoInteractionSeqAction(element);
+        return std::make_unique<cl_AutoInteractionSeqAction>(element);
     if (type == cl_InteractSeqAction::GetStaticType())
-        return new cl_InteractSeqAction(element);
+        return std::make_unique<cl_InteractSeqAction>(element);
     if (type == "ScriptAction")
-        return new cl_ScriptSeqAction(element, false);
+        return std::make_unique<cl_ScriptSeqAction>(element, false);
     if (type == "RuvoScriptAction")
-        return new cl_ScriptSeqAction(element, true);
+        return std::make_unique<cl_ScriptSeqAction>(element, true);
     if (type == cl_StubSeqAction::GetStaticType())
-        return new cl_StubSeqAction(element);
+        return std::make_unique<cl_StubSeqAction>(element);
     if (type == cl_MarkerSeqAction::GetStaticType())
-        return new cl_MarkerSeqAction(element);
+        return std::make_unique<cl_MarkerSeqAction>(element);
     if (type == cl_GoToSeqAction::GetStaticType())
-        return new cl_GoToSeqAction(element);
+        return std::make_unique<cl_GoToSeqAction>(element);
     if (type == cl_WaitAction::GetStaticType())
-        return new cl_WaitAction(element);
+        return std::make_unique<cl_WaitAction>(element);
     if (type == cl_LogicalAndSeqAction::GetStaticType())
-        return new cl_LogicalAndSeqAction(element);
+        return std::make_unique<cl_LogicalAndSeqAction>(element);
     if (type == "ConditionAction")
-        return new cl_ConditionSeqAction(element, false);
+        return std::make_unique<cl_ConditionSeqAction>(element, false);
     if (type == "RuvoConditionAction")
-        return new cl_ConditionSeqAction(element, true);
-    if (cl_SeqAction* pending = PendingAction(element, type))
+        return std::make_unique<cl_ConditionSeqAction>(element, true);
+    if (std::unique_ptr<cl_SeqAction> pending = PendingAction(element, type))
         return pending;
 
     LOG_ERROR("Failed to create SequenceAction. Requested type '%s' is unknown!", type.c_str());
@@ -314,14 +312,12 @@ cl_SequenceAsset* cl_SequencePool::GetDefaultSequence(bool withWalk)
     }
     cl_SequenceAsset* sequence = new cl_SequenceAsset();
     sequence->SetTemporary(true);
-    cl_SeqAction* interaction = new cl_AutoInteractionSeqAction(nullptr);
     if (withWalk) {
-        cl_SeqAction* walk = PendingAction(nullptr, "MoveToInteractionTargetAction");
-        sequence->AddAction(walk);
-        sequence->AddAction(interaction);
-        Join(sequence, new cl_TimelineActionTrigger(cl_TimelineActionTrigger::TYPE_ONFINISHED), walk, interaction);
+        cl_SeqAction* walk = sequence->AddAction(PendingAction(nullptr, "MoveToInteractionTargetAction"));
+        cl_SeqAction* interaction = sequence->AddAction(std::make_unique<cl_AutoInteractionSeqAction>(nullptr));
+        Join(sequence, std::make_unique<cl_TimelineActionTrigger>(cl_TimelineActionTrigger::TYPE_ONFINISHED), walk, interaction);
     } else {
-        sequence->AddAction(interaction);
+        sequence->AddAction(std::make_unique<cl_AutoInteractionSeqAction>(nullptr));
     }
     m_TemporarySequences.push_back(sequence);
     return sequence;

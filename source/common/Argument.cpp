@@ -1,6 +1,7 @@
 #include "common/Argument.h"
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include "common/CommonIncludes.h"
 #include "common/Logger.h"
 
@@ -72,6 +73,15 @@ void cl_Argument::MoveFrom(cl_Argument& other) noexcept
     other.m_Text.clear();
 }
 
+void cl_Argument::ReleaseValue()
+{
+    // Only lists and tables own memory; a string's text keeps its storage for the next value.
+    if (m_Type == TYPE_LIST || m_Type == TYPE_TABLE)
+        Delete();
+    else
+        m_Text.clear();
+}
+
 void cl_Argument::Delete()
 {
     if (m_Type == TYPE_LIST)
@@ -85,37 +95,51 @@ void cl_Argument::Delete()
 
 void cl_Argument::SetInt(int value)
 {
-    Delete();
+    ReleaseValue();
     m_Type = TYPE_INT;
     m_Value.i = value;
 }
 
 void cl_Argument::SetDouble(double value)
 {
-    Delete();
+    ReleaseValue();
     m_Type = TYPE_DOUBLE;
     m_Value.d = value;
 }
 
 void cl_Argument::SetBool(bool value)
 {
-    Delete();
+    ReleaseValue();
     m_Type = TYPE_BOOL;
     m_Value.b = value;
 }
 
 void cl_Argument::SetString(const char* value)
 {
-    // Copy before releasing: value may point into this argument's own data.
-    std::string text(value ? value : "");
-    Delete();
+    if (!value)
+        value = "";
+    SetString(value, std::strlen(value));
+}
+
+void cl_Argument::SetString(const char* value, size_t length)
+{
+    if (m_Type == TYPE_LIST || m_Type == TYPE_TABLE) {
+        // Copy before releasing: value may point into the list or table we own.
+        std::string text(value, length);
+        Delete();
+        m_Text = std::move(text);
+    } else {
+        // assign copes with value pointing into our own text, and keeps the
+        // storage an argument that is used again already has.
+        m_Text.assign(value, length);
+        m_Value.p = nullptr;
+    }
     m_Type = TYPE_STRING;
-    m_Text = std::move(text);
 }
 
 void cl_Argument::SetPtr(void* value)
 {
-    Delete();
+    ReleaseValue();
     m_Type = TYPE_PTR;
     m_Value.p = value;
 }
@@ -164,12 +188,13 @@ bool cl_Argument::GetBool() const
     return false;
 }
 
-std::string cl_Argument::GetString() const
+const std::string& cl_Argument::GetString() const
 {
+    static const std::string s_Empty;
     if (m_Type == TYPE_STRING)
         return m_Text;
     LOG_WARNING("Stored data-type is not a 'string'.");
-    return std::string();
+    return s_Empty;
 }
 
 void* cl_Argument::GetPtr() const
@@ -241,24 +266,6 @@ std::string cl_Argument::ToString() const
     default:
         return "INVALID ARGUMENT";
     }
-}
-
-cl_Argument* cl_ArgList::Get(int index)
-{
-    if (index < 0) {
-        m_Args.emplace_back();
-        return &m_Args.back();
-    }
-    if (index >= GetCount())
-        return nullptr;
-    return &m_Args[index];
-}
-
-const cl_Argument* cl_ArgList::Get(int index) const
-{
-    if (index < 0 || index >= GetCount())
-        return nullptr;
-    return &m_Args[index];
 }
 
 std::string cl_ArgList::ToString() const

@@ -33,14 +33,20 @@ bool cl_CommandDistributor::UnRegisterCmdReceiver(const std::string& id)
 
 bool cl_CommandDistributor::SendCmd(const std::string& id, cl_Command* command)
 {
+    ICommandReceiver* receiver = GetCmdReceiver(id);
+    if (!receiver || !command)
+        return false;
+    return receiver->ExecuteCmd(command);
+}
+
+ICommandReceiver* cl_CommandDistributor::GetCmdReceiver(std::string_view id) const
+{
     auto it = m_Receivers.find(id);
     if (it == m_Receivers.end()) {
-        LOG_WARNING("A Command-Receiver with the name '%s' does not exist!", id.c_str());
-        return false;
+        LOG_WARNING("A Command-Receiver with the name '%s' does not exist!", std::string(id).c_str());
+        return nullptr;
     }
-    if (!command)
-        return false;
-    return it->second->ExecuteCmd(command);
+    return it->second;
 }
 
 std::string cl_CommandDistributor::ResolveCmdReceiverId(const ICommandReceiver* receiver) const

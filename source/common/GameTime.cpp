@@ -3,16 +3,51 @@
 #include <ctime>
 #include "common/Command.h"
 #include "common/Logger.h"
+#include "common/cl_CommandTable.h"
 #include "common/ScriptSystem.h"
 
 namespace {
 const char* const kDefaultGroup = "default";
 const char* const kReceiverId = "gametime";
+
+// Every command reads the group and the value before its id is looked at.
+struct st_ClockCommand {
+    cl_GameTime& clock;
+    std::string group;
+    float value;
+};
+
+bool SetTimeFlow(st_ClockCommand& c, cl_CommandArgs&)
+{
+    c.clock.SetTimeFlow(c.group, c.value);
+    return true;
+}
+
+bool SetMinCap(st_ClockCommand& c, cl_CommandArgs&)
+{
+    c.clock.SetTimeMinCap(c.group, c.value);
+    return true;
+}
+
+bool SetMaxCap(st_ClockCommand& c, cl_CommandArgs&)
+{
+    c.clock.SetTimeMaxCap(c.group, c.value);
+    return true;
+}
+
+const st_CommandRow<st_ClockCommand> s_Rows[] = {
+    {"SETTIMEFLOW", SetTimeFlow},
+    {"SETMINCAP", SetMinCap},
+    {"SETMAXCAP", SetMaxCap},
+};
+
+// Ids are case-insensitive.
+const cl_CommandTable<st_ClockCommand> s_Commands(kReceiverId, s_Rows, OTHERCMD_UNKNOWN_ERROR, CMDID_UPPER_CASED);
 }  // namespace
 
 cl_GameTime::cl_GameTime()
 {
-    m_Cursor = m_Listeners.end();
+    m_DefaultSlot = InternGroup(kDefaultGroup);
     if (cl_ScriptSystem* scripts = cl_ScriptSystem::GetSingleton())
         m_ReceiverRegistered = scripts->RegisterCmdReceiver(this, kReceiverId);
 }
@@ -25,114 +60,129 @@ cl_GameTime::~cl_GameTime()
     }
     m_CriticalListeners.clear();
     m_Listeners.clear();
-    m_Groups.clear();
+    m_GroupSlots.clear();
+    m_GroupIndex.clear();
 }
 
 bool cl_GameTime::ExecuteCmd(cl_Command* command)
 {
     if (!command)
         return false;
-    std::string id = command->GetId();
-    for (char& c : id)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-
-    std::string group = kDefaultGroup;
-    const cl_Argument* groupArg = command->GetInArgs().GetCount() > 0 ? command->GetInArg(0) : nullptr;
-    if (groupArg && groupArg->GetType() == cl_Argument::TYPE_STRING)
-        group = groupArg->GetString();
+    cl_CommandArgs args(command);
+    st_ClockCommand clock{*this, kDefaultGroup, 1.0f};
+    if (args.Type(0) == cl_Argument::TYPE_STRING)
+        clock.group = args.Str(0);
     else
         LOG_WARNING("A group name is expected as first argument but couldn't be found!");
 
-    float value = 1.0f;
-    const cl_Argument* valueArg = command->GetInArgs().GetCount() > 1 ? command->GetInArg(1) : nullptr;
-    if (!valueArg)
+    if (!args.Has(1))
         LOG_WARNING("A value type is expected as second argument!");
-    else if (valueArg->GetType() == cl_Argument::TYPE_INT)
-        value = static_cast<float>(valueArg->GetInt());
-    else if (valueArg->GetType() == cl_Argument::TYPE_DOUBLE)
-        value = static_cast<float>(valueArg->GetDouble());
+    else if (args.Type(1) == cl_Argument::TYPE_INT)
+        clock.value = static_cast<float>(args.Int(1));
+    else if (args.Type(1) == cl_Argument::TYPE_DOUBLE)
+        clock.value = static_cast<float>(args.Double(1));
     else
         LOG_WARNING("The second argument has to be an int or double value!");
 
-    if (id == "SETTIMEFLOW") {
-        SetTimeFlow(group, value);
-        return true;
-    }
-    if (id == "SETMINCAP") {
-        SetTimeMinCap(group, value);
-        return true;
-    }
-    if (id == "SETMAXCAP") {
-        SetTimeMaxCap(group, value);
-        return true;
-    }
-    LOG_ERROR("Received unknown Cmd '%s'!", id.c_str());
-    return false;
+    return s_Commands.Execute(clock, command);
+}
+
+int cl_GameTime::InternGroup(const std::string& group)
+{
+    auto it = m_GroupIndex.find(group);
+    if (it != m_GroupIndex.end())
+        return it->second;
+    const int slot = static_cast<int>(m_GroupSlots.size());
+    m_GroupSlots.emplace_back();
+    m_GroupSlots.back().name = group;
+    m_GroupIndex.emplace(group, slot);
+    return slot;
 }
 
 cl_GameTime::st_TimeListenerGroupEntry& cl_GameTime::GetOrCreateGroup(const std::string& group)
 {
-    // operator[] creates a record with flow 1 and no limits.
-    return m_Groups[group];
+    st_GroupSlot& slot = m_GroupSlots[InternGroup(group)];
+    if (!slot.exists) {
+        // A new record has flow 1 and no limits.
+        slot.values = st_TimeListenerGroupEntry();
+        slot.exists = true;
+    }
+    return slot.values;
+}
+
+const cl_GameTime::st_TimeListenerGroupEntry& cl_GameTime::LookupGroup(int slot)
+{
+    const st_GroupSlot& own = m_GroupSlots[slot];
+    if (own.exists)
+        return own.values;
+    st_GroupSlot& fallback = m_GroupSlots[m_DefaultSlot];
+    if (!fallback.exists) {
+        fallback.values = st_TimeListenerGroupEntry();
+        fallback.exists = true;
+    }
+    return fallback.values;
 }
 
 const cl_GameTime::st_TimeListenerGroupEntry& cl_GameTime::LookupGroup(const std::string& group)
 {
-    auto it = m_Groups.find(group);
-    if (it != m_Groups.end())
-        return it->second;
-    return m_Groups[kDefaultGroup];
+    // Looking a name up must not intern it: unknown names simply follow "default".
+    auto it = m_GroupIndex.find(group);
+    return LookupGroup(it == m_GroupIndex.end() ? m_DefaultSlot : it->second);
 }
 
-cl_GameTime::ListenerMap::iterator cl_GameTime::FindListener(IGameTimeListener* listener)
+size_t cl_GameTime::FindListener(IGameTimeListener* listener) const
 {
-    for (auto it = m_Listeners.begin(); it != m_Listeners.end(); ++it)
-        if (it->second.listener == listener)
-            return it;
-    return m_Listeners.end();
+    for (size_t i = 0; i < m_Listeners.size(); ++i)
+        if (m_Listeners[i].listener == listener)
+            return i;
+    return m_Listeners.size();
 }
 
-void cl_GameTime::EraseEntry(ListenerMap::iterator it)
+void cl_GameTime::EraseEntry(size_t index)
 {
-    // Keep a running dispatch valid: if the entry due next goes away, the one after it is due.
-    if (m_Dispatching && it == m_Cursor)
-        ++m_Cursor;
-    m_Listeners.erase(it);
+    // Keep a running dispatch on the entry due next: removing one before it shifts it down;
+    // removing the entry due next makes the one after it due.
+    if (m_Dispatching && index < m_Cursor)
+        --m_Cursor;
+    m_Listeners.erase(m_Listeners.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
 void cl_GameTime::RegisterListener(IGameTimeListener* listener, const std::string& group, int priority)
 {
     if (!listener)
         return;
-    auto existing = FindListener(listener);
-    if (existing != m_Listeners.end())
+    const size_t existing = FindListener(listener);
+    if (existing != m_Listeners.size())
         EraseEntry(existing);
     st_TimeListenerEntry entry;
     entry.listener = listener;
-    entry.group = group;
-    // multimap inserts behind equal keys, so equal priorities keep registration order. During a
-    // dispatch the new entry is reached only when it lies behind the entry due next.
-    m_Listeners.insert(std::make_pair(priority, entry));
+    entry.group = InternGroup(group);
+    entry.priority = priority;
+    // Behind every entry of equal priority, so they keep registration order.
+    auto at = std::upper_bound(m_Listeners.begin(), m_Listeners.end(), priority,
+                               [](int p, const st_TimeListenerEntry& e) { return p < e.priority; });
+    const size_t index = static_cast<size_t>(at - m_Listeners.begin());
+    // During a dispatch an entry placed at or before the one due next waits for the next frame;
+    // one placed behind it runs in this frame.
+    if (m_Dispatching && index <= m_Cursor)
+        ++m_Cursor;
+    m_Listeners.insert(at, entry);
 }
 
 bool cl_GameTime::UnregisterListener(IGameTimeListener* listener)
 {
     if (!listener)
         return false;
-    auto it = FindListener(listener);
-    if (it == m_Listeners.end())
+    const size_t index = FindListener(listener);
+    if (index == m_Listeners.size())
         return false;
-    EraseEntry(it);
+    EraseEntry(index);
     return true;
 }
 
 bool cl_GameTime::IsRegistered(IGameTimeListener* listener) const
 {
-    for (const auto& entry : m_Listeners)
-        if (entry.second.listener == listener)
-            return true;
-    return false;
+    return FindListener(listener) != m_Listeners.size();
 }
 
 void cl_GameTime::RegisterCriticalListener(IGameTimeListener* listener)
@@ -172,7 +222,9 @@ float cl_GameTime::ApplyCap(const std::string& group, float step)
 
 void cl_GameTime::Clear(const std::string& group)
 {
-    m_Groups.erase(group);
+    auto it = m_GroupIndex.find(group);
+    if (it != m_GroupIndex.end())
+        m_GroupSlots[it->second].exists = false;
 }
 
 void cl_GameTime::TriggerUpdates(float dt)
@@ -181,15 +233,19 @@ void cl_GameTime::TriggerUpdates(float dt)
     m_PlayedTime += dt;
 
     m_Dispatching = true;
-    m_Cursor = m_Listeners.begin();
-    while (m_Cursor != m_Listeners.end()) {
-        IGameTimeListener* listener = m_Cursor->second.listener;
-        const std::string group = m_Cursor->second.group;
-        // Move on before calling: the listener may unregister itself or others.
+    m_Cursor = 0;
+    while (m_Cursor < m_Listeners.size()) {
+        const st_TimeListenerEntry& entry = m_Listeners[m_Cursor];
+        IGameTimeListener* listener = entry.listener;
+        // Move on before calling: the listener may register or unregister itself or others.
+        const st_TimeListenerGroupEntry& group = LookupGroup(entry.group);
         ++m_Cursor;
 
-        float step = dt * LookupGroup(group).flow;
-        step = ApplyCap(group, step);
+        float step = dt * group.flow;
+        if (group.maxStep >= 0.0f)
+            step = std::min(step, group.maxStep);
+        if (group.minStep >= 0.0f)
+            step = std::max(step, group.minStep);
         listener->Update(step);
     }
     m_Dispatching = false;

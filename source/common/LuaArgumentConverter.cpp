@@ -19,8 +19,10 @@ int AbsIndex(lua_State* L, int index)
 void NumberToArgument(double d, cl_Argument& arg)
 {
     // Whole numbers become ints, unless they would not fit: then the exact
-    // value is kept as a double instead of a wrapped int.
-    if (d == std::floor(d) && d >= static_cast<double>(INT_MIN) && d <= static_cast<double>(INT_MAX))
+    // value is kept as a double instead of a wrapped int. (Within the int range
+    // truncation leaves exactly the whole numbers unchanged; NaN fails the range test.)
+    if (d >= static_cast<double>(INT_MIN) && d <= static_cast<double>(INT_MAX) &&
+        static_cast<double>(static_cast<int>(d)) == d)
         arg.SetInt(static_cast<int>(d));
     else
         arg.SetDouble(d);
@@ -35,20 +37,43 @@ bool IsOnPath(const std::vector<const void*>& path, const void* table)
     return false;
 }
 
+// Lua reads a string as a number with strtod: after blanks and a sign there must be a
+// digit, a decimal point, or the start of "inf" or "nan". Text that begins with any
+// other letter can never be one, which spares the conversion for the usual ids.
+bool CannotBeNumber(const char* text)
+{
+    const char c = text[0];
+    const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    return letter && c != 'i' && c != 'I' && c != 'n' && c != 'N';
+}
+
+// Lua strings may hold zero bytes; the argument keeps the text up to the first.
+size_t TextLength(const char* text, size_t length)
+{
+    for (size_t i = 0; i < length; ++i)
+        if (text[i] == '\0')
+            return i;
+    return length;
+}
+
 bool ToArgument(lua_State* L, int index, cl_Argument& arg, std::vector<const void*>& path)
 {
     index = AbsIndex(L, index);
     int type = lua_type(L, index);
-    if (type == LUA_TNUMBER || (type == LUA_TSTRING && lua_isnumber(L, index))) {
+    if (type == LUA_TSTRING) {
+        size_t length = 0;
+        const char* text = lua_tolstring(L, index, &length);
+        if (CannotBeNumber(text) || !lua_isnumber(L, index)) {
+            arg.SetString(text, TextLength(text, length));
+            return true;
+        }
+    }
+    if (type == LUA_TNUMBER || type == LUA_TSTRING) {
         NumberToArgument(lua_tonumber(L, index), arg);
         return true;
     }
     if (type == LUA_TBOOLEAN) {
         arg.SetBool(lua_toboolean(L, index) != 0);
-        return true;
-    }
-    if (type == LUA_TSTRING) {
-        arg.SetString(lua_tostring(L, index));
         return true;
     }
     if (type != LUA_TTABLE)
@@ -121,7 +146,7 @@ bool ToLua(lua_State* L, const cl_Argument& arg, int depth)
         lua_pushnumber(L, arg.GetDouble());
         return true;
     case cl_Argument::TYPE_STRING: {
-        std::string text = arg.GetString();
+        const std::string& text = arg.GetString();
         lua_pushlstring(L, text.data(), text.size());
         return true;
     }
@@ -180,4 +205,12 @@ bool LuaArgumentConverter::ArgumentToLua(lua_State* L, const cl_Argument& arg)
     if (!L)
         return false;
     return ToLua(L, arg, 0);
+}
+
+const char* LuaArgumentConverter::ToText(lua_State* L, int index, size_t& length)
+{
+    length = 0;
+    const char* text = L ? lua_tolstring(L, index, &length) : nullptr;
+    length = text ? TextLength(text, length) : 0;
+    return text;
 }

@@ -1,6 +1,7 @@
 #include "common/LuaCommandReceiver.h"
 #include "common/Command.h"
 #include "common/Logger.h"
+#include "common/cl_CommandTable.h"
 #include "common/ScriptSystem.h"
 
 namespace {
@@ -21,6 +22,9 @@ void Unregister(cl_LuaCommandReceiver* receiver, const std::string& id)
     if (system && system->ResolveCmdReceiverId(receiver) == id)
         system->UnRegisterCmdReceiver(id);
 }
+
+// No commands: every one is only logged.
+const cl_CommandTable<cl_LuaCommandReceiver> s_Commands("root", OTHERCMD_RECEIPT_LOGGED);
 
 } // namespace
 
@@ -44,6 +48,5 @@ void cl_LuaCommandReceiver::SetReceiverId(const std::string& id)
 
 bool cl_LuaCommandReceiver::ExecuteCmd(cl_Command* command)
 {
-    LOG_INFO("Receiver '%s' received the command '%s'.", m_Id.c_str(), command ? command->GetId().c_str() : "");
-    return true;
+    return s_Commands.Execute(*this, command, m_Id.c_str());
 }

@@ -1,4 +1,5 @@
 #include "common/LuaXmlConverter.h"
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -24,11 +25,11 @@ const char* const kEncodedKeyElement = "entry";
 
 std::string FormatNumber(double value)
 {
-    char buffer[400];
-    auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, 6);
+    std::array<char, 400> buffer;
+    auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed, 6);
     if (result.ec != std::errc())
         return "0.000000";
-    return std::string(buffer, result.ptr);
+    return std::string(buffer.data(), result.ptr);
 }
 
 double ParseNumber(const char* text)

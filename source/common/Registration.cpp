@@ -1,5 +1,4 @@
 #include "common/Registration.h"
-#include "assets/cl_GameState.h"
 #include "common/GameTime.h"
 #include "common/ScriptSystem.h"
 #include "common/cl_RuvodataLoader.h"
@@ -26,18 +25,6 @@ void UnregisterClockListenerIfAny(IGameTimeListener* listener)
 {
     if (cl_GameTime* clock = cl_GameTime::GetSingleton())
         clock->UnregisterListener(listener);
-}
-
-void RegisterGameStateListenerIfAny(IGameStateListener* listener)
-{
-    if (cl_GameState* state = cl_GameState::GetSingleton())
-        state->RegisterListener(listener);
-}
-
-void UnregisterGameStateListenerIfAny(IGameStateListener* listener)
-{
-    if (cl_GameState* state = cl_GameState::GetSingleton())
-        state->UnregisterListener(listener);
 }
 
 void RegisterDataParserIfAny(const std::string& elementName, IRuvodataParser* parser)

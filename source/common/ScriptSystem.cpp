@@ -3,6 +3,7 @@
 #include <exception>
 #include <lua.hpp>
 #include "common/Command.h"
+#include "common/Interfaces/ICommandReceiver.h"
 #include "common/Logger.h"
 #include "common/LuaArgumentConverter.h"
 #include "common/LuaXmlConverter.h"
@@ -69,6 +70,8 @@ bool cl_LuaScriptSystem::Stop()
         return false;
     lua_close(m_L);
     m_L = nullptr;
+    m_ChunkCache = st_ChunkCache();
+    m_ExpressionCache = st_ChunkCache();
     return true;
 }
 
@@ -103,13 +106,100 @@ bool cl_LuaScriptSystem::ExecuteChunk(const std::string& script, const std::stri
     if (!m_L)
         return false;
     int top = lua_gettop(m_L);
+    if (!PushCompiledChunk(script, chunkName))
+        return false;
+    return RunLoadedChunk(top, results);
+}
+
+// Conditions and scripts are short texts run again and again; each distinct text is compiled
+// once and kept in a registry table keyed by the text. Texts that fail to compile are not kept,
+// so their error is reported every time, as before.
+bool cl_LuaScriptSystem::PushCompiledChunk(const std::string& script, const std::string& chunkName)
+{
+    // Only chunks named by their own text are kept: the name is part of the compiled function.
+    if (&chunkName == &script || chunkName == script)
+        return PushCachedChunk(m_ChunkCache, "", script);
     if (luaL_loadbuffer(m_L, script.data(), script.size(), chunkName.c_str()) != 0) {
         const char* message = lua_tostring(m_L, -1);
         LOG_ERROR("%s", message ? message : "Lua load error");
+        lua_pop(m_L, 1);
+        return false;
+    }
+    return true;
+}
+
+// Pushes the compiled chunk of prefix + text (named by that whole text), looked up in the cache
+// under the text alone.
+bool cl_LuaScriptSystem::PushCachedChunk(st_ChunkCache& cache, const char* prefix, const std::string& text)
+{
+    if (cache.ref == LUA_NOREF || cache.count >= kMaxCachedChunks) {
+        // A game that builds texts on the fly must not grow the cache without end.
+        if (cache.ref != LUA_NOREF)
+            luaL_unref(m_L, LUA_REGISTRYINDEX, cache.ref);
+        lua_newtable(m_L);
+        cache.ref = luaL_ref(m_L, LUA_REGISTRYINDEX);
+        cache.count = 0;
+    }
+    lua_rawgeti(m_L, LUA_REGISTRYINDEX, cache.ref);
+    lua_pushlstring(m_L, text.data(), text.size());
+    lua_rawget(m_L, -2);
+    if (lua_isfunction(m_L, -1)) {
+        lua_remove(m_L, -2);
+        // A fresh chunk runs in the globals; a script may have moved its own environment.
+        lua_pushvalue(m_L, LUA_GLOBALSINDEX);
+        lua_setfenv(m_L, -2);
+        return true;
+    }
+    lua_pop(m_L, 2);
+
+    const std::string script = *prefix ? prefix + text : text;
+    if (luaL_loadbuffer(m_L, script.data(), script.size(), script.c_str()) != 0) {
+        const char* message = lua_tostring(m_L, -1);
+        LOG_ERROR("%s", message ? message : "Lua load error");
+        lua_pop(m_L, 1);
+        return false;
+    }
+    lua_rawgeti(m_L, LUA_REGISTRYINDEX, cache.ref);
+    lua_pushlstring(m_L, text.data(), text.size());
+    lua_pushvalue(m_L, -3);
+    lua_rawset(m_L, -3);
+    lua_pop(m_L, 1);
+    ++cache.count;
+    return true;
+}
+
+bool cl_LuaScriptSystem::EvaluateFirstBool(const std::string& expression, bool& value)
+{
+    if (!m_L)
+        return false;
+    const int top = lua_gettop(m_L);
+    if (!PushCachedChunk(m_ExpressionCache, "return ", expression)) {
         lua_settop(m_L, top);
         return false;
     }
-    return RunLoadedChunk(top, results);
+    if (lua_pcall(m_L, 0, LUA_MULTRET, 0) != 0) {
+        const char* message = lua_tostring(m_L, -1);
+        LOG_ERROR("%s", message ? message : "Lua error (no message)");
+        lua_settop(m_L, top);
+        return false;
+    }
+    // The results as ExecuteString lists them, last first, up to the first it cannot convert.
+    bool found = false;
+    const int count = lua_gettop(m_L) - top;
+    for (int i = 1; i <= count; ++i) {
+        const int index = top + count - i + 1;
+        const int type = lua_type(m_L, index);
+        if (type != LUA_TNUMBER && type != LUA_TBOOLEAN && type != LUA_TSTRING && type != LUA_TTABLE) {
+            LOG_ERROR("Execute String failed. Couldn't handle result %i!", i);
+            break;
+        }
+        if (!found && type == LUA_TBOOLEAN) {
+            found = true;
+            value = lua_toboolean(m_L, index) != 0;
+        }
+    }
+    lua_settop(m_L, top);
+    return found;
 }
 
 // Runs the chunk on top of the stack (above baseTop) in protected mode and
@@ -182,55 +272,81 @@ bool cl_LuaScriptSystem::SetGlobal(const std::string& name, const cl_Argument& v
 int cl_LuaScriptSystem::LuaSendCmd(lua_State* L)
 {
     cl_LuaScriptSystem* system = SystemFromUpvalue(L);
-    int argc = lua_gettop(L);
-    if (argc < 2) {
+    if (lua_gettop(L) < 2) {
         LOG_ERROR("'sendcmd' failed. Not enough arguments!");
         lua_settop(L, 0);
         return 0;
     }
-    if (!lua_isstring(L, 1) || !lua_isstring(L, 2)) {
+    // A receiver may run scripts that call sendcmd in turn: each depth has its own command.
+    std::vector<std::unique_ptr<cl_Command>>& commands = system->m_SendCmdCommands;
+    if (commands.size() <= system->m_SendCmdDepth)
+        commands.emplace_back(new cl_Command);
+    cl_Command& command = *commands[system->m_SendCmdDepth];
+    ++system->m_SendCmdDepth;
+    struct DepthGuard {
+        size_t& depth;
+        ~DepthGuard() { --depth; }
+    } guard{system->m_SendCmdDepth};
+    return system->SendCmdFromLua(L, command);
+}
+
+int cl_LuaScriptSystem::SendCmdFromLua(lua_State* L, cl_Command& command)
+{
+    const int argc = lua_gettop(L);
+    size_t receiverLength = 0;
+    size_t idLength = 0;
+    const char* receiverId = LuaArgumentConverter::ToText(L, 1, receiverLength);
+    const char* commandId = LuaArgumentConverter::ToText(L, 2, idLength);
+    if (!receiverId || !commandId) {
         LOG_ERROR("'sendcmd' failed. Receiver id and command id must be strings!");
         lua_settop(L, 0);
         return 0;
     }
-    std::string receiverId = lua_tostring(L, 1);
-    bool sent = false;
-    int outCount = 0;
-    {
-        cl_Command command(lua_tostring(L, 2));
-        for (int i = 3; i <= argc; ++i) {
-            if (!LuaArgumentConverter::LuaToArgument(L, i, *command.GetInArg(-1))) {
-                LOG_ERROR("'sendcmd' failed. Couldn't handle argument %i!", i);
-                lua_settop(L, 0);
-                return 0;
-            }
-        }
-        lua_settop(L, 0);
-
-        // A receiver may run scripts in turn; our arguments are off the stack.
-        try {
-            system->SendCmd(receiverId, &command);
-        } catch (const std::exception& e) {
-            LOG_ERROR("'sendcmd' failed. Receiver '%s' threw on '%s': %s", receiverId.c_str(),
-                      command.GetId().c_str(), e.what());
+    command.SetId(commandId, idLength);
+    command.GetOutArgs().Clear();
+    // The in-arguments of the last call at this depth are overwritten, keeping their storage.
+    cl_ArgList& in = command.GetInArgs();
+    in.Truncate(argc - 2);
+    for (int i = 3; i <= argc; ++i) {
+        cl_Argument* arg = i - 3 < in.GetCount() ? in.Get(i - 3) : in.Get(-1);
+        if (!LuaArgumentConverter::LuaToArgument(L, i, *arg)) {
+            LOG_ERROR("'sendcmd' failed. Couldn't handle argument %i!", i);
+            lua_settop(L, 0);
             return 0;
-        } catch (...) {
-            LOG_ERROR("'sendcmd' failed. Receiver '%s' threw on '%s'.", receiverId.c_str(), command.GetId().c_str());
-            return 0;
-        }
-        sent = true;
-
-        int base = lua_gettop(L);
-        outCount = command.GetOutArgs().GetCount();
-        for (int i = 0; i < outCount; ++i) {
-            if (!LuaArgumentConverter::ArgumentToLua(L, *command.GetOutArg(i))) {
-                LOG_ERROR("'sendcmd' failed. Couldn't return value %i!", i + 1);
-                lua_settop(L, base);
-                return 0;
-            }
         }
     }
-    return sent ? outCount : 0;
+    // Found while the id is still on the stack; an unknown id gives its warning and no results.
+    ICommandReceiver* receiver = GetCmdReceiver(std::string_view(receiverId, receiverLength));
+    lua_settop(L, 0);
+    if (!receiver)
+        return 0;
+
+    // A receiver may run scripts in turn; our arguments are off the stack.
+    try {
+        receiver->ExecuteCmd(&command);
+    } catch (const std::exception& e) {
+        LOG_ERROR("'sendcmd' failed. Receiver '%s' threw on '%s': %s", ResolveCmdReceiverId(receiver).c_str(),
+                  command.GetId().c_str(), e.what());
+        return 0;
+    } catch (...) {
+        LOG_ERROR("'sendcmd' failed. Receiver '%s' threw on '%s'.", ResolveCmdReceiverId(receiver).c_str(),
+                  command.GetId().c_str());
+        return 0;
+    }
+
+    const int base = lua_gettop(L);
+    const int outCount = command.GetOutArgs().GetCount();
+    for (int i = 0; i < outCount; ++i) {
+        if (!LuaArgumentConverter::ArgumentToLua(L, *command.GetOutArg(i))) {
+            LOG_ERROR("'sendcmd' failed. Couldn't return value %i!", i + 1);
+            lua_settop(L, base);
+            command.GetOutArgs().Clear();
+            return 0;
+        }
+    }
+    // Results may be large tables: they are not kept until the next call.
+    command.GetOutArgs().Clear();
+    return outCount;
 }
 
 int cl_LuaScriptSystem::LuaExecute(lua_State* L)

@@ -1,5 +1,11 @@
 #include "common/ValueSourceManager.h"
 #include "common/Registration.h"
+#include "common/cl_CommandTable.h"
+
+namespace {
+// No command is carried out yet; each one says so.
+const cl_CommandTable<cl_ValueSourceManager> s_Commands("valuemanager", OTHERCMD_NOT_BUILT_YET);
+} // namespace
 
 cl_ValueSourceManager::cl_ValueSourceManager()
 {
@@ -17,5 +23,5 @@ void cl_ValueSourceManager::Update(float dt) {}
 
 bool cl_ValueSourceManager::ExecuteCmd(cl_Command* command)
 {
-    return false;
+    return s_Commands.Execute(*this, command);
 }

@@ -1,6 +1,9 @@
 #include "common/cl_Config.h"
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
+#include <system_error>
+#include <vector>
 #include <OgreRoot.h>
 #include <OgreStringConverter.h>
 #include <tinyxml.h>
@@ -34,6 +37,20 @@ bool IsValidKey(const std::string& key)
     return true;
 }
 
+// TinyXML would read a folder as a file of absurd size; only regular files are parsed.
+bool LoadRegularFile(TiXmlDocument& document, const std::string& file)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) {
+        if (std::filesystem::exists(file, error))
+            LOG_ERROR("Preferences '%s' are not a file; ignored.", file.c_str());
+        document.Clear();
+        document.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
+        return false;
+    }
+    return document.LoadFile(file.c_str());
+}
+
 std::string Standardised(const std::string& path)
 {
     return Ogre::StringUtil::standardisePath(path);
@@ -61,14 +78,16 @@ void cl_Config::NotifyChanges(TiXmlElement* oldRoot, TiXmlElement* newRoot)
 {
     if (!newRoot)
         return;
-    // Copy: a listener may add or remove listeners while being told.
-    const auto listeners = m_Listeners;
-    for (const auto& keyAndList : listeners) {
-        const std::string newValue = TextOf(newRoot, keyAndList.first);
-        if (newValue == TextOf(oldRoot, keyAndList.first))
+    // Keys registered while the listeners are told wait for the next change.
+    std::vector<std::string> keys;
+    for (const auto& keyAndList : m_Listeners)
+        keys.push_back(keyAndList.first);
+    for (const std::string& key : keys) {
+        const std::string newValue = TextOf(newRoot, key);
+        if (newValue == TextOf(oldRoot, key))
             continue;
-        for (IPreferenceListener* listener : keyAndList.second)
-            listener->OnPreferenceChanged(keyAndList.first, newValue, false);
+        m_Listeners[key].Notify(
+            [&](IPreferenceListener* listener) { listener->OnPreferenceChanged(key, newValue, false); });
     }
 }
 
@@ -85,7 +104,7 @@ bool cl_Config::Load(const std::string& fileName)
     // to the shipped defaults.
     for (const std::string& file : {userFile, appFile}) {
         m_Document->Clear();
-        if (!m_Document->LoadFile(file.c_str())) {
+        if (!LoadRegularFile(*m_Document, file)) {
             if (m_Document->ErrorId() != TiXmlBase::TIXML_ERROR_OPENING_FILE)
                 LOG_ERROR("Preferences '%s' cannot be read: %s (row %i).", file.c_str(), m_Document->ErrorDesc(),
                           m_Document->ErrorRow());
@@ -112,7 +131,7 @@ bool cl_Config::Save()
 
     TiXmlDocument onDisk;
     TiXmlElement* oldRoot = nullptr;
-    if (onDisk.LoadFile(userFile.c_str()))
+    if (!m_FileName.empty() && LoadRegularFile(onDisk, userFile))
         oldRoot = onDisk.FirstChildElement(kRootName);
     NotifyChanges(oldRoot, m_Root);
 
@@ -130,9 +149,11 @@ bool cl_Config::Save()
     else {
         written = m_Document->SaveFile(userFile.c_str());
         if (!written)
-            LOG_ERROR("Preferences cannot be written to '%s'.", userFile.c_str());
+            LOG_ERROR("Preferences cannot be written to '%s'; they stay unsaved.", userFile.c_str());
     }
-    m_Unsaved = false;
+    // Only what reached the disk counts as saved; the player may still retry.
+    if (written)
+        m_Unsaved = false;
     return written;
 }
 
@@ -170,28 +191,23 @@ void cl_Config::SetValue(const std::string& key, const std::string& value)
     }
 
     auto it = m_Listeners.find(key);
-    if (it != m_Listeners.end()) {
-        const std::list<IPreferenceListener*> listeners = it->second;
-        for (IPreferenceListener* listener : listeners)
-            listener->OnPreferenceChanged(key, value, true);
-    }
+    if (it != m_Listeners.end())
+        it->second.Notify([&](IPreferenceListener* listener) { listener->OnPreferenceChanged(key, value, true); });
     m_Unsaved = true;
 }
 
 void cl_Config::AddListener(const std::string& key, IPreferenceListener* listener)
 {
     if (listener)
-        m_Listeners[key].push_back(listener);
+        m_Listeners[key].Add(listener);
 }
 
 void cl_Config::RemoveListener(const std::string& key, IPreferenceListener* listener)
 {
+    // An emptied list stays: a notification may still be walking it.
     auto it = m_Listeners.find(key);
-    if (it == m_Listeners.end())
-        return;
-    it->second.remove(listener);
-    if (it->second.empty())
-        m_Listeners.erase(it);
+    if (it != m_Listeners.end())
+        it->second.Remove(listener);
 }
 
 std::string cl_Config::GetUserDataPath(const std::string& subPath) const

@@ -4,22 +4,6 @@
 #include "common/CommonIncludes.h"
 #include "common/Logger.h"
 #include "common/cl_Localizer.h"
-#include "common/Argument.h"
-#include "common/ScriptSystem.h"
-#include "common/cl_Config.h"
-#include "BaseApplication.h"
-#include "RuvoApp.h"
-#include "assets/cl_GameState.h"
-#include "assets/cl_PoolManager.h"
-#include "assets/cl_SpokentextAsset.h"
-#include "GUI/cl_GUISystem.h"
-#include "GUI/cl_IngameMenu.h"
-#include "GUI/cl_PartyGui.h"
-#include "graphics/cl_CharacterManager.h"
-#include "graphics/cl_ItemManager.h"
-#include "graphics/cl_ChapterLoadingScreen.h"
-#include "graphics/cl_SceneManager.h"
-#include "graphics/particlekit/ParticleKit.h"
 
 namespace {
 
@@ -50,143 +34,42 @@ void OgreLog(const std::string& message)
         log->logMessage(message);
 }
 
-// The engine's own environment: reaches the other singletons of the application.
-// Every singleton may be missing (tools and tests run without the application).
-class cl_EngineChapterEnvironment : public IChapterEnvironment {
+// Without an installed environment chapter switching touches nothing outside the loader.
+class cl_NoChapterEnvironment : public IChapterEnvironment {
 public:
-    void HideMouse() override
-    {
-        if (cl_IngameMenu* hud = Hud())
-            if (!hud->IsHWCursor())
-                hud->HideMouse();
-    }
-    void ShowMouse() override
-    {
-        if (cl_IngameMenu* hud = Hud())
-            if (!hud->IsHWCursor())
-                hud->ShowMouse();
-    }
-    void SetCamera(Ogre::Camera* camera) override
-    {
-        if (RuvoApp* app = App())
-            app->SetCamera(camera);
-    }
-    void RestoreCamera() override
-    {
-        if (RuvoApp* app = App())
-            app->RestoreCamera();
-    }
-    void HidePartyPanel() override
-    {
-        if (cl_GUISystem* gui = cl_GUISystem::GetSingleton())
-            gui->GetPartyGui()->SetActive(false);
-    }
-    void StartLoadingScreen(Ogre::SceneManager* sceneManager, const std::string& title, const std::string& subtitle,
-                            const std::string& illustration) override
-    {
-        m_Screen.reset(new cl_ChapterLoadingScreen(sceneManager, title, subtitle, illustration));
-        RuvoApp* app = App();
-        if (app && app->GetWindow())
-            m_Screen->Start(app->GetWindow(), 2, 2, 0.5f, 1);
-    }
-    void FinishLoadingScreen() override
-    {
-        if (m_Screen)
-            m_Screen->Finish();
-        m_Screen.reset();
-    }
-    void LoadGameStateChapter(const std::string& commonFolder, const std::string& chapterFolder) override
-    {
-        if (cl_GameState* state = cl_GameState::GetSingleton())
-            state->LoadChapter(commonFolder, chapterFolder, m_Screen.get());
-    }
-    void UnloadGameState() override
-    {
-        if (cl_GameState* state = cl_GameState::GetSingleton())
-            state->UnloadGameState();
-    }
-    void LoadAllCharacters() override
-    {
-        if (cl_CharacterManager* characters = cl_CharacterManager::GetSingleton())
-            characters->LoadAllCharacters();
-    }
-    void UnloadAllCharacters() override
-    {
-        if (cl_CharacterManager* characters = cl_CharacterManager::GetSingleton())
-            characters->UnloadAllCharacters();
-    }
-    void UnloadAllItems() override
-    {
-        if (cl_ItemManager* items = cl_ItemManager::GetSingleton())
-            items->UnloadAllItems();
-    }
-    void ReleaseCurrentScene() override
-    {
-        if (cl_SceneManager* scenes = cl_SceneManager::GetSingleton())
-            scenes->ReleaseCurrentScene();
-    }
-    void DestroyParticleTemplates() override
-    {
-        ParticleKit::ParticleSystemManager::getSingleton().destroyAllParticleSystemTemplates();
-    }
-    void SetLeafId(const std::string& spokenTextId, const std::string& leafId) override
-    {
-        cl_PoolManager* pools = cl_PoolManager::GetSingleton();
-        if (pools && pools->GetSpokentextPool()) {
-            pools->GetSpokentextPool()->SetLeafId(spokenTextId, leafId);
-        } else if (!m_NoPoolReported) {
-            LOG_ERROR("No spoken-text pool: the chapter's leaf ids are dropped.");
-            m_NoPoolReported = true;
-        }
-    }
-    std::string RunStartSceneScript(const std::string& script) override
-    {
-        cl_ScriptSystem* scripts = cl_ScriptSystem::GetSingleton();
-        if (!scripts)
-            return std::string();
-        cl_ArgList results;
-        scripts->ExecuteString(script, results);
-        for (int i = 0; i < results.GetCount(); ++i) {
-            const cl_Argument* result = results.Get(i);
-            if (result && result->GetType() == cl_Argument::TYPE_STRING)
-                return result->GetString();
-        }
-        return std::string();
-    }
-    std::string GetPreference(const std::string& key) override
-    {
-        cl_Config* config = cl_Config::GetSingleton();
-        return config ? config->GetValue(key) : std::string();
-    }
-    std::string GetGameDataPath() override
-    {
-        cl_Config* config = cl_Config::GetSingleton();
-        return config ? config->GetGameDataPath() : std::string();
-    }
-    std::string GetRuvpDataPath() override
-    {
-        cl_Config* config = cl_Config::GetSingleton();
-        return config ? config->GetRuvpDataPath() : std::string();
-    }
-
-private:
-    static cl_IngameMenu* Hud()
-    {
-        cl_GUISystem* gui = cl_GUISystem::GetSingleton();
-        return gui ? gui->GetIngameMenu() : nullptr;
-    }
-    static RuvoApp* App() { return static_cast<RuvoApp*>(BaseApplication::getSingletonPtr()); }
-
-    std::unique_ptr<cl_LoadingScreen> m_Screen;
-    bool m_NoPoolReported = false;
+    void HideMouse() override {}
+    void ShowMouse() override {}
+    void SetCamera(Ogre::Camera*) override {}
+    void RestoreCamera() override {}
+    void HidePartyPanel() override {}
+    void StartLoadingScreen(Ogre::SceneManager*, const std::string&, const std::string&,
+                            const std::string&) override {}
+    void FinishLoadingScreen() override {}
+    void LoadGameStateChapter(const std::string&, const std::string&) override {}
+    void UnloadGameState() override {}
+    void LoadAllCharacters() override {}
+    void UnloadAllCharacters() override {}
+    void UnloadAllItems() override {}
+    void ReleaseCurrentScene() override {}
+    void DestroyParticleTemplates() override {}
+    void SetLeafId(const std::string&, const std::string&) override {}
+    std::string RunStartSceneScript(const std::string&) override { return std::string(); }
+    std::string GetPreference(const std::string&) override { return std::string(); }
+    std::string GetGameDataPath() override { return std::string(); }
+    std::string GetRuvpDataPath() override { return std::string(); }
 };
+
+IChapterEnvironment& Environment()
+{
+    static cl_NoChapterEnvironment none;
+    IChapterEnvironment* installed = cl_Seam<IChapterEnvironment>::Get();
+    return installed ? *installed : none;
+}
 
 } // namespace
 
 cl_RuvodataLoader::cl_RuvodataLoader()
-    : m_DefaultEnvironment(new cl_EngineChapterEnvironment())
 {
-    m_Environment = m_DefaultEnvironment.get();
     m_ScriptPatterns.push_back("*.rvd");
     AddParser("chapterdata", this);
 }
@@ -381,7 +264,7 @@ std::string cl_RuvodataLoader::GetCurrentRuvpdataPath()
     auto it = m_Chapters.find(m_CurrentChapter);
     if (it == m_Chapters.end())
         return std::string();
-    return m_Environment->GetRuvpDataPath() + it->second.m_Ruvpdata;
+    return Environment().GetRuvpDataPath() + it->second.m_Ruvpdata;
 }
 
 std::string cl_RuvodataLoader::GetStartScene()
@@ -391,7 +274,7 @@ std::string cl_RuvodataLoader::GetStartScene()
         return std::string();
     if (!it->second.m_StartSceneIsScript)
         return it->second.m_StartScene;
-    return m_Environment->RunStartSceneScript(it->second.m_StartScene);
+    return Environment().RunStartSceneScript(it->second.m_StartScene);
 }
 
 bool cl_RuvodataLoader::EnsureChapter(const std::string& id, bool force)
@@ -404,7 +287,7 @@ bool cl_RuvodataLoader::EnsureChapter(const std::string& id, bool force)
     }
     UnloadChapter(m_CurrentChapter);
     m_CurrentChapter = id;
-    m_Environment->UnloadGameState();
+    Environment().UnloadGameState();
     return LoadChapter(id);
 }
 
@@ -414,7 +297,7 @@ void cl_RuvodataLoader::GameOver()
         return;
     UnloadChapter(m_CurrentChapter);
     m_CurrentChapter.clear();
-    m_Environment->UnloadGameState();
+    Environment().UnloadGameState();
 }
 
 void cl_RuvodataLoader::CreateChapterGroup(const std::string& group,
@@ -469,7 +352,7 @@ bool cl_RuvodataLoader::LoadChapter(const std::string& id)
     }
     const st_ChapterData chapter = it->second;
 
-    m_Environment->HideMouse();
+    Environment().HideMouse();
     OgreLog("LoadChapter");
 
     if (root->hasSceneManager("loading_screen"))
@@ -486,23 +369,23 @@ bool cl_RuvodataLoader::LoadChapter(const std::string& id)
         cameraNode->setPosition(0.0f, 0.0f, 1.0f);
         cameraNode->lookAt(Ogre::Vector3::ZERO, Ogre::Node::TS_WORLD);
         camera->setNearClipDistance(5.0f);
-        m_Environment->SetCamera(camera);
+        Environment().SetCamera(camera);
         sceneManager->setAmbientLight(Ogre::ColourValue(1.0f, 1.0f, 1.0f, 1.0f));
-        m_Environment->HidePartyPanel();
+        Environment().HidePartyPanel();
 
         cl_Localizer* localizer = cl_Localizer::GetSingleton();
         std::string subtitle = localizer ? localizer->ResolveToken(chapter.m_Subtitle) : chapter.m_Subtitle;
-        m_Environment->StartLoadingScreen(sceneManager, chapter.m_Title, subtitle, chapter.m_IlluName);
+        Environment().StartLoadingScreen(sceneManager, chapter.m_Title, subtitle, chapter.m_IlluName);
         screenStarted = true;
 
-        std::string gameData = m_Environment->GetGameDataPath();
-        std::string ruvpData = m_Environment->GetRuvpDataPath();
-        std::string language = m_Environment->GetPreference("language");
+        std::string gameData = Environment().GetGameDataPath();
+        std::string ruvpData = Environment().GetRuvpDataPath();
+        std::string language = Environment().GetPreference("language");
         if (language.empty())
             language = "de";
         std::string languageDir = Ogre::StringUtil::standardisePath(gameData + "lang/" + language);
 
-        m_Environment->LoadGameStateChapter(ruvpData + "common/", ruvpData + chapter.m_Ruvpdata + "/");
+        Environment().LoadGameStateChapter(ruvpData + "common/", ruvpData + chapter.m_Ruvpdata + "/");
 
         std::vector<std::pair<std::string, std::string>> locations;
         for (const std::string& archive : chapter.m_SpeachArchives)
@@ -520,7 +403,7 @@ bool cl_RuvodataLoader::LoadChapter(const std::string& id)
         }
         CreateChapterGroup(kChapterGroup, locations);
 
-        m_Environment->LoadAllCharacters();
+        Environment().LoadAllCharacters();
         LoadTokenFiles(chapter);
         LoadLeafIdFiles(chapter);
     } catch (const Ogre::Exception& e) {
@@ -531,11 +414,11 @@ bool cl_RuvodataLoader::LoadChapter(const std::string& id)
 
     // Always leave the loading scene, so the game's camera and cursor come back.
     if (screenStarted)
-        m_Environment->FinishLoadingScreen();
+        Environment().FinishLoadingScreen();
     OgreLog("Loading Done");
-    m_Environment->RestoreCamera();
+    Environment().RestoreCamera();
     root->destroySceneManager(sceneManager);
-    m_Environment->ShowMouse();
+    Environment().ShowMouse();
     return true;
 }
 
@@ -584,7 +467,7 @@ void cl_RuvodataLoader::LoadLeafIds(Ogre::DataStreamPtr stream)
             continue;
         std::string leafId;
         std::string spokenTextId = string_split(line, ";", leafId);
-        m_Environment->SetLeafId(spokenTextId, leafId);
+        Environment().SetLeafId(spokenTextId, leafId);
     }
 }
 
@@ -593,10 +476,10 @@ bool cl_RuvodataLoader::UnloadChapter(const std::string& id)
     if (id.empty())
         return false;
     OgreLog("UnloadChapter");
-    m_Environment->ReleaseCurrentScene();
-    m_Environment->DestroyParticleTemplates();
-    m_Environment->UnloadAllItems();
-    m_Environment->UnloadAllCharacters();
+    Environment().ReleaseCurrentScene();
+    Environment().DestroyParticleTemplates();
+    Environment().UnloadAllItems();
+    Environment().UnloadAllCharacters();
 
     NotifyUnloadGroup(kChapterGroup);
     if (Ogre::ResourceGroupManager::getSingletonPtr())
@@ -606,9 +489,4 @@ bool cl_RuvodataLoader::UnloadChapter(const std::string& id)
         DestroyChapterGroup(kSpeechGroup);
     LOG_INFO("Unloaded chapter.");
     return true;
-}
-
-void cl_RuvodataLoader::SetEnvironment(IChapterEnvironment* environment)
-{
-    m_Environment = environment ? environment : m_DefaultEnvironment.get();
 }

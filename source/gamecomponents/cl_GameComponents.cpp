@@ -1,8 +1,16 @@
 #include "gamecomponents/cl_GameComponents.h"
+#include "assets/GameStateRegistration.h"
 #include "common/Registration.h"
 #include "gamecomponents/cl_SaveGameManager.h"
 #include "assets/cl_ItemAsset.h"
 #include "graphics/cl_SceneManager.h"
+#include "common/cl_CommandTable.h"
+
+namespace {
+// No command is carried out yet; each one says so.
+const cl_CommandTable<cl_Inventory> s_InventoryCommands("inventory", OTHERCMD_NOT_BUILT_YET);
+const cl_CommandTable<cl_GameComponents> s_GameCommands("game", OTHERCMD_NOT_BUILT_YET);
+} // namespace
 
 cl_Inventory::cl_Inventory()
 {
@@ -14,6 +22,11 @@ cl_Inventory::~cl_Inventory()
 {
     UnRegisterCmdReceiverIfAny("inventory");
     UnregisterGameStateListenerIfAny(this);
+}
+
+bool cl_Inventory::ExecuteCmd(cl_Command* command)
+{
+    return s_InventoryCommands.Execute(*this, command);
 }
 
 cl_Party::cl_Party()
@@ -42,12 +55,19 @@ cl_GameComponents::cl_GameComponents()
 {
     RegisterCmdReceiverIfAny(this, "game");
     RegisterGameStateListenerIfAny(this);
+    cl_Seam<IGameComponentsHub>::Install(this);
 }
 
 cl_GameComponents::~cl_GameComponents()
 {
+    cl_Seam<IGameComponentsHub>::Uninstall(this);
     UnregisterGameStateListenerIfAny(this);
     UnRegisterCmdReceiverIfAny("game");
+}
+
+bool cl_GameComponents::ExecuteCmd(cl_Command* command)
+{
+    return s_GameCommands.Execute(*this, command);
 }
 
 bool cl_GameComponents::MayInteract() const

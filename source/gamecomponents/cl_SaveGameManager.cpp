@@ -2,6 +2,14 @@
 #include "common/Logger.h"
 #include "common/cl_Config.h"
 
+namespace {
+bool NotBuiltYet(const char* operation)
+{
+    LOG_WARNING("The save-game manager can't carry out '%s' yet.", operation);
+    return false;
+}
+} // namespace
+
 bool cl_SaveGameManager::Init()
 {
     cl_Config* config = cl_Config::GetSingleton();
@@ -22,4 +30,24 @@ void cl_SaveGameManager::UnlockChapter(const std::string& chapterId)
         return;
     config->SetValue("unlocked_" + chapterId, "true");
     config->Save();
+}
+
+bool cl_SaveGameManager::QuickLoad()
+{
+    return NotBuiltYet("QuickLoad");
+}
+
+bool cl_SaveGameManager::QuickSave()
+{
+    return NotBuiltYet("QuickSave");
+}
+
+bool cl_SaveGameManager::AutoLoad()
+{
+    return NotBuiltYet("AutoLoad");
+}
+
+bool cl_SaveGameManager::AutoSave()
+{
+    return NotBuiltYet("AutoSave");
 }

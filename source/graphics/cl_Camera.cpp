@@ -1,5 +1,11 @@
 #include "graphics/cl_Camera.h"
 #include "common/Registration.h"
+#include "common/cl_CommandTable.h"
+
+namespace {
+// No command is carried out yet; each one says so.
+const cl_CommandTable<cl_Camera> s_Commands("camera", OTHERCMD_NOT_BUILT_YET);
+} // namespace
 
 cl_Camera::cl_Camera()
 {
@@ -16,7 +22,7 @@ cl_Camera::~cl_Camera()
 
 bool cl_Camera::ExecuteCmd(cl_Command* command)
 {
-    return false;
+    return s_Commands.Execute(*this, command);
 }
 
 void cl_Camera::Update(float dt) {}

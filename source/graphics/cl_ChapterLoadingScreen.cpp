@@ -1,5 +1,6 @@
 #include "graphics/cl_ChapterLoadingScreen.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <Ogre.h>
@@ -57,17 +58,17 @@ int cl_ChapterLoadingScreen::GetFlavorNumber(float progress)
 
 std::string cl_ChapterLoadingScreen::GetPercentageText(float progress)
 {
-    char text[32];
-    std::snprintf(text, sizeof(text), "%i%%", static_cast<int>(progress * 100.0f));
-    return text;
+    std::array<char, 32> text;
+    std::snprintf(text.data(), text.size(), "%i%%", static_cast<int>(progress * 100.0f));
+    return text.data();
 }
 
 std::string cl_ChapterLoadingScreen::GetFlavorText(int number) const
 {
-    char token[256];
-    std::snprintf(token, sizeof(token), "%s_LoadingScreenFlavor%i", m_TitleToken.c_str(), number);
+    std::array<char, 256> token;
+    std::snprintf(token.data(), token.size(), "%s_LoadingScreenFlavor%i", m_TitleToken.c_str(), number);
     cl_Localizer* localizer = cl_Localizer::GetSingleton();
-    return localizer ? localizer->ResolveToken(token) : std::string(token);
+    return localizer ? localizer->ResolveToken(token.data()) : std::string(token.data());
 }
 
 void cl_ChapterLoadingScreen::OnStart()
@@ -125,9 +126,9 @@ void cl_ChapterLoadingScreen::UpdateTexture()
     m_Printables["percentage"].text = GetPercentageText(m_Progress);
     st_Printable& bar = m_Printables["bar"];
     bar.width = m_Progress * 0.61035f;
-    char uv[64];
-    std::snprintf(uv, sizeof(uv), "0 0 %f 1", m_Progress);
-    bar.params["uv_coords"] = uv;
+    std::array<char, 64> uv;
+    std::snprintf(uv.data(), uv.size(), "0 0 %f 1", m_Progress);
+    bar.params["uv_coords"] = uv.data();
 
     if (!m_Printer)
         return;
@@ -158,8 +159,8 @@ void cl_ChapterLoadingScreen::CreateOverlay()
     }
     const float panelHeight = 0.64f * width / height;
     const float y0 = (height - 0.75f * width) / (2.0f * height);
-    const float lefts[kPanelCount] = {0.0f, 0.64f, 0.0f, 0.64f};
-    const float tops[kPanelCount] = {y0, y0, y0 + panelHeight, y0 + panelHeight};
+    const std::array<float, kPanelCount> lefts = {0.0f, 0.64f, 0.0f, 0.64f};
+    const std::array<float, kPanelCount> tops = {y0, y0, y0 + panelHeight, y0 + panelHeight};
 
     try {
         m_Overlay = overlays->getByName(kOverlayName);

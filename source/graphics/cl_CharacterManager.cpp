@@ -1,5 +1,12 @@
 #include "graphics/cl_CharacterManager.h"
+#include "assets/GameStateRegistration.h"
 #include "common/Registration.h"
+#include "common/cl_CommandTable.h"
+
+namespace {
+// No command is carried out yet; each one says so.
+const cl_CommandTable<cl_CharacterManager> s_Commands("charactermanager", OTHERCMD_NOT_BUILT_YET);
+} // namespace
 
 cl_CharacterManager::cl_CharacterManager()
 {
@@ -17,7 +24,7 @@ cl_CharacterManager::~cl_CharacterManager()
 
 bool cl_CharacterManager::ExecuteCmd(cl_Command* command)
 {
-    return false;
+    return s_Commands.Execute(*this, command);
 }
 
 void cl_CharacterManager::LoadFromXml(TiXmlElement* element, const std::string& resourceGroup, bool reload) {}

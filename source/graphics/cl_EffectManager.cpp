@@ -1,5 +1,11 @@
 #include "graphics/cl_EffectManager.h"
 #include "common/Registration.h"
+#include "common/cl_CommandTable.h"
+
+namespace {
+// No command is carried out yet; each one says so.
+const cl_CommandTable<cl_EffectManager> s_Commands("effectmanager", OTHERCMD_NOT_BUILT_YET);
+} // namespace
 
 cl_EffectManager::cl_EffectManager()
 {
@@ -15,7 +21,7 @@ cl_EffectManager::~cl_EffectManager()
 
 bool cl_EffectManager::ExecuteCmd(cl_Command* command)
 {
-    return false;
+    return s_Commands.Execute(*this, command);
 }
 
 void cl_EffectManager::Update(float dt) {}

@@ -1,5 +1,12 @@
 #include "graphics/cl_ItemManager.h"
+#include "assets/GameStateRegistration.h"
 #include "common/Registration.h"
+#include "common/cl_CommandTable.h"
+
+namespace {
+// No command is carried out yet; each one says so.
+const cl_CommandTable<cl_ItemManager> s_Commands("itemmanager", OTHERCMD_NOT_BUILT_YET);
+} // namespace
 
 cl_ItemManager::cl_ItemManager()
 {
@@ -21,7 +28,7 @@ cl_ItemManager::~cl_ItemManager()
 
 bool cl_ItemManager::ExecuteCmd(cl_Command* command)
 {
-    return false;
+    return s_Commands.Execute(*this, command);
 }
 
 void cl_ItemManager::LoadFromXml(TiXmlElement* element, const std::string& resourceGroup, bool reload) {}

@@ -1,5 +1,12 @@
 #include "graphics/cl_SceneManager.h"
+#include "assets/GameStateRegistration.h"
 #include "common/Registration.h"
+#include "common/cl_CommandTable.h"
+
+namespace {
+// No command is carried out yet; each one says so.
+const cl_CommandTable<cl_SceneManager> s_Commands("scenemanager", OTHERCMD_NOT_BUILT_YET);
+} // namespace
 
 cl_SceneManager::cl_SceneManager()
 {
@@ -38,7 +45,7 @@ void cl_SceneManager::ReleaseCurrentScene()
 
 bool cl_SceneManager::ExecuteCmd(cl_Command* command)
 {
-    return false;
+    return s_Commands.Execute(*this, command);
 }
 
 void cl_SceneManager::LoadFromXml(TiXmlElement* element, const std::string& resourceGroup, bool reload) {}

@@ -1,5 +1,11 @@
 #include "graphics/cl_TriggerManager.h"
 #include "common/Registration.h"
+#include "common/cl_CommandTable.h"
+
+namespace {
+// No command is carried out yet; each one says so.
+const cl_CommandTable<cl_TriggerManager> s_Commands("triggermanager", OTHERCMD_NOT_BUILT_YET);
+} // namespace
 
 cl_TriggerManager::cl_TriggerManager()
 {
@@ -15,7 +21,7 @@ cl_TriggerManager::~cl_TriggerManager()
 
 bool cl_TriggerManager::ExecuteCmd(cl_Command* command)
 {
-    return false;
+    return s_Commands.Execute(*this, command);
 }
 
 void cl_TriggerManager::Update(float dt) {}

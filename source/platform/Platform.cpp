@@ -1,5 +1,6 @@
 #include "platform/Platform.h"
 
+#include <array>
 #include <X11/Xlib.h>
 #include <climits>
 #include <cstdlib>
@@ -26,12 +27,11 @@ std::string GetHomeFolder()
 
 std::string GetApplicationDirectory()
 {
-    char path[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof(path) - 1);
+    std::array<char, PATH_MAX> path;
+    ssize_t n = readlink("/proc/self/exe", path.data(), path.size() - 1);
     if (n <= 0)
         return "./";
-    path[n] = '\0';
-    std::string exe(path);
+    std::string exe(path.data(), static_cast<size_t>(n));
     size_t slash = exe.rfind('/');
     return slash == std::string::npos ? "./" : exe.substr(0, slash + 1);
 }

@@ -103,7 +103,7 @@ void cl_ManualPlaybackObject::QueueBlock()
         if (cl_Sound::CheckForError(""))
             return;
     }
-    alBufferData(buffer, m_Channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, m_Block,
+    alBufferData(buffer, m_Channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, m_Block.data(),
                  BLOCK_VALUES * sizeof(int16_t), m_Rate);
     alSourceQueueBuffers(m_Source, 1, &buffer);
     if (cl_Sound::CheckForError("")) {

@@ -1,4 +1,5 @@
 #include "sound/Sound.h"
+#include <array>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include <OgreStringConverter.h>
 #include "common/Command.h"
 #include "common/Logger.h"
+#include "common/cl_CommandTable.h"
 #include "common/Registration.h"
 #include "sound/SoundChannel.h"
 #include "sound/SoundLoader.h"
@@ -22,6 +24,52 @@ void OgreLog(const std::string& message)
     if (Ogre::LogManager* logs = Ogre::LogManager::getSingletonPtr())
         logs->logMessage(message);
 }
+
+bool PlaySound(cl_Sound& sound, cl_CommandArgs& args)
+{
+    const int count = args.Count();
+    if (count < 1 || count == 3 || count > 5)
+        return true;
+    if (args.Type(0) != cl_Argument::TYPE_STRING) {
+        LOG_WARNING("PlaySound needs a sound id as its first argument.");
+        args.AddResult()->SetInt(0);
+        return true;
+    }
+    cl_SoundMixer* mixer = sound.GetSoundMixer();
+    const std::string& soundId = args.Str(0);
+    int playbackId = 0;
+    if (count == 1) {
+        playbackId = mixer->PlaySoundEffect(soundId, nullptr, CHANNEL_EFFECTS, 1.0f);
+    } else if (count == 2) {
+        playbackId = mixer->PlaySoundEffect(soundId, nullptr, CHANNEL_EFFECTS, static_cast<float>(args.Double(1)));
+    } else {
+        const float x = static_cast<float>(args.Double(1));
+        const float y = static_cast<float>(args.Double(2));
+        const float z = static_cast<float>(args.Double(3));
+        playbackId = mixer->PlaySoundEffect(soundId, x, y, z, nullptr, CHANNEL_EFFECTS, 1.0f);
+    }
+    args.AddResult()->SetInt(playbackId);
+    return true;
+}
+
+bool PlayMusic(cl_Sound& sound, cl_CommandArgs& args)
+{
+    if (args.Count() < 4) {
+        LOG_WARNING("PlayMusic needs a music id, a fade time and two flags.");
+        return false;
+    }
+    const float fade = args.Type(1) == cl_Argument::TYPE_INT ? static_cast<float>(args.Int(1))
+                                                             : static_cast<float>(args.Double(1));
+    sound.GetSoundMixer()->PlayMusic(args.Str(0), fade, args.Bool(2), args.Bool(3));
+    return false;
+}
+
+const st_CommandRow<cl_Sound> s_Rows[] = {
+    {"PlaySound", PlaySound},
+    {"PlayMusic", PlayMusic},
+};
+
+const cl_CommandTable<cl_Sound> s_Commands("sound", s_Rows, OTHERCMD_IGNORED);
 
 } // namespace
 
@@ -76,10 +124,11 @@ int cl_Sound::RequestedSourceCount(const std::string& preference)
     return count;
 }
 
-void cl_Sound::SplitSources(int available, int counts[4])
+std::array<int, 4> cl_Sound::SplitSources(int available)
 {
+    std::array<int, 4> counts = {};
     const int interfaceSources = available >= 16 ? 4 : 1;
-    const int wanted[4] = {1, 5, available - 7 - interfaceSources, interfaceSources};
+    const std::array<int, 4> wanted = {1, 5, available - 7 - interfaceSources, interfaceSources};
     // One probed source stays outside the channels; a device with very few sources
     // fills the channels in order with what it has.
     int budget = available > 1 ? available - 1 : std::max(available, 0);
@@ -87,6 +136,7 @@ void cl_Sound::SplitSources(int available, int counts[4])
         counts[i] = std::max(0, std::min(wanted[i], budget));
         budget -= counts[i];
     }
+    return counts;
 }
 
 void cl_Sound::Init()
@@ -119,8 +169,7 @@ void cl_Sound::Init()
     }
     OgreLog(string_format("AL Source test successfully found %i possible sources", available));
 
-    int counts[4];
-    SplitSources(available, counts);
+    const std::array<int, 4> counts = SplitSources(available);
     for (int i = 0; i < 4; ++i)
         m_Channels.push_back(new cl_SoundChannel(counts[i]));
     CheckForError("");
@@ -357,46 +406,5 @@ void cl_Sound::OnPreferenceChanged(const std::string& key, const std::string& va
 
 bool cl_Sound::ExecuteCmd(cl_Command* command)
 {
-    if (!command)
-        return false;
-    const std::string id = command->GetId();
-    const int count = command->GetInArgs().GetCount();
-    if (id == "PlaySound") {
-        if (count < 1 || count == 3 || count > 5)
-            return true;
-        const cl_Argument* soundArg = command->GetInArg(0);
-        if (soundArg->GetType() != cl_Argument::TYPE_STRING) {
-            LOG_WARNING("PlaySound needs a sound id as its first argument.");
-            command->GetOutArg(-1)->SetInt(0);
-            return true;
-        }
-        const std::string soundId = soundArg->GetString();
-        int playbackId = 0;
-        if (count == 1) {
-            playbackId = m_Mixer->PlaySoundEffect(soundId, nullptr, CHANNEL_EFFECTS, 1.0f);
-        } else if (count == 2) {
-            float volume = static_cast<float>(command->GetInArg(1)->GetDouble());
-            playbackId = m_Mixer->PlaySoundEffect(soundId, nullptr, CHANNEL_EFFECTS, volume);
-        } else {
-            float x = static_cast<float>(command->GetInArg(1)->GetDouble());
-            float y = static_cast<float>(command->GetInArg(2)->GetDouble());
-            float z = static_cast<float>(command->GetInArg(3)->GetDouble());
-            playbackId = m_Mixer->PlaySoundEffect(soundId, x, y, z, nullptr, CHANNEL_EFFECTS, 1.0f);
-        }
-        command->GetOutArg(-1)->SetInt(playbackId);
-        return true;
-    }
-    if (id == "PlayMusic") {
-        if (count < 4) {
-            LOG_WARNING("PlayMusic needs a music id, a fade time and two flags.");
-            return false;
-        }
-        const cl_Argument* fadeArg = command->GetInArg(1);
-        float fade = fadeArg->GetType() == cl_Argument::TYPE_INT ? static_cast<float>(fadeArg->GetInt())
-                                                                 : static_cast<float>(fadeArg->GetDouble());
-        m_Mixer->PlayMusic(command->GetInArg(0)->GetString(), fade, command->GetInArg(2)->GetBool(),
-                           command->GetInArg(3)->GetBool());
-        return false;
-    }
-    return false;
+    return s_Commands.Execute(*this, command);
 }

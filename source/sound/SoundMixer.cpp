@@ -1,5 +1,6 @@
 #include "sound/SoundMixer.h"
 #include <algorithm>
+#include <array>
 #include "assets/cl_SpokentextAsset.h"
 #include "common/Logger.h"
 #include "sound/ManualPlaybackObject.h"
@@ -469,9 +470,9 @@ void cl_SoundMixer::HandleStreamRequests()
             StartAudioStream(request.id, request.channels, request.rate, request.channel, request.volume);
             break;
         case st_StreamRequest::SAMPLES: {
-            float* channels[2] = {request.samples.data(),
-                                  request.channels == 2 ? request.samples.data() + request.frames : nullptr};
-            FeedAudioStream(request.id, channels, request.frames);
+            std::array<float*, 2> channels = {
+                request.samples.data(), request.channels == 2 ? request.samples.data() + request.frames : nullptr};
+            FeedAudioStream(request.id, channels.data(), request.frames);
             break;
         }
         case st_StreamRequest::STOP:

@@ -61,7 +61,7 @@ void cl_StreamedPlaybackObject::Play(ALuint source, cl_SoundChannel* channel, IS
         return;
     }
     alGetError();
-    alGenBuffers(BUFFER_COUNT, m_Buffers);
+    alGenBuffers(BUFFER_COUNT, m_Buffers.data());
     m_BuffersMade = !cl_Sound::CheckForError("");
     cl_Sound::CheckForError("");
     if (m_BuffersMade && InitStream())
@@ -83,7 +83,7 @@ bool cl_StreamedPlaybackObject::InitStream()
     while (filled < BUFFER_COUNT && StreamToBuffer(m_Buffers[filled]))
         ++filled;
     if (filled > 0) {
-        alSourceQueueBuffers(m_Source, filled, m_Buffers);
+        alSourceQueueBuffers(m_Source, filled, m_Buffers.data());
         cl_Sound::CheckForError("");
     }
     alSourcei(m_Source, AL_LOOPING, AL_FALSE);
@@ -165,7 +165,7 @@ void cl_StreamedPlaybackObject::ReleaseChannel()
         alSourcei(m_Source, AL_BUFFER, 0);
     }
     if (m_BuffersMade) {
-        alDeleteBuffers(BUFFER_COUNT, m_Buffers);
+        alDeleteBuffers(BUFFER_COUNT, m_Buffers.data());
         cl_Sound::CheckForError("");
         m_BuffersMade = false;
     }

@@ -8,28 +8,23 @@
 #include "statechart/StateChartTemplate.h"
 #include "statechart/Transition.h"
 
-StateChartInterpreter::StateChartInterpreter(IDataBinding* binding, StateChartTemplate* chart)
-    : m_Template(chart), m_Binding(binding)
+StateChartInterpreter::StateChartInterpreter(IDataBinding* binding, std::unique_ptr<StateChartTemplate> chart)
+    : m_Template(std::move(chart)), m_Binding(binding)
 {
     if (m_Template)
         m_Template->SetInterpreter(this);
 }
 
-StateChartInterpreter::~StateChartInterpreter()
-{
-    delete m_Template;
-}
+StateChartInterpreter::~StateChartInterpreter() = default;
 
 void StateChartInterpreter::AddListener(IStateChartListener* listener)
 {
-    m_Listeners.push_back(listener);
+    m_Listeners.Add(listener);
 }
 
 void StateChartInterpreter::RemoveListener(IStateChartListener* listener)
 {
-    auto it = std::find(m_Listeners.begin(), m_Listeners.end(), listener);
-    if (it != m_Listeners.end())
-        m_Listeners.erase(it);
+    m_Listeners.RemoveFirst(listener);
 }
 
 void StateChartInterpreter::AddInstance(const std::string& instanceId)
@@ -52,12 +47,14 @@ bool StateChartInterpreter::MatchEventStrings(const std::string& pattern, const 
     if (event.empty())
         return false;
 
-    std::string p = pattern;
-    std::string e = event;
-    auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
-    std::transform(p.begin(), p.end(), p.begin(), lower);
-    std::transform(e.begin(), e.end(), e.begin(), lower);
-    if (p == e)
+    // Compared lower-cased character by character, without lower-cased copies: every event
+    // is matched against many patterns.
+    auto same = [](char a, char b) {
+        return a == b || std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    };
+    const std::string& p = pattern;
+    const std::string& e = event;
+    if (p.size() == e.size() && std::equal(p.begin(), p.end(), e.begin(), same))
         return true;
 
     size_t pi = 0, ei = 0;
@@ -68,7 +65,7 @@ bool StateChartInterpreter::MatchEventStrings(const std::string& pattern, const 
                 return true;
             starPattern = ++pi;
             starEvent = ei + 1;
-        } else if (pi < p.size() && (p[pi] == '?' || p[pi] == e[ei])) {
+        } else if (pi < p.size() && (p[pi] == '?' || same(p[pi], e[ei]))) {
             ++pi;
             ++ei;
         } else if (starPattern != std::string::npos) {
@@ -552,19 +549,11 @@ std::shared_ptr<StateChartInterpreter::EventQueue> StateChartInterpreter::GetQue
 
 void StateChartInterpreter::NotifyActivated(BasicState* state, const std::string& instanceId)
 {
-    // A listener may unregister others (or itself) while being told.
-    const std::vector<IStateChartListener*> listeners = m_Listeners;
-    for (IStateChartListener* listener : listeners) {
-        if (std::find(m_Listeners.begin(), m_Listeners.end(), listener) != m_Listeners.end())
-            listener->StateActivated(state->GetId(), instanceId);
-    }
+    m_Listeners.Notify([&](IStateChartListener* listener) { listener->StateActivated(state->GetId(), instanceId); });
 }
 
 void StateChartInterpreter::NotifyDeactivated(BasicState* state, const std::string& instanceId)
 {
-    const std::vector<IStateChartListener*> listeners = m_Listeners;
-    for (IStateChartListener* listener : listeners) {
-        if (std::find(m_Listeners.begin(), m_Listeners.end(), listener) != m_Listeners.end())
-            listener->StateDeactivated(state->GetId(), instanceId);
-    }
+    m_Listeners.Notify(
+        [&](IStateChartListener* listener) { listener->StateDeactivated(state->GetId(), instanceId); });
 }

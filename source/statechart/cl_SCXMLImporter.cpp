@@ -10,7 +10,7 @@
 std::map<std::string, BasicState*> cl_SCXMLImporter::ms_States;
 std::vector<cl_SCXMLImporter::TempTransition> cl_SCXMLImporter::ms_TempTransitions;
 
-StateChartTemplate* cl_SCXMLImporter::FromFile(const std::string& path)
+std::unique_ptr<StateChartTemplate> cl_SCXMLImporter::FromFile(const std::string& path)
 {
     std::string fileName = path;
     std::replace(fileName.begin(), fileName.end(), '\\', '/');
@@ -31,12 +31,13 @@ StateChartTemplate* cl_SCXMLImporter::FromFile(const std::string& path)
     return ParseStateChart(scxml, fileName);
 }
 
-StateChartTemplate* cl_SCXMLImporter::ParseStateChart(TiXmlElement* scxml, const std::string& fileName)
+std::unique_ptr<StateChartTemplate> cl_SCXMLImporter::ParseStateChart(TiXmlElement* scxml,
+                                                                      const std::string& fileName)
 {
     ms_TempTransitions.clear();
     ms_States.clear();
 
-    StateChartTemplate* chart = new StateChartTemplate();
+    auto chart = std::make_unique<StateChartTemplate>();
     for (TiXmlElement* child = scxml->FirstChildElement(); child; child = child->NextSiblingElement()) {
         if (BasicState* state = ParseSubtree(child))
             chart->AddSubtree(state, nullptr);

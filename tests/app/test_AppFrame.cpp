@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "RuvoApp.h"
 #include "common/Command.h"
 #include "common/GameTime.h"
+#include "common/Logger.h"
 #include "common/ScriptSystem.h"
 #include "common/cl_Config.h"
 #include "gamecomponents/cl_GameComponents.h"
@@ -30,6 +32,7 @@ public:
     using RuvoApp::gameLoop;
     using RuvoApp::keyPressed;
     using RuvoApp::keyReleased;
+    using RuvoApp::mouseMoved;
     using RuvoApp::mouseReleased;
 };
 
@@ -69,6 +72,24 @@ public:
         g_Calls.push_back("walk " + std::to_string(int(position.x)) + "," + std::to_string(int(position.z)));
         initiator->OnDone(ACTIONRESULT_COMPLETED);
     }
+};
+
+// The warnings the engine logs while it lives.
+class WarningLog : public ILogListener {
+public:
+    WarningLog() { cl_Logger::GetSingleton()->AddLogListener(this); }
+    ~WarningLog() override
+    {
+        if (cl_Logger* logger = cl_Logger::GetSingleton())
+            logger->RemoveLogListener(this);
+    }
+    bool Log(const std::string& message, en_LogTypeFlag type) override
+    {
+        if (type == LOGTYPE_WARNING)
+            messages.push_back(message);
+        return true;
+    }
+    std::vector<std::string> messages;
 };
 
 class FrameFixture : public ::testing::Test {
@@ -229,6 +250,45 @@ TEST_F(FrameFixture, LeftClickOnTheFloorWalksTheAvatarUnlessTheExitOrTheMenuTake
     cl_GameComponents::GetSingleton()->SetAvatar(nullptr);
 }
 
+// Reports where the pick dump asks it to look.
+class BackdropScene : public cl_Scene {
+public:
+    void SetBackdropActive(bool active) { m_HasActiveBackdrop = active; }
+    void PickItemDebug(float x, float y, TiXmlElement* element) override
+    {
+        g_Calls.push_back("pick " + std::to_string(int(x * 100)) + "," + std::to_string(int(y * 100)));
+    }
+};
+
+TEST_F(FrameFixture, MouseMovesAreRememberedOnlyOverAnActiveBackdrop)
+{
+    BackdropScene scene;
+    cl_SceneManager::GetSingleton()->SetCurrentScene(&scene);
+    OIS::MouseState mouse;
+    mouse.width = 1000;
+    mouse.height = 1000;
+    const struct {
+        bool backdrop;
+        int x, y;
+        const char* remembered;
+    } moves[] = {
+        {true, 250, 500, "pick 25,50"},
+        {false, 900, 900, "pick 25,50"},  // no active backdrop: the old position stays
+        {true, 100, 200, "pick 10,20"},
+    };
+    for (const auto& move : moves) {
+        scene.SetBackdropActive(move.backdrop);
+        mouse.X.abs = move.x;
+        mouse.Y.abs = move.y;
+        app->mouseMoved(OIS::MouseEvent(nullptr, mouse));
+        g_Calls.clear();
+        TiXmlElement dump("pickstate");
+        app->CurrentPickStateToXml(&dump);
+        EXPECT_EQ(g_Calls, (std::vector<std::string>{move.remembered})) << move.x;
+    }
+    cl_SceneManager::GetSingleton()->SetCurrentScene(nullptr);
+}
+
 TEST_F(FrameFixture, FocusCommandAimsTheAvatarsEyes)
 {
     RecordingCharacter avatar;
@@ -248,15 +308,30 @@ TEST_F(FrameFixture, FocusCommandAimsTheAvatarsEyes)
 TEST_F(FrameFixture, RuvoReceiverCommands)
 {
     cl_ScriptSystem* scripts = cl_ScriptSystem::GetSingleton();
+    WarningLog warnings;
     struct Case {
         const char* id;
         bool result;
+        const char* warning; // the one warning the command logs, or null for none
     };
-    for (const Case& c : {Case{"quickload", false}, Case{"quicksave", false}, Case{"autoload", false},
-                          Case{"autosave", false}, Case{"focus", false}, Case{"nonsense", false}}) {
+    // Until save games exist, the save-game manager says it cannot do what was asked.
+    const Case cases[] = {
+        {"quickload", false, "The save-game manager can't carry out 'QuickLoad' yet."},
+        {"quicksave", false, "The save-game manager can't carry out 'QuickSave' yet."},
+        {"autoload", false, "The save-game manager can't carry out 'AutoLoad' yet."},
+        {"autosave", false, "The save-game manager can't carry out 'AutoSave' yet."},
+        {"focus", false, nullptr},
+        {"nonsense", false, nullptr},
+    };
+    for (const Case& c : cases) {
+        warnings.messages.clear();
         cl_Command command(c.id);
         EXPECT_EQ(scripts->SendCmd("ruvo", &command), c.result) << c.id;
         EXPECT_EQ(command.GetOutArgs().GetCount(), 0) << c.id;
+        ASSERT_EQ(warnings.messages.size(), c.warning ? 1u : 0u) << c.id;
+        if (c.warning) {
+            EXPECT_NE(warnings.messages[0].find(c.warning), std::string::npos) << warnings.messages[0];
+        }
     }
     EXPECT_FALSE(app->IsQuitRequested());
 
@@ -273,6 +348,41 @@ TEST_F(FrameFixture, RuvoReceiverCommands)
     // Scripts reach the same Quit.
     EXPECT_TRUE(scripts->ExecuteString("sendcmd('ruvo', 'quit')"));
     EXPECT_TRUE(app->IsQuitRequested());
+}
+
+TEST_F(FrameFixture, ReceiversNotBuiltYetSayWhichCommandTheyCannotCarryOut)
+{
+    cl_ScriptSystem* scripts = cl_ScriptSystem::GetSingleton();
+    cl_GUISystem::GetSingleton()->Init(nullptr, nullptr, nullptr); // registers "gui"
+    WarningLog warnings;
+    struct Case {
+        const char* receiver;
+        const char* command;
+    };
+    const Case cases[] = {
+        {"scenemanager", "ChangeScene"}, {"triggermanager", "SetEnabled"}, {"camera", "SetShot"},
+        {"effectmanager", "Enable"},     {"charactermanager", "Show"},     {"itemmanager", "Hide"},
+        {"inventory", "AddItem"},        {"game", "UnlockChapter"},        {"gui", "ShowMenu"},
+        {"valuemanager", "SetValue"},
+    };
+    for (const Case& c : cases) {
+        warnings.messages.clear();
+        cl_Command command(c.command);
+        command.GetInArg(-1)->SetString("some");
+        EXPECT_FALSE(scripts->SendCmd(c.receiver, &command)) << c.receiver;
+        EXPECT_EQ(command.GetOutArgs().GetCount(), 0) << c.receiver;
+        const std::string expected =
+            std::string("Receiver '") + c.receiver + "' can't carry out the command '" + c.command + "' yet.";
+        ASSERT_EQ(warnings.messages.size(), 1u) << c.receiver;
+        EXPECT_NE(warnings.messages[0].find(expected), std::string::npos) << warnings.messages[0];
+    }
+
+    // Scripts get no results and go on.
+    cl_ArgList results;
+    EXPECT_TRUE(scripts->ExecuteString("return select('#', sendcmd('camera', 'SetShot', 'door')), 'went on'",
+                                       results));
+    ASSERT_EQ(results.GetCount(), 2);
+    EXPECT_EQ(results.Get(1)->GetInt(), 0);
 }
 
 TEST_F(FrameFixture, PreferencesTakeEffectWhenSavedNotWhileEdited)

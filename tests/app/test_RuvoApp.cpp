@@ -3,8 +3,13 @@
 #include <fstream>
 #include <sstream>
 #include "BaseApplication.h"
+#include "EngineChapterEnvironment.h"
 #include "RuvoApp.h"
+#include "assets/IGameComponentsHub.h"
+#include "assets/IGameStatePools.h"
+#include "assets/cl_PoolManager.h"
 #include "common/cl_Config.h"
+#include "gamecomponents/cl_GameComponents.h"
 
 namespace fs = std::filesystem;
 
@@ -80,6 +85,34 @@ TEST_F(AppFixture, SingletonsAreCreatedAndDestroyedInTheirOrders)
     EXPECT_EQ(destroyed, destruction);
     EXPECT_EQ(BaseApplication::getSingletonPtr(), nullptr);
     EXPECT_TRUE(fs::is_directory(UserDir()));
+}
+
+// The lower layers reach the engine's services through seams for the application's lifetime.
+TEST_F(AppFixture, SeamsAreInstalledWhileTheApplicationLives)
+{
+    auto installed = [] {
+        return std::vector<const void*>{cl_Seam<IChapterEnvironment>::Get(), cl_Seam<IGameStatePools>::Get(),
+                                        cl_Seam<IGameComponentsHub>::Get()};
+    };
+    EXPECT_EQ(installed(), std::vector<const void*>(3, nullptr));
+    {
+        RuvoApp app(paths);
+        EXPECT_NE(dynamic_cast<cl_EngineChapterEnvironment*>(cl_Seam<IChapterEnvironment>::Get()), nullptr);
+        EXPECT_EQ(cl_Seam<IGameStatePools>::Get(), cl_PoolManager::GetSingleton());
+        EXPECT_EQ(cl_Seam<IGameComponentsHub>::Get(), cl_GameComponents::GetSingleton());
+    }
+    EXPECT_EQ(installed(), std::vector<const void*>(3, nullptr));
+}
+
+TEST_F(AppFixture, SecondApplicationObjectIsLoggedAndStops)
+{
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_DEATH(
+        {
+            RuvoApp first(paths);
+            RuvoApp second(paths);
+        },
+        "A second instance of the singleton BaseApplication was created; stopping");
 }
 
 TEST_F(AppFixture, GoFailsWithoutTheGLRenderSystemAndStoresNothing)

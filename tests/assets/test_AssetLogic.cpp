@@ -46,7 +46,6 @@ class AssetLogicTest : public ::testing::Test {
 protected:
     AssetLogicTest()
     {
-        state.SetPools(&pools);
         TiXmlElement root = Element(R"(<gamestate><logics/></gamestate>)");
         state.LoadGameState(&root);
     }
@@ -55,7 +54,7 @@ protected:
     std::unique_ptr<cl_AssetLogic> MakeLogic(const char* chart, const std::string& id,
                                              const std::string& logicXml = "<logic/>")
     {
-        auto logic = std::make_unique<cl_AssetLogic>(chart ? ParseChart(chart).release() : nullptr, id);
+        auto logic = std::make_unique<cl_AssetLogic>(chart ? ParseChart(chart) : nullptr, id);
         TiXmlElement element = Element(logicXml);
         logic->FromXml(&element);
         logic->NotifyNewGamestate(&state);
@@ -77,6 +76,7 @@ protected:
     cl_StateChartSystem charts;
     cl_GameState state;
     cl_FakePools pools;
+    cl_SeamGuard<IGameStatePools> poolsSeam{&pools};
 };
 
 TEST_F(AssetLogicTest, EventsRunThroughTheStateChartWithLuaConditions)
@@ -273,7 +273,7 @@ TEST_F(AssetLogicTest, ALogicWithoutChartOnlyKeepsParametersAndInteractions)
 
 TEST_F(AssetLogicTest, WithoutAGameStateNothingIsWrittenOrDereferenced)
 {
-    auto logic = std::make_unique<cl_AssetLogic>(ParseChart(kDoorChart).release(), "loose");
+    auto logic = std::make_unique<cl_AssetLogic>(ParseChart(kDoorChart), "loose");
     logic->Start();
     EXPECT_TRUE(logic->InState("closed"));
     logic->AddItemToInteractionList("items_key", "");

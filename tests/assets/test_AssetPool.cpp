@@ -231,7 +231,7 @@ TEST_F(AssetPoolTest, LogicsAreReadWithChartsFromTheChapterFolder)
     cl_StateChartSystem charts;
     cl_GameState state;
     cl_FakePools pools;
-    state.SetPools(&pools);
+    cl_SeamGuard<IGameStatePools> poolsSeam(&pools);
     state.LoadChapter(common.Path(), chapter.Path(), nullptr);
 
     chapter.Write("door.scxml", R"(<scxml initialstate="closed"><state id="closed">

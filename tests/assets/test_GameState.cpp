@@ -53,7 +53,6 @@ class GameStateTest : public ::testing::Test {
 protected:
     GameStateTest()
     {
-        state.SetPools(&pools);
         pools.trace = &trace;
     }
     void Load(const std::string& xml)
@@ -66,6 +65,7 @@ protected:
     cl_CapturingLogger log;
     cl_GameState state;
     cl_FakePools pools;
+    cl_SeamGuard<IGameStatePools> poolsSeam{&pools};
     std::vector<std::string> trace;
 };
 

@@ -135,6 +135,31 @@ TEST_F(ArgumentTest, CopiesAreDeepAndIndependent)
     EXPECT_EQ(outer.GetString(), "inner");
 }
 
+TEST_F(ArgumentTest, SetStringMayTakeTextFromTheArgumentItself)
+{
+    cl_Argument text;
+    text.SetString("a text too long to be kept inline");
+    text.SetString(text.GetString().c_str() + 2);
+    EXPECT_EQ(text.GetString(), "text too long to be kept inline");
+    text.SetString(text.GetString().c_str());
+    EXPECT_EQ(text.GetString(), "text too long to be kept inline");
+    text.SetString("tail", 2);
+    EXPECT_EQ(text.GetString(), "ta");
+
+    cl_Argument list;
+    list.SetList();
+    list.GetList()->Get(-1)->SetString("inside a list that is released first");
+    list.SetString(list.GetList()->Get(0)->GetString().c_str());
+    EXPECT_EQ(list.GetType(), cl_Argument::TYPE_STRING);
+    EXPECT_EQ(list.GetString(), "inside a list that is released first");
+
+    cl_Argument number;
+    number.SetInt(4);
+    number.SetString(nullptr);
+    EXPECT_EQ(number.GetType(), cl_Argument::TYPE_STRING);
+    EXPECT_EQ(number.GetString(), "");
+}
+
 TEST_F(ArgumentTest, EqualityFollowsKindAndValue)
 {
     cl_Argument nil1, nil2, list, table;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <fstream>
+#include <stdexcept>
 #include <lua.hpp>
 #include <tinyxml.h>
 #include "support/CapturingLogger.h"
@@ -100,6 +101,76 @@ TEST_F(LuaTest, ScriptValuesBecomeArguments)
     EXPECT_EQ(receiver.lastIn.Get(0)->GetType(), cl_Argument::TYPE_DOUBLE) << "NaN stays a double";
 }
 
+TEST_F(LuaTest, StringsAreNumbersExactlyWhenLuaReadsThemAsNumbers)
+{
+    struct Case {
+        const char* expression;
+        int type;
+        const char* text;
+    } cases[] = {
+        {"' 5'", cl_Argument::TYPE_INT, "5"},
+        {"'-3'", cl_Argument::TYPE_INT, "-3"},
+        {"'+.5'", cl_Argument::TYPE_DOUBLE, "0.500000"},
+        {"'0x10'", cl_Argument::TYPE_INT, "16"},
+        {"'1e3'", cl_Argument::TYPE_INT, "1000"},
+        {"'inf'", cl_Argument::TYPE_DOUBLE, "inf"},
+        {"'INF'", cl_Argument::TYPE_DOUBLE, "inf"},
+        {"'info'", cl_Argument::TYPE_STRING, "'info'"},
+        {"'nil'", cl_Argument::TYPE_STRING, "'nil'"},
+        {"'e5'", cl_Argument::TYPE_STRING, "'e5'"},
+        {"'x1'", cl_Argument::TYPE_STRING, "'x1'"},
+        {"'5 apples'", cl_Argument::TYPE_STRING, "'5 apples'"},
+        {"''", cl_Argument::TYPE_STRING, "''"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expression);
+        ASSERT_TRUE(lua.ExecuteString(std::string("sendcmd('test', 'cap', ") + c.expression + ")"));
+        ASSERT_EQ(receiver.lastIn.GetCount(), 1);
+        EXPECT_EQ(receiver.lastIn.Get(0)->GetType(), c.type);
+        EXPECT_EQ(receiver.lastIn.Get(0)->ToString(), c.text);
+    }
+}
+
+// Reads its in-arguments only after running a script that sends a command of its own.
+class NestingReceiver : public ICommandReceiver {
+public:
+    bool ExecuteCmd(cl_Command* command) override
+    {
+        // Runs once: the inner command reaches this receiver too.
+        std::function<void()> run = std::move(inner);
+        inner = nullptr;
+        if (run)
+            run();
+        const std::string seen = command->GetId() + command->GetInArgs().ToString();
+        command->GetOutArg(-1)->SetString(seen);
+        return true;
+    }
+    std::function<void()> inner;
+};
+
+TEST_F(LuaTest, EachSendCmdSeesOnlyItsOwnArgumentsAndResults)
+{
+    NestingReceiver nesting;
+    lua.RegisterCmdReceiver(&nesting, "nesting");
+    // One after another: fewer arguments, other kinds, no results left over.
+    EXPECT_EQ(Run("return sendcmd('nesting', 'first', 'a text too long to be kept inline', {1, {2}}, 3)"),
+              std::vector<std::string>{"'first('a text too long to be kept inline', (1, (2)), 3)'"});
+    EXPECT_EQ(Run("return sendcmd('nesting', 'second', {k = 'v'})"),
+              std::vector<std::string>{"'second({['k']='v'})'"});
+    EXPECT_EQ(Run("return sendcmd('nesting', 'third')"), std::vector<std::string>{"'third()'"});
+
+    // Nested: the inner command leaves the outer one as it was.
+    cl_ArgList innerResults;
+    nesting.inner = [&] {
+        lua.ExecuteString("return sendcmd('nesting', 'inner', 'other', 9, 10)", innerResults);
+    };
+    EXPECT_EQ(Run("return sendcmd('nesting', 'outer', 'mine')"), std::vector<std::string>{"'outer('mine')'"});
+    ASSERT_EQ(innerResults.GetCount(), 1);
+    EXPECT_EQ(innerResults.Get(0)->GetString(), "inner('other', 9, 10)");
+    EXPECT_EQ(lua_gettop(L), 0);
+    lua.UnRegisterCmdReceiver("nesting");
+}
+
 TEST_F(LuaTest, SelfContainingTablesDoNotRecurseForever)
 {
     ASSERT_TRUE(lua.ExecuteString("local t = {1}; t[2] = t; local u = {k = t}; sendcmd('test', 'cap', u)"));
@@ -171,6 +242,24 @@ TEST_F(LuaTest, NumericIdsAreTakenAsText)
     ASSERT_TRUE(lua.ExecuteString("sendcmd(12, 34)"));
     EXPECT_EQ(receiver.lastId, "34");
     lua.UnRegisterCmdReceiver("12");
+}
+
+TEST_F(LuaTest, AReceiverThatThrowsIsReportedAndTheScriptGoesOn)
+{
+    ScriptedReceiver thrower;
+    lua.RegisterCmdReceiver(&thrower, "thrower");
+    thrower.reply.Get(-1)->SetInt(1);
+    thrower.onCommand = [] { throw std::runtime_error("broken"); };
+    EXPECT_EQ(Run("return select('#', sendcmd('thrower', 'go', 1)), 'went on'"),
+              (std::vector<std::string>{"0", "'went on'"}));
+    EXPECT_EQ(log.Count(LOGTYPE_ERROR, "'sendcmd' failed. Receiver 'thrower' threw on 'go': broken"), 1);
+
+    // Later calls, nested ones too, work as before.
+    thrower.onCommand = [&] { lua.ExecuteString("sendcmd('test', 'inner')"); };
+    EXPECT_EQ(Run("return sendcmd('thrower', 'again')"), std::vector<std::string>{"1"});
+    EXPECT_EQ(receiver.lastId, "inner");
+    EXPECT_EQ(lua_gettop(L), 0);
+    lua.UnRegisterCmdReceiver("thrower");
 }
 
 TEST_F(LuaTest, ReceiversMayRunScriptsWhileACommandIsDelivered)
@@ -245,6 +334,67 @@ TEST_F(LuaTest, FailuresAreLoggedAndKeepTheStackBalanced)
     EXPECT_EQ(lua_gettop(L), 2);
     EXPECT_STREQ(lua_tostring(L, 1), "sentinel");
     lua_settop(L, 0);
+}
+
+TEST_F(LuaTest, ATextRunAgainBehavesAsIfCompiledAfresh)
+{
+    // Fresh locals on every run; globals carry over.
+    for (int run = 1; run <= 3; ++run) {
+        EXPECT_EQ(Run("local n = (n or 0) + 1; counter = (counter or 0) + 1; return n, counter"),
+                  (std::vector<std::string>{"1", std::to_string(run)}));
+    }
+    // A script that moves its own environment does not take the next run with it.
+    const std::string mover = "if marker then error('old environment') end; setfenv(1, {marker = true})";
+    for (int run = 0; run < 2; ++run)
+        EXPECT_TRUE(lua.ExecuteString(mover)) << run;
+    // A text that does not compile is reported on every run.
+    for (int run = 0; run < 3; ++run)
+        EXPECT_FALSE(lua.ExecuteString("this is not lua either"));
+    EXPECT_EQ(log.Count(LOGTYPE_ERROR, "this is not lua either"), 3);
+    // Thousands of different texts (a game that builds them on the fly) keep every text working.
+    for (int i = 0; i < 5000; ++i)
+        ASSERT_TRUE(lua.ExecuteString("generated = " + std::to_string(i)));
+    EXPECT_EQ(Run("return generated"), (std::vector<std::string>{"4999"}));
+    EXPECT_EQ(Run("local n = (n or 0) + 1; counter = (counter or 0) + 1; return n, counter"),
+              (std::vector<std::string>{"1", "4"}));
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
+TEST_F(LuaTest, FirstBoolOfAnExpressionFollowsTheResultList)
+{
+    struct Case {
+        const char* expression;
+        bool found;
+        bool value;
+        const char* error;
+    } cases[] = {
+        {"true", true, true, nullptr},
+        {"1 == 2", true, false, nullptr},
+        {"false, true", true, true, nullptr},  // the list holds the last result first
+        {"true, 'x'", true, true, nullptr},
+        {"'x', 3", false, false, nullptr},
+        {"", false, false, nullptr},
+        {"true, nil", false, false, "Couldn't handle result 1!"},  // the list ends at nil
+        {"nil, true", true, true, "Couldn't handle result 2!"},
+        {"x ==", false, false, "[string \"return x ==\"]"},
+        {"error('no')", false, false, "no"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expression);
+        log.ClearLogCache();
+        for (int run = 0; run < 2; ++run) {
+            bool value = !c.value;
+            EXPECT_EQ(lua.EvaluateFirstBool(c.expression, value), c.found);
+            if (c.found) {
+                EXPECT_EQ(value, c.value);
+            }
+        }
+        EXPECT_EQ(log.CountType(LOGTYPE_ERROR), c.error ? 2 : 0);
+        if (c.error) {
+            EXPECT_EQ(log.Count(LOGTYPE_ERROR, c.error), 2);
+        }
+        EXPECT_EQ(lua_gettop(L), 0);
+    }
 }
 
 TEST_F(LuaTest, NamedChunksAppearInErrorMessages)

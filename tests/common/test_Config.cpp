@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <tinyxml.h>
+#include "support/CapturingLogger.h"
 #include "common/cl_Config.h"
 
 namespace fs = std::filesystem;
@@ -154,6 +157,127 @@ TEST_F(ConfigTest, ListenerRegistration)
     config.SetValue("music", "2");
     EXPECT_EQ(a.heard.size(), 2u);
     EXPECT_EQ(b.heard.size(), 2u);
+}
+
+// Unregisters itself when deleted, as the engine's components do.
+struct SelfRemovingListener : PrefListener {
+    SelfRemovingListener(cl_Config& config, std::string key) : config(config), key(std::move(key))
+    {
+        config.AddListener(this->key, this);
+    }
+    ~SelfRemovingListener() override { config.RemoveListener(key, this); }
+    cl_Config& config;
+    std::string key;
+};
+
+// Deletes another listener when it hears its key.
+struct DeletingListener : IPreferenceListener {
+    void OnPreferenceChanged(const std::string&, const std::string&, bool) override { victim.reset(); }
+    std::unique_ptr<SelfRemovingListener> victim;
+};
+
+TEST_F(ConfigTest, ListenerDeletedByAnEarlierListenerIsNotCalled)
+{
+    // Keys are told in key order, so "fpscap" comes before "music".
+    struct Case {
+        const char* name;
+        const char* killerKey;
+        const char* victimKey;
+        std::function<void(cl_Config&)> prepare;  // before the listeners register
+        std::function<void(cl_Config&)> trigger;
+    };
+    const auto nothing = [](cl_Config&) {};
+    const Case cases[] = {
+        {"SetValue, same key", "music", "music", nothing, [](cl_Config& c) { c.SetValue("music", "10"); }},
+        {"Load, same key", "fpscap", "fpscap", nothing, [](cl_Config& c) { c.Load("config.xml"); }},
+        {"Load, later key", "fpscap", "music", nothing, [](cl_Config& c) { c.Load("config.xml"); }},
+        {"Save, later key", "fpscap", "music",
+         [](cl_Config& c) {
+             c.SetValue("fpscap", "30");
+             c.SetValue("music", "30");
+         },
+         [](cl_Config& c) { c.Save(); }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        fs::remove(fs::path(user) / "config.xml");
+        cl_Config config(user, app, app);
+        test.prepare(config);
+        DeletingListener killer;
+        config.AddListener(test.killerKey, &killer);
+        killer.victim = std::make_unique<SelfRemovingListener>(config, test.victimKey);
+        test.trigger(config);
+        EXPECT_EQ(killer.victim, nullptr);
+        // Both gone or never called: the next change reaches the killer alone.
+        config.SetValue(test.killerKey, "1");
+    }
+}
+
+TEST_F(ConfigTest, ListenerAddedWhileTheKeyIsToldWaitsForTheNextChange)
+{
+    cl_Config config(user, app, app);
+    PrefListener late;
+    struct Adder : IPreferenceListener {
+        void OnPreferenceChanged(const std::string& key, const std::string&, bool) override
+        {
+            if (!added)
+                config->AddListener(key, late);
+            added = true;
+        }
+        cl_Config* config = nullptr;
+        PrefListener* late = nullptr;
+        bool added = false;
+    } adder;
+    adder.config = &config;
+    adder.late = &late;
+    config.AddListener("music", &adder);
+    config.SetValue("music", "1");
+    EXPECT_TRUE(late.heard.empty());
+    config.SetValue("music", "2");
+    EXPECT_EQ(late.heard, (std::vector<Heard>{{"music", "2", true}}));
+}
+
+TEST_F(ConfigTest, FailedSaveStaysUnsavedAndIsReported)
+{
+    // Each case puts something in the way of the user file; root may write anywhere, so
+    // permissions alone would not do.
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& userDir)> block;
+        std::function<void(const fs::path& userDir)> unblock;
+    };
+    const Case cases[] = {
+        {"a folder where the file belongs",
+         [](const fs::path& dir) { fs::create_directories(dir / "config.xml" / "inside"); },
+         [](const fs::path& dir) { fs::remove_all(dir / "config.xml"); }},
+        {"a file where the folder belongs",
+         [](const fs::path& dir) {
+             fs::remove_all(dir);
+             WriteFile(dir.parent_path() / "user", "not a folder");
+         },
+         [](const fs::path& dir) {
+             fs::remove(dir);
+             fs::create_directories(dir);
+         }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        cl_CapturingLogger log;
+        const fs::path userDir = base / "user";
+        cl_Config config(user, app, app);
+        config.Load("config.xml");
+        config.SetValue("music", "12");
+        test.block(userDir);
+
+        EXPECT_FALSE(config.Save());
+        EXPECT_TRUE(config.HasUnsafedPreferences());
+        EXPECT_EQ(log.Count(LOGTYPE_ERROR, "Preferences cannot be written"), 1);
+
+        test.unblock(userDir);
+        EXPECT_TRUE(config.Save());
+        EXPECT_FALSE(config.HasUnsafedPreferences());
+        EXPECT_NE(ReadFile(userDir / "config.xml").find("<music>12</music>"), std::string::npos);
+    }
 }
 
 TEST_F(ConfigTest, NoFileAnywhereStillKeepsSettings)

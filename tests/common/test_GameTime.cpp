@@ -174,6 +174,52 @@ TEST_F(GameTimeTest, RegisteringDuringDispatch)
     EXPECT_EQ(order, (std::vector<std::string>{"A", "before", "B", "after"}));
 }
 
+TEST_F(GameTimeTest, ListenersFollowTheirGroupByNameWhenItIsMadeClearedOrMadeAgain)
+{
+    // Names past the short-string length, registered before their group exists.
+    const std::string group = "a-group-name-longer-than-fifteen";
+    const std::string other = "another-group-name-quite-long";
+    Recorder a, b;
+    clock.RegisterListener(&a, group, 0);
+    clock.RegisterListener(&b, other, 1);
+    clock.SetTimeFlow("default", 0.5f);
+    clock.TriggerUpdates(1.0f);
+    EXPECT_FLOAT_EQ(a.steps.back(), 0.5f);  // follows "default"
+
+    clock.SetTimeFlow(group, 0.25f);
+    clock.TriggerUpdates(1.0f);
+    EXPECT_FLOAT_EQ(a.steps.back(), 0.25f);
+    EXPECT_FLOAT_EQ(b.steps.back(), 0.5f);
+
+    clock.Clear(group);
+    clock.TriggerUpdates(1.0f);
+    EXPECT_FLOAT_EQ(a.steps.back(), 0.5f);
+
+    // Made again by a setter: a fresh record with flow 1, not the flow it had before.
+    clock.SetTimeMaxCap(group, 0.1f);
+    EXPECT_FLOAT_EQ(clock.GetTimeFlow(group), 1.0f);
+    clock.TriggerUpdates(0.2f);
+    EXPECT_FLOAT_EQ(a.steps.back(), 0.1f);
+
+    // Without a "default" record one with flow 1 is made again.
+    clock.Clear("default");
+    clock.TriggerUpdates(2.0f);
+    EXPECT_FLOAT_EQ(b.steps.back(), 2.0f);
+    EXPECT_FLOAT_EQ(clock.GetTimeFlow(other), 1.0f);
+
+    // A listener that brings many new group names during the dispatch; the rest still runs.
+    std::vector<Recorder> extra(40);
+    a.action = [&] {
+        for (int i = 0; i < 40; ++i)
+            clock.RegisterListener(&extra[i], "group-made-while-dispatching-" + std::to_string(i), 5);
+        a.action = nullptr;
+    };
+    clock.SetTimeFlow(other, 3.0f);
+    clock.TriggerUpdates(1.0f);
+    EXPECT_FLOAT_EQ(b.steps.back(), 3.0f);
+    EXPECT_EQ(extra.back().steps.size(), 1u);
+}
+
 TEST_F(GameTimeTest, CriticalListenersGetZero)
 {
     Recorder sound, other;

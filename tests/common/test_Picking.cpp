@@ -1,5 +1,6 @@
 #include <memory>
 #include <gtest/gtest.h>
+#include <functional>
 #include <OgreAnimation.h>
 #include <OgreAnimationTrack.h>
 #include <OgreBone.h>
@@ -15,7 +16,7 @@
 #include <OgreSkeleton.h>
 #include <OgreSkeletonManager.h>
 #include <OgreSubMesh.h>
-#include "common/CommonIncludes.h"
+#include "graphics/MeshPicking.h"
 #include "support/HeadlessOgre.h"
 
 namespace {
@@ -233,6 +234,111 @@ TEST_F(PickingTest, SoftwareSkinnedPose)
         delete[] indices;
     }
     EXPECT_EQ(entity->getSoftwareAnimationRequests(), 0);
+}
+
+// Picking keeps an entity's triangles between rays: what it answers must follow the
+// entity's moves, a changed mesh and, for software-skinned picks, the current pose.
+TEST_F(PickingTest, RepeatedPicksFollowMovesAndMeshChanges)
+{
+    Ogre::MeshPtr mesh = MakeMesh("pick.mesh");
+    Ogre::Entity* entity = Place("pick.mesh", Ogre::Vector3(0, 0, -5), Ogre::Vector3::UNIT_SCALE);
+    Ogre::SceneNode* node = entity->getParentSceneNode();
+    auto pickAt = [&](float x, float y) {
+        return PerTriangleHitTest(Query(Ogre::Vector3(x, y, 0), -Ogre::Vector3::UNIT_Z), false);
+    };
+
+    const st_HitResult first = pickAt(0.5f, 0.5f);
+    const st_HitResult again = pickAt(0.5f, 0.5f);
+    ASSERT_TRUE(first.hit);
+    EXPECT_EQ(again.entity, first.entity);
+    EXPECT_EQ(again.position, first.position);  // exactly the same numbers
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        float x, y;
+        bool hit;
+        Ogre::Vector3 position;
+    } steps[] = {
+        {"moved back", [&] { node->setPosition(0, 0, -7); }, 0.5f, 0.5f, true, {0.5f, 0.5f, -7}},
+        {"scaled", [&] { node->setScale(3, 3, 1); }, 2.5f, 2.5f, true, {2.5f, 2.5f, -7}},
+        // The triangle (local x 2..4) turns up above the quad.
+        {"turned", [&] { node->setOrientation(Ogre::Quaternion(Ogre::Degree(90), Ogre::Vector3::UNIT_Z)); },
+         0.5f, 7.0f, true, {0.5f, 7.0f, -8}},
+        {"back home", [&] {
+             node->setOrientation(Ogre::Quaternion::IDENTITY);
+             node->setScale(1, 1, 1);
+             node->setPosition(0, 0, -5);
+         }, 0.5f, 0.5f, true, {0.5f, 0.5f, -5}},
+        // The triangle's vertices rewritten in place and the mesh marked changed.
+        {"mesh changed", [&] {
+             Ogre::VertexData* data = mesh->getSubMesh(1)->vertexData;
+             const float moved[] = {2, -1, -2, 0, 0, 4, -1, -2, 1, 0, 2, 1, -2, 0, 1};
+             data->vertexBufferBinding->getBuffer(0)->writeData(0, sizeof(moved), moved, true);
+             mesh->_dirtyState();
+         }, 2.5f, -0.5f, true, {2.5f, -0.5f, -7}},
+        // The triangle given a new buffer that is half as far off.
+        {"buffer replaced", [&] {
+             Ogre::VertexData* data = mesh->getSubMesh(1)->vertexData;
+             auto buffer = Ogre::HardwareBufferManager::getSingleton().createVertexBuffer(
+                 data->vertexDeclaration->getVertexSize(0), 3, Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY);
+             const float nearer[] = {2, -1, -0.5f, 0, 0, 4, -1, -0.5f, 1, 0, 2, 1, -0.5f, 0, 1};
+             buffer->writeData(0, sizeof(nearer), nearer, true);
+             data->vertexBufferBinding->setBinding(0, buffer);
+         }, 2.5f, -0.5f, true, {2.5f, -0.5f, -5.5f}},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        scene->getRootSceneNode()->_update(true, false);
+        for (int repeat = 0; repeat < 2; ++repeat) {
+            const st_HitResult hit = pickAt(step.x, step.y);
+            EXPECT_EQ(hit.hit, step.hit) << step.what << " " << repeat;
+            EXPECT_TRUE(hit.position.positionEquals(step.position, 1e-4f))
+                << step.what << " " << repeat << ": " << hit.position;
+        }
+    }
+}
+
+TEST_F(PickingTest, SkinnedPicksSeeTheCurrentPose)
+{
+    Ogre::SkeletonPtr skeleton = Ogre::SkeletonManager::getSingleton().create("pose.skeleton", "General", true);
+    skeleton->createBone("root", 0);
+    skeleton->setBindingPose();
+    skeleton->load();  // marked loaded, so unloading at the end frees its bone
+    Ogre::MeshPtr mesh = MakeMesh("pose.mesh");
+    mesh->_notifySkeleton(skeleton);
+    for (unsigned i = 0; i < 4; ++i)
+        mesh->addBoneAssignment(Ogre::VertexBoneAssignment{i, 0, 1.0f});
+    for (unsigned i = 0; i < 3; ++i)
+        mesh->getSubMesh(1)->addBoneAssignment(Ogre::VertexBoneAssignment{i, 0, 1.0f});
+    mesh->_compileBoneAssignments();
+    // Wide bounds, so the ray query reports the entity in every pose.
+    mesh->_setBounds(Ogre::AxisAlignedBox(-10, -10, -10, 10, 10, 10));
+
+    Ogre::Entity* entity = Place("pose.mesh", Ogre::Vector3(0, 0, -5), Ogre::Vector3::UNIT_SCALE);
+    // A bone moved by hand changes the pose at once (animation states change it once a frame).
+    Ogre::Bone* bone = entity->getSkeleton()->getBone("root");
+    bone->setManuallyControlled(true);
+
+    struct Case {
+        float shift;  // of the bone along x
+        bool animated;
+        float x;
+        bool hit;
+    } cases[] = {
+        {0.0f, true, 0.5f, true},  {0.0f, true, 5.5f, false}, {5.0f, true, 0.5f, false},
+        {5.0f, true, 5.5f, true},  {0.0f, true, 0.5f, true},  {5.0f, false, 0.5f, true},
+        {5.0f, false, 5.5f, false}, {5.0f, true, 5.5f, true},
+    };
+    for (const Case& c : cases) {
+        bone->setPosition(c.shift, 0, 0);
+        const st_HitResult hit =
+            PerTriangleHitTest(Query(Ogre::Vector3(c.x, 0.5f, 0), -Ogre::Vector3::UNIT_Z), c.animated);
+        EXPECT_EQ(hit.hit, c.hit) << "shift " << c.shift << " animated " << c.animated << " x " << c.x;
+        if (c.hit) {
+            EXPECT_TRUE(hit.position.positionEquals(Ogre::Vector3(c.x, 0.5f, -5), 1e-4f)) << hit.position;
+        }
+    }
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include <OgreSceneNode.h>
 #include <OgreTechnique.h>
 #include <OgreViewport.h>
-#include "common/CommonIncludes.h"
+#include "graphics/GridScreenshots.h"
 
 namespace fs = std::filesystem;
 

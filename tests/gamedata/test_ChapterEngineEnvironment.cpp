@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
+#include "EngineChapterEnvironment.h"
 #include "GamedataTestSupport.h"
 #include "assets/cl_GameState.h"
 #include "assets/cl_PoolManager.h"
@@ -50,6 +51,8 @@ protected:
 
     std::filesystem::path m_UserDir;
     cl_CapturingLogger m_Log;
+    cl_EngineChapterEnvironment m_Environment;
+    cl_SeamGuard<IChapterEnvironment> m_EnvironmentSeam{&m_Environment};
     std::unique_ptr<cl_Config> m_Config;
     std::unique_ptr<cl_LuaScriptSystem> m_Scripts;
     std::unique_ptr<cl_GameState> m_GameState;

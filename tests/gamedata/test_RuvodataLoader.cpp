@@ -30,10 +30,10 @@ protected:
     {
         cl_HeadlessOgre::Shared();
         TiXmlBase::SetCondenseWhiteSpace(false); // as the application runs
-        m_Loader.SetEnvironment(&m_Env);
+        cl_Seam<IChapterEnvironment>::Install(&m_Env);
         m_Env.m_GameDataPath = kGameData;
     }
-    void TearDown() override { m_Loader.SetEnvironment(nullptr); }
+    void TearDown() override { cl_Seam<IChapterEnvironment>::Uninstall(&m_Env); }
 
     std::vector<std::string> TakeJournal()
     {
@@ -279,6 +279,24 @@ TEST_F(RuvodataLoaderTest, EnsureChapterSwitchesLoadsAndUnloads)
     m_Loader.GameOver();
     EXPECT_TRUE(TakeJournal().empty());
     EXPECT_FALSE(m_Loader.UnloadChapter(""));
+}
+
+// Without an installed environment the loader still switches chapters: the engine
+// steps are skipped and paths and preferences read as empty.
+TEST_F(RuvodataLoaderTest, WithoutAnEnvironmentOnlyTheLoaderWorks)
+{
+    cl_Seam<IChapterEnvironment>::Uninstall(&m_Env);
+    m_Loader.ParseText("<ruvodata><chapterdata id='plain'><ruvpdata>p</ruvpdata>"
+                       "<startscene isscript='true'>return 'cellar'</startscene></chapterdata></ruvodata>",
+                       "GAMEDATA", "chapters.rvd", false);
+    ASSERT_TRUE(m_Loader.EnsureChapter("plain"));
+    EXPECT_EQ(m_Loader.GetCurrentChapter(), "plain");
+    EXPECT_EQ(m_Loader.GetCurrentRuvpdataPath(), "p");
+    EXPECT_EQ(m_Loader.GetStartScene(), "");
+    EXPECT_FALSE(Ogre::Root::getSingleton().hasSceneManager("loading_screen"));
+    m_Loader.GameOver();
+    EXPECT_EQ(m_Loader.GetCurrentChapter(), "");
+    EXPECT_TRUE(m_Env.m_Journal.empty());
 }
 
 TEST_F(RuvodataLoaderTest, MissingTokenLeafIdFilesAndFoldersAreLoggedNotFatal)

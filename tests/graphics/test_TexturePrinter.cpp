@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <Overlay/OgreFontManager.h>
 #include "GLTestWorld.h"
-#include "GUI/cl_TexturePrinter.h"
+#include "graphics/cl_TexturePrinter.h"
 
 namespace {
 

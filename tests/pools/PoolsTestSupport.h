@@ -65,10 +65,10 @@ class PoolsWorld {
 public:
     PoolsWorld()
     {
-        state.SetPools(&bridge);
+        cl_Seam<IGameStatePools>::Install(&bridge);
         lua.ExecuteString("trace = ''");
     }
-    ~PoolsWorld() { state.SetPools(nullptr); }
+    ~PoolsWorld() { cl_Seam<IGameStatePools>::Uninstall(&bridge); }
 
     std::string ChapterPath() const { return folder.Path() + "chapter1/"; }
     std::string CommonPath() const { return folder.Path() + "common/"; }

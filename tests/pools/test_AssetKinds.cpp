@@ -403,6 +403,30 @@ TEST_F(AssetKindsTest, SceneStateAndItsListeners)
     EXPECT_EQ(world.state.GetSceneState("scenes_void"), nullptr);
 }
 
+TEST_F(AssetKindsTest, SceneListenerRemovedByAnEarlierOneIsNotTold)
+{
+    auto* hall = dynamic_cast<cl_SceneAsset*>(world.pools.GetAsset("scenes_hall"));
+    ASSERT_NE(hall, nullptr);
+    // The first listener leaves the scene for good when it is saved, and takes the second along.
+    struct Leaver : SceneRecorder {
+        void SavingScene() override
+        {
+            SceneRecorder::SavingScene();
+            scene->RemoveListener(this);
+            scene->RemoveListener(other);
+        }
+        SceneRecorder* other = nullptr;
+    } first;
+    SceneRecorder second;
+    first.scene = second.scene = hall;
+    first.other = &second;
+    hall->AddListener(&first);
+    hall->AddListener(&second);
+    world.SaveAndReload();
+    EXPECT_EQ(first.calls, (std::vector<std::string>{"saving"}));
+    EXPECT_TRUE(second.calls.empty());
+}
+
 TEST_F(AssetKindsTest, TextsComeFromTheLocalizerFirst)
 {
     cl_Localizer localizer;

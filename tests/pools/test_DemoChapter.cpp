@@ -54,3 +54,70 @@ for k, v in pairs(sendcmd('poolmanager', 'GetTaggedAssets', 'light')) do light =
 }
 
 }  // namespace
+
+namespace {
+
+std::string LuaText(PoolsWorld& world, const std::string& expression)
+{
+    cl_ArgList results;
+    world.lua.ExecuteString("return tostring(" + expression + ")", results);
+    return results.GetCount() ? results.Get(0)->GetString() : std::string("<none>");
+}
+
+}  // namespace
+
+// Chapter 2's logics: a lantern with a shallow history and a delayed event, a barrel, and a
+// cellar whose two parallel regions each end in a final state.
+TEST(DemoChapter, ChapterTwoLogicsRunWithoutErrors)
+{
+    PoolsWorld world;
+    const std::string root = std::string(RUVO_SOURCE_DIR) + "/data/ruvpdata/";
+    world.state.LoadChapter(root + "common/", root + "chapter2/", nullptr);
+    TiXmlDocument gamestate;
+    ASSERT_TRUE(gamestate.LoadFile(root + "chapter2/gamestate.xml"));
+    ASSERT_TRUE(world.state.LoadGameState(gamestate.RootElement()));
+    ASSERT_TRUE(world.lua.ExecuteString("_globals = _globals or {}"));
+
+    auto send = [&](const char* receiver, const char* event) {
+        cl_Argument none;
+        world.pools.SendToAsset(receiver, event, none, 0.0f);
+    };
+    auto inState = [&](const char* asset, const char* stateId) {
+        return LuaText(world, std::string("sendcmd('poolmanager', 'AssetInState', '") + asset + "', '" + stateId + "')");
+    };
+    cl_ItemAsset* lantern = world.pools.GetItemOrCharacter("items_lantern");
+    ASSERT_NE(lantern, nullptr);
+
+    // Lit: the lantern becomes usable, the cellar's light region is done, a flicker is pending.
+    send("items_lantern", "character.Interact");
+    EXPECT_EQ(inState("items_lantern", "bright"), "true");
+    EXPECT_EQ(lantern->GetInteractionMode(), "use");
+    EXPECT_EQ(inState("cellar", "light_found"), "true");
+    EXPECT_EQ(inState("cellar", "exploring"), "true");
+    ASSERT_EQ(world.pools.GetDelayedSends().size(), 1u);
+
+    // Two seconds on the game clock later it flickers down.
+    world.pools.Update(1.5f);
+    EXPECT_EQ(inState("items_lantern", "bright"), "true");
+    world.pools.Update(0.6f);
+    EXPECT_EQ(inState("items_lantern", "dim"), "true");
+
+    // Blown out and lit again: back to dim through the history, usable again.
+    send("items_lantern", "wind.Gust");
+    EXPECT_EQ(inState("items_lantern", "blownout"), "true");
+    EXPECT_EQ(lantern->GetInteractionMode(), "examine");
+    send("items_lantern", "character.Interact");
+    EXPECT_EQ(inState("items_lantern", "dim"), "true");
+    EXPECT_EQ(lantern->GetInteractionMode(), "use");
+
+    // The barrel completes the second region, and with it the exploration.
+    EXPECT_EQ(LuaText(world, "_globals.cellar_explored"), "nil");
+    send("items_barrel", "character.Interact");
+    EXPECT_EQ(inState("items_barrel", "open"), "true");
+    EXPECT_EQ(inState("cellar", "explored"), "true");
+    EXPECT_EQ(inState("cellar", "exploring"), "false");
+    EXPECT_EQ(LuaText(world, "_globals.cellar_explored"), "true");
+
+    for (const auto& line : world.log.lines)
+        EXPECT_FALSE(line.second & LOGTYPE_ERROR) << line.first;
+}

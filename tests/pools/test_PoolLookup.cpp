@@ -122,6 +122,36 @@ TEST_F(PoolLookupTest, RunTimeItemsBindToTheGameStateAndNeverReplaceAnAsset)
     EXPECT_EQ(world.pools.CreateItemAsset("items_one"), nullptr);
 }
 
+TEST_F(PoolLookupTest, LookupNeverReturnsAnAssetThePoolHasDropped)
+{
+    world.LoadChapter();
+    cl_AssetPool* items = world.pools.GetItemPool();
+    ASSERT_EQ(world.pools.GetAsset("items_one")->GetName(), "");
+
+    // Cleared and reloaded behind the pool manager's back, with as many assets as before.
+    const size_t count = items->GetAssetCount();
+    world.WriteChapter("items.xml", "<assetpool><asset id=\"items_one\" name=\"reloaded\"/>"
+                                    "<asset id=\"late\"/><asset id=\"dup\"/></assetpool>");
+    items->Clear();
+    items->LoadAssets(world.ChapterPath());
+    items->LoadAssets(world.CommonPath());
+    ASSERT_EQ(items->GetAssetCount(), count);
+    cl_Asset* reloaded = world.pools.GetAsset("items_one");
+    ASSERT_EQ(reloaded, items->GetAsset("items_one"));
+    EXPECT_EQ(reloaded->GetName(), "reloaded");
+
+    // One asset replaced by another of the same id: same count, new asset.
+    cl_Asset* replacement = items->CreateAsset(nullptr);
+    replacement->SetId("items_common");
+    replacement->SetName("replacement");
+    replacement->SetPool(items);
+    items->AddAsset(replacement);
+    ASSERT_EQ(items->GetAssetCount(), count);
+    EXPECT_EQ(world.pools.GetAsset("items_common"), replacement);
+    EXPECT_EQ(world.pools.GetAsset("items_common")->GetName(), "replacement");
+    EXPECT_EQ(world.log.Count("is already in the pool 'items'"), 1);
+}
+
 TEST_F(PoolLookupTest, ThingListingShowsOnlyCharacters)
 {
     world.LoadChapter();

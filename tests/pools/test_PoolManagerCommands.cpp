@@ -5,6 +5,7 @@
 #include "assets/cl_ItemAsset.h"
 #include "assets/cl_TopicAsset.h"
 #include "common/Command.h"
+#include "gamecomponents/cl_GameComponents.h"
 
 namespace {
 
@@ -309,6 +310,84 @@ INSTANTIATE_TEST_SUITE_P(Table, PoolManagerCommandTest, ::testing::ValuesIn(kRow
                                  name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
                              return name + "_" + std::to_string(info.index);
                          });
+
+TEST(PoolManagerSubTopics, EachParentTopicCountsOnlyItsOwnActiveSubTopics)
+{
+    PoolsWorld world;
+    world.WriteChapter("recorder.scxml", RecorderChart());
+    world.WriteChapter("characters.xml", R"(<assetpool>
+  <asset id="char_sage"><logic statechart="recorder.scxml">
+    <parameter key="key_sage" assetid="char_sage"/><parameter key="key_a" assetid="t_a"/>
+    <parameter key="key_b" assetid="t_b"/><parameter key="key_b1" assetid="t_b1"/>
+  </logic><topics>
+    <topic topicref="t_a"/><topic topicref="t_a1"/><topic topicref="t_a2"/>
+    <topic topicref="t_b"/><topic topicref="t_b1"/><topic topicref="t_b2"/><topic topicref="t_bexit"/>
+    <topic topicref="t_bother"/>
+  </topics></asset>
+  <asset id="char_hero"/></assetpool>)");
+    world.WriteChapter("topics.xml", R"(<assetpool>
+  <asset id="t_a" parentref="none"/><asset id="t_a1" parentref="t_a"/><asset id="t_a2" parentref="t_a"/>
+  <asset id="t_b" parentref="none"/><asset id="t_b1" parentref="t_b"/><asset id="t_b2" parentref="t_b"/>
+  <asset id="t_bexit" parentref="t_b" exittopic="true"/>
+  <asset id="t_bother" parentref="t_b" playercharref="char_other"/></assetpool>)");
+    world.LoadChapter();
+    world.StartGame(R"(<gamestate><currentcharacter characterid="char_hero"/><topics>
+  <topic idref="t_a" active="true"/><topic idref="t_a1" active="true"/><topic idref="t_a2" active="false"/>
+  <topic idref="t_b" active="true"/><topic idref="t_b1" active="true"/><topic idref="t_b2" active="true"/>
+  <topic idref="t_bexit" active="true"/><topic idref="t_bother" active="true"/></topics></gamestate>)");
+
+    const struct {
+        const char* parentKey;
+        int count;
+    } cases[] = {
+        {"", 2},        // the two parent topics themselves
+        {"key_a", 1},   // t_a2 is inactive
+        {"key_b", 2},   // no exit topic, no topic of another player character
+        {"key_b1", 0},  // a topic without sub-topics
+    };
+    for (const auto& c : cases) {
+        cl_Command command("GetActiveSubTopicCount");
+        command.GetInArg(-1)->SetString("char_sage");
+        command.GetInArg(-1)->SetString("key_sage");
+        command.GetInArg(-1)->SetString(c.parentKey);
+        EXPECT_TRUE(world.pools.ExecuteCmd(&command));
+        ASSERT_EQ(command.GetOutArgs().GetCount(), 1) << c.parentKey;
+        EXPECT_EQ(command.GetOutArg(0)->GetInt(), c.count) << c.parentKey;
+    }
+    EXPECT_EQ(world.log.Errors(), 0);
+}
+
+TEST(PoolManagerMouseOver, TextCommandsRefreshTheTextUnderTheMouse)
+{
+    CommandsWorld world;
+    cl_GameComponents game;
+    cl_ItemAsset* lamp = world.Item("items_lamp");
+    cl_ItemAsset* oil = world.Item("items_oil");
+    const struct {
+        cl_ItemAsset* under;
+        cl_ItemAsset* hand;
+        st_Call call;
+        const char* shown;
+    } cases[] = {
+        {lamp, nullptr, {"SetCurrentMouseOverText", {S("items_lamp"), S("key_text"), S(""), S("")}}, "texts_lamp"},
+        // The partner of a crossreferenced change is refreshed too: the oil under the mouse,
+        // with the lamp in hand.
+        {oil, lamp, {"SetCurrentMouseOverTextCrossreferenced", {S("items_lamp"), S("key_text"), S("key_oil"), S("")}},
+         "texts_lamp"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call.id);
+        game.SetMouseOverItem(c.under);
+        game.SetHandItem(c.hand);
+        game.NotifyItemChanged(nullptr);
+        ASSERT_NE(game.GetMouseOverText(), c.shown);
+        cl_Command command;
+        world.Run(c.call, command);
+        EXPECT_EQ(game.GetMouseOverText(), c.shown);
+    }
+    game.SetMouseOverItem(nullptr);
+    game.SetHandItem(nullptr);
+}
 
 TEST(PoolManagerReceiver, IsReachedFromLuaThroughSendcmd)
 {

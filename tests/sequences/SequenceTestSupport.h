@@ -15,8 +15,8 @@
 // Stands in for the sequence player and the rest of the game around sequences.
 class RecordingHost : public ISequenceHost {
 public:
-    RecordingHost() { SetSequenceHost(this); }
-    ~RecordingHost() { SetSequenceHost(nullptr); }
+    RecordingHost() { cl_Seam<ISequenceHost>::Install(this); }
+    ~RecordingHost() { cl_Seam<ISequenceHost>::Uninstall(this); }
     void SequenceDone(cl_SequenceAsset* sequence) override { calls.push_back("done:" + sequence->GetId()); }
     void SequenceLocked(cl_SequenceAsset* sequence) override { calls.push_back("locked:" + sequence->GetId()); }
     void AddIdleBlock(cl_Character*) override { calls.push_back("idleblock"); }

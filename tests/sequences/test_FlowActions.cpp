@@ -34,7 +34,11 @@ const FlowCase kFlowCases[] = {
      "a:act a:start a:done1", "", "", 0},
     {"global condition true after string", R"(<action type="RuvoConditionAction" id="a" condition="'x', true"/>)",
      false, "a:act a:start a:done1", "", "", 0},
-    {"global condition first bool wins", R"(<action type="RuvoConditionAction" id="a" condition="false, true"/>)",
+    // The result list holds a script's results last-to-first; its first bool decides.
+    {"global condition first bool of the list wins",
+     R"(<action type="RuvoConditionAction" id="a" condition="false, true"/>)", false, "a:act a:start a:done1", "", "",
+     0},
+    {"global condition skips a later non-bool", R"(<action type="RuvoConditionAction" id="a" condition="false, 'x'"/>)",
      false, "a:act a:start a:done0", "", "", 0},
     {"global condition without bool", R"(<action type="RuvoConditionAction" id="a" condition="nil"/>)", false,
      "a:act a:start a:done0", "", "A condition could not be evaluated: nil. Assuming a 'failed'!", 0},
@@ -103,6 +107,8 @@ TEST_F(FlowActionsTest, StartConditionsNeedTheBooleanTrue)
         {"", true},          {"true", true},         {"return true", true}, {"false", false},
         {"1", false},        {"'yes'", false},       {"nil", false},        {"no such (", false},
         {"1 == 1", true},    {"return 1 == 2", false},
+        // The first entry of the result list, i.e. the value returned last, must be true.
+        {"false, true", true}, {"true, false", false}, {"return true, 1", false}, {"1, true", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(cl_SeqAction::IsConditionMet(c.condition), c.holds) << c.condition;
@@ -223,12 +229,12 @@ TEST_F(FlowActionsTest, TimeOutFinishesAnEngineActionAsInterruptedAndTheSequence
     auto* engine = new EngineAction(&element);
     auto* after = new cl_MarkerSeqAction(nullptr);
     after->SetId("next");
-    sequence.AddAction(engine);
-    sequence.AddAction(after);
+    sequence.AddAction(std::unique_ptr<cl_SeqAction>(engine));
+    sequence.AddAction(std::unique_ptr<cl_SeqAction>(after));
     auto* chain = new cl_TimelineActionTrigger(cl_TimelineActionTrigger::TYPE_ONFINISHED);
     chain->AddInput(engine);
     chain->AddOutput(after);
-    sequence.AddTrigger(chain);
+    sequence.AddTrigger(std::unique_ptr<cl_BaseActionTrigger>(chain));
     w.trace.Attach(&sequence);
 
     EXPECT_FALSE(engine->GetSyncToken().IsValid());
@@ -307,7 +313,7 @@ TEST_F(FlowActionsTest, WritingBackKeepsEachKindsAttributes)
     for (const auto& c : cases) {
         TiXmlDocument document;
         document.Parse(c.in);
-        std::unique_ptr<cl_SeqAction> action(cl_SequencePool::ActionFromNode(document.RootElement()));
+        std::unique_ptr<cl_SeqAction> action = cl_SequencePool::ActionFromNode(document.RootElement());
         ASSERT_TRUE(action) << c.in;
         TiXmlElement written("action");
         action->ToXml(&written);
@@ -319,12 +325,12 @@ TEST_F(FlowActionsTest, ScriptsWithAStartConditionSurviveBeingWrittenBack)
 {
     TiXmlDocument document;
     document.Parse(R"(<action type="RuvoScriptAction" id="s">ran = 'yes'<condition>true</condition></action>)");
-    std::unique_ptr<cl_SeqAction> action(cl_SequencePool::ActionFromNode(document.RootElement()));
+    std::unique_ptr<cl_SeqAction> action = cl_SequencePool::ActionFromNode(document.RootElement());
     TiXmlElement written("action");
     action->ToXml(&written);
     EXPECT_EQ(PrintXml(&written),
               R"(<action id="s" type="RuvoScriptAction"><condition>true</condition>ran = &apos;yes&apos;</action>)");
-    std::unique_ptr<cl_SeqAction> reread(cl_SequencePool::ActionFromNode(&written));
+    std::unique_ptr<cl_SeqAction> reread = cl_SequencePool::ActionFromNode(&written);
     EXPECT_EQ(static_cast<cl_ScriptSeqAction*>(reread.get())->GetScript(), "ran = 'yes'");
     EXPECT_EQ(reread->GetStartCondition(), "true");
 }

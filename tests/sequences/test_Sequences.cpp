@@ -150,13 +150,13 @@ TEST_F(SequencesTest, SkipAllSkipsWhatBecomesActiveInEveryUpdate)
 {
     auto sequence = w.Read(R"(<action type="StubAction" id="S"/>)");
     auto* hold = new HoldAction("H");
-    sequence->AddAction(hold);
+    sequence->AddAction(std::unique_ptr<cl_SeqAction>(hold));
     hold->AddListener(&w.trace);
     auto* delayed = new cl_TimelineActionTrigger(cl_TimelineActionTrigger::TYPE_DELAYED);
     delayed->SetDelay(1.0f);
     delayed->AddInput(sequence->GetActionById("S"));
     delayed->AddOutput(hold);
-    sequence->AddTrigger(delayed);
+    sequence->AddTrigger(std::unique_ptr<cl_BaseActionTrigger>(delayed));
     sequence->SetCaller(w.Caller());
     sequence->Start();
     sequence->SkipAll();
@@ -168,6 +168,28 @@ TEST_F(SequencesTest, SkipAllSkipsWhatBecomesActiveInEveryUpdate)
     sequence->Update(0.0f);
     EXPECT_EQ(w.trace.Filter(":abort1"), "S H");
     EXPECT_TRUE(sequence->IsDone());
+}
+
+TEST_F(SequencesTest, RemovedActionIsHandedBackAndTheSequenceForgetsIt)
+{
+    auto sequence = w.Read(R"(<action type="StubAction" id="S"/>)");
+    cl_SeqAction* hold = sequence->AddAction(std::make_unique<HoldAction>("H"));
+    ASSERT_NE(hold, nullptr);
+    EXPECT_EQ(sequence->AddAction(nullptr), nullptr);
+    EXPECT_EQ(sequence->AddTrigger(nullptr), nullptr);
+    EXPECT_EQ(hold->GetOwner(), sequence.get());
+    EXPECT_TRUE(hold->HasListener(sequence.get()));
+
+    std::unique_ptr<cl_SeqAction> removed = sequence->RemoveAction(hold);
+    ASSERT_EQ(removed.get(), hold);
+    EXPECT_EQ(removed->GetOwner(), nullptr);
+    EXPECT_FALSE(removed->HasListener(sequence.get()));
+    EXPECT_EQ(sequence->GetActionById("H"), nullptr);
+    EXPECT_EQ(sequence->GetActions().size(), 1u);
+    EXPECT_EQ(sequence->RemoveAction(hold), nullptr) << "not the sequence's any more";
+    // The sequence is deleted before the action it handed back: no double delete.
+    sequence.reset();
+    EXPECT_EQ(removed->GetId(), "H");
 }
 
 // Records the stop of every action of the sequence.
@@ -188,7 +210,7 @@ TEST_F(SequencesTest, AbortStopsEveryActionTellsTheCallerAndFiresNothing)
         <action type="MarkerAction" id="after"/>)");
     auto* probe = new StopProbe(&stops);
     probe->SetId("probe");
-    sequence->AddAction(probe);
+    sequence->AddAction(std::unique_ptr<cl_SeqAction>(probe));
     sequence->SetCaller(w.Caller());
     sequence->Start();
     sequence->Abort();

@@ -1,3 +1,4 @@
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
@@ -62,8 +63,7 @@ TEST(SoundSources, ChannelCountsFromPreferenceAndProbe)
         {32, {1, 5, 21, 4}}, {12, {1, 5, 4, 1}}, {16, {1, 5, 5, 4}}, {8, {1, 5, 0, 1}}, {0, {0, 0, 0, 0}},
         {4, {1, 2, 0, 0}}};
     for (const auto& s : splits) {
-        int counts[4];
-        cl_Sound::SplitSources(s.available, counts);
+        const std::array<int, 4> counts = cl_Sound::SplitSources(s.available);
         for (int i = 0; i < 4; ++i)
             EXPECT_EQ(counts[i], s.counts[i]) << s.available << " sources, channel " << i;
     }

@@ -53,7 +53,7 @@ protected:
     {
         auto chart = ParseChart(scxml);
         EXPECT_TRUE(chart);
-        auto interpreter = std::make_unique<StateChartInterpreter>(binding, chart.release());
+        auto interpreter = std::make_unique<StateChartInterpreter>(binding, std::move(chart));
         receiver.interpreter = interpreter.get();
         return interpreter;
     }
@@ -100,6 +100,11 @@ TEST_F(LuaBindingTest, Conditions)
         {"nil", true, 1, 2},
         {"x ==", true, 1, 2},
         {"error('broken')", true, 1, 2},
+        // The result list holds the script's results last-to-first; its first bool decides.
+        {"false, true", true, 0, 0},
+        {"true, false", false, 0, 0},
+        {"false, 'x'", false, 0, 0},
+        {"true, 7", true, 0, 0},
     };
     cl_Argument knock = StringArg("knock");
     for (const Case& c : cases) {
@@ -265,7 +270,7 @@ TEST_F(LuaBindingTest, ChartFromFileRunsItsScripts)
     std::unique_ptr<StateChartTemplate> chart(
         cl_SCXMLImporter::FromFile(std::string(RUVO_TEST_DATA_DIR) + "/statechart/door.scxml"));
     ASSERT_TRUE(chart);
-    StateChartInterpreter interpreter(binding, chart.release());
+    StateChartInterpreter interpreter(binding, std::move(chart));
     interpreter.AddInstance("door");
     interpreter.StartInstance("door");
     EXPECT_TRUE(interpreter.IsActive("closed", "door"));

@@ -9,7 +9,7 @@ struct Harness {
     {
         auto chart = ParseChart(scxml);
         EXPECT_TRUE(chart);
-        interpreter = std::make_unique<StateChartInterpreter>(withBinding ? &binding : nullptr, chart.release());
+        interpreter = std::make_unique<StateChartInterpreter>(withBinding ? &binding : nullptr, std::move(chart));
         binding.interpreter = interpreter.get();
         interpreter->AddListener(&listener);
     }
@@ -513,7 +513,7 @@ TEST(StateChartInterpreter, ActivitiesAndListeners)
       <state id="b"/></scxml>)");
     chart->GetStateByName("a")->GetActivity().name = "idle-anim";
     ScriptedBinding binding;
-    StateChartInterpreter interpreter(&binding, chart.release());
+    StateChartInterpreter interpreter(&binding, std::move(chart));
     binding.interpreter = &interpreter;
     RecordingListener first, second;
     interpreter.AddListener(&first);
@@ -559,4 +559,125 @@ TEST(StateChartInterpreter, InstancesAreIndependent)
     h.interpreter->RemoveInstance("one");
     EXPECT_FALSE(h.interpreter->IsActive("B", "one"));
     EXPECT_TRUE(h.interpreter->IsActive("A", "two"));
+}
+
+namespace {
+
+// A quest of two parallel regions that each end in a final state, inside a compound state
+// with a deep history, next to a menu and a top-level final state.
+const char* kQuest = R"(<scxml initialstate="Game">
+  <state id="Game">
+    <initial id="Gi"><transition target="Quest"/></initial>
+    <history id="GH" type="deep"/>
+    <parallel id="Quest">
+      <onentry><script>log:enter-Quest</script></onentry>
+      <onexit><script>log:exit-Quest</script></onexit>
+      <state id="Keys">
+        <initial id="Ki"><transition target="K0"/></initial>
+        <onexit><script>log:exit-Keys</script></onexit>
+        <state id="K0"><transition event="key" target="K1"/></state>
+        <state id="K1">
+          <onentry><script>log:enter-K1</script></onentry>
+          <onexit><script>log:exit-K1</script></onexit>
+          <transition event="key" target="Kdone"/>
+        </state>
+        <final id="Kdone"><onentry><script>log:enter-Kdone</script></onentry></final>
+      </state>
+      <state id="Door">
+        <initial id="Di"><transition target="Closed"/></initial>
+        <state id="Closed">
+          <onentry><script>log:enter-Closed</script></onentry>
+          <onexit><script>log:exit-Closed</script></onexit>
+          <transition event="open" target="Open"/>
+        </state>
+        <state id="Open"><transition event="enter" target="Ddone"/></state>
+        <final id="Ddone"/>
+      </state>
+      <transition event="Quest.Done" target="Won"><script>log:quest-done</script></transition>
+    </parallel>
+    <state id="Won"/>
+    <transition event="menu" target="Menu"/>
+  </state>
+  <state id="Menu">
+    <onentry><script>log:enter-Menu</script></onentry>
+    <onexit><script>log:exit-Menu</script></onexit>
+    <transition event="back" target="GH"/>
+    <transition event="quit" target="End"/>
+  </state>
+  <final id="End"><onentry><script>log:enter-End</script></onentry></final>
+</scxml>)";
+
+// Writes activations and deactivations into the binding's trace, between the scripts.
+class TraceListener : public IStateChartListener {
+public:
+    explicit TraceListener(std::vector<std::string>& trace) : m_Trace(trace) {}
+    void StateActivated(const std::string& stateId, std::string) override { m_Trace.push_back("+" + stateId); }
+    void StateDeactivated(const std::string& stateId, std::string) override { m_Trace.push_back("-" + stateId); }
+
+private:
+    std::vector<std::string>& m_Trace;
+};
+
+} // namespace
+
+TEST(StateChartInterpreter, ParallelRegionsHistoryAndFinalStatesTogether)
+{
+    cl_CapturingLogger log;
+    Harness h(kQuest);
+    h.Start();
+    const std::vector<std::pair<const char*, const char*>> steps = {
+        {"", "Closed Door Game K0 Keys Quest"},
+        {"key", "Closed Door Game K1 Keys Quest"},
+        {"menu", "Menu"},
+        // Deep history brings back both regions' atomic states at once.
+        {"back", "Closed Door Game K1 Keys Quest"},
+        // One region done: the quest goes on.
+        {"key", "Closed Door Game Kdone Keys Quest"},
+        {"open", "Door Game Kdone Keys Open Quest"},
+        // The last region done: the region's, then the parallel state's completion event.
+        {"enter", "Game Won"},
+        {"menu", "Menu"},
+        {"back", "Game Won"},
+        {"menu", "Menu"},
+        {"quit", ""},
+        {"back", ""},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.first);
+        if (*step.first)
+            h.Step(step.first);
+        EXPECT_EQ(h.Config(), step.second);
+    }
+    EXPECT_EQ(Join(h.binding.trace),
+              "main/enter-Quest main/enter-Closed main/enter-K1 main/exit-K1 main/exit-Closed main/exit-Keys "
+              "main/exit-Quest main/enter-Menu main/exit-Menu main/enter-Quest main/enter-K1 main/enter-Closed "
+              "main/exit-K1 main/enter-Kdone main/exit-Closed main/exit-Keys main/exit-Quest main/quest-done "
+              "main/enter-Menu main/exit-Menu main/enter-Menu main/exit-Menu main/enter-End");
+    EXPECT_EQ(log.Errors(), 0);
+}
+
+TEST(StateChartInterpreter, ListenersHearOfAStateBeforeItsEntryOrExitScriptRuns)
+{
+    Harness h(kQuest);
+    TraceListener listener(h.binding.trace);
+    h.interpreter->AddListener(&listener);
+    h.Start();
+    h.Step("key");
+    const struct {
+        const char* step;
+        const char* trace;
+    } steps[] = {
+        {"menu", "-K1 main/exit-K1 -Closed main/exit-Closed -Keys main/exit-Keys -Door -Quest main/exit-Quest "
+                 "-Game +Menu main/enter-Menu"},
+        {"back", "-Menu main/exit-Menu +Game +GH -GH +Quest main/enter-Quest +Keys +Door +K1 main/enter-K1 "
+                 "+Closed main/enter-Closed"},
+        {"quit", ""},  // not an event of the quest
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        h.binding.trace.clear();
+        h.Step(step.step);
+        EXPECT_EQ(Join(h.binding.trace), step.trace);
+    }
+    h.interpreter->RemoveListener(&listener);
 }

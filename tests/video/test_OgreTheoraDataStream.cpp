@@ -6,7 +6,7 @@
 
 #include "MovieTestSupport.h"
 #include "support/HeadlessOgre.h"
-#include "video/player/OgreTheoraDataStream.h"
+#include "video/OgreTheoraDataStream.h"
 
 using namespace movietest;
 

@@ -1,5 +1,9 @@
 #pragma once
-#include <cassert>
+#include <typeinfo>
+
+// Logs that a second instance of the singleton type was made, then stops the program:
+// two managers of one kind would split the engine's state without anyone noticing.
+[[noreturn]] void StopOnSecondSingleton(const char* typeName);
 
 // Base of every engine manager: exactly one instance at a time, reached through
 // the class's static accessor.
@@ -8,13 +12,14 @@ class ISingleton {
 public:
     ISingleton()
     {
-        assert(ms_Singleton == nullptr && "second instance of a singleton");
+        if (ms_Singleton)
+            StopOnSecondSingleton(typeid(T).name());
         ms_Singleton = this;
     }
     ~ISingleton()
     {
-        assert(ms_Singleton != nullptr);
-        ms_Singleton = nullptr;
+        if (ms_Singleton == this)
+            ms_Singleton = nullptr;
     }
     ISingleton(const ISingleton&) = delete;
     ISingleton& operator=(const ISingleton&) = delete;

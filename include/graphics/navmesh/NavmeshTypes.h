@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <set>
 #include <OgreVector.h>
 
@@ -6,8 +7,8 @@
 struct NavTriangle {
     Ogre::Vector3 centre = Ogre::Vector3::ZERO;
     Ogre::Vector3 normal = Ogre::Vector3::ZERO;
-    int corners[3] = {-1, -1, -1};  // indices into the vertex list
-    int edges[3] = {-1, -1, -1};    // edge j joins corner j and corner (j + 1) % 3
+    std::array<int, 3> corners = {-1, -1, -1};  // indices into the vertex list
+    std::array<int, 3> edges = {-1, -1, -1};  // edge j joins corner j and corner (j + 1) % 3
     std::set<int> examineTags;
     int surfaceId = -1;  // -1: the navmesh default applies
 };
@@ -17,7 +18,7 @@ struct NavEdge {
     Ogre::Vector3 midpoint = Ogre::Vector3::ZERO;
     int vertexA = -1;
     int vertexB = -1;
-    int triangles[2] = {-1, -1};  // [0]: the second triangle using it, [1]: the first one
+    std::array<int, 2> triangles = {-1, -1};  // [0]: the second triangle using it, [1]: the first one
 
     bool IsRim() const { return triangles[0] < 0 || triangles[1] < 0; }
 };

@@ -1,4 +1,5 @@
 // The navmesh's entry points that read OGRE meshes: loading, validation and buffer read-back.
+#include <array>
 #include <cstring>
 #include <OgreHardwareBuffer.h>
 #include <OgreHardwareIndexBuffer.h>
@@ -81,8 +82,8 @@ bool ReadMesh(const Ogre::MeshPtr& mesh, bool checkSubmeshCount, std::vector<Ogr
         Ogre::HardwareBufferLockGuard lock(buffer.get(), Ogre::HardwareBuffer::HBL_READ_ONLY);
         const unsigned char* base = static_cast<const unsigned char*>(lock.pData);
         for (size_t i = 0; i < vertexCount; ++i) {
-            float xyz[3];
-            std::memcpy(xyz, base + i * stride + element->getOffset(), sizeof(xyz));
+            std::array<float, 3> xyz;
+            std::memcpy(xyz.data(), base + i * stride + element->getOffset(), sizeof(xyz));
             positions[i] = Ogre::Vector3(xyz[0], xyz[1], xyz[2]);
         }
     }

@@ -1,5 +1,6 @@
 #include "video/player/TheoraVideoManager.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 

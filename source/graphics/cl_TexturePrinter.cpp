@@ -1,4 +1,4 @@
-#include "GUI/cl_TexturePrinter.h"
+#include "graphics/cl_TexturePrinter.h"
 
 #include <Ogre.h>
 #include <Overlay/OgreFontManager.h>

@@ -1,4 +1,4 @@
-#include "video/player/OgreTheoraDataStream.h"
+#include "video/OgreTheoraDataStream.h"
 
 #include "common/Logger.h"
 

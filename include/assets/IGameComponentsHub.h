@@ -1,0 +1,20 @@
+#pragma once
+#include "common/Seam.h"
+
+class cl_Character;
+class cl_ItemAsset;
+
+// What assets and sequences ask of the game components, which sit above them:
+// the character the player controls and a fresh look at the text under the mouse
+// after an item's texts changed. Reached through cl_Seam<IGameComponentsHub>; the
+// game components install themselves. Without them there is no avatar and
+// nothing to refresh.
+class IGameComponentsHub {
+public:
+    // The character the player currently controls, or null.
+    virtual cl_Character* GetAvatar() const = 0;
+    virtual void NotifyItemChanged(cl_ItemAsset* item) = 0;
+
+protected:
+    ~IGameComponentsHub() = default;
+};

@@ -1,0 +1,408 @@
+#include "graphics/MeshPicking.h"
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <vector>
+#include <OgreAny.h>
+#include <OgreEntity.h>
+#include <OgreHardwareBufferManager.h>
+#include <OgreMath.h>
+#include <OgreMesh.h>
+#include <OgreNode.h>
+#include <OgreSceneQuery.h>
+#include <OgreSubEntity.h>
+#include <OgreSubMesh.h>
+#include <OgreUserObjectBindings.h>
+#include "common/Logger.h"
+
+namespace {
+
+// A mesh's triangles as its buffers hold them: positions in mesh space, the first
+// texture coordinates when asked for, and indices into the positions.
+struct st_MeshTriangles {
+    std::vector<Ogre::Vector3> positions;
+    std::vector<Ogre::Vector2> coords;
+    bool hasCoords = false;
+    std::vector<Ogre::uint32> indices;
+};
+
+struct st_VertexSource {
+    const Ogre::VertexData* data = nullptr;
+    size_t offset = 0;  // start of its vertices in the output array
+    bool copied = false;
+};
+
+inline Ogre::Vector3 ToWorld(const Ogre::Vector3& p, const Ogre::Vector3& position,
+                             const Ogre::Quaternion& orientation, const Ogre::Vector3& scale)
+{
+    return orientation * (p * scale) + position;
+}
+
+// Reads the first element of the given semantic of every vertex as floats.
+void ReadVertexElement(const Ogre::VertexData* data, Ogre::VertexElementSemantic semantic, size_t components,
+                       std::vector<float>& out)
+{
+    out.assign(data->vertexCount * components, 0.0f);
+    const Ogre::VertexElement* element = data->vertexDeclaration->findElementBySemantic(semantic);
+    if (!element)
+        return;
+    if (Ogre::VertexElement::getBaseType(element->getType()) != Ogre::VET_FLOAT1 ||
+        Ogre::VertexElement::getTypeCount(element->getType()) < components) {
+        LOG_WARNING("Vertex element %i of unsupported type %i is read as zero.", int(semantic), int(element->getType()));
+        return;
+    }
+    Ogre::HardwareVertexBufferSharedPtr buffer = data->vertexBufferBinding->getBuffer(element->getSource());
+    if (!buffer)
+        return;
+    const size_t stride = buffer->getVertexSize();
+    if (data->vertexStart + data->vertexCount > buffer->getNumVertices()) {
+        LOG_WARNING("Vertex data reaches beyond its buffer; read as zero.");
+        return;
+    }
+    Ogre::HardwareBufferLockGuard lock(buffer, Ogre::HardwareBuffer::HBL_READ_ONLY);
+    const unsigned char* vertex = static_cast<const unsigned char*>(lock.pData) + data->vertexStart * stride;
+    for (size_t j = 0; j < data->vertexCount; ++j, vertex += stride) {
+        float* value = nullptr;
+        element->baseVertexPointerToElement(const_cast<unsigned char*>(vertex), &value);
+        for (size_t k = 0; k < components; ++k)
+            out[j * components + k] = value[k];
+    }
+}
+
+// Reads the entity's triangles. False without an entity or a mesh.
+bool ReadTriangles(Ogre::Entity* entity, bool withCoords, bool animated, st_MeshTriangles& out)
+{
+    out.positions.clear();
+    out.coords.clear();
+    out.indices.clear();
+    out.hasCoords = withCoords;
+    if (!entity)
+        return false;
+    const Ogre::MeshPtr& mesh = entity->getMesh();
+    if (!mesh)
+        return false;
+
+    const bool useSkinned = animated && entity->hasSkeleton();
+    if (useSkinned) {
+        // Ask for software skinning and force a fresh blend of the current pose.
+        entity->addSoftwareAnimationRequest(false);
+        if (entity->getAllAnimationStates())
+            entity->getAllAnimationStates()->_notifyDirty();
+        entity->_updateAnimation();
+    }
+
+    const unsigned short subCount = mesh->getNumSubMeshes();
+    std::vector<st_VertexSource> sources(subCount);
+    st_VertexSource shared;
+    size_t vertexCount = 0;
+    size_t totalIndices = 0;
+    for (unsigned short i = 0; i < subCount; ++i) {
+        Ogre::SubMesh* subMesh = mesh->getSubMesh(i);
+        if (subMesh->useSharedVertices) {
+            if (!shared.data) {
+                shared.data = useSkinned ? entity->_getSkelAnimVertexData() : mesh->sharedVertexData;
+                if (!shared.data)
+                    shared.data = mesh->sharedVertexData;
+                if (shared.data) {
+                    shared.offset = vertexCount;
+                    vertexCount += shared.data->vertexCount;
+                }
+            }
+        } else {
+            const Ogre::VertexData* data = subMesh->vertexData;
+            if (useSkinned && entity->getSubEntity(i)->_getSkelAnimVertexData())
+                data = entity->getSubEntity(i)->_getSkelAnimVertexData();
+            sources[i].data = data;
+            if (data) {
+                sources[i].offset = vertexCount;
+                vertexCount += data->vertexCount;
+            }
+        }
+        if (subMesh->indexData && subMesh->indexData->indexBuffer)
+            totalIndices += subMesh->indexData->indexCount / 3 * 3;
+    }
+
+    out.positions.resize(vertexCount);
+    if (withCoords)
+        out.coords.resize(vertexCount);
+    out.indices.reserve(totalIndices);
+
+    std::vector<float> values;
+    auto copyVertices = [&](st_VertexSource& source) {
+        if (!source.data || source.copied)
+            return;
+        source.copied = true;
+        ReadVertexElement(source.data, Ogre::VES_POSITION, 3, values);
+        for (size_t j = 0; j < source.data->vertexCount; ++j)
+            out.positions[source.offset + j] = Ogre::Vector3(values[j * 3], values[j * 3 + 1], values[j * 3 + 2]);
+        if (withCoords) {
+            ReadVertexElement(source.data, Ogre::VES_TEXTURE_COORDINATES, 2, values);
+            for (size_t j = 0; j < source.data->vertexCount; ++j)
+                out.coords[source.offset + j] = Ogre::Vector2(values[j * 2], values[j * 2 + 1]);
+        }
+    };
+
+    for (unsigned short i = 0; i < subCount; ++i) {
+        Ogre::SubMesh* subMesh = mesh->getSubMesh(i);
+        st_VertexSource& source = subMesh->useSharedVertices ? shared : sources[i];
+        copyVertices(source);
+        if (!source.data)
+            continue;
+
+        const Ogre::IndexData* indexData = subMesh->indexData;
+        if (!indexData || !indexData->indexBuffer)
+            continue;
+        Ogre::HardwareIndexBufferSharedPtr buffer = indexData->indexBuffer;
+        const size_t count = indexData->indexCount / 3 * 3;
+        if (indexData->indexStart + count > buffer->getNumIndexes()) {
+            LOG_WARNING("Index data of submesh %i of '%s' reaches beyond its buffer; skipped.", int(i),
+                        mesh->getName().c_str());
+            continue;
+        }
+        const bool use32 = buffer->getType() == Ogre::HardwareIndexBuffer::IT_32BIT;
+        Ogre::HardwareBufferLockGuard lock(buffer, Ogre::HardwareBuffer::HBL_READ_ONLY);
+        const size_t limit = source.data->vertexCount;
+        for (size_t k = 0; k < count; ++k) {
+            const size_t at = indexData->indexStart + k;
+            size_t value = use32 ? static_cast<const Ogre::uint32*>(lock.pData)[at]
+                                 : static_cast<const Ogre::uint16*>(lock.pData)[at];
+            if (value >= limit)
+                value = 0;  // a broken index must not read outside the vertex array
+            out.indices.push_back(static_cast<Ogre::uint32>(value + source.offset));
+        }
+    }
+
+    if (useSkinned)
+        entity->removeSoftwareAnimationRequest(false);
+    return true;
+}
+
+void CollectMesh(Ogre::Entity* entity, size_t& vertexCount, Ogre::Vector3*& vertices, Ogre::Vector2** coords,
+                 size_t& indexCount, Ogre::uint32*& indices, const Ogre::Vector3& position,
+                 const Ogre::Quaternion& orientation, const Ogre::Vector3& scale, bool animated)
+{
+    vertexCount = 0;
+    indexCount = 0;
+    vertices = nullptr;
+    indices = nullptr;
+    if (coords)
+        *coords = nullptr;
+    st_MeshTriangles triangles;
+    if (!ReadTriangles(entity, coords != nullptr, animated, triangles))
+        return;
+    vertexCount = triangles.positions.size();
+    indexCount = triangles.indices.size();
+    vertices = new Ogre::Vector3[vertexCount];
+    for (size_t j = 0; j < vertexCount; ++j)
+        vertices[j] = ToWorld(triangles.positions[j], position, orientation, scale);
+    if (coords) {
+        *coords = new Ogre::Vector2[vertexCount];
+        std::copy(triangles.coords.begin(), triangles.coords.end(), *coords);
+    }
+    indices = new Ogre::uint32[indexCount];
+    std::copy(triangles.indices.begin(), triangles.indices.end(), indices);
+}
+
+// What picking keeps of an entity between rays. It lives in the entity's user bindings,
+// so it goes when the entity goes.
+struct st_PickCache {
+    // The geometry the triangles were read from: the mesh, how often it changed state
+    // (reloads) and the vertex and index data of its submeshes.
+    const Ogre::Mesh* mesh = nullptr;
+    size_t meshState = 0;
+    std::vector<std::uintptr_t> layout;
+    st_MeshTriangles triangles;
+    bool valid = false;
+    // World positions for the last transform.
+    bool worldValid = false;
+    Ogre::Vector3 position;
+    Ogre::Quaternion orientation;
+    Ogre::Vector3 scale;
+    std::vector<Ogre::Vector3> world;
+};
+
+const char* const kPickCacheKey = "ruvo.picktriangles";
+
+void AddVertexLayout(const Ogre::VertexData* data, std::vector<std::uintptr_t>& layout)
+{
+    layout.push_back(reinterpret_cast<std::uintptr_t>(data));
+    if (!data)
+        return;
+    layout.push_back(data->vertexStart);
+    layout.push_back(data->vertexCount);
+    layout.push_back(reinterpret_cast<std::uintptr_t>(data->vertexDeclaration));
+    for (const auto& binding : data->vertexBufferBinding->getBindings()) {
+        layout.push_back(binding.first);
+        layout.push_back(reinterpret_cast<std::uintptr_t>(binding.second.get()));
+    }
+}
+
+void MeshLayout(const Ogre::Mesh* mesh, std::vector<std::uintptr_t>& layout)
+{
+    layout.clear();
+    AddVertexLayout(mesh->sharedVertexData, layout);
+    for (unsigned short i = 0; i < mesh->getNumSubMeshes(); ++i) {
+        const Ogre::SubMesh* subMesh = mesh->getSubMesh(i);
+        layout.push_back(subMesh->useSharedVertices);
+        if (!subMesh->useSharedVertices)
+            AddVertexLayout(subMesh->vertexData, layout);
+        const Ogre::IndexData* indexData = subMesh->indexData;
+        layout.push_back(reinterpret_cast<std::uintptr_t>(indexData));
+        if (indexData) {
+            layout.push_back(indexData->indexStart);
+            layout.push_back(indexData->indexCount);
+            layout.push_back(reinterpret_cast<std::uintptr_t>(indexData->indexBuffer.get()));
+        }
+    }
+}
+
+st_PickCache& PickCacheOf(Ogre::Entity* entity)
+{
+    Ogre::UserObjectBindings& bindings = entity->getUserObjectBindings();
+    const Ogre::Any& stored = bindings.getUserAny(kPickCacheKey);
+    if (const auto* cache = Ogre::any_cast<std::shared_ptr<st_PickCache>>(&stored))
+        return **cache;
+    auto cache = std::make_shared<st_PickCache>();
+    bindings.setUserAny(kPickCacheKey, Ogre::Any(cache));
+    return *cache;
+}
+
+// The entity's triangles and their world positions: from the cache while the mesh and
+// the transform stay the same, read afresh for a software-skinned pose.
+struct st_PickGeometry {
+    const st_MeshTriangles* triangles = nullptr;
+    const std::vector<Ogre::Vector3>* world = nullptr;
+};
+
+st_PickGeometry PickGeometry(Ogre::Entity* entity, bool withCoords, bool animated, const Ogre::Vector3& position,
+                             const Ogre::Quaternion& orientation, const Ogre::Vector3& scale,
+                             st_PickCache& fresh)
+{
+    st_PickGeometry geometry;
+    const Ogre::MeshPtr& mesh = entity->getMesh();
+    if (!mesh)
+        return geometry;
+    // The skinned pose changes with every frame: nothing of it is kept.
+    const bool skinned = animated && entity->hasSkeleton();
+    st_PickCache& cache = skinned ? fresh : PickCacheOf(entity);
+    if (skinned) {
+        cache.valid = false;
+    } else if (cache.valid) {
+        std::vector<std::uintptr_t> layout;
+        MeshLayout(mesh.get(), layout);
+        if (cache.mesh != mesh.get() || cache.meshState != mesh->getStateCount() || cache.layout != layout ||
+            (withCoords && !cache.triangles.hasCoords))
+            cache.valid = false;
+    }
+    if (!cache.valid) {
+        if (!ReadTriangles(entity, withCoords, animated, cache.triangles))
+            return geometry;
+        cache.mesh = mesh.get();
+        cache.meshState = mesh->getStateCount();
+        MeshLayout(mesh.get(), cache.layout);
+        cache.valid = !skinned;
+        cache.worldValid = false;
+    }
+    if (!cache.worldValid || cache.position != position || cache.orientation != orientation ||
+        cache.scale != scale) {
+        const std::vector<Ogre::Vector3>& positions = cache.triangles.positions;
+        cache.world.resize(positions.size());
+        for (size_t j = 0; j < positions.size(); ++j)
+            cache.world[j] = ToWorld(positions[j], position, orientation, scale);
+        cache.position = position;
+        cache.orientation = orientation;
+        cache.scale = scale;
+        cache.worldValid = true;
+    }
+    geometry.triangles = &cache.triangles;
+    geometry.world = &cache.world;
+    return geometry;
+}
+
+st_HitResult HitTestImpl(Ogre::RaySceneQuery* query, Ogre::Vector2* coord, bool animated)
+{
+    st_HitResult result;
+    if (!query)
+        return result;
+    const Ogre::Ray ray = query->getRay();
+    Ogre::RaySceneQueryResult& hits = query->execute();
+
+    Ogre::Real closest = -1.0f;
+    st_PickCache fresh;
+    for (const Ogre::RaySceneQueryResultEntry& entry : hits) {
+        if (closest >= 0.0f && closest < entry.distance)
+            break;
+        if (!entry.movable || entry.movable->getMovableType() != "Entity")
+            continue;
+        Ogre::Entity* entity = static_cast<Ogre::Entity*>(entry.movable);
+        Ogre::Node* node = entity->getParentNode();
+        if (!node)
+            continue;
+
+        const st_PickGeometry geometry =
+            PickGeometry(entity, coord != nullptr, animated, node->_getDerivedPosition(),
+                         node->_getDerivedOrientation(), node->getScale(), fresh);
+        if (!geometry.triangles)
+            continue;
+        const std::vector<Ogre::Vector3>& vertices = *geometry.world;
+        const std::vector<Ogre::Vector2>& coords = geometry.triangles->coords;
+        const std::vector<Ogre::uint32>& indices = geometry.triangles->indices;
+        const size_t indexCount = indices.size();
+
+        for (size_t i = 0; i + 2 < indexCount; i += 3) {
+            const Ogre::Vector3& k = vertices[indices[i]];
+            const Ogre::Vector3& l = vertices[indices[i + 1]];
+            const Ogre::Vector3& m = vertices[indices[i + 2]];
+            // Both faces count for plain picking; texture picking takes front faces only.
+            const std::pair<bool, Ogre::Real> hit = Ogre::Math::intersects(ray, k, l, m, true, coord == nullptr);
+            if (!hit.first || (closest >= 0.0f && hit.second >= closest))
+                continue;
+            closest = hit.second;
+            result.entity = entity;
+            if (coord) {
+                const Ogre::Vector3 p = ray.getPoint(hit.second);
+                const Ogre::Real area = (l - k).crossProduct(m - k).length();
+                if (area > 0.0f) {
+                    const Ogre::Real wK = (l - p).crossProduct(m - p).length() / area;
+                    const Ogre::Real wL = (m - k).crossProduct(p - k).length() / area;
+                    const Ogre::Vector2& tK = coords[indices[i]];
+                    const Ogre::Vector2& tL = coords[indices[i + 1]];
+                    const Ogre::Vector2& tM = coords[indices[i + 2]];
+                    *coord = tK * wK + tL * wL + tM * (1.0f - wK - wL);
+                }
+            }
+        }
+    }
+    if (result.entity) {
+        result.position = ray.getPoint(closest);
+        result.hit = true;
+    }
+    return result;
+}
+
+}  // namespace
+
+void GetMeshInformation(Ogre::Entity* entity, size_t& vertexCount, Ogre::Vector3*& vertices,
+                        size_t& indexCount, Ogre::uint32*& indices, const Ogre::Vector3& position,
+                        const Ogre::Quaternion& orientation, const Ogre::Vector3& scale, bool animated)
+{
+    CollectMesh(entity, vertexCount, vertices, nullptr, indexCount, indices, position, orientation, scale, animated);
+}
+
+void GetMeshInformationWithCoords(Ogre::Entity* entity, size_t& vertexCount, Ogre::Vector3*& vertices,
+                                  Ogre::Vector2*& coords, size_t& indexCount, Ogre::uint32*& indices,
+                                  const Ogre::Vector3& position, const Ogre::Quaternion& orientation,
+                                  const Ogre::Vector3& scale, bool animated)
+{
+    CollectMesh(entity, vertexCount, vertices, &coords, indexCount, indices, position, orientation, scale, animated);
+}
+
+st_HitResult PerTriangleHitTest(Ogre::RaySceneQuery* query, bool animated)
+{
+    return HitTestImpl(query, nullptr, animated);
+}
+
+st_HitResult PerTriangleHitTestWithCoords(Ogre::RaySceneQuery* query, Ogre::Vector2& coord, bool animated)
+{
+    return HitTestImpl(query, &coord, animated);
+}
