@@ -11,7 +11,6 @@
 #include "assets/cl_Asset.h"
 #include "assets/cl_AssetLogic.h"
 #include "assets/cl_AssetPool.h"
-#include "assets/IGameStatePools.h"
 #include "assets/cl_GameState.h"
 #include "assets/cl_PoolManager.h"
 #include "assets/cl_TextAsset.h"
@@ -119,21 +118,8 @@ void BM_SendWithOneLuaCondition(benchmark::State& state)
 BENCHMARK(BM_SendWithOneLuaCondition)->Unit(benchmark::kMicrosecond);
 
 // The demo's chapter as the bundle carries it: every pool cleared and read again from the
-// chapter and common folders, then a new game started from the chapter's game state (logics
-// bound, started and sent "game.Started").
-class cl_BenchPools : public IGameStatePools {
-public:
-    void LoadChapter(const std::string& commonFolder, const std::string& chapterFolder,
-                     IDataLoadListener* listener) override
-    {
-        cl_PoolManager::GetSingleton()->LoadChapter(commonFolder, chapterFolder, listener);
-    }
-    std::string GetTextById(const std::string& textId) override
-    {
-        return cl_PoolManager::GetSingleton()->GetTextPool()->GetTextById(textId);
-    }
-};
-
+// chapter and common folders (the pool manager serves the game state itself), then a new
+// game started from the chapter's game state (logics bound, started and sent "game.Started").
 void LoadDemoChapter(benchmark::State& state, const char* chapter)
 {
     const std::string root = std::string(RUVO_SOURCE_DIR) + "/data/ruvpdata/";
@@ -141,21 +127,17 @@ void LoadDemoChapter(benchmark::State& state, const char* chapter)
     cl_LuaScriptSystem lua;
     cl_StateChartSystem charts;
     cl_GameState gameState;
-    cl_BenchPools bridge;
-    gameState.SetPools(&bridge);
     cl_PoolManager pools;
     gameState.LoadChapter(root + "common/", chapterFolder, nullptr);
     TiXmlDocument start;
     if (!start.LoadFile(chapterFolder + "gamestate.xml")) {
         state.SkipWithError("the chapter has no game state");
-        gameState.SetPools(nullptr);
         return;
     }
     for (auto _ : state) {
         pools.LoadChapter(root + "common/", chapterFolder, nullptr);
         gameState.LoadGameState(start.RootElement());
     }
-    gameState.SetPools(nullptr);
 }
 
 void BM_LoadDemoChapter1(benchmark::State& state) { LoadDemoChapter(state, "chapter1"); }

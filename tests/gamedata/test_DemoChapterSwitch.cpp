@@ -2,12 +2,14 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include "EngineChapterEnvironment.h"
 #include "GamedataTestSupport.h"
 #include "assets/cl_GameState.h"
 #include "assets/cl_ItemAsset.h"
 #include "assets/cl_PoolManager.h"
 #include "assets/cl_SpokentextAsset.h"
 #include "common/ScriptSystem.h"
+#include "common/Seam.h"
 #include "common/cl_Config.h"
 #include "common/cl_Localizer.h"
 #include "common/cl_RuvodataLoader.h"
@@ -82,6 +84,9 @@ public:
     std::unique_ptr<cl_PoolManager> pools;
     std::unique_ptr<cl_RuvodataLoader> loader;
     std::unique_ptr<cl_Localizer> localizer;
+    // What the application installs: the loader reaches the game state and pools through it.
+    cl_EngineChapterEnvironment environment;
+    cl_SeamGuard<IChapterEnvironment> environmentSeam{&environment};
 
 private:
     fs::path m_UserDir;
