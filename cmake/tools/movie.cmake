@@ -25,3 +25,8 @@ add_dependencies(ruvo_bundle ruvo_movie_data)
 if(TARGET test_video)
   target_link_libraries(test_video PRIVATE ruvo_movie_encoder)
 endif()
+
+# The movie benchmarks encode their clips in memory too.
+if(TARGET ruvo_bench)
+  target_link_libraries(ruvo_bench PRIVATE ruvo_movie_encoder)
+endif()

@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 #include <AL/al.h>
 #include "sound/ISoundPlaybackCallback.h"
 #include "sound/SoundTypes.h"
@@ -42,6 +43,9 @@ public:
 protected:
     // Releases the source without reporting: used when the object goes away.
     void ReleaseForDestruction();
+    // Stops the source and unqueues every buffer queued on it, one at a time, until the
+    // first OpenAL error; the names taken off are appended to `unqueued` when given.
+    void StopAndUnqueueAll(std::vector<ALuint>* unqueued = nullptr);
 
     float m_Volume = 1.0f;
     float m_FadeFactor = 1.0f;

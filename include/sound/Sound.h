@@ -39,8 +39,11 @@ public:
     cl_SoundLoader* GetSoundLoader() { return m_Loader; }
     bool HasDevice() const { return m_Device != nullptr; }
 
-    // True (and logged as an error) when OpenAL or freealut has an error pending.
-    static bool CheckForError(const std::string& prefix);
+    // True (and logged as an error) when OpenAL or freealut has an error pending. The log
+    // line names the caller's file, line and function (filled in at the call site), so an
+    // error points at the group of calls that raised it rather than at this check.
+    static bool CheckForError(const std::string& prefix, const char* file = __builtin_FILE(),
+                              int line = __builtin_LINE(), const char* function = __builtin_FUNCTION());
     static std::string GetALErrorString(int error);
     static std::string GetALUTErrorString(int error);
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <list>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 #include <AL/al.h>
@@ -43,6 +44,10 @@ public:
     static int OggOpen(Ogre::DataStreamPtr* stream, OggVorbis_File* vorbisFile);
     // Fills the buffer with 16-bit signed little-endian PCM; returns the bytes read.
     static int OggRead(OggVorbis_File* vorbisFile, char* buffer, int length, bool loop);
+    // Decodes the rest of the stream (16-bit PCM, frameBytes a frame) into data, sized by
+    // the stated length and grown only when the stream holds more; the bytes decoded.
+    static int DecodeAll(OggVorbis_File* vorbisFile, int frameBytes, std::unique_ptr<char[]>& data,
+                         const std::string& file);
     static void BuildEnvelope(ALenum format, const void* data, int bytes, int rate, std::vector<float>& envelope);
 
     bool IsCached(const std::string& file) const { return m_Cache.count(file) != 0; }

@@ -14,7 +14,7 @@ int16_t cl_ManualPlaybackObject::ToPcm16(float sample)
 }
 
 cl_ManualPlaybackObject::cl_ManualPlaybackObject(int channels, int rate)
-    : m_Channels(channels == 2 ? 2 : 1), m_Rate(rate > 0 ? rate : 44100)
+    : m_Channels(PlayedChannels(channels)), m_Rate(rate > 0 ? rate : 44100)
 {
 }
 
@@ -33,6 +33,7 @@ void cl_ManualPlaybackObject::Play(ALuint source, cl_SoundChannel* channel, ISou
     if (m_Source != 0)
         alSourcei(m_Source, AL_LOOPING, m_Looping ? AL_TRUE : AL_FALSE);
     m_BlockFill = 0;
+    m_QueuedFrames = 0;
     m_WarnedNoSource = false;
 }
 
@@ -45,16 +46,7 @@ void cl_ManualPlaybackObject::ReleaseChannel(bool)
 {
     if (m_Source == 0)
         return;
-    // A stopped source has processed all its buffers, so all can be unqueued.
-    alSourceStop(m_Source);
-    ALint queued = 0;
-    alGetSourcei(m_Source, AL_BUFFERS_QUEUED, &queued);
-    for (ALint i = 0; i < queued; ++i) {
-        ALuint buffer = 0;
-        alSourceUnqueueBuffers(m_Source, 1, &buffer);
-        if (!cl_Sound::CheckForError("") && buffer != 0)
-            m_FreeBuffers.push_back(buffer);
-    }
+    StopAndUnqueueAll(&m_FreeBuffers);
     if (!m_FreeBuffers.empty()) {
         alDeleteBuffers(static_cast<ALsizei>(m_FreeBuffers.size()), m_FreeBuffers.data());
         cl_Sound::CheckForError("");
@@ -110,6 +102,7 @@ void cl_ManualPlaybackObject::QueueBlock()
         alDeleteBuffers(1, &buffer);
         return;
     }
+    m_QueuedFrames += BLOCK_VALUES / m_Channels;
     ALint state = 0, queued = 0;
     alGetSourcei(m_Source, AL_SOURCE_STATE, &state);
     alGetSourcei(m_Source, AL_BUFFERS_QUEUED, &queued);

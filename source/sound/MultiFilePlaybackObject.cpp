@@ -98,19 +98,7 @@ void cl_MultiFilePlaybackObject::QueueSound(int index)
 
 void cl_MultiFilePlaybackObject::ClearQueue()
 {
-    if (m_Source == 0)
-        return;
-    alSourceStop(m_Source);
-    cl_Sound::CheckForError("");
-    ALint queued = 0;
-    alGetSourcei(m_Source, AL_BUFFERS_QUEUED, &queued);
-    cl_Sound::CheckForError("");
-    for (ALint i = 0; i < queued; ++i) {
-        ALuint buffer = 0;
-        alSourceUnqueueBuffers(m_Source, 1, &buffer);
-        if (cl_Sound::CheckForError(""))
-            break;
-    }
+    StopAndUnqueueAll();
 }
 
 void cl_MultiFilePlaybackObject::UpdateQueue()
@@ -307,10 +295,6 @@ void cl_MultiFilePlaybackObject::ReleaseChannel(bool)
 void cl_MultiFilePlaybackObject::ReleaseChannel()
 {
     ReleaseExtraSource();
-    if (m_Source != 0) {
-        alSourceStop(m_Source);
-        cl_Sound::CheckForError("");
-        ClearQueue();
-    }
+    ClearQueue();
     cl_PlaybackObject::ReleaseChannel(true);
 }

@@ -84,6 +84,26 @@ void cl_PlaybackObject::ReleaseChannel(bool detach)
     m_Source = 0;
 }
 
+void cl_PlaybackObject::StopAndUnqueueAll(std::vector<ALuint>* unqueued)
+{
+    if (m_Source == 0)
+        return;
+    // A stopped source has processed all its buffers, so every one can be unqueued.
+    alSourceStop(m_Source);
+    cl_Sound::CheckForError("");
+    ALint queued = 0;
+    alGetSourcei(m_Source, AL_BUFFERS_QUEUED, &queued);
+    cl_Sound::CheckForError("");
+    for (ALint i = 0; i < queued; ++i) {
+        ALuint buffer = 0;
+        alSourceUnqueueBuffers(m_Source, 1, &buffer);
+        if (cl_Sound::CheckForError(""))
+            break;
+        if (unqueued && buffer != 0)
+            unqueued->push_back(buffer);
+    }
+}
+
 void cl_PlaybackObject::SetVolume(float volume)
 {
     m_Volume = volume;

@@ -283,7 +283,7 @@ cl_SoundChannel* cl_Sound::GetChannel(en_Channel channel)
     return index < m_Channels.size() ? m_Channels[index] : nullptr;
 }
 
-bool cl_Sound::CheckForError(const std::string& prefix)
+bool cl_Sound::CheckForError(const std::string& prefix, const char* file, int line, const char* function)
 {
     const std::string text = prefix.empty() ? "OpenAL error was raised: " : prefix;
     // Without a current context OpenAL reports an error for every query; that state is
@@ -291,13 +291,13 @@ bool cl_Sound::CheckForError(const std::string& prefix)
     if (alcGetCurrentContext()) {
         ALenum error = alGetError();
         if (error != AL_NO_ERROR) {
-            LOG_ERROR("%s%s", text.c_str(), GetALErrorString(error).c_str());
+            RuvoLogMessage(LOGTYPE_ERROR, file, line, function, text + GetALErrorString(error));
             return true;
         }
     }
     ALenum alutError = alutGetError();
     if (alutError != ALUT_ERROR_NO_ERROR) {
-        LOG_ERROR("%s%s", text.c_str(), GetALUTErrorString(alutError).c_str());
+        RuvoLogMessage(LOGTYPE_ERROR, file, line, function, text + GetALUTErrorString(alutError));
         return true;
     }
     return false;
@@ -370,7 +370,9 @@ void cl_Sound::StopAllChannels()
 
 void cl_Sound::ApplyVolume(const std::string& key, float volume)
 {
-    // Gains above 1 would clip and negative ones are refused by OpenAL.
+    // Percentages outside 0..100 are held to 0..1: OpenAL refuses a negative gain (the
+    // sources would keep their old, audible one), and a channel above 1 would lift every
+    // sound in it past the volume it was asked to play at.
     volume = std::max(0.0f, std::min(volume, 1.0f));
     if (key == "music") {
         m_Mixer->SetBaseMusicVolume(volume);

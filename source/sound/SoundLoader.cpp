@@ -1,6 +1,8 @@
 #include "sound/SoundLoader.h"
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <AL/alut.h>
 #include <OgreResourceGroupManager.h>
 #include <OgreStringConverter.h>
@@ -16,6 +18,8 @@ const int MAX_FRUITLESS_OGG_READS = 64;
 // Cached sounds are effects and speech; anything longer belongs to a stream.
 const int MAX_DECODED_BYTES = 256 * 1024 * 1024;
 const int OGG_READ_CHUNK = 64 * 1024;
+// Read past a full block to find out whether a file holds more than it states.
+const int OGG_PROBE_BYTES = 4096;
 
 int NowMs()
 {
@@ -226,23 +230,8 @@ int cl_SoundLoader::BufferOV(const std::string& file, bool buildEnvelope)
     const int rate = static_cast<int>(info->rate);
     ALenum format = channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
 
-    // The stated total of a damaged file may be wrong, so decode in chunks until the data ends.
-    ogg_int64_t total = ov_pcm_total(&vorbisFile, -1);
-    std::vector<char> data;
-    if (total > 0)
-        data.reserve(static_cast<size_t>(std::min<ogg_int64_t>(total * channels * 2, MAX_DECODED_BYTES)));
-    int bytesRead = 0;
-    for (;;) {
-        if (bytesRead >= MAX_DECODED_BYTES) {
-            LOG_ERROR("The sound '%s' is too long to be cached; it is cut.", file.c_str());
-            break;
-        }
-        data.resize(static_cast<size_t>(bytesRead) + OGG_READ_CHUNK);
-        int n = OggRead(&vorbisFile, data.data() + bytesRead, OGG_READ_CHUNK, false);
-        bytesRead += n;
-        if (n < OGG_READ_CHUNK)
-            break;
-    }
+    std::unique_ptr<char[]> data;
+    const int bytesRead = DecodeAll(&vorbisFile, channels * 2, data, file);
     ov_clear(&vorbisFile);
     stream->close();
 
@@ -252,15 +241,55 @@ int cl_SoundLoader::BufferOV(const std::string& file, bool buildEnvelope)
         return -1;
     }
     if (buildEnvelope)
-        BuildEnvelope(format, data.data(), bytesRead, rate, entry.envelope);
+        BuildEnvelope(format, data.get(), bytesRead, rate, entry.envelope);
     entry.length = static_cast<float>(bytesRead) / rate / channels / 2.0f;
 
     cl_Sound::CheckForError("");
-    alBufferData(entry.buffer, format, data.data(), bytesRead, rate);
+    alBufferData(entry.buffer, format, data.get(), bytesRead, rate);
     cl_Sound::CheckForError("");
     ALuint buffer = entry.buffer;
     m_Cache[file] = std::move(entry);
     return static_cast<int>(buffer);
+}
+
+int cl_SoundLoader::DecodeAll(OggVorbis_File* vorbisFile, int frameBytes, std::unique_ptr<char[]>& data,
+                              const std::string& file)
+{
+    // One block of the stated length, which the caller hands to OpenAL as it is. A file
+    // that states less than it holds (damaged or hand-made) grows the block.
+    data.reset();
+    if (frameBytes <= 0)
+        return 0;
+    // The stated length comes from the file: a huge one must not overflow the sum.
+    const ogg_int64_t total = ov_pcm_total(vorbisFile, -1);
+    size_t capacity = OGG_READ_CHUNK;
+    if (total > 0)
+        capacity = total >= MAX_DECODED_BYTES / frameBytes ? MAX_DECODED_BYTES : static_cast<size_t>(total * frameBytes);
+    data.reset(new char[capacity]);
+    int bytesRead = 0;
+    for (;;) {
+        bytesRead += OggRead(vorbisFile, data.get() + bytesRead, static_cast<int>(capacity) - bytesRead, false);
+        if (static_cast<size_t>(bytesRead) < capacity)
+            break;
+        // Full: only a look past the stated end tells whether there is more.
+        char probe[OGG_PROBE_BYTES];
+        const int more = OggRead(vorbisFile, probe, OGG_PROBE_BYTES, false);
+        if (more <= 0)
+            break;
+        if (capacity >= static_cast<size_t>(MAX_DECODED_BYTES)) {
+            LOG_ERROR("The sound '%s' is too long to be cached; it is cut.", file.c_str());
+            break;
+        }
+        const size_t grown = std::min<size_t>(std::max<size_t>(capacity * 2, capacity + more), MAX_DECODED_BYTES);
+        std::unique_ptr<char[]> larger(new char[grown]);
+        std::memcpy(larger.get(), data.get(), static_cast<size_t>(bytesRead));
+        data = std::move(larger);
+        capacity = grown;
+        const int kept = std::min(more, static_cast<int>(capacity) - bytesRead);
+        std::memcpy(data.get() + bytesRead, probe, static_cast<size_t>(kept));
+        bytesRead += kept;
+    }
+    return bytesRead;
 }
 
 bool cl_SoundLoader::FileExists(const std::string& file)

@@ -359,7 +359,7 @@ int cl_SoundMixer::PlayAudioStream(int channels, int rate, en_Channel channel, f
     request.channel = channel;
     request.volume = volume;
     std::lock_guard<std::mutex> lock(m_StreamLock);
-    m_LiveStreams[id] = channels == 2 ? 2 : 1;
+    m_LiveStreams[id] = cl_ManualPlaybackObject::PlayedChannels(channels);
     m_StreamRequests.push_back(std::move(request));
     return id;
 }

@@ -129,16 +129,7 @@ bool cl_StreamedPlaybackObject::UpdateQueue()
 
 void cl_StreamedPlaybackObject::ClearQueue()
 {
-    if (m_Source == 0)
-        return;
-    ALint queued = 0;
-    alGetSourcei(m_Source, AL_BUFFERS_QUEUED, &queued);
-    for (ALint i = 0; i < queued; ++i) {
-        ALuint buffer = 0;
-        alSourceUnqueueBuffers(m_Source, 1, &buffer);
-        if (cl_Sound::CheckForError(""))
-            break;
-    }
+    StopAndUnqueueAll();
 }
 
 bool cl_StreamedPlaybackObject::HasStopped()
@@ -158,8 +149,6 @@ void cl_StreamedPlaybackObject::ReleaseChannel(bool)
 void cl_StreamedPlaybackObject::ReleaseChannel()
 {
     if (m_Source != 0) {
-        alSourceStop(m_Source);
-        cl_Sound::CheckForError("");
         ClearQueue();
         // The buffers may only go once nothing holds them, so unbind before deleting.
         alSourcei(m_Source, AL_BUFFER, 0);

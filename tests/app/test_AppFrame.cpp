@@ -363,7 +363,6 @@ TEST_F(FrameFixture, ReceiversNotBuiltYetSayWhichCommandTheyCannotCarryOut)
         {"scenemanager", "ChangeScene"}, {"triggermanager", "SetEnabled"}, {"camera", "SetShot"},
         {"effectmanager", "Enable"},     {"charactermanager", "Show"},     {"itemmanager", "Hide"},
         {"inventory", "AddItem"},        {"game", "UnlockChapter"},        {"gui", "ShowMenu"},
-        {"valuemanager", "SetValue"},
     };
     for (const Case& c : cases) {
         warnings.messages.clear();
@@ -376,6 +375,15 @@ TEST_F(FrameFixture, ReceiversNotBuiltYetSayWhichCommandTheyCannotCarryOut)
         ASSERT_EQ(warnings.messages.size(), 1u) << c.receiver;
         EXPECT_NE(warnings.messages[0].find(expected), std::string::npos) << warnings.messages[0];
     }
+
+    // The value manager answers: an unknown source reads 0.
+    warnings.messages.clear();
+    cl_Command getValue("GetValue");
+    getValue.GetInArg(-1)->SetString("nobody");
+    scripts->SendCmd("valuemanager", &getValue);
+    ASSERT_EQ(getValue.GetOutArgs().GetCount(), 1);
+    EXPECT_EQ(getValue.GetOutArg(0)->GetDouble(), 0.0);
+    EXPECT_TRUE(warnings.messages.empty());
 
     // Scripts get no results and go on.
     cl_ArgList results;

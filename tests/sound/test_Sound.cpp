@@ -1,12 +1,14 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 #include <unistd.h>
 #include <gtest/gtest.h>
 #include "SoundTestSupport.h"
 #include "common/Command.h"
 #include "common/cl_Config.h"
 #include "sound/ManualPlaybackObject.h"
+#include "sound/PlaybackObject.h"
 #include "sound/SingleFilePlaybackObject.h"
 #include "sound/Sound.h"
 #include "sound/SoundChannel.h"
@@ -142,6 +144,43 @@ TEST_F(SoundSystemTest, VolumePreferences)
         EXPECT_FLOAT_EQ(c.channel->GetVolume(), c.expected) << c.key << "=" << c.value;
     }
     EXPECT_FLOAT_EQ(effects->GetVolume(), 0.0f);
+
+    // Percentages outside 0..100 are held to the gains OpenAL can play: a negative gain is
+    // refused with an error (and the source keeps its old, audible gain), and a channel
+    // above 1 would lift every sound in it past the volume it was asked to play at.
+    m_Config->SetValue("sound", "-20");
+    cl_PlaybackObject playback;
+    effects->PlaySoundObject(&playback, true, nullptr);
+    ASSERT_NE(playback.GetSource(), 0u);
+    EXPECT_FLOAT_EQ(Gain(playback.GetSource()), 0.0f);
+    m_Config->SetValue("sound", "300");
+    playback.SetVolume(0.5f);
+    playback.Update(0.01f);
+    EXPECT_FLOAT_EQ(Gain(playback.GetSource()), 0.5f);
+    EXPECT_EQ(m_Log.Count(LOGTYPE_ERROR, "OpenAL error"), 0);
+}
+
+TEST_F(SoundSystemTest, OpenAlErrorsNameTheCodeThatChecked)
+{
+    StartSound();
+    // The caller's own check: its file and line.
+    alSourcePlay(0xDEADBEEFu);  // no such source
+    const int line = __LINE__ + 1;
+    EXPECT_TRUE(cl_Sound::CheckForError("Probe: "));
+    EXPECT_EQ(m_Log.Count(LOGTYPE_ERROR, "Probe: AL_INVALID_NAME -> "), 1);
+    EXPECT_EQ(m_Log.Count(LOGTYPE_ERROR, "test_Sound.cpp(" + std::to_string(line) + ")"), 1);
+
+    // A check inside the sound code names that code, not the checker: a gain OpenAL
+    // refuses is reported by the playback's gain computation.
+    cl_PlaybackObject playback;
+    m_Sound->GetChannel(CHANNEL_EFFECTS)->PlaySoundObject(&playback, true, nullptr);
+    ASSERT_NE(playback.GetSource(), 0u);
+    playback.SetVolume(-1.0f);
+    playback.Update(0.01f);
+    ASSERT_EQ(m_Log.Count(LOGTYPE_ERROR, "OpenAL error was raised: AL_INVALID_VALUE -> "), 1);
+    EXPECT_EQ(m_Log.Count(LOGTYPE_ERROR, "PlaybackObject.cpp("), 1);
+    EXPECT_EQ(m_Log.Count(LOGTYPE_ERROR, "<UpdateVolume>"), 1);
+    EXPECT_EQ(m_Log.Count(LOGTYPE_ERROR, "/Sound.cpp("), 0);
 }
 
 TEST_F(SoundSystemTest, ChannelReservesFreeSourcesAndStealsInRotation)
@@ -346,6 +385,47 @@ TEST_F(SoundSystemTest, ManualPlaybackQueuesOneBufferPerBlock)
     EXPECT_EQ(m_Log.Count(LOGTYPE_WARNING, "Stream 1 has stopped unintentionally!"), 1);
     EXPECT_EQ(m_Log.Count(LOGTYPE_ERROR, "There is no playback with id '1'"), 1);
     EXPECT_EQ(m_Log.Count(LOGTYPE_ERROR, "OpenAL error"), 0);
+}
+
+TEST_F(SoundSystemTest, MovieSoundOfMoreThanTwoChannelsPlaysTheFirstTwoAsStereo)
+{
+    StartSound();
+    cl_SoundMixer* mixer = m_Sound->GetSoundMixer();
+    std::vector<std::vector<float>> samples(6, std::vector<float>(4096));
+    float* arrays[6];
+    for (int c = 0; c < 6; ++c) {
+        std::fill(samples[c].begin(), samples[c].end(), 0.1f * (c + 1));
+        arrays[c] = samples[c].data();
+    }
+    // One block of 4096 values is one buffer: 4096 mono frames or 2048 stereo ones.
+    struct { int channels; int played; int framesPerBuffer; } cases[] = {
+        {1, 1, 4096}, {2, 2, 2048}, {3, 2, 2048}, {6, 2, 2048}};
+    for (const auto& c : cases) {
+        for (bool fromWorker : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.channels) + " channels" + (fromWorker ? " from a worker" : ""));
+            int id = 0;
+            auto start = [&] {
+                id = mixer->PlayAudioStream(c.channels, 22050, CHANNEL_SPEECH, 1.0f);
+                mixer->FillAudioStream(id, arrays, c.framesPerBuffer);
+            };
+            if (fromWorker) {
+                std::thread(start).join();
+                m_Sound->Update(0.0f);
+            } else {
+                start();
+            }
+            auto* stream = dynamic_cast<cl_ManualPlaybackObject*>(mixer->GetPlaybackObject(id));
+            ASSERT_NE(stream, nullptr);
+            EXPECT_EQ(stream->GetChannelCount(), c.played);
+            EXPECT_EQ(stream->GetQueuedFrames(), c.framesPerBuffer);
+            ALuint source = stream->GetSource();
+            ASSERT_NE(source, 0u);
+            EXPECT_EQ(Queued(source), 1);
+            EXPECT_TRUE(mixer->StopAudioStream(id));
+        }
+    }
+    EXPECT_EQ(m_Log.CountType(LOGTYPE_ERROR), 0);
+    EXPECT_EQ(m_Log.CountType(LOGTYPE_WARNING), 0);
 }
 
 TEST_F(SoundSystemTest, ScriptCommands)

@@ -1,4 +1,6 @@
 #include <chrono>
+#include <functional>
+#include <ogg/ogg.h>
 #include <gtest/gtest.h>
 #include "SoundTestSupport.h"
 #include "sound/OggStream.h"
@@ -172,6 +174,57 @@ TEST_F(SoundLoaderTest, ReadsSpeechGroupAndKeepsEnvelopeChoiceOfFirstLoad)
     EXPECT_EQ(loader.GetSoundLevel("uncached.wav", 0.1f), 0.0f);
 }
 
+TEST_F(SoundLoaderTest, EightBitAndStereoWavFilesKeepTheirLengthAndFirstChannelEnvelope)
+{
+    // The first channel swings by a fixed step around its rest value; a second channel
+    // swings much wider, so an envelope that read it would show.
+    struct {
+        const char* file;
+        int channels, bits, rate, frames;
+        int step, otherStep;
+        float level;
+    } cases[] = {
+        {"mono8.wav", 1, 8, 11025, 3300, 64, 0, 0.5f},
+        {"stereo8.wav", 2, 8, 22050, 4410, 32, 127, 0.25f},
+        {"stereo16.wav", 2, 16, 44100, 11025, 8192, 32000, 8192 / 32767.0f},
+        {"MONO16.WAV", 1, 16, 8000, 2000, 16000, 0, 16000 / 32767.0f}};
+    cl_SoundFolder folder;
+    for (const auto& c : cases) {
+        std::vector<int> samples;
+        const int rest = c.bits == 8 ? 128 : 0;
+        for (int i = 0; i < c.frames; ++i) {
+            const int sign = i % 2 ? 1 : -1;
+            samples.push_back(rest + sign * c.step);
+            if (c.channels == 2)
+                samples.push_back(rest - sign * c.otherStep);
+        }
+        WriteWav(folder.File(c.file), c.channels, c.rate, c.bits, samples);
+    }
+    folder.Register();
+
+    cl_SoundLoader loader;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        int buffer = loader.GetBufferIdForSound(c.file, true);
+        ASSERT_GT(buffer, 0);
+        EXPECT_NEAR(loader.GetSoundLength(c.file), static_cast<float>(c.frames) / c.rate, 1e-5);
+        ALint channels = 0, bits = 0, size = 0;
+        alGetBufferi(static_cast<ALuint>(buffer), AL_CHANNELS, &channels);
+        alGetBufferi(static_cast<ALuint>(buffer), AL_BITS, &bits);
+        alGetBufferi(static_cast<ALuint>(buffer), AL_SIZE, &size);
+        EXPECT_EQ(channels, c.channels);
+        EXPECT_EQ(bits, c.bits);
+        EXPECT_EQ(size, c.frames * c.channels * c.bits / 8);
+        // One value per whole 10 ms window that is not the last bytes of the data.
+        const int window = c.rate / 100;
+        const int values = (c.frames - 1) / window;
+        for (int v = 0; v < values; ++v)
+            ASSERT_NEAR(loader.GetSoundLevel(c.file, (v + 0.5f) / 100.0f), c.level, 1e-4) << "window " << v;
+        EXPECT_EQ(loader.GetSoundLevel(c.file, (values + 0.5f) / 100.0f), 0.0f);
+    }
+    EXPECT_EQ(m_Log.CountType(LOGTYPE_ERROR), 0);
+}
+
 TEST_F(SoundLoaderTest, DecodesOggVorbis)
 {
     cl_SoundFolder folder;
@@ -192,6 +245,86 @@ TEST_F(SoundLoaderTest, DecodesOggVorbis)
     EXPECT_GT(loader.GetBufferIdForSound("mono.OGG", false), 0);
     EXPECT_NEAR(loader.GetSoundLength("mono.OGG"), 0.5f, 0.01f);
     EXPECT_EQ(m_Log.CountType(LOGTYPE_ERROR), 0);
+}
+
+// Rewrites an Ogg file page by page: edit sees each page with its index and may change
+// its header (the checksum is renewed) or return false to leave it out.
+std::vector<char> RewriteOggPages(const std::vector<char>& in, const std::function<bool(ogg_page&, int)>& edit)
+{
+    std::vector<char> out;
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    char* buffer = ogg_sync_buffer(&sync, static_cast<long>(in.size()));
+    std::copy(in.begin(), in.end(), buffer);
+    ogg_sync_wrote(&sync, static_cast<long>(in.size()));
+    ogg_page page;
+    for (int index = 0; ogg_sync_pageout(&sync, &page) > 0; ++index) {
+        if (!edit(page, index))
+            continue;
+        ogg_page_checksum_set(&page);
+        out.insert(out.end(), page.header, page.header + page.header_len);
+        out.insert(out.end(), page.body, page.body + page.body_len);
+    }
+    ogg_sync_clear(&sync);
+    return out;
+}
+
+void SetGranule(ogg_page& page, ogg_int64_t granule)
+{
+    for (int i = 0; i < 8; ++i)
+        page.header[6 + i] = static_cast<unsigned char>((static_cast<uint64_t>(granule) >> (8 * i)) & 0xFF);
+}
+
+TEST_F(SoundLoaderTest, OggFilesThatMisstateTheirLengthGiveWhatTheyHold)
+{
+    cl_SoundFolder folder;
+    // Noise, so that the sound fills many pages.
+    const std::string command = "sox -q -n -r 44100 -c 2 '" + folder.File("honest.ogg") +
+                                "' synth 3 pinknoise gain -6 >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0)
+        GTEST_SKIP() << "sox cannot write Ogg Vorbis here";
+    const std::vector<char> honest = ReadBytes(folder.File("honest.ogg"));
+    int pages = 0;
+    RewriteOggPages(honest, [&](ogg_page&, int) { return ++pages, true; });
+    ASSERT_GT(pages, 6);
+    // The length a player reads from the last page: a third of the real one.
+    WriteBytes(folder.File("understated.ogg"), RewriteOggPages(honest, [&](ogg_page& page, int index) {
+                   if (index == pages - 1)
+                       SetGranule(page, 44100);
+                   return true;
+               }));
+    // A last position so far out that the stated length overflows any byte count.
+    WriteBytes(folder.File("overstated.ogg"), RewriteOggPages(honest, [&](ogg_page& page, int index) {
+                   if (index == pages - 1)
+                       SetGranule(page, ogg_int64_t(1) << 62);
+                   return true;
+               }));
+    // A page of sound gone from the middle: less sound than the last page promises.
+    WriteBytes(folder.File("gap.ogg"),
+               RewriteOggPages(honest, [&](ogg_page&, int index) { return index != pages / 2; }));
+    folder.Register();
+
+    // Lengths in seconds: the understated file keeps all three (less the end trimmed to
+    // its false last position), the overstated one gives its three; the gap costs one
+    // page and is reported as an error.
+    struct { const char* file; float shortest, longest; int errors; } cases[] = {
+        {"honest.ogg", 2.999f, 3.001f, 0}, {"understated.ogg", 2.95f, 3.001f, 0},
+        {"overstated.ogg", 2.999f, 3.01f, 0}, {"gap.ogg", 2.0f, 2.95f, 1}};
+    cl_SoundLoader loader;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const int errorsBefore = m_Log.CountType(LOGTYPE_ERROR);
+        const int buffer = loader.GetBufferIdForSound(c.file, true);
+        ASSERT_GT(buffer, 0);
+        const float length = loader.GetSoundLength(c.file);
+        EXPECT_GE(length, c.shortest);
+        EXPECT_LE(length, c.longest);
+        ALint size = 0;
+        alGetBufferi(static_cast<ALuint>(buffer), AL_SIZE, &size);
+        EXPECT_NEAR(size, length * 44100 * 4, 4);
+        EXPECT_GT(loader.GetSoundLevel(c.file, length - 0.1f), 0.01f);  // sound to the end
+        EXPECT_EQ(m_Log.CountType(LOGTYPE_ERROR) - errorsBefore, c.errors);
+    }
 }
 
 TEST_F(SoundLoaderTest, DamagedOggFilesEndWithAnErrorAndNoCacheEntry)

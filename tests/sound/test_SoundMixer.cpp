@@ -300,9 +300,13 @@ TEST_F(SoundMixerTest, MovieSoundFedFromAWorkerThread)
     // The worker does what a movie's audio interface does: start a stream on its first
     // samples, feed it as it decodes, stop it at the end. The main thread meanwhile runs
     // the frame loop and steals speech sources now and then.
+    // Every frame sent must reach the OpenAL queue: the worker stops the stream only once
+    // the main thread has seen them all queued (or after a bounded wait).
+    const long SENT = 400 * 1024;
     std::atomic<int> streamId{0};
     std::atomic<bool> done{false};
     std::atomic<int> stopped{-1};
+    std::atomic<long> queuedFrames{0};
     std::thread worker([&] {
         std::vector<float> left(1024), right(1024);
         for (size_t i = 0; i < left.size(); ++i) {
@@ -317,12 +321,18 @@ TEST_F(SoundMixerTest, MovieSoundFedFromAWorkerThread)
             if (block % 50 == 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        for (int wait = 0; wait < 5000 && queuedFrames < SENT; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         stopped = m_Mixer->StopAudioStream(id) ? 1 : 0;
         done = true;
     });
     int frames = 0;
     while (!done || frames < 3) {
         Tick(0.01f);
+        if (streamId > 0 && m_Mixer->GetPlaybackCount() == 1) {
+            if (auto* stream = dynamic_cast<cl_ManualPlaybackObject*>(m_Mixer->GetPlaybackObject(streamId)))
+                queuedFrames = stream->GetQueuedFrames();
+        }
         if (++frames % 20 == 0)
             m_Mixer->PlaySpokenText(Line("line_anna", "anna"), nullptr);
         std::this_thread::sleep_for(std::chrono::microseconds(500));
@@ -331,6 +341,7 @@ TEST_F(SoundMixerTest, MovieSoundFedFromAWorkerThread)
     Tick(0.01f);
     EXPECT_GT(streamId.load(), 0);
     EXPECT_EQ(stopped.load(), 1);
+    EXPECT_EQ(queuedFrames.load(), SENT);
     EXPECT_EQ(m_Mixer->GetPlaybackCount(), 0u);
     EXPECT_EQ(m_Log.CountType(LOGTYPE_ERROR), 0);
     EXPECT_FALSE(m_Mixer->StopAudioStream(streamId));

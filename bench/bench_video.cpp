@@ -1,0 +1,205 @@
+// Movies: Theora decoding of a 640x360 clip with stereo sound (the decoder alone, and the
+// whole clip path with its worker thread, frame queue and a copy of each frame as the
+// game makes into its texture), and the YUV to XRGB conversion of one frame.
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+#include <benchmark/benchmark.h>
+#include "MovieEncoder.h"
+#include "../tests/video/ReferenceYuvConverter.h"
+#include "video/player/TheoraAudioInterface.h"
+#include "video/player/TheoraDataSource.h"
+#include "video/player/TheoraStreamDecoder.h"
+#include "video/player/TheoraVideoClip.h"
+#include "video/player/TheoraVideoFrame.h"
+#include "video/player/TheoraVideoManager.h"
+#include "video/player/TheoraYuvConverter.h"
+
+namespace {
+
+const int WIDTH = 640;
+const int HEIGHT = 360;
+const int STRIDE = 1024;  // the power-of-two stride the game asks for
+const int FRAMES = 50;    // two seconds at 25 frames a second
+
+// Two seconds of 640x360 at 25 fps with a 44.1 kHz stereo tone: a moving textured
+// picture, so that the decoder has real blocks to decode, not just skips.
+const std::vector<unsigned char>& Clip640x360()
+{
+    static const std::vector<unsigned char> bytes = [] {
+        st_MovieParams params;
+        params.width = WIDTH;
+        params.height = HEIGHT;
+        params.frames = FRAMES;
+        params.quality = 40;
+        params.audioChannels = 2;
+        params.audioRate = 44100;
+        params.pixel = [](int frame, int x, int y, unsigned char rgb[3]) {
+            rgb[0] = static_cast<unsigned char>(x + 3 * frame);
+            rgb[1] = static_cast<unsigned char>(2 * y + 5 * frame);
+            rgb[2] = static_cast<unsigned char>(((x ^ y) & 0x3F) * 3 + 7 * frame);
+        };
+        std::vector<unsigned char> out;
+        EncodeMovie(params, out);
+        return out;
+    }();
+    return bytes;
+}
+
+// Takes the decoded sound and drops it, as a silent game would.
+class cl_DiscardingAudio : public TheoraAudioInterface {
+public:
+    using TheoraAudioInterface::TheoraAudioInterface;
+    void insertData(float**, int nSamples) override { m_Samples += nSamples; }
+    long m_Samples = 0;
+};
+
+class cl_DiscardingAudioFactory : public TheoraAudioInterfaceFactory {
+public:
+    TheoraAudioInterface* createInstance(TheoraVideoClip* owner, int nChannels, int freq) override
+    {
+        return new cl_DiscardingAudio(owner, nChannels, freq);
+    }
+};
+
+} // namespace
+
+// Goal: well above the movie's 25 frames a second. Decoder alone: demultiplexing, Theora
+// and Vorbis decoding and the conversion into the frame's rows, on the calling thread.
+static void BM_TheoraDecode640x360_Decoder(benchmark::State& state)
+{
+    const std::vector<unsigned char>& bytes = Clip640x360();
+    if (bytes.empty()) {
+        state.SkipWithError("the clip could not be encoded");
+        return;
+    }
+    TheoraMemoryDataSource source(bytes, "bench.ogv");
+    TheoraStreamDecoder decoder(&source);
+    std::string error;
+    if (!decoder.open(error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    cl_DiscardingAudio audio(nullptr, 2, 44100);
+    std::vector<uint32_t> frame(static_cast<size_t>(STRIDE) * HEIGHT);
+    std::atomic<bool> cancel{false};
+    decoder.reset();
+    long frames = 0;
+    for (auto _ : state) {
+        long number = 0;
+        if (!decoder.decodeFrame(frame.data(), STRIDE, number, &audio, cancel)) {
+            state.PauseTiming();
+            decoder.reset();
+            state.ResumeTiming();
+            continue;
+        }
+        ++frames;
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_TheoraDecode640x360_Decoder)->Unit(benchmark::kMillisecond);
+
+// Whole clip path, one iteration per play-through: the worker decodes ahead into the
+// frame queue while this thread takes each due frame, copies it as into the texture,
+// releases it and advances the clip's clock.
+static void BM_TheoraDecode640x360_ClipPath(benchmark::State& state)
+{
+    const std::vector<unsigned char>& bytes = Clip640x360();
+    if (bytes.empty()) {
+        state.SkipWithError("the clip could not be encoded");
+        return;
+    }
+    cl_DiscardingAudioFactory audio;
+    TheoraVideoManager manager(1);
+    manager.setAudioInterfaceFactory(&audio);
+    TheoraVideoClip* clip =
+        manager.createVideoClip(new TheoraMemoryDataSource(bytes, "bench.ogv"), TH_XRGB, 0, true);
+    if (!clip) {
+        state.SkipWithError("the clip was refused");
+        return;
+    }
+    std::vector<unsigned char> texture(static_cast<size_t>(STRIDE) * HEIGHT * 4);
+    const float frameTime = 1.0f / clip->getFPS();
+    long frames = 0;
+    bool first = true;
+    for (auto _ : state) {
+        if (!first) {
+            state.PauseTiming();
+            clip->restart();
+            state.ResumeTiming();
+        }
+        first = false;
+        clip->play();
+        for (int shown = 0; shown < FRAMES;) {
+            if (TheoraVideoFrame* frame = clip->getNextFrame()) {
+                std::memcpy(texture.data(), frame->getBuffer(),
+                            static_cast<size_t>(frame->getStride()) * frame->getHeight() * 4);
+                clip->popFrame();
+                ++shown;
+                ++frames;
+                continue;
+            }
+            if (clip->isDone())
+                break;
+            // The clock moves on only while decoded frames wait, so nothing is skipped
+            // and the worker's pace is what is measured.
+            if (clip->getNumReadyFrames() > 0)
+                manager.update(frameTime);
+            else
+                std::this_thread::yield();
+        }
+    }
+    manager.destroyVideoClip(clip);
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_TheoraDecode640x360_ClipPath)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+namespace {
+
+// One 4:2:0 picture of random planes, as the decoder hands them over (bottom-up).
+struct st_YuvFrame {
+    std::vector<unsigned char> planes[3];
+    th_ycbcr_buffer buffer;
+    std::vector<uint32_t> out = std::vector<uint32_t>(static_cast<size_t>(STRIDE) * HEIGHT);
+
+    st_YuvFrame()
+    {
+        std::mt19937 random(42);
+        for (int p = 0; p < 3; ++p) {
+            const int w = p ? WIDTH / 2 : WIDTH;
+            const int h = p ? HEIGHT / 2 : HEIGHT;
+            planes[p].resize(static_cast<size_t>(w) * h);
+            for (unsigned char& b : planes[p])
+                b = static_cast<unsigned char>(random());
+            buffer[p].width = w;
+            buffer[p].height = h;
+            buffer[p].stride = -w;
+            buffer[p].data = planes[p].data() + static_cast<size_t>(w) * (h - 1);
+        }
+    }
+};
+
+} // namespace
+
+// Goal: at most 0.2 ms per 640x360 frame (the per-pixel converter took about 1.6 ms).
+static void BM_YuvToXrgb640x360(benchmark::State& state)
+{
+    st_YuvFrame frame;
+    const bool reference = state.range(0) == 0;
+    for (auto _ : state) {
+        if (reference)
+            ReferenceYCbCrToXRGB(frame.buffer, 1, 1, 0, 0, WIDTH, HEIGHT, frame.out.data(), STRIDE);
+        else
+            ConvertYCbCrToXRGB(frame.buffer, 1, 1, 0, 0, WIDTH, HEIGHT, frame.out.data(), STRIDE);
+        benchmark::DoNotOptimize(frame.out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * WIDTH * HEIGHT * 4);
+    state.SetLabel(reference ? "per-pixel (before)" : "row-wise");
+}
+BENCHMARK(BM_YuvToXrgb640x360)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
