@@ -37,6 +37,15 @@ public:
     bool Contains(en_LogTypeFlag type, const std::string& text) const { return CountIf(type, text) > 0; }
     bool Contains(const std::string& text) const { return CountIf(~0, text) > 0; }
 
+    // Every line as (type, text), in order.
+    std::vector<std::pair<int, std::string>> Messages() const
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        std::vector<std::pair<int, std::string>> messages;
+        for (const auto& line : lines)
+            messages.emplace_back(line.second, line.first);
+        return messages;
+    }
     // Every line as "type: text", for failure messages.
     std::string All() const
     {
