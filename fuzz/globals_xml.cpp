@@ -2,13 +2,14 @@
 // crashing, and whatever loaded must save again.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <tinyxml.h>
 #include "common/ScriptSystem.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static cl_LuaScriptSystem* lua = new cl_LuaScriptSystem();
+    static const auto lua = std::make_unique<cl_LuaScriptSystem>();  // one per process, freed at exit
     std::string text(reinterpret_cast<const char*>(data), size);
     TiXmlDocument doc;
     doc.Parse(text.c_str());

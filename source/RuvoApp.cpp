@@ -327,9 +327,10 @@ void RuvoApp::initialize()
     Ogre::LogManager::getSingleton().logMessage("Init item manager");
     m_ItemManager->Init(mSceneMgr);
 
-    // Registered before the particle scripts are parsed; the application never deletes it.
-    static cl_EntityEmitterFactory* entityEmitters = new cl_EntityEmitterFactory();
-    ParticleKit::ParticleSystemManager::getSingleton().addEmitterFactory(entityEmitters);
+    // Registered before the particle scripts are parsed. OGRE's particle systems use it until
+    // the root is gone, so it lives until the program ends.
+    static cl_EntityEmitterFactory entityEmitters;
+    ParticleKit::ParticleSystemManager::getSingleton().addEmitterFactory(&entityEmitters);
 }
 
 void RuvoApp::loadResources()
