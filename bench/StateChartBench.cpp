@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <tinyxml.h>
+#include "common/XmlParse.h"
 #include "statechart/StateChartInterpreter.h"
 #include "statechart/StateChartTemplate.h"
 #include "common/Argument.h"
@@ -41,7 +42,7 @@ const char* kConditionChart = R"(<scxml initialstate="A1">
 std::unique_ptr<StateChartInterpreter> MakeInterpreter(const char* chart = kChart, IDataBinding* binding = nullptr)
 {
     TiXmlDocument doc;
-    doc.Parse(chart);
+    ParseXml(doc, chart, "StateChartBench.cpp");
     auto interpreter = std::make_unique<StateChartInterpreter>(
         binding, cl_SCXMLImporter::ParseStateChart(doc.FirstChildElement("scxml")));
     interpreter->AddInstance("logic");

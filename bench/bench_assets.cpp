@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <benchmark/benchmark.h>
 #include <tinyxml.h>
+#include "common/XmlParse.h"
 #include "assets/cl_Asset.h"
 #include "assets/cl_AssetLogic.h"
 #include "assets/cl_AssetPool.h"
@@ -102,7 +103,7 @@ void BM_SendWithOneLuaCondition(benchmark::State& state)
     gameState.LoadGameState(&root);
 
     TiXmlDocument document;
-    document.Parse(kPingChart);
+    ParseXml(document, kPingChart, "bench_assets.cpp");
     cl_AssetLogic logic(cl_SCXMLImporter::ParseStateChart(document.RootElement(), "ping"), "items_bench");
     logic.NotifyNewGamestate(&gameState);
     logic.Start();
@@ -130,7 +131,7 @@ void LoadDemoChapter(benchmark::State& state, const char* chapter)
     cl_PoolManager pools;
     gameState.LoadChapter(root + "common/", chapterFolder, nullptr);
     TiXmlDocument start;
-    if (!start.LoadFile(chapterFolder + "gamestate.xml")) {
+    if (!ParseXmlFile(start, chapterFolder + "gamestate.xml")) {
         state.SkipWithError("the chapter has no game state");
         return;
     }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 #include <tinyxml.h>
+#include "common/XmlParse.h"
 #include "assets/cl_Asset.h"
 #include "assets/cl_AssetLogic.h"
 #include "assets/cl_AssetPool.h"
@@ -84,7 +85,7 @@ void BM_DeliverThousandDelayedEvents(benchmark::State& state)
         const std::string id = "tasks_" + std::to_string(i);
         cl_Asset* asset = pools.GetPools()[9]->CreateTempAsset(id);
         TiXmlDocument doc;
-        doc.Parse(kChart);
+        ParseXml(doc, kChart, "bench_pools.cpp");
         asset->SetLogic(new cl_AssetLogic(cl_SCXMLImporter::ParseStateChart(doc.FirstChildElement("scxml")), id));
         receivers.push_back(id);
     }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <tinyxml.h>
+#include "common/XmlParse.h"
 #include "assets/cl_SequenceAsset.h"
 #include "assets/cl_SequencePool.h"
 
@@ -18,7 +19,7 @@ std::unique_ptr<cl_SequenceAsset> ChainedSequence(int count)
                std::to_string(i) + "\"/>";
     xml += "</asset>";
     TiXmlDocument document;
-    document.Parse(xml.c_str());
+    ParseXml(document, xml, "bench_sequences.cpp");
     cl_SequencePool pool;
     return std::unique_ptr<cl_SequenceAsset>(static_cast<cl_SequenceAsset*>(pool.CreateAsset(document.RootElement())));
 }

@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 #include <Ogre.h>
 #include <tinyxml.h>
+#include "common/XmlParse.h"
 #include <vorbis/vorbisfile.h>
 #include "assets/cl_SpokentextAsset.h"
 #include "sound/PlaybackObject.h"
@@ -42,7 +43,7 @@ public:
         m_Sound = std::make_unique<cl_Sound>();
         m_Sound->Init();
         TiXmlDocument doc;
-        if (doc.LoadFile(std::string(RUVO_SOURCE_DIR) + "/data/gamedata/sounds.xml"))
+        if (ParseXmlFile(doc, std::string(RUVO_SOURCE_DIR) + "/data/gamedata/sounds.xml"))
             m_Sound->GetSoundPool()->LoadFromXml(doc.RootElement());
     }
     bool Ready() const

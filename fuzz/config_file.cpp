@@ -46,5 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     config.GetGameDataPath();
     config.Save();
     config.Load("config.xml");
+    // Damaged inputs are moved aside at every load; the folder must not fill up with them.
+    for (const auto& entry : std::filesystem::directory_iterator(user))
+        if (entry.path().filename() != "config.xml")
+            std::filesystem::remove(entry.path());
     return 0;
 }

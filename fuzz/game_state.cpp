@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <tinyxml.h>
+#include "common/XmlParse.h"
 #include "assets/IGameStatePools.h"
 #include "assets/cl_Asset.h"
 #include "assets/cl_AssetLogic.h"
@@ -36,7 +37,7 @@ const char* kChart = R"(<scxml initialstate="S">
 std::unique_ptr<StateChartTemplate> MakeChart()
 {
     TiXmlDocument document;
-    document.Parse(kChart);
+    ParseXml(document, kChart, "fuzz chart");
     return cl_SCXMLImporter::ParseStateChart(document.RootElement(), "fuzz");
 }
 
@@ -58,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const std::string text(reinterpret_cast<const char*>(data), size);
     TiXmlDocument document;
-    document.Parse(text.c_str());
+    ParseXml(document, text, "fuzz");
     state.LoadGameState(document.RootElement());
 
     const std::string character = state.GetCurrentCharacterId();

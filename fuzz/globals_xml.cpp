@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <tinyxml.h>
+#include "common/XmlParse.h"
 #include "common/ScriptSystem.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -12,8 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const auto lua = std::make_unique<cl_LuaScriptSystem>();  // one per process, freed at exit
     std::string text(reinterpret_cast<const char*>(data), size);
     TiXmlDocument doc;
-    doc.Parse(text.c_str());
-    if (doc.Error() || !doc.RootElement())
+    if (!ParseXml(doc, text, "fuzz") || !doc.RootElement())
         return 0;
     lua->GlobalsFromXml(doc.RootElement());
     TiXmlElement saved("databinding");

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 #include <tinyxml.h>
+#include "common/XmlParse.h"
 #include "assets/IGameStatePools.h"
 #include "assets/cl_AssetLogic.h"
 #include "assets/cl_CharacterAsset.h"
@@ -46,7 +47,7 @@ struct Engine {
         for (const char* id : {"items_key", "items_door"}) {
             cl_Asset* item = pools.GetItemPool()->CreateTempAsset(id);
             TiXmlDocument chart;
-            chart.Parse(kChart);
+            ParseXml(chart, kChart, "fuzz chart");
             item->SetLogic(new cl_AssetLogic(cl_SCXMLImporter::ParseStateChart(chart.RootElement(), "fuzz"), id));
         }
         pools.GetCharacterPool()->CreateTempAsset("characters_hero");
@@ -64,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const std::string text(reinterpret_cast<const char*>(data), size);
     TiXmlDocument document;
-    document.Parse(text.c_str());
+    ParseXml(document, text, "fuzz");
     engine->state.LoadGameState(document.RootElement());
 
     cl_ItemAsset* door = pools.GetItemOrCharacter("items_door");

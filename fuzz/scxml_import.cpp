@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 #include <tinyxml.h>
+#include "common/XmlParse.h"
 #include "statechart/BasicState.h"
 #include "statechart/StateChartInterpreter.h"
 #include "statechart/StateChartTemplate.h"
@@ -16,8 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::string text(reinterpret_cast<const char*>(data), size);
     TiXmlDocument doc;
-    doc.Parse(text.c_str());
-    if (doc.Error())
+    if (!ParseXml(doc, text, "fuzz"))
         return 0;
     TiXmlElement* scxml = doc.FirstChildElement("scxml");
     if (!scxml)

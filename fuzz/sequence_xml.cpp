@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <tinyxml.h>
+#include "common/XmlParse.h"
 #include "assets/cl_SequenceAsset.h"
 #include "assets/cl_SequencePool.h"
 
@@ -14,8 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::string text(reinterpret_cast<const char*>(data), size);
     TiXmlDocument document;
-    document.Parse(text.c_str());
-    if (document.Error())
+    if (!ParseXml(document, text, "fuzz"))
         return 0;
     TiXmlElement* root = document.RootElement();
     if (!root)

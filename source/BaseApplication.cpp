@@ -1,7 +1,10 @@
 #include "BaseApplication.h"
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include "common/Interfaces/ISingleton.h"
+#include "common/UserFile.h"
 #include "platform/Platform.h"
 
 // One application per process; registered in the constructor's body, where the
@@ -86,12 +89,33 @@ void BaseApplication::setupResources()
 {
     Ogre::ConfigFile cf;
     cf.load(mResourcesFile, "\t:=", true);
+    // Locations are relative to the folder of resources.cfg (the application directory), not to
+    // the working directory the program was started from.
+    const std::string::size_type slash = mResourcesFile.find_last_of('/');
+    const std::string base = slash == std::string::npos ? std::string() : mResourcesFile.substr(0, slash + 1);
     for (auto& section : cf.getSettingsBySection()) {
-        for (auto& setting : section.second)
-            Ogre::ResourceGroupManager::getSingleton().addResourceLocation(setting.second, setting.first,
-                                                                           section.first);
+        for (auto& setting : section.second) {
+            const std::string& path = setting.second;
+            const std::string location = !path.empty() && path[0] == '/' ? path : base + path;
+            Ogre::ResourceGroupManager::getSingleton().addResourceLocation(location, setting.first, section.first);
+        }
     }
 }
+
+namespace {
+bool NamesRenderSystem(const std::string& file, const std::string& name)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line == "Render System=" + name)
+            return true;
+    }
+    return false;
+}
+}  // namespace
 
 std::string ChooseVideoMode(bool restored, const std::string& restoredMode, const std::string& desktopMode,
                             const std::vector<std::string>& possibleModes)
@@ -121,7 +145,20 @@ bool BaseApplication::configure()
         return false;
     std::string desktopMode = DesktopModeString();
     mRoot->setRenderSystem(rs);
-    bool restored = mRoot->restoreConfig() && mRoot->getRenderSystem() == rs;
+    bool restored = false;
+    std::string problem = "OGRE cannot restore the render settings from it";
+    try {
+        restored = mRoot->restoreConfig() && mRoot->getRenderSystem() == rs;
+    } catch (const Ogre::Exception& e) {
+        problem = e.getDescription();
+    }
+    // A file that does not even name the render system (empty after a crash, or garbage) is
+    // kept aside before the defaults are saved over it. One merely holding a video mode that
+    // this display lacks is a settings file all the same, and is updated as usual.
+    std::error_code ec;
+    if (!restored && std::filesystem::is_regular_file(mOgreConfigFile, ec) &&
+        !NamesRenderSystem(mOgreConfigFile, rs->getName()))
+        KeepDamagedUserFile(mOgreConfigFile, problem);
     if (mRoot->getRenderSystem() != rs)
         mRoot->setRenderSystem(rs);
     const Ogre::ConfigOptionMap& options = rs->getConfigOptions();
@@ -136,7 +173,8 @@ bool BaseApplication::configure()
     if (options.count("VSync"))
         rs->setConfigOption("VSync", "Yes");
     rs->setConfigOption("Video Mode", ChooseVideoMode(restored, restoredMode, desktopMode, possible));
-    mRoot->saveConfig();
+    // Through a temporary file; a folder that cannot be written is reported and the game plays on.
+    SaveOgreSettings(*mRoot, mOgreConfigFile);
     mWindowTitle = "Quenfold";
     mWindow = mRoot->initialise(true, mWindowTitle);
     return mWindow != nullptr;

@@ -1,6 +1,7 @@
 #include "RuvoApp.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <Ogre.h>
 #include <OgreOverlaySystem.h>
@@ -43,6 +44,21 @@
 #include "statechart/cl_StateChartSystem.h"
 
 std::function<void(const std::string&)> RuvoApp::s_LifecycleTrace;
+
+namespace {
+// True when the folder holds at least one file somewhere below it.
+bool HasGameData(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::recursive_directory_iterator it(folder, ec);
+    for (; !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (it->is_regular_file(ec))
+            return true;
+    }
+    return false;
+}
+}  // namespace
 
 static const char* const kWatchedPreferences[] = {"resolution", "quality", "FSAA", "subtitle"};
 
@@ -226,6 +242,8 @@ bool RuvoApp::go()
 void RuvoApp::createRoot()
 {
     BaseApplication::createRoot();
+    m_Log->WriteEarlyLines();
+    m_Config->SetRenderSettingsFile(mOgreConfigFile);
     // The overlay system must exist before any overlay script is parsed.
     m_OverlaySystem = std::make_unique<Ogre::OverlaySystem>();
 }
@@ -238,6 +256,12 @@ void RuvoApp::setupResources()
     if (language.empty())
         language = "de";
     const std::string g = m_Config->GetGameDataPath();
+    if (!HasGameData(g)) {
+        // Without it the window would only stay black.
+        const std::string message = "The game data folder '" + g + "' is missing or empty; the game cannot start.";
+        LOG_ERROR("%s", message.c_str());
+        OGRE_EXCEPT(Ogre::Exception::ERR_FILE_NOT_FOUND, message, "RuvoApp::setupResources");
+    }
 
     groups.createResourceGroup("INTERFACEDATA", true);
     groups.addResourceLocation(g + "interface", "FileSystem", "INTERFACEDATA");

@@ -15,6 +15,7 @@
 #include "common/Logger.h"
 #include "common/cl_CommandTable.h"
 #include "common/OgreGameTime.h"
+#include "common/UserFile.h"
 #include "common/cl_Config.h"
 #include "gamecomponents/cl_GameComponents.h"
 #include "gamecomponents/cl_SaveGameManager.h"
@@ -472,7 +473,7 @@ void RuvoApp::OnPreferenceChanged(const std::string& key, const std::string& val
         if (mRoot && mRoot->getRenderSystem()) {
             Ogre::RenderSystem* rs = mRoot->getRenderSystem();
             rs->setConfigOption("Video Mode", value);
-            mRoot->saveConfig();
+            SaveOgreSettings(*mRoot, mOgreConfigFile);
             auto mode = rs->getConfigOptions().find("Video Mode");
             Ogre::LogManager::getSingleton().logMessage(
                 "### changed video mode to " + (mode != rs->getConfigOptions().end() ? mode->second.currentValue : value));
@@ -482,7 +483,7 @@ void RuvoApp::OnPreferenceChanged(const std::string& key, const std::string& val
     } else if (key == "FSAA") {
         if (mRoot && mRoot->getRenderSystem()) {
             mRoot->getRenderSystem()->setConfigOption("FSAA", value);
-            mRoot->saveConfig();
+            SaveOgreSettings(*mRoot, mOgreConfigFile);
         }
     } else if (key == "subtitle") {
         m_GUISystem->GetIngameMenu()->EnableSubtitles(value == "true");

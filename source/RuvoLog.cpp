@@ -38,19 +38,44 @@ bool cl_RuvoLog::Log(const std::string& message, en_LogTypeFlag type)
 
     TellLogListeners(message, type);
 
-    Ogre::LogManager* ogreLog = Ogre::LogManager::getSingletonPtr();
-    if (ogreLog && m_LogToOgre) {
-        // Information is tested first, so 4|1 is written as information.
-        if (bits & LOGTYPE_INFO)
-            ogreLog->logMessage(">>> " + message, Ogre::LML_NORMAL);
-        else if (bits & LOGTYPE_WARNING)
-            ogreLog->logMessage(">>> WARNING:" + message, Ogre::LML_NORMAL);
-        else if (bits & LOGTYPE_ERROR)
-            ogreLog->logMessage(">>> ERROR:" + message, Ogre::LML_CRITICAL);
-        else
-            ogreLog->logMessage(">>> " + message, Ogre::LML_NORMAL);
-    }
+    // Errors and warnings always reach the log file: after start-up no listener writes them
+    // anywhere else.
+    const bool severe = (bits & (LOGTYPE_ERROR | LOGTYPE_WARNING)) != 0;
+    if (m_LogToOgre || severe)
+        WriteToOgre(message, bits);
     return true;
+}
+
+void cl_RuvoLog::WriteToOgre(const std::string& message, int bits)
+{
+    Ogre::LogManager* ogreLog = Ogre::LogManager::getSingletonPtr();
+    if (!ogreLog || !ogreLog->getDefaultLog()) {
+        m_EarlyLines.emplace_back(message, bits);
+        if (m_EarlyLines.size() > MAX_EARLY_LINES)
+            m_EarlyLines.pop_front();
+        return;
+    }
+    WriteEarlyLines();
+    // Information is tested first, so 4|1 is written as information.
+    if (bits & LOGTYPE_INFO)
+        ogreLog->logMessage(">>> " + message, Ogre::LML_NORMAL);
+    else if (bits & LOGTYPE_WARNING)
+        ogreLog->logMessage(">>> WARNING:" + message, Ogre::LML_NORMAL);
+    else if (bits & LOGTYPE_ERROR)
+        ogreLog->logMessage(">>> ERROR:" + message, Ogre::LML_CRITICAL);
+    else
+        ogreLog->logMessage(">>> " + message, Ogre::LML_NORMAL);
+}
+
+void cl_RuvoLog::WriteEarlyLines()
+{
+    Ogre::LogManager* ogreLog = Ogre::LogManager::getSingletonPtr();
+    if (!ogreLog || !ogreLog->getDefaultLog())
+        return;
+    std::list<std::pair<std::string, int>> early;
+    early.swap(m_EarlyLines);
+    for (const auto& line : early)
+        WriteToOgre(line.first, line.second);
 }
 
 void cl_RuvoLog::ClearLogCache()

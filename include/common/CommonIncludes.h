@@ -38,7 +38,8 @@ int StringHash(const std::string& text);
 // ---- XML and files ----
 
 // Parses the resource of that name (group "GAMEDATA", other groups searched too) into document.
-// A missing resource is logged and returns false; parse errors stay in the document.
+// A missing resource or malformed XML is logged (with row and column) and returns false; the
+// parse error stays in the document.
 bool LoadXmlDoc(TiXmlDocument& document, const std::string& resourceName);
 
 // Appends the paths of all entries below directory (recursively) whose extension, dot included,

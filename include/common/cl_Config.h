@@ -30,6 +30,8 @@ public:
     bool HasUnsafedPreferences() const { return m_Unsaved; }
 
     std::string GetAppPath() const { return m_AppPath; }
+    // Where Save writes OGRE's render settings while OGRE runs; empty (the default): nowhere.
+    void SetRenderSettingsFile(const std::string& path) { m_RenderSettingsFile = path; }
     // "" gives the user data directory; a sub-path is standardised and created on disk.
     std::string GetUserDataPath(const std::string& subPath = "") const;
     std::string GetGameDataPath() const;
@@ -45,5 +47,6 @@ private:
     std::string m_UserDataPath;
     std::string m_AppPath;
     std::string m_DataBasePath;
+    std::string m_RenderSettingsFile;
     bool m_Unsaved = false;
 };

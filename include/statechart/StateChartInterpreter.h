@@ -66,6 +66,10 @@ public:
     // Events one instance may process in one run before the rest of its
     // queue is dropped as a loop.
     static const int MAX_EVENTS_PER_RUN = 10000;
+    // Transitions one event (or one start) may take in all, nested calls
+    // included: a chart whose eventless transitions branch would otherwise
+    // take exponentially many within the depth bound.
+    static const int MAX_TRANSITIONS_PER_EVENT = 10000;
 
 private:
     typedef std::vector<BasicState*> StateList;
@@ -96,6 +100,14 @@ private:
     bool IsInState(BasicState* state, const std::string& instanceId);
     std::shared_ptr<EventQueue> GetQueue(const std::string& instanceId);
 
+    // Brackets one event's (or one start's) processing; the outermost one
+    // resets the transition budget.
+    struct ProcessingScope {
+        explicit ProcessingScope(StateChartInterpreter& interpreter);
+        ~ProcessingScope();
+        StateChartInterpreter& owner;
+    };
+
     void NotifyActivated(BasicState* state, const std::string& instanceId);
     void NotifyDeactivated(BasicState* state, const std::string& instanceId);
 
@@ -111,4 +123,7 @@ private:
     StateList* m_CachedActive = nullptr;
     std::string m_CachedInstance;
     int m_TransitionDepth = 0;
+    int m_ProcessingDepth = 0;
+    int m_TransitionsTaken = 0;
+    bool m_BudgetReported = false;
 };

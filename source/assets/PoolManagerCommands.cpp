@@ -11,6 +11,7 @@
 #include "common/Command.h"
 #include "common/cl_CommandTable.h"
 #include "common/Logger.h"
+#include "common/XmlParse.h"
 
 namespace {
 
@@ -205,7 +206,7 @@ bool SetAsset(cl_PoolManager& pools, cl_CommandArgs& args)
         return true;
     }
     TiXmlDocument document;
-    document.Parse(args.Str(1).c_str());
+    ParseXml(document, args.Str(1), "the asset text of '" + id + "'");
     if (TiXmlElement* element = document.FirstChildElement("asset")) {
         if (asset->GetPool())
             asset->GetPool()->UpdateAsset(asset, element);

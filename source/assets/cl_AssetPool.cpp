@@ -8,6 +8,7 @@
 #include "common/CommonIncludes.h"
 #include "common/GameTime.h"
 #include "common/Logger.h"
+#include "common/XmlParse.h"
 #include "statechart/cl_SCXMLImporter.h"
 
 namespace {
@@ -20,13 +21,13 @@ int NowMs()
     return static_cast<int>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-// Parses a file; false (and an error naming the path) when it cannot be read or parsed.
+// Parses a file; false (and an error naming the path) when it cannot be opened or parsed.
 bool LoadAssetDocument(TiXmlDocument& document, const std::string& path)
 {
-    if (document.LoadFile(path.c_str()))
+    if (ParseXmlFile(document, path))
         return true;
-    LOG_ERROR("Asset file '%s' cannot be read: %s (line %i, column %i).", path.c_str(), document.ErrorDesc(),
-              document.ErrorRow(), document.ErrorCol());
+    if (document.ErrorId() == TiXmlBase::TIXML_ERROR_OPENING_FILE)
+        LOG_ERROR("Asset file '%s' cannot be opened.", path.c_str());
     return false;
 }
 

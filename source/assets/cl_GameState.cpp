@@ -3,6 +3,7 @@
 #include <vector>
 #include <tinyxml.h>
 #include "assets/IGameStatePools.h"
+#include "common/UserFile.h"
 #include "common/Logger.h"
 
 namespace {
@@ -126,7 +127,10 @@ bool cl_GameState::Save(const std::string& path)
     ToXml(&document);
     if (!document.FirstChildElement(kRoot))
         return false;
-    if (!document.SaveFile(path.c_str())) {
+    TiXmlPrinter printer;
+    document.Accept(&printer);
+    // A save is the player's file: written through a temporary file, never in place.
+    if (!WriteUserFile(path, printer.Str())) {
         LOG_ERROR("The game state cannot be written to '%s'.", path.c_str());
         return false;
     }

@@ -20,6 +20,7 @@
 #include "common/CommonIncludes.h"
 #include "common/Interfaces/IDataLoadListener.h"
 #include "common/Logger.h"
+#include "common/XmlParse.h"
 #include "common/Registration.h"
 #include "statechart/cl_SCLuaDataBinding.h"
 #include "statechart/cl_StateChartSystem.h"
@@ -510,7 +511,7 @@ bool cl_PoolManager::GetAssetAsString(const std::string& id, std::string& text)
 cl_Asset* cl_PoolManager::FindEditedAsset(TiXmlDocument& document, const std::string& text,
                                           const char* notFoundMessage, TiXmlElement*& element)
 {
-    document.Parse(text.c_str());
+    ParseXml(document, text, "the edited asset text");
     element = document.FirstChildElement("asset");
     if (!element) {
         LOG_ERROR("Asset string is invalid. Asset node couln't be found.");

@@ -11,6 +11,7 @@
 #include <OgreResourceGroupManager.h>
 #include <tinyxml.h>
 #include "common/Logger.h"
+#include "common/XmlParse.h"
 
 // ---- Text ----
 
@@ -116,10 +117,8 @@ bool LoadXmlDoc(TiXmlDocument& document, const std::string& resourceName)
         document.Clear();
         return false;
     }
-    const std::string text = stream->getAsString();
-    document.Clear();
-    document.Parse(text.c_str());
-    return true;
+    // Malformed text is logged with the resource name, row and column.
+    return ParseXml(document, stream->getAsString(), resourceName);
 }
 
 namespace {

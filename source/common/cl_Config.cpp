@@ -8,6 +8,8 @@
 #include <OgreStringConverter.h>
 #include <tinyxml.h>
 #include "common/Logger.h"
+#include "common/UserFile.h"
+#include "common/XmlParse.h"
 
 namespace {
 const char* const kRootName = "config";
@@ -37,7 +39,7 @@ bool IsValidKey(const std::string& key)
     return true;
 }
 
-// TinyXML would read a folder as a file of absurd size; only regular files are parsed.
+// A folder would read as a file of absurd size; only regular files are parsed.
 bool LoadRegularFile(TiXmlDocument& document, const std::string& file)
 {
     std::error_code error;
@@ -48,7 +50,7 @@ bool LoadRegularFile(TiXmlDocument& document, const std::string& file)
         document.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr, TIXML_ENCODING_UNKNOWN);
         return false;
     }
-    return document.LoadFile(file.c_str());
+    return ParseXmlFile(document, file);
 }
 
 std::string Standardised(const std::string& path)
@@ -101,19 +103,33 @@ bool cl_Config::Load(const std::string& fileName)
     m_Root = nullptr;
 
     // The player's file first; one that cannot be read or has no "config" element gives way
-    // to the shipped defaults.
-    for (const std::string& file : {userFile, appFile}) {
-        m_Document->Clear();
-        if (!LoadRegularFile(*m_Document, file)) {
-            if (m_Document->ErrorId() != TiXmlBase::TIXML_ERROR_OPENING_FILE)
-                LOG_ERROR("Preferences '%s' cannot be read: %s (row %i).", file.c_str(), m_Document->ErrorDesc(),
-                          m_Document->ErrorRow());
+    // to the shipped defaults, and is kept aside so the next save does not destroy it.
+    const std::string files[] = {userFile, appFile};
+    for (const std::string& file : files) {
+        if (m_FileName.empty())
+            break;
+        const bool isUserFile = &file == &files[0];
+        std::error_code ec;
+        const bool exists = std::filesystem::is_regular_file(file, ec);
+        std::string problem;
+        if (LoadRegularFile(*m_Document, file)) {
+            m_Root = m_Document->FirstChildElement(kRootName);
+            if (m_Root)
+                break;
+            problem = string_format("no '%s' element", kRootName);
+        } else if (m_Document->ErrorId() != TiXmlBase::TIXML_ERROR_OPENING_FILE) {
+            problem = string_format("malformed XML in row %i, column %i", m_Document->ErrorRow(),
+                                    m_Document->ErrorCol());
+        } else if (exists) {
+            problem = "it cannot be opened";
+        } else {
             continue;
         }
-        m_Root = m_Document->FirstChildElement(kRootName);
-        if (m_Root)
-            break;
-        LOG_ERROR("Preferences '%s' have no '%s' element.", file.c_str(), kRootName);
+        m_Document->Clear();
+        if (isUserFile)
+            KeepDamagedUserFile(file, problem);
+        else
+            LOG_ERROR("Preferences '%s' cannot be read: %s.", file.c_str(), problem.c_str());
     }
     if (!m_Root) {
         LOG_ERROR("No preferences could be read from '%s' nor '%s'.", userFile.c_str(), appFile.c_str());
@@ -135,19 +151,18 @@ bool cl_Config::Save()
         oldRoot = onDisk.FirstChildElement(kRootName);
     NotifyChanges(oldRoot, m_Root);
 
-    if (Ogre::Root* root = Ogre::Root::getSingletonPtr()) {
-        try {
-            root->saveConfig();
-        } catch (const Ogre::Exception& e) {
-            LOG_ERROR("OGRE's render settings could not be saved: %s", e.getDescription().c_str());
-        }
-    }
+    Ogre::Root* root = Ogre::Root::getSingletonPtr();
+    if (root && !m_RenderSettingsFile.empty())
+        SaveOgreSettings(*root, m_RenderSettingsFile);
 
     bool written = false;
     if (m_FileName.empty())
         LOG_ERROR("Preferences cannot be saved: no file name was loaded.");
     else {
-        written = m_Document->SaveFile(userFile.c_str());
+        TiXmlPrinter printer;
+        m_Document->Accept(&printer);
+        // Written through a temporary file: the player's settings survive a kill or a full disk.
+        written = WriteUserFile(userFile, printer.Str());
         if (!written)
             LOG_ERROR("Preferences cannot be written to '%s'; they stay unsaved.", userFile.c_str());
     }

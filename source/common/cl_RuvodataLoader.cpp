@@ -3,6 +3,7 @@
 #include <tinyxml.h>
 #include "common/CommonIncludes.h"
 #include "common/Logger.h"
+#include "common/XmlParse.h"
 #include "common/cl_Localizer.h"
 
 namespace {
@@ -119,8 +120,7 @@ void cl_RuvodataLoader::ParseText(const std::string& text, const std::string& re
                                   const std::string& fileName, bool reload)
 {
     TiXmlDocument doc;
-    doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
-    if (doc.Error()) {
+    if (!ParseXml(doc, text, fileName, TIXML_ENCODING_UTF8, false)) {
         LOG_ERROR("A parse error occured in '%s' in row %i col %i: %s", fileName.c_str(), doc.ErrorRow(),
                   doc.ErrorCol(), doc.ErrorDesc());
     }

@@ -122,6 +122,7 @@ void StateChartInterpreter::SendEvent(const std::string& event, void* data, cons
         }
         const QueuedEvent current = queue->front();
         if (m_Template) {
+            ProcessingScope scope(*this);
             for (BasicState* state : m_Template->GetRoot()->GetChildren()) {
                 if (HandleEvent(state, current.event, current.data, instanceId))
                     break;
@@ -180,6 +181,14 @@ void StateChartInterpreter::TakeTransition(BasicState* source, const std::string
         LOG_ERROR("The state chart instance '%s' chains more than %i transitions without an event (a loop?); "
                   "the transition from '%s' is not taken.",
                   instanceId.c_str(), MAX_TRANSITION_DEPTH, source->GetId().c_str());
+        return;
+    }
+    if (++m_TransitionsTaken > MAX_TRANSITIONS_PER_EVENT) {
+        if (!m_BudgetReported)
+            LOG_ERROR("The state chart instance '%s' takes more than %i transitions for one event (a loop?); "
+                      "the rest, from '%s' on, are not taken.",
+                      instanceId.c_str(), MAX_TRANSITIONS_PER_EVENT, source->GetId().c_str());
+        m_BudgetReported = true;
         return;
     }
     struct DepthGuard {
@@ -405,6 +414,7 @@ void StateChartInterpreter::StartInstance(const std::string& instanceId)
     BasicState* initial = m_Template->GetRoot()->GetFirstChildOfType(STATE_INITIAL);
     if (!initial)
         return;
+    ProcessingScope scope(*this);
     Activate(initial, instanceId);
     ActivateInitial(initial, instanceId);
     CheckTransitions(initial, instanceId, std::string(), nullptr);
@@ -415,10 +425,20 @@ void StateChartInterpreter::StartInstance(const std::string& instanceId, const S
 {
     if (!m_Template)
         return;
+    // A saved list naming a state twice would enter it twice, and a history
+    // record doing so doubles the work at every re-entry.
+    auto addOnce = [&](StateList& list, BasicState* state, const std::string& where) {
+        if (std::find(list.begin(), list.end(), state) != list.end()) {
+            LOG_WARNING("The saved state of instance '%s' names the state '%s' twice in %s; it is restored once.",
+                        instanceId.c_str(), state->GetId().c_str(), where.c_str());
+            return;
+        }
+        list.push_back(state);
+    };
     StateList states;
     for (const std::string& id : stateIds) {
         if (BasicState* state = m_Template->GetStateByName(id))
-            states.push_back(state);
+            addOnce(states, state, "its active states");
     }
 
     HistoryMap history;
@@ -429,11 +449,12 @@ void StateChartInterpreter::StartInstance(const std::string& instanceId, const S
         StateList& members = history[historyState];
         for (const std::string& id : entry.second) {
             if (BasicState* member = m_Template->GetStateByName(id))
-                members.push_back(member);
+                addOnce(members, member, "the history '" + entry.first + "'");
         }
     }
     m_History[instanceId] = history;
 
+    ProcessingScope scope(*this);
     for (BasicState* state : states) {
         m_Restoring = true;
         Activate(state, instanceId);
@@ -523,6 +544,19 @@ void StateChartInterpreter::Stop()
 
 // ---------------------------------------------------------------------------
 // Bookkeeping
+
+StateChartInterpreter::ProcessingScope::ProcessingScope(StateChartInterpreter& interpreter) : owner(interpreter)
+{
+    if (owner.m_ProcessingDepth++ == 0) {
+        owner.m_TransitionsTaken = 0;
+        owner.m_BudgetReported = false;
+    }
+}
+
+StateChartInterpreter::ProcessingScope::~ProcessingScope()
+{
+    --owner.m_ProcessingDepth;
+}
 
 StateChartInterpreter::StateList& StateChartInterpreter::GetActiveList(const std::string& instanceId)
 {

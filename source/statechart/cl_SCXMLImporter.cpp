@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <tinyxml.h>
 #include "common/Logger.h"
+#include "common/XmlParse.h"
 #include "statechart/BasicState.h"
 #include "statechart/StateChartTemplate.h"
 #include "statechart/Transition.h"
@@ -18,9 +19,9 @@ std::unique_ptr<StateChartTemplate> cl_SCXMLImporter::FromFile(const std::string
     // A damaged file is refused as a whole: a half-read chart would run with
     // states and transitions silently missing.
     TiXmlDocument doc;
-    if (!doc.LoadFile(fileName.c_str(), TIXML_ENCODING_UNKNOWN)) {
-        LOG_ERROR("Could not read the state chart '%s': %s (row %i, column %i).", fileName.c_str(), doc.ErrorDesc(),
-                  doc.ErrorRow(), doc.ErrorCol());
+    if (!ParseXmlFile(doc, fileName, TIXML_ENCODING_UNKNOWN)) {
+        if (doc.ErrorId() == TiXmlBase::TIXML_ERROR_OPENING_FILE)
+            LOG_ERROR("Could not open the state chart '%s'.", fileName.c_str());
         return nullptr;
     }
     TiXmlElement* scxml = doc.FirstChildElement("scxml");
@@ -140,7 +141,13 @@ std::vector<BasicState*> cl_SCXMLImporter::GetStateListByString(const std::strin
         if (end > start) {
             const std::string id = text.substr(start, end - start);
             // An unknown id is dropped: the interpreter may only enter real states.
-            if (BasicState* state = GetStateByName(id))
+            BasicState* state = GetStateByName(id);
+            if (state && std::find(states.begin(), states.end(), state) != states.end())
+                // Entering it twice would double every eventless step from there on.
+                LOG_WARNING("The state chart '%s' names the target state '%s' twice in one transition; it is "
+                            "entered once.",
+                            fileName.c_str(), id.c_str());
+            else if (state)
                 states.push_back(state);
             else
                 LOG_ERROR("The state chart '%s' names the unknown target state '%s'.", fileName.c_str(), id.c_str());

@@ -44,6 +44,7 @@ protected:
         fs::create_directories(root / "home");
         WriteFile(root / "app/plugins.cfg", "# no plug-ins\n");
         WriteFile(root / "app/resources.cfg", "");
+        WriteFile(root / "app/gamedata/readme.txt", "game data");
         WriteFile(root / "app/config.xml",
                   "<config><language>en</language><gamedata>gamedata</gamedata><ruvpdata>ruvpdata</ruvpdata></config>");
     }

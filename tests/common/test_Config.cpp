@@ -3,6 +3,8 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <tinyxml.h>
 #include "support/CapturingLogger.h"
 #include "common/cl_Config.h"
@@ -28,12 +30,12 @@ struct PrefListener : IPreferenceListener {
 void WriteFile(const fs::path& path, const std::string& text)
 {
     fs::create_directories(path.parent_path());
-    std::ofstream(path) << text;
+    std::ofstream(path, std::ios::binary) << text;
 }
 
 std::string ReadFile(const fs::path& path)
 {
-    std::ifstream in(path);
+    std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
@@ -86,14 +88,83 @@ TEST_F(ConfigTest, UserFileWinsAndIsNotMerged)
     EXPECT_EQ(config.GetValue("music"), "");  // only in the shipped default
 }
 
-TEST_F(ConfigTest, UnusableUserFileFallsBackToDefaults)
+TEST_F(ConfigTest, UnusableUserFileIsKeptAsideReportedAndReplacedByDefaults)
 {
-    for (const char* text : {"<config><language>en</config", "<settings><language>en</language></settings>", ""}) {
-        WriteFile(fs::path(user) / "config.xml", text);
-        cl_Config config(user, app, app);
-        EXPECT_TRUE(config.Load("config.xml")) << text;
-        EXPECT_EQ(config.GetValue("language"), "de") << text;
+    const std::string deep = [] {
+        std::string text;
+        for (int i = 0; i < 100000; ++i)
+            text += "<config>";
+        return text;
+    }();
+    const std::string damaged[] = {
+        "<config><language>en</config",
+        "<settings><language>en</language></settings>",
+        "",
+        deep,
+        "<?xml version='1.0'?><config><language>\xF0",
+    };
+    const fs::path file = fs::path(user) / "config.xml";
+    for (const std::string& text : damaged) {
+        fs::remove_all(user);
+        WriteFile(file, text);
+        CapturingLogger log;
+        {
+            cl_Config config(user, app, app);
+            EXPECT_TRUE(config.Load("config.xml"));
+            EXPECT_EQ(config.GetValue("language"), "de");
+            EXPECT_FALSE(fs::exists(file));
+            EXPECT_EQ(ReadFile(file.string() + ".damaged"), text);  // kept byte for byte
+            EXPECT_EQ(log.Count(LOGTYPE_ERROR, "it is kept as '" + file.string() + ".damaged'"), 1);
+
+            // The next save writes the defaults beside the kept copy.
+            EXPECT_TRUE(config.Save());
+            EXPECT_NE(ReadFile(file).find("<language>de</language>"), std::string::npos);
+        }
+        // A second damaged file does not replace the first kept copy.
+        WriteFile(file, "<config>");
+        cl_Config again(user, app, app);
+        again.Load("config.xml");
+        EXPECT_EQ(ReadFile(file.string() + ".damaged"), text);
+        EXPECT_EQ(ReadFile(file.string() + ".damaged-2"), "<config>");
     }
+
+    // A shipped default that cannot be read is reported but never moved.
+    fs::remove_all(user);
+    fs::create_directories(user);
+    WriteFile(base / "app" / "config.xml", "<config>");
+    CapturingLogger log;
+    cl_Config config(user, app, app);
+    EXPECT_FALSE(config.Load("config.xml"));
+    EXPECT_TRUE(fs::exists(base / "app" / "config.xml"));
+    EXPECT_EQ(log.Count(LOGTYPE_ERROR, "Preferences '" + app + "config.xml' cannot be read"), 1);
+}
+
+TEST_F(ConfigTest, UnchangedPreferencesAreNotWrittenAgain)
+{
+    const fs::path file = fs::path(user) / "config.xml";
+    {
+        cl_Config config(user, app, app);
+        config.Load("config.xml");
+        config.SetValue("music", "50");
+        ASSERT_TRUE(config.Save());
+    }
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+
+    // A start that sets what is stored already leaves the file alone.
+    cl_Config config(user, app, app);
+    config.Load("config.xml");
+    config.SetValue("music", "50");
+    EXPECT_TRUE(config.Save());
+    struct stat after {};
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);  // a write would have renamed a new file into place
+
+    config.SetValue("music", "40");
+    EXPECT_TRUE(config.Save());
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);
+    EXPECT_TRUE(fs::is_regular_file(file));
 }
 
 TEST_F(ConfigTest, SetValueNotifiesAtOnceAndSaveReportsDifferencesFromDisk)

@@ -6,6 +6,7 @@
 #include <OgreResourceGroupManager.h>
 #include <OgreRoot.h>
 #include <tinyxml.h>
+#include "commands/CapturingLogger.h"
 #include "common/CommonIncludes.h"
 #include "common/cl_Triangle.h"
 
@@ -162,7 +163,7 @@ TEST(XmlHelpers, LoadXmlDocFromResourceGroup)
     const fs::path dir = fs::temp_directory_path() / ("ruvo_xml_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     std::ofstream(dir / "good.xml") << "<root><a>1</a></root>";
-    std::ofstream(dir / "bad.xml") << "<root><a>1</root>";
+    std::ofstream(dir / "bad.xml") << "<root>\n  <a>1</root>";
     {
         Ogre::Root root("", "", "");
         auto& groups = Ogre::ResourceGroupManager::getSingleton();
@@ -175,9 +176,14 @@ TEST(XmlHelpers, LoadXmlDocFromResourceGroup)
         ASSERT_FALSE(good.Error());
         EXPECT_STREQ(good.RootElement()->FirstChildElement("a")->GetText(), "1");
 
+        CapturingLogger log;
         TiXmlDocument bad;
-        EXPECT_TRUE(LoadXmlDoc(bad, "bad.xml"));
+        EXPECT_FALSE(LoadXmlDoc(bad, "bad.xml"));
         EXPECT_TRUE(bad.Error());  // parse errors stay in the document
+        EXPECT_EQ(bad.ErrorRow(), 2);
+        EXPECT_EQ(log.Count(LOGTYPE_ERROR, string_format("XML 'bad.xml' is malformed: %s (row 2, column %i)",
+                                                         bad.ErrorDesc(), bad.ErrorCol())),
+                  1);
 
         TiXmlDocument missing;
         EXPECT_FALSE(LoadXmlDoc(missing, "missing.xml"));

@@ -72,9 +72,24 @@ TEST_F(RuvoLogTest, OgrePrefixesAndLevels)
     };
     EXPECT_EQ(ogreLines.lines, expected);
 
+    // Switched off after start-up: information stays out of the file, errors and warnings never do.
     ogreLines.lines.clear();
     log.SetOgreLogEnabled(false);
     EXPECT_TRUE(log.Log("quiet", LOGTYPE_INFO));
+    EXPECT_TRUE(log.Log("event", LOGTYPE_EVENT));
+    EXPECT_TRUE(log.Log("warn", LOGTYPE_WARNING));
+    EXPECT_TRUE(log.Log("err", LOGTYPE_ERROR));
+    EXPECT_TRUE(log.Log("character", en_LogTypeFlag(LOGTYPE_CHARACTER | LOGTYPE_ERROR)));
+    const std::vector<std::pair<std::string, Ogre::LogMessageLevel>> severe = {
+        {">>> WARNING:warn", Ogre::LML_NORMAL},
+        {">>> ERROR:err", Ogre::LML_CRITICAL},
+        {">>> ERROR:character", Ogre::LML_CRITICAL},
+    };
+    EXPECT_EQ(ogreLines.lines, severe);
+    // The mask still decides first.
+    ogreLines.lines.clear();
+    log.DisableLog(LOGTYPE_WARNING);
+    EXPECT_FALSE(log.Log("masked", LOGTYPE_WARNING));
     EXPECT_TRUE(ogreLines.lines.empty());
 }
 
@@ -135,6 +150,36 @@ TEST(RuvoLogWithoutOgre, NeverFails)
     cl_RuvoLog log;
     EXPECT_TRUE(log.Log("no OGRE log manager", LOGTYPE_ERROR));
     log.LogCacheToXml(nullptr, LOGTYPE_ERROR);
+}
+
+}  // namespace
+
+namespace {
+
+// The preferences are read before OGRE's log exists; what is logged then must still reach it.
+TEST(RuvoLogWithoutOgre, EarlyLinesReachTheLogOnceItExists)
+{
+    ASSERT_EQ(Ogre::LogManager::getSingletonPtr(), nullptr);
+    cl_RuvoLog log;
+    log.Log("early error", LOGTYPE_ERROR);
+    log.Log("early info", LOGTYPE_INFO);
+    for (size_t i = 1; i < cl_RuvoLog::MAX_EARLY_LINES; ++i)
+        log.Log("flood", LOGTYPE_WARNING);
+
+    Ogre::LogManager manager;
+    OgreLines lines;
+    manager.createLog("early.log", true, false, true)->addListener(&lines);
+    log.WriteEarlyLines();
+    ASSERT_EQ(lines.lines.size(), cl_RuvoLog::MAX_EARLY_LINES);  // the oldest beyond the bound are gone
+    EXPECT_EQ(lines.lines.front().first, ">>> early info");
+    EXPECT_EQ(lines.lines.back().first, ">>> WARNING:flood");
+
+    // Nothing is written twice; later lines follow.
+    lines.lines.clear();
+    log.WriteEarlyLines();
+    log.Log("late error", LOGTYPE_ERROR);
+    ASSERT_EQ(lines.lines.size(), 1u);
+    EXPECT_EQ(lines.lines[0].first, ">>> ERROR:late error");
 }
 
 }  // namespace

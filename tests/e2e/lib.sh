@@ -35,6 +35,26 @@ start_game() {
     PID=$!
 }
 
+# Starts the program from another working directory than the application directory.
+start_game_from() {
+    (cd "$1" && exec "$APP/drelmo_demo" >"$WORK/stdout" 2>"$WORK/stderr") &
+    PID=$!
+}
+
+# Closes the window of a running program and checks that it ends with status 0.
+close_game() {
+    "$XCLOSE" Quenfold || fail "the window could not be found"
+    wait_exit 30
+    [ "$STATUS" -eq 0 ] || fail "exit status $STATUS after closing the window"
+}
+
+# Starts the program, waits for its first frame and closes it again.
+run_once() {
+    start_game
+    wait_for 60 log_has "First frame rendered" || fail "no frame was rendered"
+    close_game
+}
+
 # wait_for SECONDS COMMAND...: polls until the command succeeds.
 wait_for() {
     local limit=$1; shift

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 #include <tinyxml.h>
+#include "common/XmlParse.h"
 #include "assets/AssetTestSupport.h"
 #include "assets/IGameStatePools.h"
 #include "assets/cl_GameState.h"
@@ -88,7 +89,7 @@ public:
     bool StartGame(const std::string& gamestateXml)
     {
         TiXmlDocument document;
-        document.Parse(gamestateXml.c_str());
+        ParseXml(document, gamestateXml, "test game state");
         return state.LoadGameState(document.RootElement());
     }
     // Saves the game and starts it again from what was saved.

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 #include <tinyxml.h>
+#include "common/XmlParse.h"
 #include "assets/ActionTrigger.h"
 #include "assets/FlowSeqActions.h"
 #include "assets/ISequenceHost.h"
@@ -108,7 +109,7 @@ public:
     std::unique_ptr<cl_SequenceAsset> Read(const std::string& inner, const std::string& id = "seq")
     {
         TiXmlDocument document;
-        document.Parse(("<asset id=\"" + id + "\">" + inner + "</asset>").c_str());
+        ParseXml(document, "<asset id=\"" + id + "\">" + inner + "</asset>", "test sequence");
         std::unique_ptr<cl_SequenceAsset> sequence(
             static_cast<cl_SequenceAsset*>(pool.CreateAsset(document.RootElement())));
         trace.Attach(sequence.get());

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include <tinyxml.h>
+#include "common/XmlParse.h"
 #include "common/Argument.h"
 #include "common/Logger.h"
 #include "statechart/BasicState.h"
@@ -34,7 +35,7 @@ inline std::vector<std::string> SplitWords(const std::string& text, char separat
 inline std::unique_ptr<StateChartTemplate> ParseChart(const std::string& scxml)
 {
     TiXmlDocument doc;
-    doc.Parse(scxml.c_str());
+    ParseXml(doc, scxml, "test chart");
     TiXmlElement* root = doc.FirstChildElement("scxml");
     if (!root)
         return nullptr;

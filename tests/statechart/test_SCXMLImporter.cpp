@@ -121,6 +121,7 @@ TEST(SCXMLImporter, TargetsAreSplitAtSpacesAndUnknownIdsDropped)
             <transition event="e2" target="  a   b  "/>
             <transition event="e3" target="a&#9;b"/>
             <transition event="e4" target="a ghost b"/>
+            <transition event="e5" target="b a b  b a"/>
         </state>
         <state id="a"/><state id="b"/><state id="c"/>
     </scxml>)");
@@ -131,8 +132,12 @@ TEST(SCXMLImporter, TargetsAreSplitAtSpacesAndUnknownIdsDropped)
     // Only the space separates ids; a tab is part of an (unknown) id.
     EXPECT_TRUE(transitions[2]->GetTargets().empty());
     EXPECT_EQ(Ids(transitions[3]->GetTargets()), (std::vector<std::string>{"a", "b"}));
+    // A target named twice is entered once.
+    EXPECT_EQ(Ids(transitions[4]->GetTargets()), (std::vector<std::string>{"b", "a"}));
     EXPECT_EQ(log.Count("unknown target state 'ghost'"), 1);
     EXPECT_EQ(log.Count("'test'"), 2);
+    EXPECT_EQ(log.Count("names the target state 'b' twice in one transition", LOGTYPE_WARNING), 2);
+    EXPECT_EQ(log.Count("names the target state 'a' twice in one transition", LOGTYPE_WARNING), 1);
 }
 
 TEST(SCXMLImporter, DuplicateIdsResolveToTheLaterStateWhileLookupFindsTheFirst)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "StateChartTestUtil.h"
+#include "statechart/Transition.h"
 
 namespace {
 
@@ -407,6 +408,65 @@ TEST(StateChartInterpreter, RunawayLoopsAreCutOffWithAnError)
         h.interpreter->StopInstance("main");
         EXPECT_EQ(h.Config(), "");
     }
+}
+
+TEST(StateChartInterpreter, BranchingTransitionsAreBoundedInTotalNotOnlyInDepth)
+{
+    // Each eventless step enters two states that both step again: within the depth bound alone
+    // that is 2^100 steps.
+    const char* chart = R"(<scxml initialstate="a">
+        <state id="a"><transition target="a b"/></state>
+        <state id="b"><transition target="a b"/></state></scxml>)";
+    CapturingLogger log;
+    Harness h(chart);
+    h.Start();
+    EXPECT_EQ(log.Count("takes more than 10000 transitions for one event"), 1);
+    EXPECT_LT(h.listener.events.size(), 8u * StateChartInterpreter::MAX_TRANSITIONS_PER_EVENT);
+
+    // The budget is per event: the next one gets its own, and is cut off again.
+    log.lines.clear();
+    h.listener.events.clear();
+    h.Step("x");
+    EXPECT_EQ(log.Count("takes more than 10000 transitions for one event"), 1);
+    EXPECT_LT(h.listener.events.size(), 8u * StateChartInterpreter::MAX_TRANSITIONS_PER_EVENT);
+
+    // A transition built in code with a target twice is bounded the same way.
+    auto built = ParseChart(R"(<scxml initialstate="s"><state id="s"/></scxml>)");
+    BasicState* s = built->GetStateByName("s");
+    Transition* twice = new Transition();
+    twice->AddTarget(s);
+    twice->AddTarget(s);
+    s->AddTransition(twice);
+    log.lines.clear();
+    StateChartInterpreter interpreter(nullptr, std::move(built));
+    interpreter.AddInstance("main");
+    interpreter.StartInstance("main");
+    EXPECT_EQ(log.Count("takes more than 10000 transitions for one event"), 1);
+}
+
+TEST(StateChartInterpreter, SavedEntriesNamingAStateTwiceAreRestoredOnce)
+{
+    // Entering "a" through the history steps back into the history at once; a record holding
+    // "a" twice would double the work at every one of those steps.
+    const char* chart = R"(<scxml initialstate="x">
+        <state id="S"><history id="H" type="deep"/><state id="a"><transition target="H"/></state></state>
+        <state id="x"><transition event="back" target="H"/></state></scxml>)";
+    CapturingLogger log;
+    Harness h(chart);
+    h.interpreter->AddInstance("main");
+    h.interpreter->StartInstance("main", {"x", "x"}, {{"H", {"a", "a", "a"}}});
+    EXPECT_EQ(log.Count("names the state 'x' twice in its active states", LOGTYPE_WARNING), 1);
+    EXPECT_EQ(log.Count("names the state 'a' twice in the history 'H'", LOGTYPE_WARNING), 2);
+    EXPECT_EQ(Join(h.listener.events), "+x@main");
+    StateChartInterpreter::HistoryIdMap history;
+    h.interpreter->SnapHistoryIds("main", history);
+    EXPECT_EQ(Join(history["H"]), "a");
+
+    // The loop through the history is cut off by the depth bound, after a linear number of steps.
+    h.listener.events.clear();
+    h.Step("back");
+    EXPECT_EQ(log.Count("chains more than 100 transitions"), 1);
+    EXPECT_LT(h.listener.events.size(), 1000u);
 }
 
 TEST(StateChartInterpreter, StopExitsTheConfigurationAndKeepsHistory)

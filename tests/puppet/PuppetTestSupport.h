@@ -1,0 +1,145 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+#include <Ogre.h>
+#include <OgreDefaultHardwareBufferManager.h>
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+#include "common/GameTime.h"
+#include "common/Logger.h"
+#include "common/XmlParse.h"
+#include "graphics/puppet/cl_Puppet.h"
+
+// An OGRE root without a render system, with the demo hero's files in the group "PuppetTest".
+class cl_PuppetOgreEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        m_Logs = new Ogre::LogManager();
+        m_Logs->createLog("puppet-tests.log", true, false, true);
+        m_Root = new Ogre::Root("", "", "");
+        m_Buffers = new Ogre::DefaultHardwareBufferManager();
+        Ogre::MaterialManager::getSingleton().initialise();
+        Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+        const std::string common = std::string(RUVO_BUNDLE_DIR) + "/gamedata/common/";
+        for (const char* folder : {"meshes", "materials", "puppets"})
+            groups.addResourceLocation(common + folder, "FileSystem", "PuppetTest");
+        groups.initialiseResourceGroup("PuppetTest");
+    }
+    void TearDown() override
+    {
+        Ogre::MeshManager::getSingleton().removeAll();
+        Ogre::SkeletonManager::getSingleton().removeAll();
+        delete m_Root;
+        delete m_Buffers;
+        delete m_Logs;
+    }
+
+private:
+    Ogre::LogManager* m_Logs = nullptr;
+    Ogre::Root* m_Root = nullptr;
+    Ogre::DefaultHardwareBufferManager* m_Buffers = nullptr;
+};
+
+// Keeps every log line with its flags.
+class cl_PuppetTestLogger : public cl_Logger {
+public:
+    cl_PuppetTestLogger() { EnableLog(0xffff); }
+    bool Log(const std::string& message, en_LogTypeFlag type) override
+    {
+        lines.push_back({message, type});
+        return true;
+    }
+    void ClearLogCache() override {}
+    void LogCacheToXml(TiXmlElement*, en_LogTypeFlag) override {}
+
+    // Lines that start with the text (the message before " -> file(line)").
+    int Count(const std::string& text, int flags = 0) const
+    {
+        int n = 0;
+        for (const auto& l : lines)
+            if (l.first.compare(0, text.size(), text) == 0 && l.first.compare(text.size(), 4, " -> ") == 0 &&
+                (flags == 0 || l.second == flags))
+                ++n;
+        return n;
+    }
+    int CountErrors() const
+    {
+        int n = 0;
+        for (const auto& l : lines)
+            n += (l.second & LOGTYPE_ERROR) ? 1 : 0;
+        return n;
+    }
+    std::vector<std::pair<std::string, int>> lines;
+};
+
+// A clock the tests step by hand.
+class cl_TestGameTime : public cl_GameTime {
+public:
+    float GetTimeSinceLastUpdate() override { return 0.0f; }
+    int GetTimeNow() override { return 0; }
+};
+
+// Records events in order.
+class cl_EventRecorder : public IPuppetAnimationEventListener {
+public:
+    void NotifyPuppetAnimationEvent(const std::string& event) override { events.push_back(event); }
+    std::vector<std::string> events;
+};
+
+inline std::string HeroPuppetPath()
+{
+    return std::string(RUVO_BUNDLE_DIR) + "/gamedata/common/puppets/hero.puppet.xml";
+}
+
+// The hero's puppet element, read from the bundle.
+class cl_HeroDocument {
+public:
+    cl_HeroDocument() { m_Loaded = ParseXmlFile(m_Doc, HeroPuppetPath()); }
+    TiXmlElement* Element() { return m_Loaded ? m_Doc.RootElement() : nullptr; }
+
+private:
+    TiXmlDocument m_Doc;
+    bool m_Loaded = false;
+};
+
+// A scene manager per test, with the scene root "_game".
+class PuppetTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_Scene = Ogre::Root::getSingleton().createSceneManager();
+        m_Game = m_Scene->getRootSceneNode()->createChildSceneNode("_game");
+    }
+    void TearDown() override
+    {
+        m_Puppets.clear();
+        Ogre::Root::getSingleton().destroySceneManager(m_Scene);
+    }
+    cl_Puppet* MakeHero()
+    {
+        m_Puppets.push_back(std::make_unique<cl_Puppet>(m_Scene));
+        cl_Puppet* p = m_Puppets.back().get();
+        cl_HeroDocument doc;
+        EXPECT_TRUE(p->FromXml(doc.Element()));
+        m_Game->addChild(p->GetSceneNode());
+        return p;
+    }
+    cl_Puppet* MakeFromText(const std::string& xml)
+    {
+        m_Puppets.push_back(std::make_unique<cl_Puppet>(m_Scene));
+        cl_Puppet* p = m_Puppets.back().get();
+        TiXmlDocument doc;
+        ParseXml(doc, xml, "test puppet");
+        EXPECT_TRUE(p->FromXml(doc.RootElement())) << xml;
+        m_Game->addChild(p->GetSceneNode());
+        return p;
+    }
+
+    cl_PuppetTestLogger m_Log;
+    Ogre::SceneManager* m_Scene = nullptr;
+    Ogre::SceneNode* m_Game = nullptr;
+    std::vector<std::unique_ptr<cl_Puppet>> m_Puppets;
+};
