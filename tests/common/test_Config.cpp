@@ -107,7 +107,7 @@ TEST_F(ConfigTest, UnusableUserFileIsKeptAsideReportedAndReplacedByDefaults)
     for (const std::string& text : damaged) {
         fs::remove_all(user);
         WriteFile(file, text);
-        CapturingLogger log;
+        cl_CapturingLogger log;
         {
             cl_Config config(user, app, app);
             EXPECT_TRUE(config.Load("config.xml"));
@@ -132,7 +132,7 @@ TEST_F(ConfigTest, UnusableUserFileIsKeptAsideReportedAndReplacedByDefaults)
     fs::remove_all(user);
     fs::create_directories(user);
     WriteFile(base / "app" / "config.xml", "<config>");
-    CapturingLogger log;
+    cl_CapturingLogger log;
     cl_Config config(user, app, app);
     EXPECT_FALSE(config.Load("config.xml"));
     EXPECT_TRUE(fs::exists(base / "app" / "config.xml"));

@@ -417,7 +417,7 @@ TEST(StateChartInterpreter, BranchingTransitionsAreBoundedInTotalNotOnlyInDepth)
     const char* chart = R"(<scxml initialstate="a">
         <state id="a"><transition target="a b"/></state>
         <state id="b"><transition target="a b"/></state></scxml>)";
-    CapturingLogger log;
+    cl_CapturingLogger log;
     Harness h(chart);
     h.Start();
     EXPECT_EQ(log.Count("takes more than 10000 transitions for one event"), 1);
@@ -451,7 +451,7 @@ TEST(StateChartInterpreter, SavedEntriesNamingAStateTwiceAreRestoredOnce)
     const char* chart = R"(<scxml initialstate="x">
         <state id="S"><history id="H" type="deep"/><state id="a"><transition target="H"/></state></state>
         <state id="x"><transition event="back" target="H"/></state></scxml>)";
-    CapturingLogger log;
+    cl_CapturingLogger log;
     Harness h(chart);
     h.interpreter->AddInstance("main");
     h.interpreter->StartInstance("main", {"x", "x"}, {{"H", {"a", "a", "a"}}});
