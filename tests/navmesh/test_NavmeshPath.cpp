@@ -300,7 +300,7 @@ const st_GoldenPath kGoldenPaths[] = {
 
 TEST(NavmeshGoldenPaths, BothSearchesGiveTheRecordedPaths)
 {
-    cl_NavTestLogger log;
+    cl_CapturingLogger log;
     cl_Navmesh nav;
     ASSERT_TRUE(BuildPlain(nav, GoldenFloor()));
     for (const st_GoldenPath& golden : kGoldenPaths) {
