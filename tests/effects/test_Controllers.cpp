@@ -3,7 +3,7 @@
 #include <string>
 #include <Ogre.h>
 #include "EffectsTestSupport.h"
-#include "commands/CapturingLogger.h"
+#include "support/CapturingLogger.h"
 #include "common/ISceneObjectTagPoints.h"
 #include "common/ScriptSystem.h"
 #include "common/Seam.h"
@@ -117,7 +117,7 @@ TEST_F(ControllerTest, LightWithoutLightOrSourceIsStillRegistered)
 
 TEST_F(ControllerTest, KindsLoadInFixedOrderAndDuplicatesAreRefusedAndReleased)
 {
-    CapturingLogger log;
+    cl_CapturingLogger log;
     cl_FloatSource* flicker = AddSource("flicker");
     Load("<script name='s'>x = 1</script><light name='lamp'><intensity src='flicker'/></light>"
          "<light name='lamp'><intensity src='flicker'/></light><script name='s'>y = 2</script>");
@@ -151,7 +151,7 @@ TEST_F(ControllerTest, TagControllerAppliesItsBoneEveryFrameAndUnknownNodeIsLogg
 {
     RecordingTagPoints tags;
     cl_SeamGuard<ISceneObjectTagPoints> guard(&tags);
-    CapturingLogger log;
+    cl_CapturingLogger log;
     Load("<sceneobjecttag name='torch' scenenode='hand_node' bone='hand' sceneobject='hero' slave='cloak'/>"
          "<sceneobjecttag name='lost' scenenode='nowhere' bone='hand' sceneobject='hero'/>");
     EXPECT_EQ(log.Count(LOGTYPE_ERROR, "Controller 'lost': scene node 'nowhere' does not exist"), 1);
@@ -179,7 +179,7 @@ TEST_F(ControllerTest, RemoveByXmlDeletesEveryKindByName)
 
 TEST_F(ControllerTest, RegistryOperations)
 {
-    CapturingLogger log;
+    cl_CapturingLogger log;
     EXPECT_FALSE(manager->AddController("none", nullptr));
     EXPECT_EQ(log.Count(LOGTYPE_ERROR, "Controller with the name 'none' cant be added. Pointer is NULL!"), 1);
     manager->RemoveController(nullptr);

@@ -9,7 +9,7 @@
 #include <OgreParticleSystemManager.h>
 #include "EffectsTestSupport.h"
 #include "backdrops/PixelProbe.h"
-#include "commands/CapturingLogger.h"
+#include "support/CapturingLogger.h"
 #include "common/Command.h"
 #include "graphics/GLTestWorld.h"
 #include "graphics/cl_BaseEffect.h"
@@ -49,7 +49,7 @@ TEST(EffectsRendering, CandleAndSepiaCompositorMatchTheirReferencePicture)
         GTEST_SKIP() << "no X display";
     SeededRandom random;
     Ogre::Math::SetRandomValueProvider(&random);
-    CapturingLogger log;
+    cl_CapturingLogger log;
     {
         GLTestWorld world(false);
         world.root->loadPlugin(std::string(RUVO_OGRE_PLUGIN_DIR) + "/Plugin_ParticleFX");

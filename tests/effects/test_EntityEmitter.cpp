@@ -5,7 +5,7 @@
 #include <vector>
 #include "ParticleTestWorld.h"
 #include "TestMeshes.h"
-#include "commands/CapturingLogger.h"
+#include "support/CapturingLogger.h"
 #include "graphics/cl_EntityEmitterFactory.h"
 #include "graphics/particlekit/ParticleKit.h"
 
@@ -209,7 +209,7 @@ TEST_F(EntityEmitterTest, RebuildsOnlyWhenTheObjectMoved)
 
 TEST_F(EntityEmitterTest, UnresolvedNameEmitsNothingWithOneError)
 {
-    CapturingLogger log;
+    cl_CapturingLogger log;
     cl_EntityEmitter* emitter = MakeSystem("  entity_name nobody.body\n");
     ASSERT_TRUE(emitter);
     for (int i = 0; i < 5; ++i)

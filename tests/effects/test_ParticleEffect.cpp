@@ -3,7 +3,7 @@
 #include <string>
 #include "EffectsTestSupport.h"
 #include "ParticleTestWorld.h"
-#include "commands/CapturingLogger.h"
+#include "support/CapturingLogger.h"
 #include "common/Argument.h"
 #include "common/ValueSource.h"
 #include "common/ValueSourceManager.h"
@@ -151,7 +151,7 @@ TEST_F(ParticleEffectTest, ParentMovesOnlyToKnownNodes)
 
 TEST_F(ParticleEffectTest, UnknownParentAtLoadIsLoggedAndLeavesTheSystemDetached)
 {
-    CapturingLogger log;
+    cl_CapturingLogger log;
     std::unique_ptr<cl_ParticleEffect> effect = Load("", "<parent>nowhere</parent>");
     ASSERT_TRUE(effect->GetSystem());
     EXPECT_EQ(effect->GetSystem()->getParentSceneNode(), nullptr);
