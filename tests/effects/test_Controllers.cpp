@@ -134,6 +134,16 @@ TEST_F(ControllerTest, KindsLoadInFixedOrderAndDuplicatesAreRefusedAndReleased)
     EXPECT_FALSE(lua.GetGlobal("y", y) && !y.IsNil()) << "the refused script must not run";
 }
 
+TEST_F(ControllerTest, LightsComeBeforeTagsBeforeScriptsWhateverTheDocumentOrder)
+{
+    // One name for all three kinds: the kind loaded first keeps it.
+    Load("<script name='x'>y = 1</script><sceneobjecttag name='x' scenenode='hand_node' bone='b' sceneobject='o'/>"
+         "<light name='x'/><script name='s'>y = 1</script><sceneobjecttag name='s' scenenode='hand_node' bone='b' "
+         "sceneobject='o'/>");
+    EXPECT_NE(dynamic_cast<cl_LightController*>(manager->GetController("x")), nullptr);
+    EXPECT_NE(dynamic_cast<cl_SceneObjectTagController*>(manager->GetController("s")), nullptr);
+}
+
 TEST_F(ControllerTest, ScriptRunsOncePerFrameOnlyWhileDefaultGroupFlows)
 {
     lua.ExecuteString("n = 0");

@@ -52,8 +52,9 @@ protected:
         Ogre::Math::SetRandomValueProvider(&random);
         static cl_EntityEmitterFactory* factory = new cl_EntityEmitterFactory(); // OGRE keeps it for good
         ParticleKit::ParticleSystemManager& kit = ParticleKit::ParticleSystemManager::getSingleton();
-        if (!kit.hasEmitterFactory("Entity"))
+        if (!kit.hasEmitterFactory("Entity")) {
             ASSERT_TRUE(kit.addEmitterFactory(factory));
+        }
         MakeTriangleMesh("steps.mesh", Corners());
         entity = world.scene->createEntity("steps", "steps.mesh");
         entityNode = world.scene->getRootSceneNode()->createChildSceneNode("steps_node");
@@ -116,8 +117,9 @@ TEST_F(EntityEmitterTest, SortedDistributionsFavourFiveRanksOfTheSortedTriangles
         for (const auto& entry : share) {
             const auto it = c.expected.find(entry.first);
             ASSERT_TRUE(it != c.expected.end() || entry.second < 0.0005) << c.word << ": size " << entry.first;
-            if (it != c.expected.end())
+            if (it != c.expected.end()) {
                 EXPECT_NEAR(entry.second, it->second, 0.015) << c.word << ": size " << entry.first;
+            }
         }
     }
 }
