@@ -10,6 +10,7 @@
 #include "common/GameTime.h"
 #include "common/Logger.h"
 #include "common/XmlParse.h"
+#include "graphics/puppet/cl_ControlledPuppet.h"
 #include "graphics/puppet/cl_Puppet.h"
 
 // An OGRE root without a render system, with the demo hero's files in the group "PuppetTest".
@@ -124,6 +125,17 @@ protected:
         cl_Puppet* p = m_Puppets.back().get();
         cl_HeroDocument doc;
         EXPECT_TRUE(p->FromXml(doc.Element()));
+        m_Game->addChild(p->GetSceneNode());
+        return p;
+    }
+    cl_ControlledPuppet* MakeControlledHero(const std::string& name = "hero")
+    {
+        auto puppet = std::make_unique<cl_ControlledPuppet>(m_Scene);
+        cl_ControlledPuppet* p = puppet.get();
+        m_Puppets.push_back(std::move(puppet));
+        cl_HeroDocument doc;
+        EXPECT_TRUE(p->FromXml(doc.Element()));
+        p->SetName(name);
         m_Game->addChild(p->GetSceneNode());
         return p;
     }
