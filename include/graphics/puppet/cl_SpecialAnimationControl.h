@@ -27,4 +27,5 @@ public:
 private:
     cl_PuppetAnimation* m_Current = nullptr;
     cl_PuppetAnimation* m_Next = nullptr;
+    bool m_Started = false;  // the current animation has been started (not just readied)
 };

@@ -98,7 +98,10 @@ void cl_PuppetControl::SetResultListener(IPuppetControlListener* listener)
 
 std::string cl_PuppetControl::GetVisualState() const
 {
-    return m_VisualStateHolder ? m_VisualStateHolder->GetVisualState() : std::string("default");
+    // A holder that has not been set to a state yet shows its default look.
+    if (!m_VisualStateHolder || m_VisualStateHolder->GetVisualState().empty())
+        return "default";
+    return m_VisualStateHolder->GetVisualState();
 }
 
 void cl_PuppetControl::TryToActivate(int priority, int channelMask)

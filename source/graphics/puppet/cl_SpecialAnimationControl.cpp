@@ -14,6 +14,7 @@ void cl_SpecialAnimationControl::PlayAnimation(const std::string& path)
     }
     m_Next = nullptr;
     m_Current = GetAnimation(path);
+    m_Started = false;
     if (m_Current && IsActive())
         ReadyToPlay();
     if (!m_Current)
@@ -38,6 +39,7 @@ bool cl_SpecialAnimationControl::StartAnimation()
     SetTime(m_Current, 0.0f);
     SetWeight(m_Current, 1.0f, -1.0f);
     CancelSyncWait();
+    m_Started = true;
     return true;
 }
 
@@ -68,10 +70,14 @@ bool cl_SpecialAnimationControl::OnUpdate(float)
         NotifyCancelled();
     } else if (IsSyncReady()) {
         StartAnimation();
+    } else if (!m_Started) {
+        // Readied but not started (its sync group became ready during this pass): an
+        // animation that has not run yet has not ended either.
     } else if (m_Current->HasEnded() && m_Next) {
         SetWeight(m_Current, 0.0f, -1.0f);
         m_Current = m_Next;
         m_Next = nullptr;
+        m_Started = false;
         ReadyToPlay();
     } else if (m_Current->HasEnded() && !IsAwaitingSync()) {
         SetWeight(m_Current, 0.0f, -1.0f);
