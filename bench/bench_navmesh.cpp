@@ -1,14 +1,33 @@
-// Navmesh queries on a large generated floor: drops run every frame for every character (shadows,
-// steps, examine checks), path searches on every click.
+// Navmesh queries on large generated floors: drops run every frame for every character (shadows,
+// steps, examine checks), path searches on every click, builds on every scene load.
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <list>
+#include <map>
+#include <memory>
 #include <random>
+#include <string>
+#include <vector>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <benchmark/benchmark.h>
 #include "../tools/navmesh/NavGridMesh.h"
 #include "graphics/navmesh/cl_Navmesh.h"
 
+extern char** environ;
+
 namespace {
 
 const float kCell = 25.0f;
+// Floors of 68 x 68 and 215 x 215 cells: 8,994 and 89,948 triangles.
+const int kSmallFloor = 68;
+const int kLargeFloor = 215;
 
 // cells x cells squares of 25 units (two triangles each), gently rolling, with a scatter of
 // missing cells for holes.
@@ -21,12 +40,17 @@ st_GridMesh MakeFloor(int cells)
     return grid;
 }
 
-void Build(cl_Navmesh& nav, const st_GridMesh& grid)
+std::vector<Ogre::Vector3> Positions(const st_GridMesh& grid)
 {
     std::vector<Ogre::Vector3> positions;
     for (size_t i = 0; i < grid.VertexCount(); ++i)
         positions.emplace_back(grid.positions[3 * i], grid.positions[3 * i + 1], grid.positions[3 * i + 2]);
-    nav.BuildFromArrays(positions, grid.indices, Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY,
+    return positions;
+}
+
+void Build(cl_Navmesh& nav, const std::vector<Ogre::Vector3>& positions, const std::vector<uint32_t>& indices)
+{
+    nav.BuildFromArrays(positions, indices, Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY,
                         Ogre::Vector3::UNIT_SCALE, 0);
 }
 
@@ -36,7 +60,8 @@ cl_Navmesh& LargeNavmesh(int cells)
     auto& nav = built[cells];
     if (!nav) {
         nav.reset(new cl_Navmesh());
-        Build(*nav, MakeFloor(cells));
+        st_GridMesh grid = MakeFloor(cells);
+        Build(*nav, Positions(grid), grid.indices);
     }
     return *nav;
 }
@@ -51,18 +76,124 @@ std::vector<Ogre::Vector3> RandomPoints(int cells, int count, unsigned seed)
     return points;
 }
 
-void BM_NavmeshBuild(benchmark::State& state)
+// ---- Builds ----
+
+// A build in a fresh process pays for what later builds find ready: code paged in, symbols
+// bound, the heap grown. A benchmark process has already run other benchmarks (and other
+// builds), so every timed run of the first build starts this program anew with only the child
+// below selected; the child builds once and hands back its time through a file.
+const char* const kBuildChildEnv = "RUVO_NAVMESH_BUILD_CHILD";  // "<cells> <result file>"
+
+void BM_NavmeshBuildChild(benchmark::State& state, int cells, const std::string& resultFile)
+{
+    st_GridMesh grid = MakeFloor(cells);
+    std::vector<Ogre::Vector3> positions = Positions(grid);
+    double seconds = 0.0;
+    for (auto _ : state) {
+        auto begin = std::chrono::steady_clock::now();
+        {
+            cl_Navmesh nav;
+            Build(nav, positions, grid.indices);
+            benchmark::DoNotOptimize(nav.GetEdges().data());
+        }
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    }
+    std::ofstream(resultFile) << seconds << "\n";
+}
+
+[[maybe_unused]] const bool kBuildChildRegistered = [] {
+    const char* spec = std::getenv(kBuildChildEnv);
+    int cells = 0;
+    char file[512] = {};
+    if (!spec || std::sscanf(spec, "%d %511s", &cells, file) != 2)
+        return false;
+    std::string resultFile(file);
+    benchmark::RegisterBenchmark("NavmeshBuildChild", [cells, resultFile](benchmark::State& state) {
+        BM_NavmeshBuildChild(state, cells, resultFile);
+    })->Iterations(1);
+    return true;
+}();
+
+// Runs this program as a build child; the child's build time in seconds, or a negative value.
+double RunBuildChild(int cells, const std::string& resultFile)
+{
+    std::remove(resultFile.c_str());
+    const std::string prefix = std::string(kBuildChildEnv) + "=";
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        if (std::strncmp(*e, prefix.c_str(), prefix.size()) != 0)
+            env.emplace_back(*e);
+    }
+    env.push_back(prefix + std::to_string(cells) + " " + resultFile);
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(&e[0]);
+    envp.push_back(nullptr);
+    std::string exe = "/proc/self/exe", filter = "--benchmark_filter=^NavmeshBuildChild/";
+    char* argv[] = {&exe[0], &filter[0], nullptr};
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
+        return -1.0;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1.0;
+    double seconds = -1.0;
+    std::ifstream in(resultFile);
+    if (!(in >> seconds))
+        return -1.0;
+    return seconds;
+}
+
+// The first navmesh build of a process (a scene load right after start-up).
+void BM_NavmeshBuildFirstInProcess(benchmark::State& state)
+{
+    const int cells = static_cast<int>(state.range(0));
+    const std::string resultFile =
+        "/tmp/ruvo_navmesh_build_" + std::to_string(getpid()) + "_" + std::to_string(cells) + ".txt";
+    for (auto _ : state) {
+        double seconds = RunBuildChild(cells, resultFile);
+        if (seconds < 0.0) {
+            state.SkipWithError("the build child failed");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+    std::remove(resultFile.c_str());
+    state.counters["triangles"] = static_cast<double>(LargeNavmesh(cells).GetTriangles().size());
+}
+BENCHMARK(BM_NavmeshBuildFirstInProcess)
+    ->Arg(kSmallFloor)
+    ->Arg(kLargeFloor)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+// Later builds in the same process: one untimed build first, so none of the timed ones is the first.
+void BM_NavmeshBuildLaterInProcess(benchmark::State& state)
 {
     const int cells = static_cast<int>(state.range(0));
     st_GridMesh grid = MakeFloor(cells);
+    std::vector<Ogre::Vector3> positions = Positions(grid);
+    {
+        cl_Navmesh warm;
+        Build(warm, positions, grid.indices);
+    }
     for (auto _ : state) {
         cl_Navmesh nav;
-        Build(nav, grid);
+        Build(nav, positions, grid.indices);
         benchmark::DoNotOptimize(nav.GetEdges().data());
     }
     state.counters["triangles"] = static_cast<double>(grid.indices.size() / 3);
 }
-BENCHMARK(BM_NavmeshBuild)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NavmeshBuildLaterInProcess)->Arg(kSmallFloor)->Arg(kLargeFloor)->Unit(benchmark::kMillisecond);
+
+// ---- Drops ----
 
 void BM_NavmeshDrop(benchmark::State& state)
 {
@@ -76,7 +207,7 @@ void BM_NavmeshDrop(benchmark::State& state)
     }
     state.counters["triangles"] = static_cast<double>(nav.GetTriangles().size());
 }
-BENCHMARK(BM_NavmeshDrop)->Arg(100)->Arg(300);
+BENCHMARK(BM_NavmeshDrop)->Arg(kSmallFloor)->Arg(kLargeFloor);
 
 void BM_NavmeshForceDrop(benchmark::State& state)
 {
@@ -89,7 +220,7 @@ void BM_NavmeshForceDrop(benchmark::State& state)
         benchmark::DoNotOptimize(hit);
     }
 }
-BENCHMARK(BM_NavmeshForceDrop)->Arg(100)->Arg(300);
+BENCHMARK(BM_NavmeshForceDrop)->Arg(kSmallFloor)->Arg(kLargeFloor);
 
 // Off the floor: every triangle's plane is met outside it, the worst case of the forced drop.
 void BM_NavmeshForceDropBesideTheFloor(benchmark::State& state)
@@ -102,7 +233,7 @@ void BM_NavmeshForceDropBesideTheFloor(benchmark::State& state)
         benchmark::DoNotOptimize(hit);
     }
 }
-BENCHMARK(BM_NavmeshForceDropBesideTheFloor)->Arg(100)->Arg(300);
+BENCHMARK(BM_NavmeshForceDropBesideTheFloor)->Arg(kSmallFloor)->Arg(kLargeFloor);
 
 void BM_NavmeshIsExaminableFrom(benchmark::State& state)
 {
@@ -116,24 +247,85 @@ void BM_NavmeshIsExaminableFrom(benchmark::State& state)
         benchmark::DoNotOptimize(ok);
     }
 }
-BENCHMARK(BM_NavmeshIsExaminableFrom)->Arg(300);
+BENCHMARK(BM_NavmeshIsExaminableFrom)->Arg(kLargeFloor);
 
-// A click: corner to corner across the whole floor, and a short walk.
-void BM_NavmeshFindPath(benchmark::State& state)
+// ---- Path search ----
+
+// Walks of one length: percent 100 runs corner to corner (both diagonals, both ways); a smaller
+// percent is a walk whose box spans that share of each side (10: a tenth of each side, so 1% of
+// the floor), from spread-out starts.
+std::vector<std::pair<Ogre::Vector3, Ogre::Vector3>> Walks(int cells, int percent)
+{
+    const float side = cells * kCell;
+    const float lo = 10.0f, hi = side - 10.0f;
+    std::vector<std::pair<Ogre::Vector3, Ogre::Vector3>> walks;
+    if (percent >= 100) {
+        Ogre::Vector3 a(lo, 100, lo), b(hi, 100, hi), c(lo, 100, hi), d(hi, 100, lo);
+        walks = {{a, b}, {b, a}, {c, d}, {d, c}};
+        return walks;
+    }
+    const float span = side * percent / 100.0f;
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<float> u(lo, hi - span);
+    for (int i = 0; i < 16; ++i) {
+        Ogre::Vector3 start(u(rng), 100, u(rng));
+        Ogre::Vector3 end = start + Ogre::Vector3(span, 0, span);
+        if (i % 2)
+            std::swap(start.x, end.x);  // both diagonal directions
+        walks.emplace_back(start, end);
+    }
+    return walks;
+}
+
+template <bool Flood>
+void FindPaths(benchmark::State& state)
 {
     const int cells = static_cast<int>(state.range(0));
-    const float span = static_cast<float>(state.range(1)) / 100.0f * cells * kCell;
     cl_Navmesh& nav = LargeNavmesh(cells);
+    const auto walks = Walks(cells, static_cast<int>(state.range(1)));
     std::list<PathNode> path;
-    const Ogre::Vector3 start(10.0f, 100.0f, 12.0f);
-    const Ogre::Vector3 end(start.x + span * 0.97f, 100.0f, start.z + span * 0.93f);
+    auto find = [&](const std::pair<Ogre::Vector3, Ogre::Vector3>& walk) {
+        if (Flood)
+            nav.FindPathByFlood(walk.first, walk.second, path);
+        else
+            nav.FindPath(walk.first, walk.second, path);
+    };
+    size_t i = 0, points = 0;
     for (auto _ : state) {
-        nav.FindPath(start, end, path);
+        find(walks[i++ % walks.size()]);
+        points += path.size();
         benchmark::DoNotOptimize(path.size());
     }
-    state.counters["points"] = static_cast<double>(path.size());
-    state.counters["edges"] = static_cast<double>(nav.GetEdges().size());
+    // How much of the mesh a search touches, outside the timed part.
+    size_t reached = 0;
+    for (const auto& walk : walks) {
+        find(walk);
+        for (const NavFloodNode& n : nav.GetFloodScratch())
+            reached += n.cost >= 0.0f ? 1 : 0;
+    }
+    state.counters["edges_reached"] = static_cast<double>(reached) / walks.size();
+    state.counters["points"] = benchmark::Counter(static_cast<double>(points), benchmark::Counter::kAvgIterations);
+    state.counters["triangles"] = static_cast<double>(nav.GetTriangles().size());
 }
-BENCHMARK(BM_NavmeshFindPath)->Args({100, 10})->Args({100, 100})->Args({300, 100})->Unit(benchmark::kMillisecond);
+
+// A click: corner to corner across the floor, and a short walk.
+void BM_NavmeshFindPath(benchmark::State& state)
+{
+    FindPaths<false>(state);
+}
+// The same walks by flooding the whole mesh, as every search did before.
+void BM_NavmeshFindPathByFlood(benchmark::State& state)
+{
+    FindPaths<true>(state);
+}
+#define NAVMESH_PATH_ROWS                          \
+    ArgNames({"cells", "percent"})                 \
+        ->Args({kSmallFloor, 100})                 \
+        ->Args({kLargeFloor, 100})                 \
+        ->Args({kSmallFloor, 10})                  \
+        ->Args({kLargeFloor, 10})                  \
+        ->Unit(benchmark::kMicrosecond)
+BENCHMARK(BM_NavmeshFindPath)->NAVMESH_PATH_ROWS;
+BENCHMARK(BM_NavmeshFindPathByFlood)->NAVMESH_PATH_ROWS;
 
 }  // namespace

@@ -196,6 +196,19 @@ TEST_F(PickingTest, CoordinatesOnFrontFacesOnly)
         PerTriangleHitTestWithCoords(Query(Ogre::Vector3(1, -1, -20), Ogre::Vector3::UNIT_Z), untouched, false);
     EXPECT_FALSE(behind.hit);
     EXPECT_EQ(untouched, Ogre::Vector2(-1, -1));
+
+    // Mirrored along x, its triangles turn round and face -z: seen from behind they are front faces.
+    entity->getParentSceneNode()->setScale(-2, 2, 2);
+    scene->getRootSceneNode()->_update(true, false);
+    EXPECT_FALSE(PerTriangleHitTestWithCoords(Query(Ogre::Vector3(1, -1, 0), -Ogre::Vector3::UNIT_Z), coord, false).hit);
+    const st_HitResult mirrored =
+        PerTriangleHitTestWithCoords(Query(Ogre::Vector3(1, -1, -20), Ogre::Vector3::UNIT_Z), coord, false);
+    EXPECT_TRUE(mirrored.hit);
+    EXPECT_NEAR(mirrored.position.z, -5.0f, 1e-4f);
+    // Flattened to nothing, nothing is hit.
+    entity->getParentSceneNode()->setScale(2, 0, 2);
+    scene->getRootSceneNode()->_update(true, false);
+    EXPECT_FALSE(PerTriangleHitTest(Query(Ogre::Vector3(1, 0, 0), -Ogre::Vector3::UNIT_Z), false).hit);
 }
 
 TEST_F(PickingTest, SoftwareSkinnedPose)
@@ -331,6 +344,8 @@ TEST_F(PickingTest, SkinnedPicksSeeTheCurrentPose)
         {0.0f, true, 0.5f, true},  {0.0f, true, 5.5f, false}, {5.0f, true, 0.5f, false},
         {5.0f, true, 5.5f, true},  {0.0f, true, 0.5f, true},  {5.0f, false, 0.5f, true},
         {5.0f, false, 5.5f, false}, {5.0f, true, 5.5f, true},
+        // A plain pick right after a skinned one sees the mesh's own positions again.
+        {5.0f, false, 0.5f, true},  {5.0f, false, 5.5f, false},
     };
     for (const Case& c : cases) {
         bone->setPosition(c.shift, 0, 0);

@@ -220,7 +220,7 @@ TEST(NavmeshFlood, MatchesThePlainWaveFloodWithTiesAndCorrections)
         const int count = static_cast<int>(nav.GetTriangles().size());
         for (int start : {0, 7, count / 2, count - 1}) {
             std::list<int> chain;
-            nav.BuildEdgeChain(start, (start + count / 3) % count, chain);
+            nav.BuildEdgeChainByFlood(start, (start + count / 3) % count, chain);
             std::vector<NavFloodNode> ref = RefEdgeFlood(nav, start);
             const std::vector<NavFloodNode>& got = nav.GetFloodScratch();
             ASSERT_EQ(got.size(), ref.size());
@@ -247,6 +247,82 @@ TEST(NavmeshTriChain, ChainRunsStartToEndAndCullingSkipsCornerNeighbours)
     std::list<int> none;
     EXPECT_FALSE(nav.BuildTriChain(2, 2, none));
     EXPECT_TRUE(none.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The demo-like floor with a dead-end corridor (one cell wide, three long) off its far side.
+st_NavArrays GoldenFloor()
+{
+    st_GridMesh grid = HoleAndIslandGrid();
+    AppendGrid(grid, 1, 3, 50.0f, 100.0f, 300.0f, nullptr);  // welded onto the floor's edge at z = 300
+    return ToArrays(grid);
+}
+
+struct st_GoldenPath {
+    const char* name;
+    Ogre::Vector3 start, end;
+    bool rimAvoidance;
+    std::vector<Ogre::Vector3> points;
+};
+
+// Paths worked out once and checked by eye against the floor; any change to the search, the
+// crossings, the smoothing or the thinning shows here. Both searches must give them.
+const st_GoldenPath kGoldenPaths[] = {
+    {"AroundTheHole", {150, 0, 150}, {350, 0, 150}, true,
+     {{150, 0, 150}, {179.688f, 0, 100}, {200, 0, 79.688f}, {220.312f, 0, 79.688f}, {250, 0, 79.688f},
+      {270.312f, 0, 79.688f}, {300, 0, 79.688f}, {322.188f, 0, 100}, {332.5f, 0, 117.5f}, {350, 0, 150}}},
+    {"IntoTheDeadEnd", {450, 0, 250}, {125, 0, 430}, true,
+     {{450, 0, 250}, {400, 0, 260}, {350, 0, 266.562f}, {300, 0, 271.25f}, {277.812f, 0, 272.188f},
+      {250, 0, 274.062f}, {224.062f, 0, 275.938f}, {200, 0, 276.875f}, {171.25f, 0, 278.75f}, {150, 0, 279.688f},
+      {129.688f, 0, 300}, {128.75f, 0, 321.25f}, {127.812f, 0, 350}, {126.875f, 0, 373.125f}, {125.938f, 0, 400},
+      {125, 0, 425}}},
+    // Out of reach: the path stops on the floor's edge nearest the island, without the end.
+    {"ToTheIsland", {50, 0, 50}, {840, 0, 140}, true,
+     {{50, 0, 50}, {87.188f, 0, 62.812f}, {131.562f, 0, 68.438f}, {177.812f, 0, 72.188f}, {200, 0, 73.125f},
+      {225, 0, 75}, {250, 0, 75.938f}, {273.125f, 0, 76.875f}, {300, 0, 79.688f}, {329.688f, 0, 100},
+      {350, 0, 110.938f}, {381.562f, 0, 118.438f}, {427.812f, 0, 122.188f}, {450, 0, 123.125f}, {475, 0, 125}}},
+    {"AlongTheRimAvoidingIt", {10, 0, 5}, {490, 0, 5}, true,
+     {{10, 0, 5}, {35.312f, 0, 14.688f}, {77.812f, 0, 22.187f}, {100, 0, 23.125f}, {125.938f, 0, 24.062f},
+      {150, 0, 24.062f}, {175, 0, 25}, {200, 0, 25}, {225, 0, 25}, {250, 0, 25}, {275, 0, 25}, {300, 0, 25},
+      {325.938f, 0, 24.062f}, {350, 0, 24.062f}, {376.875f, 0, 23.125f}, {400, 0, 22.187f}, {428.75f, 0, 21.25f},
+      {450, 0, 20.312f}, {490, 0, 5}}},
+    {"AlongTheRimNotAvoidingIt", {10, 0, 5}, {490, 0, 5}, false,
+     {{10, 0, 5}, {39.063f, 0, 10.937f}, {82.5f, 0, 17.5f}, {128.75f, 0, 21.25f}, {150, 0, 22.187f},
+      {176.875f, 0, 23.125f}, {200, 0, 24.062f}, {225.938f, 0, 24.062f}, {250, 0, 24.062f}, {276.875f, 0, 23.125f},
+      {300, 0, 22.187f}, {329.688f, 0, 20.312f}, {350, 0, 18.437f}, {384.375f, 0, 15.625f}, {440.938f, 0, 9.062f},
+      {490, 0, 5}}},
+    // The end lies within 20 units of the start (it is the start) and is thinned away.
+    {"StartIsEnd", {275, 0, 75}, {275, 0, 75}, true, {{275, 0, 75}}},
+};
+
+TEST(NavmeshGoldenPaths, BothSearchesGiveTheRecordedPaths)
+{
+    cl_NavTestLogger log;
+    cl_Navmesh nav;
+    ASSERT_TRUE(BuildPlain(nav, GoldenFloor()));
+    for (const st_GoldenPath& golden : kGoldenPaths) {
+        nav.SetRimAvoidance(golden.rimAvoidance);
+        for (bool flood : {false, true}) {
+            std::list<PathNode> path;
+            if (flood)
+                nav.FindPathByFlood(golden.start, golden.end, path);
+            else
+                nav.FindPath(golden.start, golden.end, path);
+            std::vector<Ogre::Vector3> points = Positions(path);
+            ASSERT_EQ(points.size(), golden.points.size()) << golden.name << (flood ? " by flood" : "");
+            for (size_t i = 0; i < points.size(); ++i) {
+                EXPECT_NEAR(points[i].x, golden.points[i].x, 2e-3f) << golden.name << " point " << i;
+                EXPECT_EQ(points[i].y, golden.points[i].y) << golden.name << " point " << i;
+                EXPECT_NEAR(points[i].z, golden.points[i].z, 2e-3f) << golden.name << " point " << i;
+            }
+            for (const PathNode& n : path)
+                EXPECT_EQ(n.normal, Ogre::Vector3::UNIT_Y) << golden.name;
+        }
+    }
+    EXPECT_EQ(log.Count(LOGTYPE_ERROR), 0);
 }
 
 }  // namespace

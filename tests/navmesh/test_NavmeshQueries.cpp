@@ -1,4 +1,5 @@
 #include <cmath>
+#include <limits>
 #include <random>
 #include <gtest/gtest.h>
 #include "navmesh/NavmeshTestSupport.h"
@@ -249,6 +250,68 @@ TEST_F(NavmeshQueries, MatchingTriangleNeedsEveryCornerWithinOneUnit)
     EXPECT_TRUE(nav.GetSharedVertex(0, 1, v));
     EXPECT_EQ(v, nav.GetTriangles()[0].corners[1]);
     EXPECT_FALSE(nav.GetSharedVertex(0, static_cast<int>(nav.GetTriangles().size()) - 1, v));
+}
+
+}  // namespace
+
+namespace {
+
+// The line-against-box test of the triangle tree without its margins.
+bool PlainLineMeetsBox(const Ogre::Vector3& origin, const Ogre::Vector3& direction, const Ogre::Vector3& lo,
+                       const Ogre::Vector3& hi)
+{
+    float tmin = -std::numeric_limits<float>::infinity();
+    float tmax = std::numeric_limits<float>::infinity();
+    for (int a = 0; a < 3; ++a) {
+        if (direction[a] == 0.0f) {
+            if (origin[a] < lo[a] || origin[a] > hi[a])
+                return false;
+            continue;
+        }
+        float t1 = (lo[a] - origin[a]) / direction[a];
+        float t2 = (hi[a] - origin[a]) / direction[a];
+        if (t1 > t2)
+            std::swap(t1, t2);
+        tmin = std::max(tmin, t1);
+        tmax = std::min(tmax, t2);
+        if (!(tmin <= tmax))
+            return false;
+    }
+    return true;
+}
+
+// Rays that cross a flat triangle right on its edge along the box's side only touch its
+// bounding box. In float, the entry and exit distances of the touching line round apart often
+// enough that a box without margins loses the triangle; the tree's margins must keep every
+// such hit that the exact test accepts.
+TEST(NavmeshTriangleTree, RaysTouchingTheBoxAtATriangleEdgeStillHit)
+{
+    cl_Navmesh nav;
+    ASSERT_TRUE(BuildPlain(nav, st_NavArrays{{{0, 0, 0}, {0, 0, 10}, {10, 0, 0}}, {0, 1, 2}}));
+    const Ogre::Vector3 lo(0, 0, 0), hi(10, 0, 10);
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> along(0.0f, 10.0f), slope(-3.0f, 3.0f), far(1.0f, 400.0f);
+    int hits = 0, plainMisses = 0;
+    for (int i = 0; i < 4000; ++i) {
+        // Through a point of the edge z = 0 (or x = 0), downwards and across that side.
+        const float s = along(rng);
+        const Ogre::Vector3 onEdge = i % 2 ? Ogre::Vector3(s, 0, 0) : Ogre::Vector3(0, 0, s);
+        const float dx = slope(rng);
+        const Ogre::Vector3 dir(dx, -1.0f, slope(rng));
+        const Ogre::Vector3 origin = onEdge - dir * far(rng);
+        const st_NavmeshHit expected = RefDrop(nav, origin, dir);
+        if (expected.triangle != 0)
+            continue;
+        ++hits;
+        plainMisses += PlainLineMeetsBox(origin, dir, lo, hi) ? 0 : 1;
+        const st_NavmeshHit hit = nav.Drop(origin, dir);
+        ASSERT_EQ(hit.triangle, 0) << i << " " << origin << " " << dir;
+        ASSERT_EQ(hit.point, expected.point) << i;
+        ASSERT_EQ(nav.ForceDrop(origin, dir).triangle, 0) << i;
+    }
+    EXPECT_GT(hits, 500);
+    // The case is real: without the margins a good share of these hits would be lost.
+    EXPECT_GT(plainMisses, 20) << "of " << hits;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <OgreQuaternion.h>
 #include <OgreVector.h>
 #include "graphics/navmesh/NavmeshTypes.h"
+#include "graphics/navmesh/cl_NavEdgeGraph.h"
 #include "graphics/navmesh/cl_NavTriangleTree.h"
 
 class cl_NavDebugView;
@@ -65,11 +66,20 @@ public:
     bool GetSharedVertex(int triangleA, int triangleB, int& vertex) const;
 
     // ---- Path search ----
+    // Floods only the edges that can lie on a chain as cheap as the cheapest (see cl_NavEdgeGraph)
+    // and gives the chain and path the full flood below gives, or, where two chains cost exactly
+    // the same, one of that cost.
     void FindPath(const Ogre::Vector3& start, const Ogre::Vector3& end, std::list<PathNode>& path);
     bool BuildEdgeChain(int startTriangle, int endTriangle, std::list<int>& chain);
+    // The same search by flooding the whole mesh: the plain form the fast one is checked and
+    // measured against.
+    void FindPathByFlood(const Ogre::Vector3& start, const Ogre::Vector3& end, std::list<PathNode>& path);
+    bool BuildEdgeChainByFlood(int startTriangle, int endTriangle, std::list<int>& chain);
     void FloodEdges(std::vector<int>& current, std::vector<int>& next);
     void AddEdgesToRawPath(const std::list<int>& chain, std::vector<RawPathNode>& rawPath) const;
     float SmoothRawPath(std::vector<RawPathNode>& rawPath) const;
+    // The same smoothing rating every crossing on every pass: what SmoothRawPath must equal.
+    float SmoothRawPathFully(std::vector<RawPathNode>& rawPath) const;
     float GetPathNodeRating(const RawPathNode& previous, const RawPathNode& node, const RawPathNode& next) const;
     bool BuildTriChain(int startTriangle, int endTriangle, std::list<int>& chain);
     void FloodTris(std::vector<int>& current, std::vector<int>& next);
@@ -137,7 +147,23 @@ private:
     int m_RimAvoidance = 1;
     float m_RimDistance = 20.0f;
 
+    // Path search.
+    void FindPathWith(const Ogre::Vector3& start, const Ogre::Vector3& end, std::list<PathNode>& path, bool flood);
+    bool BuildChainWith(int startTriangle, int endTriangle, std::list<int>& chain, bool flood);
+    // The end edge of the chain (-1: none); reached tells whether it belongs to the end triangle.
+    int SearchEdges(int startTriangle, int endTriangle, bool& reached);
+    int CheapestEndEdge(int endTriangle) const;
+    // GetPathNodeRating from the neighbours' crossing points and the edge's length.
+    float RateCrossing(const Ogre::Vector3& previousPoint, const RawPathNode& node, const Ogre::Vector3& nextPoint,
+                       float edgeLength) const;
+    void ResetSearchScratch();
+
     std::vector<char> m_IsRimVertex;
     cl_NavTriangleTree m_Tree;
     std::vector<float> m_FloodProcessedCost;  // cost each entry had when its neighbours were last relaxed
+    cl_NavEdgeGraph m_Graph;
+    // Edges the last path search wrote; while m_FloodSparse holds, every other entry of the flood
+    // scratch is unreached, so the next search resets only these.
+    std::vector<int> m_FloodTouched;
+    bool m_FloodSparse = false;
 };

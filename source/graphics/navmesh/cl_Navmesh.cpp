@@ -182,6 +182,7 @@ bool cl_Navmesh::BuildFromArrays(const std::vector<Ogre::Vector3>& positions, co
     GenerateTriangles(indices, indexMap);
     GenerateEdges();
     FillRimLookUp();
+    m_Graph.Build(m_Edges, m_Triangles);
     m_Tree.Build(m_Vertices, m_Triangles);
 
     if (m_DebugView)

@@ -22,6 +22,17 @@ float Clamp01(float v)
 
 void cl_Navmesh::FindPath(const Ogre::Vector3& start, const Ogre::Vector3& end, std::list<PathNode>& path)
 {
+    FindPathWith(start, end, path, false);
+}
+
+void cl_Navmesh::FindPathByFlood(const Ogre::Vector3& start, const Ogre::Vector3& end, std::list<PathNode>& path)
+{
+    FindPathWith(start, end, path, true);
+}
+
+void cl_Navmesh::FindPathWith(const Ogre::Vector3& start, const Ogre::Vector3& end, std::list<PathNode>& path,
+                              bool flood)
+{
     path.clear();
     if (m_DebugView)
         m_DebugView->Clear();
@@ -35,7 +46,7 @@ void cl_Navmesh::FindPath(const Ogre::Vector3& start, const Ogre::Vector3& end, 
     }
 
     std::list<int> chain;
-    const bool reached = BuildEdgeChain(startHit.triangle, endHit.triangle, chain);
+    const bool reached = BuildChainWith(startHit.triangle, endHit.triangle, chain, flood);
 
     std::vector<RawPathNode> raw;
     raw.reserve(chain.size() + 2);
@@ -51,7 +62,10 @@ void cl_Navmesh::FindPath(const Ogre::Vector3& start, const Ogre::Vector3& end, 
         raw.push_back(last);
     }
 
-    SmoothRawPath(raw);
+    if (flood)
+        SmoothRawPathFully(raw);
+    else
+        SmoothRawPath(raw);
 
     for (const RawPathNode& node : raw) {
         Ogre::Vector3 p = node.Point();
@@ -65,41 +79,51 @@ void cl_Navmesh::FindPath(const Ogre::Vector3& start, const Ogre::Vector3& end, 
 
 bool cl_Navmesh::BuildEdgeChain(int startTriangle, int endTriangle, std::list<int>& chain)
 {
-    m_Flood.assign(m_Edges.size(), NavFloodNode());
-    m_FloodProcessedCost.assign(m_Edges.size(), kNotProcessed);
+    return BuildChainWith(startTriangle, endTriangle, chain, false);
+}
 
-    std::vector<int> current, next;
-    const NavTriangle& s = m_Triangles[startTriangle];
-    for (int j = 0; j < 3; ++j) {
-        m_Flood[s.edges[j]].cost = 0.0f;
-        current.push_back(s.edges[j]);
+bool cl_Navmesh::BuildEdgeChainByFlood(int startTriangle, int endTriangle, std::list<int>& chain)
+{
+    return BuildChainWith(startTriangle, endTriangle, chain, true);
+}
+
+bool cl_Navmesh::BuildChainWith(int startTriangle, int endTriangle, std::list<int>& chain, bool flood)
+{
+    int chosen = -1;
+    bool reached = false;
+    if (flood) {
+        m_FloodSparse = false;
+        m_Flood.assign(m_Edges.size(), NavFloodNode());
+        m_FloodProcessedCost.assign(m_Edges.size(), kNotProcessed);
+        std::vector<int> current, next;
+        const NavTriangle& s = m_Triangles[startTriangle];
+        for (int j = 0; j < 3; ++j) {
+            m_Flood[s.edges[j]].cost = 0.0f;
+            current.push_back(s.edges[j]);
+        }
+        FloodEdges(current, next);
+
+        chosen = CheapestEndEdge(endTriangle);
+        reached = chosen >= 0;
+        if (!reached) {
+            const Ogre::Vector3& centre = m_Triangles[endTriangle].centre;
+            float best = 0.0f;
+            for (size_t i = 0; i < m_Edges.size(); ++i) {
+                if (m_Flood[i].cost < 0.0f || m_Flood[i].previous < 0)
+                    continue;
+                float d = m_Edges[i].midpoint.distance(centre);
+                if (chosen < 0 || d < best) {
+                    chosen = static_cast<int>(i);
+                    best = d;
+                }
+            }
+        }
+    } else {
+        chosen = SearchEdges(startTriangle, endTriangle, reached);
     }
-    FloodEdges(current, next);
 
     if (m_DebugView)
         m_DebugView->AddTransitions(*this, m_Flood, Ogre::Vector3(1.0f, 0.0f, 0.0f));
-
-    const NavTriangle& e = m_Triangles[endTriangle];
-    int chosen = -1;
-    for (int j = 0; j < 3; ++j) {
-        int edge = e.edges[j];
-        if (m_Flood[edge].cost >= 0.0f && (chosen < 0 || m_Flood[edge].cost < m_Flood[chosen].cost))
-            chosen = edge;
-    }
-    const bool reached = chosen >= 0;
-
-    if (!reached) {
-        float best = 0.0f;
-        for (size_t i = 0; i < m_Edges.size(); ++i) {
-            if (m_Flood[i].cost < 0.0f || m_Flood[i].previous < 0)
-                continue;
-            float d = m_Edges[i].midpoint.distance(e.centre);
-            if (chosen < 0 || d < best) {
-                chosen = static_cast<int>(i);
-                best = d;
-            }
-        }
-    }
 
     if (chosen < 0) {
         LOG_ERROR("Couldn't find a connection between target and source triangle. Invalid Navemesh?");
@@ -121,8 +145,69 @@ bool cl_Navmesh::BuildEdgeChain(int startTriangle, int endTriangle, std::list<in
     return reached;
 }
 
+int cl_Navmesh::CheapestEndEdge(int endTriangle) const
+{
+    const NavTriangle& e = m_Triangles[endTriangle];
+    int chosen = -1;
+    for (int j = 0; j < 3; ++j) {
+        int edge = e.edges[j];
+        if (m_Flood[edge].cost >= 0.0f && (chosen < 0 || m_Flood[edge].cost < m_Flood[chosen].cost))
+            chosen = edge;
+    }
+    return chosen;
+}
+
+void cl_Navmesh::ResetSearchScratch()
+{
+    if (m_FloodSparse && m_Flood.size() == m_Edges.size()) {
+        for (int edge : m_FloodTouched)
+            m_Flood[edge] = NavFloodNode();
+    } else {
+        m_Flood.assign(m_Edges.size(), NavFloodNode());
+    }
+    m_FloodTouched.clear();
+    m_FloodSparse = true;
+}
+
+int cl_Navmesh::SearchEdges(int startTriangle, int endTriangle, bool& reached)
+{
+    ResetSearchScratch();
+    const NavTriangle& s = m_Triangles[startTriangle];
+    const NavTriangle& e = m_Triangles[endTriangle];
+    reached = false;
+
+    int target = -1;
+    if (m_Graph.HasParts() && m_Graph.GetPart(startTriangle) != m_Graph.GetPart(endTriangle)) {
+        // Out of reach: a flood would reach every walkable edge of the start's part, so the
+        // edge it would stop at is known without one; only the way there is searched.
+        target = m_Graph.NearestEdge(m_Graph.GetPart(startTriangle), e.centre, s.edges);
+    } else {
+        m_Graph.Search(s.edges, e.edges.data(), 3, m_Flood, m_FloodTouched);
+        const int chosen = CheapestEndEdge(endTriangle);
+        reached = chosen >= 0;
+        if (reached)
+            return chosen;
+        // The search ran out of edges, so it touched what a flood reaches.
+        float best = 0.0f;
+        for (int i : m_FloodTouched) {
+            if (m_Flood[i].cost < 0.0f || m_Flood[i].previous < 0)
+                continue;
+            const float d = m_Edges[i].midpoint.distance(e.centre);
+            if (target < 0 || d < best || (d == best && i < target)) {
+                target = i;
+                best = d;
+            }
+        }
+        ResetSearchScratch();
+    }
+    if (target >= 0)
+        m_Graph.Search(s.edges, &target, 1, m_Flood, m_FloodTouched);
+    return target;
+}
+
 void cl_Navmesh::FloodEdges(std::vector<int>& current, std::vector<int>& next)
 {
+    m_FloodSparse = false;  // it may write any entry
     // Wave after wave: every edge whose cost improved is relaxed again in the next wave. An entry
     // whose cost has not changed since its neighbours were last relaxed from it cannot improve
     // anything, so it is passed over; the outcome is the same as relaxing it again.
@@ -181,14 +266,17 @@ void cl_Navmesh::AddEdgesToRawPath(const std::list<int>& chain, std::vector<RawP
 float cl_Navmesh::GetPathNodeRating(const RawPathNode& previous, const RawPathNode& node,
                                     const RawPathNode& next) const
 {
-    const Ogre::Vector3 pp = previous.Point();
+    return RateCrossing(previous.Point(), node, next.Point(), node.b.distance(node.a));
+}
+
+float cl_Navmesh::RateCrossing(const Ogre::Vector3& pp, const RawPathNode& node, const Ogre::Vector3& px,
+                               float edgeLength) const
+{
     const Ogre::Vector3 pn = node.Point();
-    const Ogre::Vector3 px = next.Point();
     const float length = pn.distance(pp) + px.distance(pn);
     if (!m_RimAvoidance)
         return 1000.0f / length;
 
-    const float edgeLength = node.b.distance(node.a);
     float r;
     if (edgeLength > 0.0f)
         r = m_RimDistance / edgeLength;
@@ -207,6 +295,79 @@ float cl_Navmesh::GetPathNodeRating(const RawPathNode& previous, const RawPathNo
 }
 
 float cl_Navmesh::SmoothRawPath(std::vector<RawPathNode>& rawPath) const
+{
+    // The same hill climb as SmoothRawPathFully, pass for pass and sum for sum, but a crossing
+    // that stayed put at its last visit is not rated again while neither neighbour has moved and
+    // the step is the same: its ratings would all come out as before, so it would stay again and
+    // add the same rating. Late passes then touch only the few crossings still moving.
+    if (rawPath.size() < 3)
+        return -1.0f;
+    const size_t count = rawPath.size();
+    std::vector<float> kept(count, 0.0f);  // the rating a crossing added at its last visit
+    std::vector<char> still(count, 0);      // stayed put at its last visit, nothing moved since
+    // Crossing points and edge lengths, kept up to date instead of worked out for every rating.
+    std::vector<Ogre::Vector3> point(count);
+    std::vector<float> edgeLength(count);
+    for (size_t i = 0; i < count; ++i) {
+        point[i] = rawPath[i].Point();
+        edgeLength[i] = rawPath[i].b.distance(rawPath[i].a);
+    }
+    float step = 0.3f;
+    bool havePrevious = false;
+    float previousSum = 0.0f;
+    int flatPasses = 1;
+    float sum = 0.0f;
+    for (int pass = 0; pass < kMaxSmoothingPasses; ++pass) {
+        sum = 0.0f;
+        for (size_t i = 1; i + 1 < count; ++i) {
+            if (still[i]) {
+                sum += kept[i];
+                continue;
+            }
+            RawPathNode& node = rawPath[i];
+            const Ogre::Vector3& prev = point[i - 1];
+            const Ogre::Vector3& next = point[i + 1];
+            const float saved = node.t;
+            const float r0 = RateCrossing(prev, node, next, edgeLength[i]);
+            float rating = r0;
+            node.t = Clamp01(saved + step);
+            const float r1 = RateCrossing(prev, node, next, edgeLength[i]);
+            if (r1 > r0) {
+                rating = r1;
+            } else {
+                node.t = Clamp01(saved - step);
+                const float r2 = RateCrossing(prev, node, next, edgeLength[i]);
+                if (r2 > r0)
+                    rating = r2;
+                else
+                    node.t = saved;
+            }
+            sum += rating;
+            kept[i] = rating;
+            if (node.t == saved) {
+                still[i] = 1;
+            } else {
+                point[i] = node.Point();
+                still[i] = 0;
+                still[i - 1] = 0;
+                still[i + 1] = 0;
+            }
+        }
+        if (havePrevious && !(sum > previousSum)) {
+            ++flatPasses;
+            if (flatPasses > 5)
+                return sum;
+            step *= 0.5f;
+            std::fill(still.begin(), still.end(), 0);  // the new step may move anyone
+        }
+        previousSum = sum;
+        havePrevious = true;
+    }
+    LOG_WARNING("Path smoothing stopped after %i passes.", kMaxSmoothingPasses);
+    return sum;
+}
+
+float cl_Navmesh::SmoothRawPathFully(std::vector<RawPathNode>& rawPath) const
 {
     if (rawPath.size() < 3)
         return -1.0f;
@@ -253,6 +414,7 @@ float cl_Navmesh::SmoothRawPath(std::vector<RawPathNode>& rawPath) const
 
 bool cl_Navmesh::BuildTriChain(int startTriangle, int endTriangle, std::list<int>& chain)
 {
+    m_FloodSparse = false;
     m_Flood.assign(m_Triangles.size(), NavFloodNode());
     m_FloodProcessedCost.assign(m_Triangles.size(), kNotProcessed);
     m_Flood[startTriangle].cost = 0.0f;
@@ -274,6 +436,7 @@ bool cl_Navmesh::BuildTriChain(int startTriangle, int endTriangle, std::list<int
 
 void cl_Navmesh::FloodTris(std::vector<int>& current, std::vector<int>& next)
 {
+    m_FloodSparse = false;
     // Same wave flood as FloodEdges, over triangle neighbours.
     while (!current.empty()) {
         next.clear();
