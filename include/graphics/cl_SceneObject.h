@@ -6,6 +6,7 @@
 #include <utility>
 #include <OgreQuaternion.h>
 #include <OgreVector.h>
+#include "graphics/SceneObjectLocation.h"
 #include "graphics/visualstates/IVisualStateTargets.h"
 #include "graphics/visualstates/cl_VisualStateHolder.h"
 
@@ -19,22 +20,6 @@ namespace Ogre {
 class SceneManager;
 class SceneNode;
 }
-
-// Where a scene object's puppet node hangs: the parent node itself, offset and rotation.
-struct st_SceneObjectLocation {
-    Ogre::SceneNode* parent = nullptr;
-    Ogre::Vector3 offset = Ogre::Vector3::ZERO;
-    Ogre::Quaternion rotation = Ogre::Quaternion::IDENTITY;
-
-    // Exact: the same parent and all seven numbers equal (a NaN never is).
-    bool operator==(const st_SceneObjectLocation& o) const
-    {
-        return parent == o.parent && offset.x == o.offset.x && offset.y == o.offset.y && offset.z == o.offset.z &&
-               rotation.w == o.rotation.w && rotation.x == o.rotation.x && rotation.y == o.rotation.y &&
-               rotation.z == o.rotation.z;
-    }
-    bool operator!=(const st_SceneObjectLocation& o) const { return !(*this == o); }
-};
 
 // Base of everything in a scene with an animated body (characters and scene items): the
 // puppet, its place with one step of undo, the focus and animation-origin nodes, masks,
