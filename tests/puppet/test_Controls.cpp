@@ -161,10 +161,8 @@ TEST_F(ControlsTest, ChangesAreRecordedOnceAndRestored)
     walk->SetWeight(0.25f, 0.0f);
     cl_PuppetAnimWeight* jump = m_Hero->ResolveAnimPath("skeletal/special/jump");
     jump->SetSpeed(1.0f);
-    cl_PuppetPose* pose = nullptr;
-    // The hero's first pose, if it has one.
-    for (const char* name : {"smile", "blink", "frown", "mouth_open"})
-        pose = pose ? pose : m_Hero->GetPose(name);
+    cl_PuppetPose* pose = m_Hero->GetPose("smile");
+    ASSERT_NE(nullptr, pose);
 
     // Refused while inactive, with the error line.
     c->SetWeight("skeletal/walk", 0.9f, 0.0f);
@@ -180,8 +178,8 @@ TEST_F(ControlsTest, ChangesAreRecordedOnceAndRestored)
     EXPECT_FLOAT_EQ(1.0f, jump->GetSpeed());
     c->SetSpeed("skeletal/special/jump", 0.0f);
     EXPECT_FLOAT_EQ(0.0f, jump->GetSpeed());
-    if (pose)
-        c->SetPoseWeight(pose, 0.7f, 0.0f);
+    c->SetPoseWeight(pose, 0.7f, 0.0f);
+    EXPECT_FLOAT_EQ(0.7f, pose->GetWeight());
 
     c->want = false;
     m_Hero->Update(0.0f);
@@ -190,8 +188,7 @@ TEST_F(ControlsTest, ChangesAreRecordedOnceAndRestored)
     EXPECT_TRUE(walk->IsFading());
     EXPECT_FLOAT_EQ(0.25f, walk->GetFadeTarget());
     EXPECT_FLOAT_EQ(1.0f, jump->GetSpeed());
-    if (pose)
-        EXPECT_FLOAT_EQ(0.0f, pose->GetWeight());
+    EXPECT_FLOAT_EQ(0.0f, pose->GetWeight());
     // The run node opened on activation goes back as well.
     EXPECT_FLOAT_EQ(0.0f, m_Hero->ResolveAnimPath("skeletal/run")->GetFadeTarget());
 }
