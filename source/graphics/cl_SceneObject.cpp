@@ -9,7 +9,7 @@
 #include <OgreTechnique.h>
 #include <tinyxml.h>
 #include "common/Logger.h"
-#include "graphics/cl_PuppetEventTrigger.h"
+#include "graphics/cl_EventTrigger.h"
 #include "graphics/puppet/cl_ControlledPuppet.h"
 
 namespace {

@@ -5,6 +5,8 @@
 #include <OgrePass.h>
 #include <OgreSubEntity.h>
 #include <OgreTechnique.h>
+#include "common/ScriptSystem.h"
+#include "graphics/cl_EventTrigger.h"
 #include "graphics/cl_SceneObject.h"
 #include "graphics/puppet/cl_IdleAnimationControl.h"
 #include "puppet/PuppetTestSupport.h"
@@ -22,6 +24,23 @@ public:
     }
     void StopAnimation() override {}
     void Reset() override {}
+};
+
+// Keeps the scripts it is asked to run.
+class cl_RecordingScripts : public cl_ScriptSystem {
+public:
+    bool ExecuteString(const std::string& script, cl_ArgList&) override { return ExecuteString(script); }
+    bool ExecuteString(const std::string& script) override
+    {
+        scripts.push_back(script);
+        return true;
+    }
+    int GetDifficulty() override { return 0; }
+    bool GetGlobal(const std::string&, cl_Argument&) override { return false; }
+    bool SetGlobal(const std::string&, const cl_Argument&) override { return false; }
+    void GlobalsToXml(TiXmlElement*) override {}
+    void GlobalsFromXml(TiXmlElement*) override {}
+    std::vector<std::string> scripts;
 };
 
 class SceneObjectTest : public PuppetTest {
@@ -268,6 +287,33 @@ TEST_F(SceneObjectTest, DumpAndLifetime)
     object.reset();
     EXPECT_EQ(nodesBefore, m_Scene->getRootSceneNode()->numChildren());
     EXPECT_EQ(0, m_Log.CountErrors());
+}
+
+TEST_F(SceneObjectTest, PuppetEventsRunTheirScripts)
+{
+    cl_RecordingScripts scripts;
+    auto object = MakeObject("hero");
+    TiXmlDocument doc;
+    ParseXml(doc,
+             "<trigger><script event='done'>bell()</script><script event='idle'>never()</script>"
+             "<puppetevent>done</puppetevent><puppetevent>footstep</puppetevent></trigger>",
+             "trigger");
+    object->GetPuppetEventTrigger()->FromXml(doc.RootElement());
+    cl_Puppet* puppet = object->GetPuppet();
+    puppet->NotifyEventListeners("done");
+    puppet->NotifyEventListeners("footstep");  // listened to, but without a script
+    puppet->NotifyEventListeners("idle");      // a script, but not listened to
+    EXPECT_EQ(std::vector<std::string>{"bell()"}, scripts.scripts);
+
+    // An object over a shared puppet takes its trigger's subscriptions with it.
+    {
+        cl_TestSceneObject sharing(m_Scene, object->GetControlledPuppet(), "twin");
+        sharing.GetPuppetEventTrigger()->FromXml(doc.RootElement());
+        puppet->NotifyEventListeners("done");
+        EXPECT_EQ(3u, scripts.scripts.size());
+    }
+    puppet->NotifyEventListeners("done");
+    EXPECT_EQ(4u, scripts.scripts.size());
 }
 
 }  // namespace
