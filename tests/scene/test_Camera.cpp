@@ -67,7 +67,7 @@ protected:
         return camera->ExecuteCmd(&command);
     }
 
-    CapturingLogger log;
+    cl_CapturingLogger log;
     HeadlessScene world;
     cl_SceneManager manager;
     cl_Scene scene;

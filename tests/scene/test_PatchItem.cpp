@@ -87,7 +87,7 @@ protected:
         patch->Update(dt);
     }
 
-    CapturingLogger log;
+    cl_CapturingLogger log;
     cl_LuaScriptSystem lua;
     HeadlessScene world;
     cl_SceneManager manager;
@@ -346,7 +346,7 @@ namespace {
 
 TEST(PatchAnimationTiming, BadNumbersGiveFiniteTimings)
 {
-    CapturingLogger log;
+    cl_CapturingLogger log;
     const struct {
         const char* attributes;
         int start, end;

@@ -38,7 +38,7 @@ TEST(SceneRendering, TheSceneThroughTheCameraAndAShotMatchesItsReferencePicture)
 {
     if (!GLTestWorld::HasDisplay())
         GTEST_SKIP() << "no X display";
-    CapturingLogger log;
+    cl_CapturingLogger log;
     GLTestWorld world(false);
     const std::string textures = std::string(RUVO_BUNDLE_DIR) + "/gamedata/chapter1/textures";
     Ogre::ResourceGroupManager::getSingleton().addResourceLocation(textures, "FileSystem", "General");
