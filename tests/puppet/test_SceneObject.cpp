@@ -286,7 +286,7 @@ TEST_F(SceneObjectTest, DumpAndLifetime)
     object->GetSceneNode()->getParentSceneNode()->removeChild(object->GetSceneNode());
     object.reset();
     EXPECT_EQ(nodesBefore, m_Scene->getRootSceneNode()->numChildren());
-    EXPECT_EQ(0, m_Log.CountErrors());
+    EXPECT_EQ(0, m_Log.Errors());
 }
 
 TEST_F(SceneObjectTest, PuppetEventsRunTheirScripts)
