@@ -14,7 +14,7 @@ protected:
     ~IGreeter() = default;
 };
 
-class cl_Greeter : public IGreeter {
+class cl_Greeter final : public IGreeter {
 public:
     explicit cl_Greeter(std::string name) : m_Name(std::move(name)) {}
     std::string Greet() override { return m_Name; }
