@@ -1,6 +1,6 @@
 #pragma once
-#include <algorithm>
-#include <vector>
+#include <array>
+#include "common/Logger.h"
 
 // Where a lower layer reaches a service that lives higher up or is made later.
 // The interface I lives in the lower layer; its provider installs an implementation
@@ -13,31 +13,38 @@
 template <class I>
 class cl_Seam {
 public:
-    static I* Get()
-    {
-        const std::vector<I*>& installed = Installed();
-        return installed.empty() ? nullptr : installed.back();
-    }
-    static void Install(I* implementation)
+    // More nested stand-ins than this is a mistake in the caller, not a need.
+    static constexpr int kMaxInstalled = 8;
+
+    static I* Get() { return s_Count == 0 ? nullptr : s_Installed[s_Count - 1]; }
+    static bool Install(I* implementation)
     {
         if (!implementation)
-            return;
+            return false;
         Uninstall(implementation);
-        Installed().push_back(implementation);
+        if (s_Count == kMaxInstalled) {
+            LOG_ERROR("Seam full: %i implementations are installed already.", kMaxInstalled);
+            return false;
+        }
+        s_Installed[s_Count++] = implementation;
+        return true;
     }
     static void Uninstall(I* implementation)
     {
-        std::vector<I*>& installed = Installed();
-        installed.erase(std::remove(installed.begin(), installed.end(), implementation), installed.end());
+        int kept = 0;
+        for (int i = 0; i < s_Count; ++i)
+            if (s_Installed[i] != implementation)
+                s_Installed[kept++] = s_Installed[i];
+        for (int i = kept; i < s_Count; ++i)
+            s_Installed[i] = nullptr;
+        s_Count = kept;
     }
 
 private:
-    static std::vector<I*>& Installed()
-    {
-        // Never destroyed: an uninstall from another static's destructor stays safe.
-        static std::vector<I*>* installed = new std::vector<I*>();
-        return *installed;
-    }
+    // A plain array with no destructor: an uninstall from another static's destructor
+    // stays safe, and nothing is left on the heap at exit.
+    static inline std::array<I*, kMaxInstalled> s_Installed{};
+    static inline int s_Count = 0;
 };
 
 // Installs an implementation for its own lifetime (tests' stand-ins).

@@ -3,6 +3,7 @@
 #include <string>
 #include <OgreQuaternion.h>
 #include <OgreVector.h>
+#include "graphics/SceneObjectLocation.h"
 
 namespace Ogre {
 class SceneNode;
@@ -11,13 +12,6 @@ class TiXmlElement;
 class cl_Navmesh;
 class cl_SceneObject;
 class cl_PatchItem;
-
-// Where a scene object stands: under a parent node, at an offset, turned.
-struct st_SceneObjectLocation {
-    Ogre::SceneNode* parent = nullptr;
-    Ogre::Vector3 position = Ogre::Vector3::ZERO;
-    Ogre::Quaternion orientation = Ogre::Quaternion::IDENTITY;
-};
 
 // What a scene asks of the item and character managers, the scene objects, the scene
 // manager's fades and the HUD. Those live higher up or are made later; their provider

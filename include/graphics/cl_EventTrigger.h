@@ -1,6 +1,7 @@
 #pragma once
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include "graphics/IPatchAnimationEventListener.h"
 #include "graphics/IPuppetEventSource.h"
@@ -41,6 +42,8 @@ public:
 private:
     IPuppetEventSource* m_Puppet;
     std::unique_ptr<IPuppetEventSource> m_OwnSource;  // wraps a cl_Puppet
+    // Unsubscribed on destruction: a shared puppet outlives the trigger of one of its objects.
+    std::set<std::string> m_Subscribed;
 };
 
 // Listens to a patch item's timed events ("patchevent" children: animation#event).

@@ -37,7 +37,12 @@ cl_PuppetEventTrigger::cl_PuppetEventTrigger(cl_Puppet* puppet)
     m_Puppet = m_OwnSource.get();
 }
 
-cl_PuppetEventTrigger::~cl_PuppetEventTrigger() = default;
+cl_PuppetEventTrigger::~cl_PuppetEventTrigger()
+{
+    if (m_Puppet)
+        for (const std::string& event : m_Subscribed)
+            m_Puppet->RemoveEventListener(this, event);
+}
 
 void cl_EventTrigger::FromXml(TiXmlElement* element)
 {
@@ -67,7 +72,7 @@ void cl_PuppetEventTrigger::FromXml(TiXmlElement* element)
 
 void cl_PuppetEventTrigger::AddPuppetAnimationListener(const std::string& event)
 {
-    if (m_Puppet)
+    if (m_Puppet && m_Subscribed.insert(event).second)
         m_Puppet->AddEventListener(this, event);
 }
 
@@ -75,6 +80,7 @@ void cl_PuppetEventTrigger::RemovePuppetAnimationListener(const std::string& eve
 {
     if (m_Puppet)
         m_Puppet->RemoveEventListener(this, event);
+    m_Subscribed.erase(event);
 }
 
 void cl_PatchEventTrigger::FromXml(TiXmlElement* element)

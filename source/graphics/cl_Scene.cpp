@@ -481,8 +481,8 @@ void cl_Scene::SpawnSceneObjects()
         st_SceneObjectLocation location;
         location.parent = m_SceneManager && m_SceneManager->hasSceneNode(parent) ? m_SceneManager->getSceneNode(parent)
                                                                                   : nullptr;
-        location.position = Ogre::StringConverter::parseVector3(Attr(element, "offset"), Ogre::Vector3::ZERO);
-        location.orientation =
+        location.offset = Ogre::StringConverter::parseVector3(Attr(element, "offset"), Ogre::Vector3::ZERO);
+        location.rotation =
             Ogre::StringConverter::parseQuaternion(Attr(element, "rotation"), Ogre::Quaternion::IDENTITY);
         if (!neighbours)
             continue;
@@ -530,8 +530,8 @@ void cl_Scene::BackupAtmoObjects()
         if (!element)
             continue;
         element->SetAttribute("parent", entry.second.parent->getName());
-        element->SetAttribute("offset", Ogre::StringConverter::toString(entry.second.position));
-        element->SetAttribute("rotation", Ogre::StringConverter::toString(entry.second.orientation));
+        element->SetAttribute("offset", Ogre::StringConverter::toString(entry.second.offset));
+        element->SetAttribute("rotation", Ogre::StringConverter::toString(entry.second.rotation));
     }
 }
 

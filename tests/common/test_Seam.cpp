@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 #include "common/Seam.h"
+#include "support/CapturingLogger.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ protected:
     ~IGreeter() = default;
 };
 
-class cl_Greeter : public IGreeter {
+class cl_Greeter final : public IGreeter {
 public:
     explicit cl_Greeter(std::string name) : m_Name(std::move(name)) {}
     std::string Greet() override { return m_Name; }
@@ -69,6 +70,23 @@ TEST(Seam, GuardInstallsForItsLifetimeAndRestores)
         cl_Seam<IGreeter>::Uninstall(&engine);
         EXPECT_EQ(Current(), "fake");
     }
+    EXPECT_EQ(cl_Seam<IGreeter>::Get(), nullptr);
+}
+
+// A runaway install loop is refused with a log line instead of growing without end.
+TEST(Seam, OneInstallTooManyIsRefusedAndLogged)
+{
+    cl_CapturingLogger log;
+    std::vector<cl_Greeter> greeters;
+    for (int i = 0; i <= cl_Seam<IGreeter>::kMaxInstalled; ++i)
+        greeters.emplace_back("g" + std::to_string(i));
+    for (int i = 0; i < cl_Seam<IGreeter>::kMaxInstalled; ++i)
+        EXPECT_TRUE(cl_Seam<IGreeter>::Install(&greeters[i]));
+    EXPECT_FALSE(cl_Seam<IGreeter>::Install(&greeters.back()));
+    EXPECT_EQ(log.Count("Seam full"), 1);
+    EXPECT_EQ(Current(), "g" + std::to_string(cl_Seam<IGreeter>::kMaxInstalled - 1));
+    for (cl_Greeter& greeter : greeters)
+        cl_Seam<IGreeter>::Uninstall(&greeter);
     EXPECT_EQ(cl_Seam<IGreeter>::Get(), nullptr);
 }
 

@@ -9,6 +9,7 @@
 #include "common/GameTime.h"
 #include "common/Logger.h"
 #include "common/XmlParse.h"
+#include "graphics/puppet/cl_ControlledPuppet.h"
 #include "graphics/puppet/cl_Puppet.h"
 #include "support/CapturingLogger.h"
 #include "support/HeadlessOgre.h"
@@ -85,6 +86,17 @@ protected:
         cl_Puppet* p = m_Puppets.back().get();
         cl_HeroDocument doc;
         EXPECT_TRUE(p->FromXml(doc.Element()));
+        m_Game->addChild(p->GetSceneNode());
+        return p;
+    }
+    cl_ControlledPuppet* MakeControlledHero(const std::string& name = "hero")
+    {
+        auto puppet = std::make_unique<cl_ControlledPuppet>(m_Scene);
+        cl_ControlledPuppet* p = puppet.get();
+        m_Puppets.push_back(std::move(puppet));
+        cl_HeroDocument doc;
+        EXPECT_TRUE(p->FromXml(doc.Element()));
+        p->SetName(name);
         m_Game->addChild(p->GetSceneNode());
         return p;
     }

@@ -258,7 +258,7 @@ TEST_F(SceneTest, InitSpawnsTheSceneStateAndDeInitRemovesIt)
     // The atmo object with a parent is placed; the one without is logged and left alone.
     ASSERT_EQ(neighbours.placed.count("items_fly"), 1u);
     EXPECT_EQ(neighbours.placed["items_fly"].parent->getName(), "fly_home");
-    EXPECT_EQ(neighbours.placed["items_fly"].position, Ogre::Vector3(1, 2, 3));
+    EXPECT_EQ(neighbours.placed["items_fly"].offset, Ogre::Vector3(1, 2, 3));
     EXPECT_EQ(neighbours.placed.count("items_moth"), 0u);
     EXPECT_TRUE(Logged("items_moth"));
 

@@ -32,6 +32,7 @@ public:
     float GetBaseWeight() const { return m_BaseWeight; }
     void SetBaseWeight(float w) { m_BaseWeight = w; }
     bool IsFading() const { return m_Fading; }
+    float GetFadeTarget() const { return m_FadeTarget; }
     const std::vector<st_MeshPose>& GetMeshPoses() const { return m_MeshPoses; }
 
 private:
