@@ -77,7 +77,7 @@ void BM_CopyTableOf1000(benchmark::State& state)
 }
 BENCHMARK(BM_CopyTableOf1000);
 
-class CountingReceiver : public ICommandReceiver {
+class CountingReceiver final : public ICommandReceiver {
 public:
     bool ExecuteCmd(cl_Command* command) override
     {

@@ -7,6 +7,9 @@ foreach(dir ${RUVO_TEST_DIRS})
     continue()
   endif()
   get_filename_component(name ${dir} NAME)
+  if(RUVO_TEST_FOLDERS AND NOT name IN_LIST RUVO_TEST_FOLDERS)
+    continue()
+  endif()
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT srcs)
     continue()
@@ -22,18 +25,21 @@ foreach(dir ${RUVO_TEST_DIRS})
   add_dependencies(test_${name} drelmo_demo ruvo_bundle)
   add_test(NAME ${name} COMMAND test_${name})
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "ALSOFT_DRIVERS=null;ASAN_OPTIONS=detect_leaks=0:alloc_dealloc_mismatch=0;UBSAN_OPTIONS=print_stacktrace=1"
+    ENVIRONMENT "ALSOFT_DRIVERS=null;${RUVO_SANITIZER_ENV}"
     TIMEOUT 900)
 endforeach()
 
 # End-to-end tests drive the real program; they are shell scripts under tests/e2e.
 file(GLOB RUVO_E2E_SCRIPTS ${CMAKE_SOURCE_DIR}/tests/e2e/*.sh)
+if(RUVO_TEST_FOLDERS)
+  set(RUVO_E2E_SCRIPTS)
+endif()
 list(FILTER RUVO_E2E_SCRIPTS EXCLUDE REGEX "/lib\\.sh$")
 foreach(script ${RUVO_E2E_SCRIPTS})
   get_filename_component(name ${script} NAME_WE)
   add_test(NAME e2e_${name} COMMAND bash ${script} ${RUVO_BUNDLE_DIR})
   set_tests_properties(e2e_${name} PROPERTIES
-    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:alloc_dealloc_mismatch=0;ALSOFT_DRIVERS=null"
+    ENVIRONMENT "ALSOFT_DRIVERS=null;${RUVO_SANITIZER_ENV}"
     TIMEOUT 300 RUN_SERIAL TRUE)
 endforeach()
 

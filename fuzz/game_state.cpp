@@ -3,6 +3,7 @@
 // asset logic's saved configuration from it.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <tinyxml.h>
 #include "common/XmlParse.h"
@@ -46,13 +47,14 @@ struct Engine {
     EchoPools pools;
     cl_GameState state;
     Engine() { cl_Seam<IGameStatePools>::Install(&pools); }
+    ~Engine() { cl_Seam<IGameStatePools>::Uninstall(&pools); }
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Engine* engine = new Engine();
+    static const auto engine = std::make_unique<Engine>();  // one per process, freed at exit
     cl_GameState& state = engine->state;
 
     const std::string text(reinterpret_cast<const char*>(data), size);

@@ -2,6 +2,7 @@
 // crashing, and whatever loaded must save again.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <tinyxml.h>
 #include "common/XmlParse.h"
@@ -9,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static cl_LuaScriptSystem* lua = new cl_LuaScriptSystem();
+    static const auto lua = std::make_unique<cl_LuaScriptSystem>();  // one per process, freed at exit
     std::string text(reinterpret_cast<const char*>(data), size);
     TiXmlDocument doc;
     if (!ParseXml(doc, text, "fuzz") || !doc.RootElement())

@@ -3,6 +3,7 @@
 // delivers the saved delayed events, then saves.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <list>
 #include <string>
 #include <vector>
@@ -39,6 +40,7 @@ struct Engine {
     ManagerPools bridge;
     cl_GameState state;
     cl_PoolManager pools;
+    ~Engine() { cl_Seam<IGameStatePools>::Uninstall(&bridge); }
     Engine()
     {
         cl_Seam<IGameStatePools>::Install(&bridge);
@@ -58,7 +60,7 @@ struct Engine {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static Engine* engine = new Engine();
+    static const auto engine = std::make_unique<Engine>();  // one per process, freed at exit
     cl_PoolManager& pools = engine->pools;
 
     const std::string text(reinterpret_cast<const char*>(data), size);

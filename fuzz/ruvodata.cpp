@@ -2,14 +2,16 @@
 // logged errors at worst.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include "common/cl_Localizer.h"
 #include "common/cl_RuvodataLoader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static cl_RuvodataLoader* loader = new cl_RuvodataLoader();
-    static cl_Localizer* localizer = new cl_Localizer();
+    // One of each per process, freed at exit.
+    static const auto loader = std::make_unique<cl_RuvodataLoader>();
+    static const auto localizer = std::make_unique<cl_Localizer>();
     const std::string text(reinterpret_cast<const char*>(data), size);
     loader->ParseText(text, "FUZZ", "fuzz.rvd", false);
     loader->ParseText(text, "FUZZ", "fuzz.rvd", true);

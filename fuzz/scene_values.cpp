@@ -2,6 +2,7 @@
 // bytes must give logged errors at worst, and the sources made must update and go cleanly.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <tinyxml.h>
 #include "common/ValueSourceManager.h"
@@ -11,7 +12,7 @@
 
 namespace {
 
-struct SceneParts : IRuvodataParser {
+struct SceneParts final : IRuvodataParser {
     void LoadFromXml(TiXmlElement* element, const std::string&, bool) override
     {
         if (element->ValueStr() == "valuesources") {
@@ -34,12 +35,13 @@ struct SceneParts : IRuvodataParser {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static cl_RuvodataLoader* loader = new cl_RuvodataLoader();
-    static SceneParts* parts = [] {
-        auto* p = new SceneParts();
+    // One of each per process, freed at exit (the loader does not own its parsers).
+    static const auto loader = std::make_unique<cl_RuvodataLoader>();
+    static const auto parts = [] {
+        auto p = std::make_unique<SceneParts>();
         p->sources.SetRandomFunction([] { return 12345; });
-        loader->AddParser("valuesources", p);
-        loader->AddParser("backdrop", p);
+        loader->AddParser("valuesources", p.get());
+        loader->AddParser("backdrop", p.get());
         return p;
     }();
     (void)parts;

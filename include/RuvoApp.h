@@ -36,6 +36,7 @@ class cl_MinigameManager;
 class cl_Localizer;
 class cl_EffectManager;
 class cl_GameLoadingScreen;
+class cl_LuaCommandReceiver;
 class cl_EngineChapterEnvironment;
 
 enum en_RuvoState {
@@ -188,6 +189,8 @@ private:
     float m_IdleTime = 0.0f;
     std::unique_ptr<cl_GameLoadingScreen> m_LoadingScreen;
     std::unique_ptr<Ogre::OverlaySystem> m_OverlaySystem;
+    // Scripts may reach "root" for as long as the script system lives.
+    std::unique_ptr<cl_LuaCommandReceiver> m_RootReceiver;
     bool m_UserDataDirOk = false;
     bool m_ReceiverRegistered = false;
     std::unique_ptr<cl_EngineChapterEnvironment> m_ChapterEnvironment;

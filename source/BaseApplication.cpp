@@ -182,7 +182,7 @@ bool BaseApplication::configure()
 
 void BaseApplication::chooseSceneManager()
 {
-    mSceneMgr = mRoot->createSceneManager(Ogre::ST_GENERIC, "sm_game");
+    mSceneMgr = mRoot->createSceneManager(Ogre::DefaultSceneManagerFactory::FACTORY_TYPE_NAME, "sm_game");
 }
 
 void BaseApplication::createCamera()

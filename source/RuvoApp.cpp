@@ -215,6 +215,7 @@ RuvoApp::~RuvoApp()
 {
     if (m_ReceiverRegistered && m_ScriptSystem)
         m_ScriptSystem->UnRegisterCmdReceiver("ruvo");
+    m_RootReceiver.reset();
     m_LoadingScreen.reset();
     UninstallSeams();
     DestroySingletons();
@@ -317,7 +318,7 @@ void RuvoApp::initialize()
     mSceneMgr->addRenderQueueListener(m_OverlaySystem.get());
 
     m_RuvodataLoader->Init();
-    new cl_LuaCommandReceiver("root"); // lives as long as the program: scripts may always reach "root"
+    m_RootReceiver = std::make_unique<cl_LuaCommandReceiver>("root");
 
     Ogre::LogManager::getSingleton().logMessage("Set the timeflow");
     m_GameTime->SetTimeFlow("default", 1.0f);
@@ -350,9 +351,10 @@ void RuvoApp::initialize()
     Ogre::LogManager::getSingleton().logMessage("Init item manager");
     m_ItemManager->Init(mSceneMgr);
 
-    // Registered before the particle scripts are parsed; the application never deletes it.
-    static cl_EntityEmitterFactory* entityEmitters = new cl_EntityEmitterFactory();
-    ParticleKit::ParticleSystemManager::getSingleton().addEmitterFactory(entityEmitters);
+    // Registered before the particle scripts are parsed. OGRE's particle systems use it until
+    // the root is gone, so it lives until the program ends.
+    static cl_EntityEmitterFactory entityEmitters;
+    ParticleKit::ParticleSystemManager::getSingleton().addEmitterFactory(&entityEmitters);
 }
 
 void RuvoApp::loadResources()
@@ -388,7 +390,7 @@ void RuvoApp::createScene()
     game->setOrientation(Ogre::Quaternion::IDENTITY);
 
     m_GUISystem->Init(mSceneMgr, mWindow, m_ScriptSystem->GetLuaVM());
-    Ogre::SceneManager* menuScene = mRoot->createSceneManager(Ogre::ST_GENERIC, "sm_menu");
+    Ogre::SceneManager* menuScene = mRoot->createSceneManager(Ogre::DefaultSceneManagerFactory::FACTORY_TYPE_NAME, "sm_menu");
     menuScene->addRenderQueueListener(m_OverlaySystem.get());
     m_GUISystem->GetMainMenu()->Init(menuScene);
 

@@ -13,7 +13,7 @@ target_link_libraries(ruvo_movie_gen PRIVATE ruvo_movie_encoder)
 set(RUVO_INTRO_MOVIE ${RUVO_BUNDLE_DIR}/gamedata/video/intro.ogv)
 add_custom_command(OUTPUT ${RUVO_INTRO_MOVIE}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${RUVO_BUNDLE_DIR}/gamedata/video
-  COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+  COMMAND ${CMAKE_COMMAND} -E env ${RUVO_SANITIZER_ENV}
           $<TARGET_FILE:ruvo_movie_gen> ${RUVO_INTRO_MOVIE}
           --size 320x180 --fps 25 --frames 100 --format 420 --audio 2 44100 --tone 440
   DEPENDS ruvo_movie_gen

@@ -14,7 +14,7 @@ set(RUVO_NAVMESH_XML ${RUVO_NAVMESH_WORK}/startroom_navmesh.mesh.xml)
 set(RUVO_NAVMESH_MESH ${RUVO_NAVMESH_DIR}/startroom_navmesh.mesh)
 add_custom_command(OUTPUT ${RUVO_NAVMESH_MESH}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${RUVO_NAVMESH_WORK} ${RUVO_NAVMESH_DIR}
-  COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0
+  COMMAND ${CMAKE_COMMAND} -E env ${RUVO_SANITIZER_ENV}
           $<TARGET_FILE:ruvo_navmesh_gen> ${RUVO_NAVMESH_XML}
   COMMAND ${RUVO_OGRE_XML_CONVERTER} -q -log ${RUVO_NAVMESH_WORK}/OgreXMLConverter.log
           ${RUVO_NAVMESH_XML} ${RUVO_NAVMESH_MESH}

@@ -22,9 +22,13 @@ void GetMeshInformationWithCoords(Ogre::Entity* entity, size_t& vertexCount, Ogr
                                   const Ogre::Vector3& scale, bool animated);
 
 // Nearest exact triangle hit of the query's ray among the entities it reports (sorted by
-// distance); both faces count. An entity keeps its mesh's triangles between rays (until its
-// mesh is reloaded or its geometry replaced) and their world positions until it moves;
-// software-skinned picks read the current pose every time.
+// distance); both faces count. The ray is tested in each mesh's own space against a
+// bounding-volume tree: the entities of an unskinned mesh share its triangles and tree
+// between rays (until the mesh is reloaded or its geometry replaced); software-skinned
+// picks read the current pose every time and refit the entity's own tree to it.
 st_HitResult PerTriangleHitTest(Ogre::RaySceneQuery* query, bool animated);
 // Front faces only; coord gets the interpolated texture coordinate of the nearest hit.
 st_HitResult PerTriangleHitTestWithCoords(Ogre::RaySceneQuery* query, Ogre::Vector2& coord, bool animated);
+// Nearest exact triangle hit of the ray on one entity (either face), placed by its parent
+// node's world position and orientation and the node's own scale; false when none.
+bool NearestTriangleHit(Ogre::Entity* entity, const Ogre::Ray& ray, bool animated, float& distance);

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <string>
 #include "assets/IGameStateListener.h"
 #include "common/Interfaces/ICommandReceiver.h"
@@ -10,6 +11,7 @@ class Camera;
 class SceneManager;
 }
 class cl_Scene;
+class cl_SceneVisualStateWorld;
 
 // Owner of all scenes; shows the current one.
 class cl_SceneManager : public ISingleton<cl_SceneManager>, public ICommandReceiver,
@@ -31,10 +33,14 @@ public:
     bool ExecuteCmd(cl_Command* command) override;
     void LoadFromXml(TiXmlElement* element, const std::string& resourceGroup, bool reload) override;
     void UnloadGroup(const std::string& resourceGroup) override;
+    // The camera's shot in the game state's "scenemanager" section.
+    void NotifyGameStateSaving(cl_GameState* state) override;
+    void NotifyNewGameState(cl_GameState* state) override;
 
 private:
     Ogre::SceneManager* m_OgreSceneManager = nullptr;
     Ogre::Camera* m_Camera = nullptr;
     cl_Scene* m_CurrentScene = nullptr;
     int m_Quality = 0;
+    std::unique_ptr<cl_SceneVisualStateWorld> m_VisualStateWorld;
 };

@@ -39,7 +39,6 @@ public:
     void ReleaseSources();
 
 private:
-    int m_RequestedCount;
     std::vector<ALuint> m_Sources;
     std::map<ALuint, cl_PlaybackObject*> m_Reservations;
     float m_Volume = 1.0f;

@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 #include <vector>
-#include <OgreVector3.h>
+#include <OgreVector.h>
 #include "sound/ISoundPlaybackCallback.h"
 #include "sound/IMixerCallback.h"
 #include "sound/SoundTypes.h"

@@ -102,7 +102,11 @@ bool LoadXmlDoc(TiXmlDocument& document, const std::string& resourceName)
 {
     Ogre::DataStreamPtr stream;
     try {
-        stream = Ogre::ResourceGroupManager::getSingleton().openResource(resourceName, "GAMEDATA", true);
+        // The game data first; any other group may hold it too.
+        Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+        stream = groups.openResource(resourceName, "GAMEDATA", nullptr, false);
+        if (!stream)
+            stream = groups.openResource(resourceName, groups.findGroupContainingResource(resourceName));
     } catch (const Ogre::Exception& e) {
         LOG_ERROR("XML resource '%s' cannot be opened: %s", resourceName.c_str(), e.getDescription().c_str());
         document.Clear();

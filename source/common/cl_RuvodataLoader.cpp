@@ -363,8 +363,11 @@ bool cl_RuvodataLoader::LoadChapter(const std::string& id)
     try {
         Ogre::Camera* camera = sceneManager->createCamera("loadingscreencam");
         camera->setFOVy(Ogre::Degree(45.0f));
-        camera->setPosition(0.0f, 0.0f, 1.0f);
-        camera->lookAt(0.0f, 0.0f, 0.0f);
+        Ogre::SceneNode* cameraNode = sceneManager->getRootSceneNode()->createChildSceneNode();
+        cameraNode->attachObject(camera);
+        cameraNode->setFixedYawAxis(true);  // as a camera turns: no roll
+        cameraNode->setPosition(0.0f, 0.0f, 1.0f);
+        cameraNode->lookAt(Ogre::Vector3::ZERO, Ogre::Node::TS_WORLD);
         camera->setNearClipDistance(5.0f);
         Environment().SetCamera(camera);
         sceneManager->setAmbientLight(Ogre::ColourValue(1.0f, 1.0f, 1.0f, 1.0f));

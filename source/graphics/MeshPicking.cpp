@@ -1,6 +1,7 @@
 #include "graphics/MeshPicking.h"
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 #include <OgreAny.h>
@@ -14,6 +15,7 @@
 #include <OgreSubMesh.h>
 #include <OgreUserObjectBindings.h>
 #include "common/Logger.h"
+#include "graphics/cl_PickTree.h"
 
 namespace {
 
@@ -70,12 +72,19 @@ void ReadVertexElement(const Ogre::VertexData* data, Ogre::VertexElementSemantic
 }
 
 // Reads the entity's triangles. False without an entity or a mesh.
-bool ReadTriangles(Ogre::Entity* entity, bool withCoords, bool animated, st_MeshTriangles& out)
+// With positionsOnly the indices and coordinates in out stay as they are (a new pose of the
+// same triangles).
+bool ReadTriangles(Ogre::Entity* entity, bool withCoords, bool animated, st_MeshTriangles& out,
+                   bool positionsOnly = false)
 {
     out.positions.clear();
-    out.coords.clear();
-    out.indices.clear();
-    out.hasCoords = withCoords;
+    if (!positionsOnly) {
+        out.coords.clear();
+        out.indices.clear();
+        out.hasCoords = withCoords;
+    } else {
+        withCoords = false;
+    }
     if (!entity)
         return false;
     const Ogre::MeshPtr& mesh = entity->getMesh();
@@ -125,7 +134,8 @@ bool ReadTriangles(Ogre::Entity* entity, bool withCoords, bool animated, st_Mesh
     out.positions.resize(vertexCount);
     if (withCoords)
         out.coords.resize(vertexCount);
-    out.indices.reserve(totalIndices);
+    if (!positionsOnly)
+        out.indices.reserve(totalIndices);
 
     std::vector<float> values;
     auto copyVertices = [&](st_VertexSource& source) {
@@ -146,7 +156,7 @@ bool ReadTriangles(Ogre::Entity* entity, bool withCoords, bool animated, st_Mesh
         Ogre::SubMesh* subMesh = mesh->getSubMesh(i);
         st_VertexSource& source = subMesh->useSharedVertices ? shared : sources[i];
         copyVertices(source);
-        if (!source.data)
+        if (!source.data || positionsOnly)
             continue;
 
         const Ogre::IndexData* indexData = subMesh->indexData;
@@ -203,8 +213,8 @@ void CollectMesh(Ogre::Entity* entity, size_t& vertexCount, Ogre::Vector3*& vert
     std::copy(triangles.indices.begin(), triangles.indices.end(), indices);
 }
 
-// What picking keeps of an entity between rays. It lives in the entity's user bindings,
-// so it goes when the entity goes.
+// What picking keeps of a mesh between rays (shared by its unskinned entities) or of one
+// skinned entity. Entities hold it in their user bindings, so it goes with the last of them.
 struct st_PickCache {
     // The geometry the triangles were read from: the mesh, how often it changed state
     // (reloads) and the vertex and index data of its submeshes.
@@ -213,12 +223,12 @@ struct st_PickCache {
     std::vector<std::uintptr_t> layout;
     st_MeshTriangles triangles;
     bool valid = false;
-    // World positions for the last transform.
-    bool worldValid = false;
-    Ogre::Vector3 position;
-    Ogre::Quaternion orientation;
-    Ogre::Vector3 scale;
-    std::vector<Ogre::Vector3> world;
+    // The positions are a skinned pose, not the mesh's own.
+    bool skinnedPositions = false;
+    // The tree fits the current positions.
+    bool fitted = false;
+    // Over the mesh-space positions; built once for the triangles, refitted to each new pose.
+    cl_PickTree tree;
 };
 
 const char* const kPickCacheKey = "ruvo.picktriangles";
@@ -256,67 +266,149 @@ void MeshLayout(const Ogre::Mesh* mesh, std::vector<std::uintptr_t>& layout)
     }
 }
 
-st_PickCache& PickCacheOf(Ogre::Entity* entity)
+const char* const kPickPoseKey = "ruvo.pickpose";
+
+std::shared_ptr<st_PickCache>* HeldCache(Ogre::Entity* entity, const char* key)
 {
     Ogre::UserObjectBindings& bindings = entity->getUserObjectBindings();
-    const Ogre::Any& stored = bindings.getUserAny(kPickCacheKey);
-    if (const auto* cache = Ogre::any_cast<std::shared_ptr<st_PickCache>>(&stored))
-        return **cache;
-    auto cache = std::make_shared<st_PickCache>();
-    bindings.setUserAny(kPickCacheKey, Ogre::Any(cache));
-    return *cache;
+    const Ogre::Any& stored = bindings.getUserAny(key);
+    return const_cast<std::shared_ptr<st_PickCache>*>(Ogre::any_cast<std::shared_ptr<st_PickCache>>(&stored));
 }
 
-// The entity's triangles and their world positions: from the cache while the mesh and
-// the transform stay the same, read afresh for a software-skinned pose.
+void HoldCache(Ogre::Entity* entity, const char* key, const std::shared_ptr<st_PickCache>& cache)
+{
+    entity->getUserObjectBindings().setUserAny(key, Ogre::Any(cache));
+}
+
+// Still read from the mesh as it is now, with coordinates when they are needed.
+bool FitsMesh(const st_PickCache& cache, const Ogre::Mesh* mesh, bool withCoords)
+{
+    if (!cache.valid || cache.mesh != mesh || cache.meshState != mesh->getStateCount() ||
+        (withCoords && !cache.triangles.hasCoords))
+        return false;
+    std::vector<std::uintptr_t> layout;
+    MeshLayout(mesh, layout);
+    return cache.layout == layout;
+}
+
+bool ReadInto(st_PickCache& cache, Ogre::Entity* entity, bool withCoords, bool skinned)
+{
+    const Ogre::MeshPtr& mesh = entity->getMesh();
+    cache.tree.Clear();
+    cache.valid = false;
+    if (!ReadTriangles(entity, withCoords, skinned, cache.triangles))
+        return false;
+    cache.mesh = mesh.get();
+    cache.meshState = mesh->getStateCount();
+    MeshLayout(mesh.get(), cache.layout);
+    cache.valid = true;
+    cache.skinnedPositions = skinned;
+    cache.tree.Build(cache.triangles.positions, cache.triangles.indices);
+    cache.fitted = true;
+    return true;
+}
+
+// Triangles and trees of unskinned meshes, shared by every entity of the mesh. The entities
+// hold them; an entry goes when its last entity goes.
+std::map<const Ogre::Mesh*, std::weak_ptr<st_PickCache>>& SharedMeshCaches()
+{
+    static std::map<const Ogre::Mesh*, std::weak_ptr<st_PickCache>> caches;
+    return caches;
+}
+
+// The entity's triangles and the tree over them, in mesh space. An unskinned mesh reads its
+// buffers and builds its tree once for all its entities; a software-skinned entity keeps its
+// own copy, reads each new pose's positions and refits its tree to them.
 struct st_PickGeometry {
     const st_MeshTriangles* triangles = nullptr;
-    const std::vector<Ogre::Vector3>* world = nullptr;
+    const cl_PickTree* tree = nullptr;
 };
 
-st_PickGeometry PickGeometry(Ogre::Entity* entity, bool withCoords, bool animated, const Ogre::Vector3& position,
-                             const Ogre::Quaternion& orientation, const Ogre::Vector3& scale,
-                             st_PickCache& fresh)
+st_PickGeometry PickGeometry(Ogre::Entity* entity, bool withCoords, bool animated)
 {
     st_PickGeometry geometry;
     const Ogre::MeshPtr& mesh = entity->getMesh();
     if (!mesh)
         return geometry;
-    // The skinned pose changes with every frame: nothing of it is kept.
-    const bool skinned = animated && entity->hasSkeleton();
-    st_PickCache& cache = skinned ? fresh : PickCacheOf(entity);
-    if (skinned) {
-        cache.valid = false;
-    } else if (cache.valid) {
-        std::vector<std::uintptr_t> layout;
-        MeshLayout(mesh.get(), layout);
-        if (cache.mesh != mesh.get() || cache.meshState != mesh->getStateCount() || cache.layout != layout ||
-            (withCoords && !cache.triangles.hasCoords))
-            cache.valid = false;
+    std::shared_ptr<st_PickCache> cache;
+    if (animated && entity->hasSkeleton()) {
+        std::shared_ptr<st_PickCache>* held = HeldCache(entity, kPickPoseKey);
+        cache = held ? *held : nullptr;
+        if (cache && FitsMesh(*cache, mesh.get(), withCoords)) {
+            // A new pose of the same triangles.
+            const size_t count = cache->triangles.positions.size();
+            if (!ReadTriangles(entity, false, true, cache->triangles, true) ||
+                cache->triangles.positions.size() != count) {
+                cache->valid = false;
+                return geometry;
+            }
+            cache->tree.Refit(cache->triangles.positions, cache->triangles.indices);
+        } else {
+            cache = std::make_shared<st_PickCache>();
+            if (!ReadInto(*cache, entity, withCoords, true))
+                return geometry;
+            HoldCache(entity, kPickPoseKey, cache);
+        }
+    } else {
+        std::shared_ptr<st_PickCache>* held = HeldCache(entity, kPickCacheKey);
+        cache = held ? *held : nullptr;
+        if (!cache || !FitsMesh(*cache, mesh.get(), withCoords)) {
+            auto& caches = SharedMeshCaches();
+            cache = caches[mesh.get()].lock();
+            if (!cache || !FitsMesh(*cache, mesh.get(), withCoords)) {
+                cache = std::make_shared<st_PickCache>();
+                if (!ReadInto(*cache, entity, withCoords, false))
+                    return geometry;
+                for (auto it = caches.begin(); it != caches.end();)
+                    it = it->second.expired() ? caches.erase(it) : std::next(it);
+                caches[mesh.get()] = cache;
+            }
+            HoldCache(entity, kPickCacheKey, cache);
+        }
     }
-    if (!cache.valid) {
-        if (!ReadTriangles(entity, withCoords, animated, cache.triangles))
-            return geometry;
-        cache.mesh = mesh.get();
-        cache.meshState = mesh->getStateCount();
-        MeshLayout(mesh.get(), cache.layout);
-        cache.valid = !skinned;
-        cache.worldValid = false;
-    }
-    if (!cache.worldValid || cache.position != position || cache.orientation != orientation ||
-        cache.scale != scale) {
-        const std::vector<Ogre::Vector3>& positions = cache.triangles.positions;
-        cache.world.resize(positions.size());
-        for (size_t j = 0; j < positions.size(); ++j)
-            cache.world[j] = ToWorld(positions[j], position, orientation, scale);
-        cache.position = position;
-        cache.orientation = orientation;
-        cache.scale = scale;
-        cache.worldValid = true;
-    }
-    geometry.triangles = &cache.triangles;
-    geometry.world = &cache.world;
+    geometry.triangles = &cache->triangles;
+    geometry.tree = &cache->tree;
     return geometry;
+}
+
+// Nearest triangle of one entity; coords interpolated when asked for (front faces only then).
+// The ray is taken into the mesh's own space, where the triangles and their tree are kept:
+// the ray's parameter, and so the distance, stays the same under the affine map.
+bool EntityNearest(Ogre::Entity* entity, const Ogre::Ray& ray, bool animated, Ogre::Vector2* coord, float& distance)
+{
+    Ogre::Node* node = entity ? entity->getParentNode() : nullptr;
+    if (!node)
+        return false;
+    const Ogre::Vector3 scale = node->getScale();
+    if (scale.x == 0.0f || scale.y == 0.0f || scale.z == 0.0f)
+        return false;  // flattened to nothing: no triangle can be hit
+    const st_PickGeometry geometry = PickGeometry(entity, coord != nullptr, animated);
+    if (!geometry.triangles)
+        return false;
+    const Ogre::Quaternion inverse = node->_getDerivedOrientation().Inverse();
+    const Ogre::Ray local((inverse * (ray.getOrigin() - node->_getDerivedPosition())) / scale,
+                          (inverse * ray.getDirection()) / scale);
+    // A mirroring scale turns front faces into back faces in mesh space.
+    const bool mirrored = scale.x * scale.y * scale.z < 0.0f;
+    const std::vector<Ogre::Vector3>& vertices = geometry.triangles->positions;
+    const std::vector<Ogre::uint32>& indices = geometry.triangles->indices;
+    size_t i = 0;
+    if (!geometry.tree->Nearest(local, vertices, indices, coord ? (mirrored ? 2 : 1) : 3, distance, i))
+        return false;
+    if (coord) {
+        const Ogre::Vector3& k = vertices[indices[i]];
+        const Ogre::Vector3& l = vertices[indices[i + 1]];
+        const Ogre::Vector3& m = vertices[indices[i + 2]];
+        const Ogre::Vector3 p = local.getPoint(distance);
+        const Ogre::Real area = (l - k).crossProduct(m - k).length();
+        if (area > 0.0f) {
+            const std::vector<Ogre::Vector2>& coords = geometry.triangles->coords;
+            const Ogre::Real wK = (l - p).crossProduct(m - p).length() / area;
+            const Ogre::Real wL = (m - k).crossProduct(p - k).length() / area;
+            *coord = coords[indices[i]] * wK + coords[indices[i + 1]] * wL + coords[indices[i + 2]] * (1.0f - wK - wL);
+        }
+    }
+    return true;
 }
 
 st_HitResult HitTestImpl(Ogre::RaySceneQuery* query, Ogre::Vector2* coord, bool animated)
@@ -328,50 +420,22 @@ st_HitResult HitTestImpl(Ogre::RaySceneQuery* query, Ogre::Vector2* coord, bool 
     Ogre::RaySceneQueryResult& hits = query->execute();
 
     Ogre::Real closest = -1.0f;
-    st_PickCache fresh;
     for (const Ogre::RaySceneQueryResultEntry& entry : hits) {
         if (closest >= 0.0f && closest < entry.distance)
             break;
         if (!entry.movable || entry.movable->getMovableType() != "Entity")
             continue;
         Ogre::Entity* entity = static_cast<Ogre::Entity*>(entry.movable);
-        Ogre::Node* node = entity->getParentNode();
-        if (!node)
+        Ogre::Vector2 entityCoord;
+        float distance = 0.0f;
+        if (!EntityNearest(entity, ray, animated, coord ? &entityCoord : nullptr, distance))
             continue;
-
-        const st_PickGeometry geometry =
-            PickGeometry(entity, coord != nullptr, animated, node->_getDerivedPosition(),
-                         node->_getDerivedOrientation(), node->getScale(), fresh);
-        if (!geometry.triangles)
+        if (closest >= 0.0f && distance >= closest)
             continue;
-        const std::vector<Ogre::Vector3>& vertices = *geometry.world;
-        const std::vector<Ogre::Vector2>& coords = geometry.triangles->coords;
-        const std::vector<Ogre::uint32>& indices = geometry.triangles->indices;
-        const size_t indexCount = indices.size();
-
-        for (size_t i = 0; i + 2 < indexCount; i += 3) {
-            const Ogre::Vector3& k = vertices[indices[i]];
-            const Ogre::Vector3& l = vertices[indices[i + 1]];
-            const Ogre::Vector3& m = vertices[indices[i + 2]];
-            // Both faces count for plain picking; texture picking takes front faces only.
-            const std::pair<bool, Ogre::Real> hit = Ogre::Math::intersects(ray, k, l, m, true, coord == nullptr);
-            if (!hit.first || (closest >= 0.0f && hit.second >= closest))
-                continue;
-            closest = hit.second;
-            result.entity = entity;
-            if (coord) {
-                const Ogre::Vector3 p = ray.getPoint(hit.second);
-                const Ogre::Real area = (l - k).crossProduct(m - k).length();
-                if (area > 0.0f) {
-                    const Ogre::Real wK = (l - p).crossProduct(m - p).length() / area;
-                    const Ogre::Real wL = (m - k).crossProduct(p - k).length() / area;
-                    const Ogre::Vector2& tK = coords[indices[i]];
-                    const Ogre::Vector2& tL = coords[indices[i + 1]];
-                    const Ogre::Vector2& tM = coords[indices[i + 2]];
-                    *coord = tK * wK + tL * wL + tM * (1.0f - wK - wL);
-                }
-            }
-        }
+        closest = distance;
+        result.entity = entity;
+        if (coord)
+            *coord = entityCoord;
     }
     if (result.entity) {
         result.position = ray.getPoint(closest);
@@ -405,4 +469,9 @@ st_HitResult PerTriangleHitTest(Ogre::RaySceneQuery* query, bool animated)
 st_HitResult PerTriangleHitTestWithCoords(Ogre::RaySceneQuery* query, Ogre::Vector2& coord, bool animated)
 {
     return HitTestImpl(query, &coord, animated);
+}
+
+bool NearestTriangleHit(Ogre::Entity* entity, const Ogre::Ray& ray, bool animated, float& distance)
+{
+    return EntityNearest(entity, ray, animated, nullptr, distance);
 }

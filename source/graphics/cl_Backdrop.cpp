@@ -130,11 +130,17 @@ void cl_Backdrop::Update()
     if (!m_Initialised || !m_Active || !m_Camera || !m_PlaneNode)
         return;
     m_Camera->setCustomProjectionMatrix(false);
-    m_Camera->setPosition(m_Eye);
+    // The camera is placed through its own scene node, made for it when it has none.
+    Ogre::SceneNode* cameraNode = m_Camera->getParentSceneNode();
+    if (!cameraNode) {
+        cameraNode = m_Camera->getSceneManager()->getRootSceneNode()->createChildSceneNode();
+        cameraNode->attachObject(m_Camera);
+    }
+    cameraNode->setPosition(m_Eye);
     const Ogre::Vector3 x = m_BaseOrientation * Ogre::Vector3::UNIT_X;
     const Ogre::Vector3 y = m_BaseOrientation * Ogre::Vector3::UNIT_Y;
     const Ogre::Vector3 z = m_BaseOrientation * Ogre::Vector3::UNIT_Z;
-    m_Camera->setOrientation(Ogre::Quaternion(x, -z, y));
+    cameraNode->setOrientation(Ogre::Quaternion(x, -z, y));
 
     // Where the view direction meets the picture plane, relative to the picture centre.
     const Ogre::Vector3 normal = m_PlaneNode->getOrientation() * Ogre::Vector3::UNIT_Z;
@@ -151,7 +157,7 @@ void cl_Backdrop::Update()
     }
     const Ogre::Matrix4 standard = m_Camera->getProjectionMatrix();
     m_Camera->setCustomProjectionMatrix(true, standard * GetProjectionMatrixTransform());
-    m_Camera->rotate(Ogre::Vector3::UNIT_Z, Ogre::Radian(m_Rotation));
+    cameraNode->rotate(Ogre::Vector3::UNIT_Z, Ogre::Radian(m_Rotation), Ogre::Node::TS_LOCAL);
     NotifyPatches();
     ExecuteScript("OnUpdate");
 }

@@ -198,8 +198,14 @@ void cl_ChapterLoadingScreen::SetUpCamera()
         Ogre::Camera* camera = m_SceneManager->getCamera("loadingscreencam");
         camera->setFOVy(Ogre::Radian(0.759237f));
         camera->setNearClipDistance(1.0f);
-        camera->setPosition(41.65949f, 112.99934f, 72.61241f);
-        camera->lookAt(Ogre::Vector3(3.0113864f, 63.469692f, -13.605937f));
+        Ogre::SceneNode* node = camera->getParentSceneNode();
+        if (!node) {
+            node = m_SceneManager->getRootSceneNode()->createChildSceneNode();
+            node->attachObject(camera);
+        }
+        node->setFixedYawAxis(true);  // as a camera turns: no roll
+        node->setPosition(41.65949f, 112.99934f, 72.61241f);
+        node->lookAt(Ogre::Vector3(3.0113864f, 63.469692f, -13.605937f), Ogre::Node::TS_WORLD);
     }
     m_SceneManager->setAmbientLight(Ogre::ColourValue(1.0f, 1.0f, 1.0f, 1.0f));
 }

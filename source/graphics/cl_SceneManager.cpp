@@ -2,14 +2,19 @@
 #include "assets/GameStateRegistration.h"
 #include "common/Registration.h"
 #include "common/cl_CommandTable.h"
+#include <tinyxml.h>
+#include "assets/cl_GameState.h"
+#include "graphics/cl_Camera.h"
+#include "graphics/cl_SceneVisualStateWorld.h"
 
 namespace {
 // No command is carried out yet; each one says so.
 const cl_CommandTable<cl_SceneManager> s_Commands("scenemanager", OTHERCMD_NOT_BUILT_YET);
 } // namespace
 
-cl_SceneManager::cl_SceneManager()
+cl_SceneManager::cl_SceneManager() : m_VisualStateWorld(new cl_SceneVisualStateWorld())
 {
+    cl_Seam<IVisualStateWorld>::Install(m_VisualStateWorld.get());
     RegisterDataParserIfAny("scene", this);
     RegisterCmdReceiverIfAny(this, "scenemanager");
     RegisterGameStateListenerIfAny(this);
@@ -17,6 +22,7 @@ cl_SceneManager::cl_SceneManager()
 
 cl_SceneManager::~cl_SceneManager()
 {
+    cl_Seam<IVisualStateWorld>::Uninstall(m_VisualStateWorld.get());
     UnregisterGameStateListenerIfAny(this);
     UnRegisterCmdReceiverIfAny("scenemanager");
     RemoveDataParserIfAny("scene", this);
@@ -51,3 +57,27 @@ bool cl_SceneManager::ExecuteCmd(cl_Command* command)
 void cl_SceneManager::LoadFromXml(TiXmlElement* element, const std::string& resourceGroup, bool reload) {}
 
 void cl_SceneManager::UnloadGroup(const std::string& resourceGroup) {}
+
+void cl_SceneManager::NotifyGameStateSaving(cl_GameState* state)
+{
+    TiXmlElement* tree = state ? state->GetStateTree() : nullptr;
+    cl_Camera* camera = cl_Camera::GetSingleton();
+    if (!tree || !camera)
+        return;
+    // Replaced on every save.
+    while (TiXmlElement* old = tree->FirstChildElement("scenemanager"))
+        tree->RemoveChild(old);
+    TiXmlElement section("scenemanager");
+    TiXmlElement element("camera");
+    camera->WriteCameraElement(&element);
+    section.InsertEndChild(element);
+    tree->InsertEndChild(section);
+}
+
+void cl_SceneManager::NotifyNewGameState(cl_GameState* state)
+{
+    TiXmlElement* tree = state ? state->GetStateTree() : nullptr;
+    TiXmlElement* section = tree ? tree->FirstChildElement("scenemanager") : nullptr;
+    if (cl_Camera* camera = cl_Camera::GetSingleton())
+        camera->ReadCameraElement(section ? section->FirstChildElement("camera") : nullptr);
+}

@@ -6,7 +6,6 @@
 #include "sound/Sound.h"
 
 cl_SoundChannel::cl_SoundChannel(int sourceCount)
-    : m_RequestedCount(sourceCount)
 {
     for (int i = 0; i < sourceCount; ++i) {
         alGetError();

@@ -360,7 +360,7 @@ TEST_F(FrameFixture, ReceiversNotBuiltYetSayWhichCommandTheyCannotCarryOut)
         const char* command;
     };
     const Case cases[] = {
-        {"scenemanager", "ChangeScene"}, {"triggermanager", "SetEnabled"}, {"camera", "SetShot"},
+        {"scenemanager", "ChangeScene"}, {"triggermanager", "SetEnabled"},
         {"effectmanager", "Enable"},     {"charactermanager", "Show"},     {"itemmanager", "Hide"},
         {"inventory", "AddItem"},        {"game", "UnlockChapter"},        {"gui", "ShowMenu"},
     };

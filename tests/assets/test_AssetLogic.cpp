@@ -71,7 +71,7 @@ protected:
     }
     std::string Saved(const std::string& id) { return PrintXml(state.GetLogicState(id)); }
 
-    CapturingLogger log;
+    cl_CapturingLogger log;
     cl_LuaScriptSystem lua;
     cl_StateChartSystem charts;
     cl_GameState state;

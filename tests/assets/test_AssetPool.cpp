@@ -22,7 +22,7 @@ std::string Ids(const cl_AssetPool& pool)
 
 class AssetPoolTest : public ::testing::Test {
 protected:
-    CapturingLogger log;
+    cl_CapturingLogger log;
     cl_CountingClock clock;
     cl_TestPool pool{"things"};
     TempFolder chapter;

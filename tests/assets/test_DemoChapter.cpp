@@ -23,7 +23,7 @@ public:
 // manager, every pool, the game state of a new game and the start room.
 TEST(DemoChapter, LoadsThroughTheGameStateAndReactsToSceneEnter)
 {
-    CapturingLogger log;
+    cl_CapturingLogger log;
     cl_CountingClock clock;
     cl_LuaScriptSystem lua;
     cl_StateChartSystem charts;

@@ -62,7 +62,7 @@ protected:
     }
     std::string Tree() { return state.GetStateTree() ? PrintXml(state.GetStateTree()) : "<null>"; }
 
-    CapturingLogger log;
+    cl_CapturingLogger log;
     cl_GameState state;
     cl_FakePools pools;
     cl_SeamGuard<IGameStatePools> poolsSeam{&pools};
@@ -334,7 +334,7 @@ TEST_F(GameStateTest, AccessorsWithoutAGameAreSafe)
 
 TEST(DemoGameState, Chapter1GameStateLoads)
 {
-    CapturingLogger log;
+    cl_CapturingLogger log;
     cl_GameState state;
     TiXmlDocument document;
     ASSERT_TRUE(document.LoadFile((DemoChapterFolder() + "gamestate.xml").c_str())) << document.ErrorDesc();

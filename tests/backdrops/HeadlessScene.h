@@ -1,14 +1,15 @@
 #pragma once
 // An OGRE root without a render system: scene nodes, cameras, materials and (empty) textures
 // and hardware buffers in memory.
+#include <memory>
 #include <string>
 #include <OgreCamera.h>
-#include <OgreDefaultHardwareBufferManager.h>
 #include <OgreMaterialManager.h>
 #include <OgreRoot.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 #include <OgreTextureManager.h>
+#include "support/HeadlessOgre.h"
 
 // Textures that "load" without a file or a render system, keeping the size they are given.
 class SizedTextureManager : public Ogre::TextureManager {
@@ -42,21 +43,15 @@ public:
 struct HeadlessScene {
     HeadlessScene()
     {
-        root = new Ogre::Root("", "", "");
-        buffers = new Ogre::DefaultHardwareBufferManager();
-        textures = new SizedTextureManager();
-        Ogre::MaterialManager::getSingleton().initialise();
-        scene = root->createSceneManager();
+        textures = std::make_unique<SizedTextureManager>();
+        scene = ogre.Root().createSceneManager();
         camera = scene->createCamera("backdropcam");
         camera->setAspectRatio(4.0f / 3.0f);  // no viewport: set by hand
         gameRoot = scene->getRootSceneNode()->createChildSceneNode("_game");
     }
     ~HeadlessScene()
     {
-        root->destroySceneManager(scene);
-        delete textures;
-        delete buffers;
-        delete root;
+        ogre.Root().destroySceneManager(scene);
     }
     // A texture of a known size (the empty textures of this root keep what they are given).
     static void MakeTexture(const std::string& name, unsigned width, unsigned height)
@@ -74,9 +69,8 @@ struct HeadlessScene {
         return n;
     }
 
-    Ogre::Root* root = nullptr;
-    Ogre::DefaultHardwareBufferManager* buffers = nullptr;
-    SizedTextureManager* textures = nullptr;
+    cl_HeadlessOgre ogre;
+    std::unique_ptr<SizedTextureManager> textures;  // goes before the root
     Ogre::SceneManager* scene = nullptr;
     Ogre::Camera* camera = nullptr;
     Ogre::SceneNode* gameRoot = nullptr;

@@ -4,7 +4,7 @@
 #include <string>
 #include <tinyxml.h>
 #include "HeadlessScene.h"
-#include "commands/CapturingLogger.h"
+#include "support/CapturingLogger.h"
 #include "common/ScriptSystem.h"
 #include "graphics/PatchElement.h"
 #include "graphics/cl_AnimatedPatch.h"
@@ -48,7 +48,7 @@ protected:
     }
     void TearDown() override { backdrop.reset(); }
 
-    CapturingLogger log;
+    cl_CapturingLogger log;
     HeadlessScene world;
     std::unique_ptr<cl_Backdrop> backdrop;
 };
@@ -125,8 +125,8 @@ TEST_F(BackdropTest, ProjectionFollowsLookAtZoomAndRoll)
     EXPECT_FALSE(world.camera->isCustomProjectionMatrixEnabled());  // inactive: no view yet
     backdrop->Activate();
     ASSERT_TRUE(world.camera->isCustomProjectionMatrixEnabled());
-    ExpectVec(world.camera->getPosition(), kEye);
-    EXPECT_TRUE(world.camera->getOrientation().equals(Ogre::Quaternion::IDENTITY, Ogre::Degree(0.01f)));
+    ExpectVec(world.camera->getDerivedPosition(), kEye);
+    EXPECT_TRUE(world.camera->getDerivedOrientation().equals(Ogre::Quaternion::IDENTITY, Ogre::Degree(0.01f)));
     world.camera->setCustomProjectionMatrix(false);
     const Ogre::Matrix4 standard = world.camera->getProjectionMatrix();
     backdrop->Update();
@@ -167,9 +167,9 @@ TEST_F(BackdropTest, ProjectionFollowsLookAtZoomAndRoll)
 
     // The roll waits for the next Update.
     backdrop->SetRotation(Ogre::Degree(30.0f));
-    EXPECT_TRUE(world.camera->getOrientation().equals(Ogre::Quaternion::IDENTITY, Ogre::Degree(0.01f)));
+    EXPECT_TRUE(world.camera->getDerivedOrientation().equals(Ogre::Quaternion::IDENTITY, Ogre::Degree(0.01f)));
     backdrop->SetZoom(1.0f);
-    EXPECT_TRUE(world.camera->getOrientation().equals(Ogre::Quaternion(Ogre::Degree(30.0f), Ogre::Vector3::UNIT_Z),
+    EXPECT_TRUE(world.camera->getDerivedOrientation().equals(Ogre::Quaternion(Ogre::Degree(30.0f), Ogre::Vector3::UNIT_Z),
                                                       Ogre::Degree(0.01f)));
 }
 
@@ -328,7 +328,7 @@ TEST(PatchElementReader, AttributesAndChildren)
     EXPECT_EQ(e.lightColour, Ogre::ColourValue(1.0f, 0.5f, 0.25f, 1.0f));
     EXPECT_EQ(e.fxFlags, 5u);
 
-    CapturingLogger log;
+    cl_CapturingLogger log;
     auto zero = Element(R"(<animatedpatch width="4" height="4"><framelayout multitexture="true" framesPerTexture="0" count="5"/></animatedpatch>)");
     ASSERT_TRUE(st_PatchElement::Read(zero.get(), e));
     EXPECT_EQ(e.framesPerTexture, 1);

@@ -8,7 +8,7 @@
 #include <vector>
 #include <tinyxml.h>
 #include "PixelProbe.h"
-#include "commands/CapturingLogger.h"
+#include "support/CapturingLogger.h"
 #include "graphics/GLTestWorld.h"
 #include "graphics/cl_AnimatedPatch.h"
 #include "graphics/cl_Backdrop.h"
@@ -93,7 +93,7 @@ const std::string BackdropRenderingTest::kTextures = std::string(RUVO_BUNDLE_DIR
 
 TEST_F(BackdropRenderingTest, TheFirstSceneMatchesItsReferencePicture)
 {
-    CapturingLogger log;
+    cl_CapturingLogger log;
     Ogre::Camera* camera = scene->getCamera("loadingscreencam");
     // A vertical field of view that shows the picture's 60-degree width in a 4:3 window exactly.
     camera->setFOVy(Ogre::Radian(2.0f * std::atan(std::tan(Ogre::Degree(30.0f).valueRadians()) * 0.75f)));

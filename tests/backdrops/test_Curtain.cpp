@@ -7,7 +7,7 @@
 #include <Overlay/OgreOverlayContainer.h>
 #include <Overlay/OgreOverlayManager.h>
 #include "PixelProbe.h"
-#include "commands/CapturingLogger.h"
+#include "support/CapturingLogger.h"
 #include "graphics/GLTestWorld.h"
 #include "graphics/cl_Curtain.h"
 
@@ -199,7 +199,7 @@ GLTestWorld* CurtainOverlayTest::world = nullptr;
 
 TEST_F(CurtainOverlayTest, TheScreenReallyGoesBlackAndClearsAgain)
 {
-    CapturingLogger log;
+    cl_CapturingLogger log;
     NoticeLog notices;
     cl_Curtain curtain;
     curtain.AddListener(&notices);

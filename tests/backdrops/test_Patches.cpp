@@ -6,7 +6,7 @@
 #include <OgreTechnique.h>
 #include <OgreTextureUnitState.h>
 #include "HeadlessScene.h"
-#include "commands/CapturingLogger.h"
+#include "support/CapturingLogger.h"
 #include "common/ValueSourceManager.h"
 #include "graphics/cl_AnimatedPatch.h"
 #include "graphics/cl_Backdrop.h"
@@ -47,7 +47,7 @@ protected:
     }
     void TearDown() override { backdrop.reset(); }
 
-    CapturingLogger log;
+    cl_CapturingLogger log;
     HeadlessScene world;
     std::unique_ptr<cl_Backdrop> backdrop;
 };

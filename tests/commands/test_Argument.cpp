@@ -2,7 +2,7 @@
 #include <climits>
 #include <cmath>
 #include <limits>
-#include "CapturingLogger.h"
+#include "support/CapturingLogger.h"
 #include "common/Argument.h"
 
 namespace {
@@ -14,7 +14,7 @@ cl_Argument MakeBool(bool v) { cl_Argument a; a.SetBool(v); return a; }
 
 class ArgumentTest : public ::testing::Test {
 protected:
-    CapturingLogger log;
+    cl_CapturingLogger log;
 };
 
 } // namespace
@@ -212,8 +212,9 @@ TEST_F(ArgumentTest, ListGetAppendsOnlyForNegativeIndex)
     EXPECT_TRUE(a->IsNil());
     EXPECT_EQ(list.GetCount(), 1);
     EXPECT_EQ(list.Get(1), nullptr);
-    cl_Argument* appended = list.Get(-7);  // first, whatever order the comparison evaluates in
-    EXPECT_EQ(appended, list.Get(1)) << "any negative index appends";
+    cl_Argument* appended = list.Get(-7);  // before the lookup: argument order is unspecified
+    ASSERT_NE(appended, nullptr);
+    EXPECT_EQ(list.Get(1), appended) << "any negative index appends";
     EXPECT_EQ(list.GetCount(), 2);
 
     const cl_ArgList& constList = list;

@@ -1,6 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include "CapturingLogger.h"
+#include "support/CapturingLogger.h"
 #include "common/Command.h"
 #include "common/CommandDistributor.h"
 #include "common/Interfaces/ICommandReceiver.h"
@@ -22,7 +22,7 @@ public:
 
 class DistributorTest : public ::testing::Test {
 protected:
-    CapturingLogger log;
+    cl_CapturingLogger log;
     cl_CommandDistributor distributor;
 };
 

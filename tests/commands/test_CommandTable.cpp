@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
-#include "CapturingLogger.h"
+#include "support/CapturingLogger.h"
 #include "common/Command.h"
 #include "common/cl_CommandTable.h"
 
@@ -44,7 +44,7 @@ TEST(CommandTable, UpperCasedIdsMatchInAnyCase)
 {
     const st_CommandRow<Target> rows[] = {{"SETFLOW", First}};
     const cl_CommandTable<Target> table("clock", rows, OTHERCMD_UNKNOWN_ERROR, CMDID_UPPER_CASED);
-    CapturingLogger log;
+    cl_CapturingLogger log;
     Target target;
     for (const char* id : {"SETFLOW", "setflow", "SetFlow"}) {
         cl_Command command(id);
@@ -72,14 +72,14 @@ TEST(CommandTable, OtherIdsAreAnsweredAsTheReceiverChose)
         {OTHERCMD_RECEIPT_LOGGED, true, LOGTYPE_INFO, "Receiver 'door' received the command 'Fly'."},
     };
     for (const Case& c : cases) {
-        CapturingLogger log;
+        cl_CapturingLogger log;
         const cl_CommandTable<Target> table("door", s_Rows, c.others);
         Target target;
         cl_Command fly("Fly");
         EXPECT_EQ(table.Execute(target, &fly), c.result) << c.message;
         EXPECT_TRUE(target.calls.empty());
         EXPECT_EQ(fly.GetOutArgs().GetCount(), 0);
-        ASSERT_EQ(log.Messages().size(), c.type ? 1u : 0u) << c.message;
+        ASSERT_EQ(log.lines.size(), c.type ? 1u : 0u) << c.message;
         if (c.type) {
             EXPECT_EQ(log.Count(c.type, c.message), 1) << c.message;
         }
@@ -88,13 +88,13 @@ TEST(CommandTable, OtherIdsAreAnsweredAsTheReceiverChose)
         cl_Command open("Open");
         log.ClearLogCache();
         EXPECT_TRUE(table.Execute(target, &open));
-        EXPECT_TRUE(log.Messages().empty());
+        EXPECT_TRUE(log.lines.empty());
     }
 }
 
 TEST(CommandTable, ReceiverWithoutRowsAndChangingId)
 {
-    CapturingLogger log;
+    cl_CapturingLogger log;
     const cl_CommandTable<Target> table("root", OTHERCMD_RECEIPT_LOGGED);
     Target target;
     cl_Command hello("hello");
@@ -107,12 +107,12 @@ TEST(CommandTable, ReceiverWithoutRowsAndChangingId)
     log.ClearLogCache();
     const cl_CommandTable<Target> quiet("camera", OTHERCMD_NOT_BUILT_YET);
     EXPECT_FALSE(quiet.Execute(target, nullptr));
-    EXPECT_TRUE(log.Messages().empty());
+    EXPECT_TRUE(log.lines.empty());
 }
 
 TEST(CommandArgs, MissingArgumentsReadAsNil)
 {
-    CapturingLogger log;
+    cl_CapturingLogger log;
     cl_Command command("Set");
     command.GetInArg(-1)->SetString("lamp");
     command.GetInArg(-1)->SetInt(3);
@@ -130,7 +130,7 @@ TEST(CommandArgs, MissingArgumentsReadAsNil)
     EXPECT_DOUBLE_EQ(args.Double(1), 3.0);
     EXPECT_EQ(args.StrAt(0, 2), "lamp");
     EXPECT_EQ(args.StrAt(0, 3), "") << "only at exactly that many arguments";
-    EXPECT_TRUE(log.Messages().empty());
+    EXPECT_TRUE(log.lines.empty());
 
     // A missing argument is nil: its readers give the fallback with the usual warning.
     EXPECT_EQ(args.Type(5), cl_Argument::TYPE_NIL);

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <lua.hpp>
 #include <tinyxml.h>
-#include "CapturingLogger.h"
+#include "support/CapturingLogger.h"
 #include "common/Command.h"
 #include "common/Interfaces/ICommandReceiver.h"
 #include "common/LuaArgumentConverter.h"
@@ -55,7 +55,7 @@ protected:
         return texts;
     }
 
-    CapturingLogger log;
+    cl_CapturingLogger log;
     cl_LuaScriptSystem lua;
     lua_State* L = nullptr;
     ScriptedReceiver receiver;

@@ -2,7 +2,7 @@
 #include <clocale>
 #include <lua.hpp>
 #include <tinyxml.h>
-#include "CapturingLogger.h"
+#include "support/CapturingLogger.h"
 #include "common/LuaXmlConverter.h"
 #include "common/ScriptSystem.h"
 
@@ -57,7 +57,7 @@ protected:
         lua.GlobalsFromXml(doc.RootElement());
     }
 
-    CapturingLogger log;
+    cl_CapturingLogger log;
     cl_LuaScriptSystem lua;
     lua_State* L = nullptr;
 };

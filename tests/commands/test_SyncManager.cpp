@@ -1,5 +1,5 @@
 #include <gtest/gtest.h>
-#include "CapturingLogger.h"
+#include "support/CapturingLogger.h"
 #include "common/Interfaces/IActionInitiator.h"
 #include "common/SyncManager.h"
 
@@ -7,7 +7,7 @@ namespace {
 
 class SyncTest : public ::testing::Test {
 protected:
-    CapturingLogger log;
+    cl_CapturingLogger log;
     cl_SyncManager manager;
 };
 

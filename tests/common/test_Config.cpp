@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <tinyxml.h>
-#include "commands/CapturingLogger.h"
+#include "support/CapturingLogger.h"
 #include "common/cl_Config.h"
 
 namespace fs = std::filesystem;
@@ -107,7 +107,7 @@ TEST_F(ConfigTest, UnusableUserFileIsKeptAsideReportedAndReplacedByDefaults)
     for (const std::string& text : damaged) {
         fs::remove_all(user);
         WriteFile(file, text);
-        CapturingLogger log;
+        cl_CapturingLogger log;
         {
             cl_Config config(user, app, app);
             EXPECT_TRUE(config.Load("config.xml"));
@@ -132,7 +132,7 @@ TEST_F(ConfigTest, UnusableUserFileIsKeptAsideReportedAndReplacedByDefaults)
     fs::remove_all(user);
     fs::create_directories(user);
     WriteFile(base / "app" / "config.xml", "<config>");
-    CapturingLogger log;
+    cl_CapturingLogger log;
     cl_Config config(user, app, app);
     EXPECT_FALSE(config.Load("config.xml"));
     EXPECT_TRUE(fs::exists(base / "app" / "config.xml"));
@@ -333,7 +333,7 @@ TEST_F(ConfigTest, FailedSaveStaysUnsavedAndIsReported)
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
-        CapturingLogger log;
+        cl_CapturingLogger log;
         const fs::path userDir = base / "user";
         cl_Config config(user, app, app);
         config.Load("config.xml");

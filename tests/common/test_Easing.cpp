@@ -15,8 +15,9 @@ TEST(Easing, NamedCurvesHitTheirEndPoints)
             EXPECT_NE(easing.GetFunction(), &Linear::easeIn) << name;
             EXPECT_NEAR(easing(0.0f), b, 1e-4f) << name;
             EXPECT_NEAR(easing(d), b + c, 1e-4f) << name;
-            if (kind == "easeInOut")
+            if (kind == "easeInOut") {
                 EXPECT_NEAR(easing(d / 2), b + c / 2, 1e-4f) << name;
+            }
         }
     }
 }

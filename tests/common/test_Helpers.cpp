@@ -6,7 +6,7 @@
 #include <OgreResourceGroupManager.h>
 #include <OgreRoot.h>
 #include <tinyxml.h>
-#include "commands/CapturingLogger.h"
+#include "support/CapturingLogger.h"
 #include "common/CommonIncludes.h"
 #include "common/cl_Triangle.h"
 
@@ -176,7 +176,7 @@ TEST(XmlHelpers, LoadXmlDocFromResourceGroup)
         ASSERT_FALSE(good.Error());
         EXPECT_STREQ(good.RootElement()->FirstChildElement("a")->GetText(), "1");
 
-        CapturingLogger log;
+        cl_CapturingLogger log;
         TiXmlDocument bad;
         EXPECT_FALSE(LoadXmlDoc(bad, "bad.xml"));
         EXPECT_TRUE(bad.Error());  // parse errors stay in the document

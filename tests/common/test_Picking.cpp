@@ -1,9 +1,9 @@
+#include <memory>
 #include <gtest/gtest.h>
 #include <functional>
 #include <OgreAnimation.h>
 #include <OgreAnimationTrack.h>
 #include <OgreBone.h>
-#include <OgreDefaultHardwareBufferManager.h>
 #include <OgreEntity.h>
 #include <OgreHardwareBufferManager.h>
 #include <OgreKeyFrame.h>
@@ -17,6 +17,7 @@
 #include <OgreSkeletonManager.h>
 #include <OgreSubMesh.h>
 #include "graphics/MeshPicking.h"
+#include "support/HeadlessOgre.h"
 
 namespace {
 
@@ -55,20 +56,17 @@ class PickingTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        root = new Ogre::Root("", "", "");
-        buffers = new Ogre::DefaultHardwareBufferManager();
-        Ogre::MaterialManager::getSingleton().initialise();
-        scene = root->createSceneManager();
+        ogre = std::make_unique<cl_HeadlessOgre>();
+        scene = ogre->Root().createSceneManager();
     }
     void TearDown() override
     {
         if (query)
             scene->destroyQuery(query);
-        root->destroySceneManager(scene);
+        ogre->Root().destroySceneManager(scene);
         Ogre::MeshManager::getSingleton().removeAll();
         Ogre::SkeletonManager::getSingleton().removeAll();
-        delete buffers;
-        delete root;
+        ogre.reset();
     }
 
     // Submesh 0: a unit quad on shared vertices in the z = 0 plane, 16-bit indices, facing +z.
@@ -111,8 +109,7 @@ protected:
         return query;
     }
 
-    Ogre::Root* root = nullptr;
-    Ogre::DefaultHardwareBufferManager* buffers = nullptr;
+    std::unique_ptr<cl_HeadlessOgre> ogre;
     Ogre::SceneManager* scene = nullptr;
     Ogre::RaySceneQuery* query = nullptr;
 };
@@ -196,11 +193,25 @@ TEST_F(PickingTest, CoordinatesOnFrontFacesOnly)
         PerTriangleHitTestWithCoords(Query(Ogre::Vector3(1, -1, -20), Ogre::Vector3::UNIT_Z), untouched, false);
     EXPECT_FALSE(behind.hit);
     EXPECT_EQ(untouched, Ogre::Vector2(-1, -1));
+
+    // Mirrored along x, its triangles turn round and face -z: seen from behind they are front faces.
+    entity->getParentSceneNode()->setScale(-2, 2, 2);
+    scene->getRootSceneNode()->_update(true, false);
+    EXPECT_FALSE(PerTriangleHitTestWithCoords(Query(Ogre::Vector3(1, -1, 0), -Ogre::Vector3::UNIT_Z), coord, false).hit);
+    const st_HitResult mirrored =
+        PerTriangleHitTestWithCoords(Query(Ogre::Vector3(1, -1, -20), Ogre::Vector3::UNIT_Z), coord, false);
+    EXPECT_TRUE(mirrored.hit);
+    EXPECT_NEAR(mirrored.position.z, -5.0f, 1e-4f);
+    // Flattened to nothing, nothing is hit.
+    entity->getParentSceneNode()->setScale(2, 0, 2);
+    scene->getRootSceneNode()->_update(true, false);
+    EXPECT_FALSE(PerTriangleHitTest(Query(Ogre::Vector3(1, 0, 0), -Ogre::Vector3::UNIT_Z), false).hit);
 }
 
 TEST_F(PickingTest, SoftwareSkinnedPose)
 {
     Ogre::SkeletonPtr skeleton = Ogre::SkeletonManager::getSingleton().create("pick.skeleton", "General", true);
+    skeleton->load();  // a skeleton frees its bones and animations only when it was loaded
     Ogre::Bone* bone = skeleton->createBone("root", 0);
     skeleton->setBindingPose();
     Ogre::Animation* animation = skeleton->createAnimation("slide", 1.0f);
@@ -331,14 +342,17 @@ TEST_F(PickingTest, SkinnedPicksSeeTheCurrentPose)
         {0.0f, true, 0.5f, true},  {0.0f, true, 5.5f, false}, {5.0f, true, 0.5f, false},
         {5.0f, true, 5.5f, true},  {0.0f, true, 0.5f, true},  {5.0f, false, 0.5f, true},
         {5.0f, false, 5.5f, false}, {5.0f, true, 5.5f, true},
+        // A plain pick right after a skinned one sees the mesh's own positions again.
+        {5.0f, false, 0.5f, true},  {5.0f, false, 5.5f, false},
     };
     for (const Case& c : cases) {
         bone->setPosition(c.shift, 0, 0);
         const st_HitResult hit =
             PerTriangleHitTest(Query(Ogre::Vector3(c.x, 0.5f, 0), -Ogre::Vector3::UNIT_Z), c.animated);
         EXPECT_EQ(hit.hit, c.hit) << "shift " << c.shift << " animated " << c.animated << " x " << c.x;
-        if (c.hit)
+        if (c.hit) {
             EXPECT_TRUE(hit.position.positionEquals(Ogre::Vector3(c.x, 0.5f, -5), 1e-4f)) << hit.position;
+        }
     }
 }
 

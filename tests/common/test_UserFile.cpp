@@ -7,7 +7,7 @@
 #include <unistd.h>
 #include <OgreRenderSystem.h>
 #include <OgreRoot.h>
-#include "commands/CapturingLogger.h"
+#include "support/CapturingLogger.h"
 #include "common/UserFile.h"
 #include "common/cl_Config.h"
 
@@ -80,7 +80,7 @@ TEST_F(UserFileTest, WritesThroughATemporaryFileAndKeepsPermissions)
 
 TEST_F(UserFileTest, AWriteThatFailsHalfWayLeavesTheOldFileWhole)
 {
-    CapturingLogger log;
+    cl_CapturingLogger log;
     const fs::path file = dir / "config.xml";
     const std::string old = "<config><music>80</music></config>";
     ASSERT_TRUE(WriteUserFile(file.string(), old));
@@ -110,7 +110,7 @@ TEST_F(UserFileTest, AWriteThatFailsHalfWayLeavesTheOldFileWhole)
 
 TEST_F(UserFileTest, AFolderThatCannotBeWrittenIsReported)
 {
-    CapturingLogger log;
+    cl_CapturingLogger log;
     const fs::path file = dir / "missing" / "config.xml";
     EXPECT_FALSE(WriteUserFile(file.string(), "text"));
     EXPECT_EQ(log.Count(LOGTYPE_ERROR, "cannot be saved (creating a temporary file"), 1);
@@ -119,7 +119,7 @@ TEST_F(UserFileTest, AFolderThatCannotBeWrittenIsReported)
 
 TEST_F(UserFileTest, DamagedFilesAreMovedAsideUnderFreeNames)
 {
-    CapturingLogger log;
+    cl_CapturingLogger log;
     const fs::path file = dir / "config.xml";
     for (const char* text : {"one", "two", "three"}) {
         std::ofstream(file) << text;

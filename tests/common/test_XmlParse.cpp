@@ -6,7 +6,7 @@
 #include <vector>
 #include <unistd.h>
 #include <tinyxml.h>
-#include "commands/CapturingLogger.h"
+#include "support/CapturingLogger.h"
 #include "common/XmlParse.h"
 
 namespace fs = std::filesystem;
@@ -116,7 +116,7 @@ TEST(XmlParse, NestingIsCountedAsTinyXmlNests)
 
 TEST(XmlParse, DocumentsNestedPastTheLimitAreRefusedAndLogged)
 {
-    CapturingLogger log;
+    cl_CapturingLogger log;
     const int tooDeep = kMaxXmlNesting + 1;
     struct Case {
         std::string text;
@@ -158,7 +158,7 @@ TEST(XmlParse, DocumentsNestedPastTheLimitAreRefusedAndLogged)
 
 TEST(XmlParse, MalformedTextIsLoggedWithSourceRowAndColumn)
 {
-    CapturingLogger log;
+    cl_CapturingLogger log;
     TiXmlDocument document;
     EXPECT_FALSE(ParseXml(document, "<a>\n  <b>\n</a>", "broken.xml"));
     EXPECT_TRUE(document.Error());
@@ -174,7 +174,7 @@ TEST(XmlParse, MalformedTextIsLoggedWithSourceRowAndColumn)
 
 TEST(XmlParse, FilesReadWithLineEndsNormalised)
 {
-    CapturingLogger log;
+    cl_CapturingLogger log;
     const bool condensed = TiXmlBase::IsWhiteSpaceCondensed();
     TiXmlBase::SetCondenseWhiteSpace(false);
     const fs::path dir = fs::temp_directory_path() / ("ruvo_xmlparse_" + std::to_string(::getpid()));

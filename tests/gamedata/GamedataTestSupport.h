@@ -2,39 +2,11 @@
 #include <string>
 #include <vector>
 #include <Ogre.h>
-#include <OgreDefaultHardwareBufferManager.h>
 #include <tinyxml.h>
 #include "common/Logger.h"
 #include "common/cl_RuvodataLoader.h"
-
-// Collects every log line so tests can look for errors.
-class cl_CapturingLogger : public cl_Logger {
-public:
-    bool Log(const std::string& message, en_LogTypeFlag type) override
-    {
-        m_Lines.push_back({type, message});
-        return true;
-    }
-    void ClearLogCache() override {}
-    void LogCacheToXml(TiXmlElement*, en_LogTypeFlag) override {}
-
-    bool Contains(en_LogTypeFlag type, const std::string& part) const
-    {
-        for (const auto& line : m_Lines)
-            if (line.first == type && line.second.find(part) != std::string::npos)
-                return true;
-        return false;
-    }
-    int Count(en_LogTypeFlag type) const
-    {
-        int n = 0;
-        for (const auto& line : m_Lines)
-            n += line.first == type;
-        return n;
-    }
-
-    std::vector<std::pair<en_LogTypeFlag, std::string>> m_Lines;
-};
+#include "support/CapturingLogger.h"
+#include "support/HeadlessOgre.h"
 
 // Records what a parser was handed.
 class cl_RecordingParser : public IRuvodataParser {
@@ -118,32 +90,3 @@ public:
     std::string m_CameraSceneManager;
 };
 
-// One OGRE root without a render system for the whole test program.
-class cl_OgreTestRoot {
-public:
-    static Ogre::Root& Get()
-    {
-        static cl_OgreTestRoot instance;
-        return *instance.m_Root;
-    }
-
-private:
-    cl_OgreTestRoot()
-    {
-        m_LogManager = new Ogre::LogManager();
-        m_LogManager->createLog("test_gamedata_ogre.log", true, false, true);
-        m_Root = new Ogre::Root("", "", "");
-        // Scene managers need a buffer manager; without a render system it is the software one.
-        m_Buffers = new Ogre::DefaultHardwareBufferManager();
-        Ogre::MaterialManager::getSingleton().initialise();
-    }
-    ~cl_OgreTestRoot()
-    {
-        delete m_Root;
-        delete m_Buffers;
-        delete m_LogManager;
-    }
-    Ogre::LogManager* m_LogManager = nullptr;
-    Ogre::Root* m_Root = nullptr;
-    Ogre::HardwareBufferManager* m_Buffers = nullptr;
-};

@@ -18,7 +18,7 @@ class ChapterEngineEnvironmentTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        cl_OgreTestRoot::Get();
+        cl_HeadlessOgre::Shared();
         TiXmlBase::SetCondenseWhiteSpace(false);
         namespace fs = std::filesystem;
         m_UserDir = fs::temp_directory_path() / ("ruvo_gamedata_env_" + std::to_string(::getpid()));

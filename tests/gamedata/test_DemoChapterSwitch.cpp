@@ -35,7 +35,7 @@ class DemoChapterSwitch {
 public:
     explicit DemoChapterSwitch(const std::string& language)
     {
-        cl_OgreTestRoot::Get();
+        cl_HeadlessOgre::Shared();
         TiXmlBase::SetCondenseWhiteSpace(false);
         m_UserDir = fs::temp_directory_path() / ("ruvo_demo_switch_" + std::to_string(::getpid()));
         fs::remove_all(m_UserDir);
@@ -138,9 +138,9 @@ TEST(DemoChapterSwitch, ChapterOneThenTwoThenOneAgainInBothLanguages)
         }
         // Without a render window the loading screen never starts, and says so; nothing else
         // may complain.
-        for (const auto& line : demo.log.m_Lines) {
-            if (line.second.find("Not prepared to load additional data") == std::string::npos) {
-                EXPECT_NE(line.first, LOGTYPE_ERROR) << line.second;
+        for (const auto& line : demo.log.lines) {
+            if (line.first.find("Not prepared to load additional data") == std::string::npos) {
+                EXPECT_NE(line.second, LOGTYPE_ERROR) << line.first;
             }
         }
     }

@@ -28,7 +28,7 @@ class RuvodataLoaderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        cl_OgreTestRoot::Get();
+        cl_HeadlessOgre::Shared();
         TiXmlBase::SetCondenseWhiteSpace(false); // as the application runs
         cl_Seam<IChapterEnvironment>::Install(&m_Env);
         m_Env.m_GameDataPath = kGameData;

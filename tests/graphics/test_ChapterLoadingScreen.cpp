@@ -8,32 +8,12 @@
 #include "GLTestWorld.h"
 #include "common/GameTime.h"
 #include "common/Logger.h"
+#include "support/CapturingLogger.h"
 #include "common/cl_Localizer.h"
 #include "common/Interfaces/IGameTimeListener.h"
 #include "graphics/cl_ChapterLoadingScreen.h"
 
 namespace {
-
-class CollectingLogger : public cl_Logger {
-public:
-    CollectingLogger() { m_Mask = -1; }
-    bool Log(const std::string& message, en_LogTypeFlag) override
-    {
-        lines.push_back(message);
-        return true;
-    }
-    void ClearLogCache() override {}
-    void LogCacheToXml(TiXmlElement*, en_LogTypeFlag) override {}
-    bool Has(const std::string& text) const
-    {
-        for (const std::string& line : lines)
-            if (line.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-    std::vector<std::string> lines;
-};
-
 class TestClock : public cl_GameTime {
 public:
     float GetTimeSinceLastUpdate() override { return 0.0f; }
@@ -117,7 +97,7 @@ GLTestWorld* ChapterLoadingScreenTest::world = nullptr;
 
 TEST_F(ChapterLoadingScreenTest, BuildsTheSceneCountsProgressAndCleansUp)
 {
-    CollectingLogger log;
+    cl_CapturingLogger log;
     TestClock clock;
     CountingListener sound;
     clock.RegisterCriticalListener(&sound);
@@ -139,6 +119,13 @@ TEST_F(ChapterLoadingScreenTest, BuildsTheSceneCountsProgressAndCleansUp)
     EXPECT_NEAR(fourth->getLeft(), 0.64f, 1e-5f);
     EXPECT_NEAR(fourth->getTop(), 0.64f * 160.0f / 120.0f, 1e-5f);
     EXPECT_NEAR(scene->getCamera("loadingscreencam")->getFOVy().valueRadians(), 0.759237f, 1e-5f);
+    // The camera looks from its spot at the plane's target without rolling.
+    Ogre::Camera* camera = scene->getCamera("loadingscreencam");
+    const Ogre::Vector3 eye(41.65949f, 112.99934f, 72.61241f);
+    EXPECT_TRUE(camera->getDerivedPosition().positionEquals(eye, 1e-3f)) << camera->getDerivedPosition();
+    const Ogre::Vector3 towards = (Ogre::Vector3(3.0113864f, 63.469692f, -13.605937f) - eye).normalisedCopy();
+    EXPECT_TRUE(camera->getDerivedDirection().positionEquals(towards, 1e-4f)) << camera->getDerivedDirection();
+    EXPECT_NEAR(camera->getDerivedRight().y, 0.0f, 1e-4f);
     ASSERT_TRUE(scene->hasEntity("_ChapterLoadingPlaneEntity"));
     Ogre::Entity* plane = scene->getEntity("_ChapterLoadingPlaneEntity");
     EXPECT_EQ(plane->getRenderQueueGroup(), 101);
@@ -170,13 +157,13 @@ TEST_F(ChapterLoadingScreenTest, BuildsTheSceneCountsProgressAndCleansUp)
     EXPECT_FALSE(scene->hasCamera("RTTCamera"));
     EXPECT_TRUE(Ogre::TextureManager::getSingleton().getByName("_LoadingBarRTTTexture", "INTERFACEDATA"));
     EXPECT_TRUE(Ogre::MaterialManager::getSingleton().getByName("_LoadingBarRTT", "INTERFACEDATA"));
-    EXPECT_FALSE(log.Has("missing"));
+    EXPECT_FALSE(log.Contains("missing"));
     clock.UnregisterCriticalListener(&sound);
 }
 
 TEST_F(ChapterLoadingScreenTest, SecondScreenReusesTextureAndMaterialAndSwapsTheIllustration)
 {
-    CollectingLogger log;
+    cl_CapturingLogger log;
     {
         cl_ChapterLoadingScreen first(scene, "chapter1_title", "", "chapter1_illu.png");
         first.Start(world->window, 2, 2, 0.5f, 1);
@@ -196,7 +183,7 @@ TEST_F(ChapterLoadingScreenTest, SecondScreenReusesTextureAndMaterialAndSwapsThe
     EXPECT_EQ(technique->getPass(0)->getTextureUnitState(0)->getTextureName(), "_LoadingBarRTTTexture");
     EXPECT_EQ(technique->getPass(1)->getTextureUnitState(0)->getTextureName(), "chapter2_illu.png");
     second.Finish();
-    EXPECT_FALSE(log.Has("missing"));
+    EXPECT_FALSE(log.Contains("missing"));
 }
 
 TEST_F(ChapterLoadingScreenTest, AFinishedScreenOutlivesItsScene)
@@ -220,12 +207,12 @@ protected:
 
 TEST_F(ChapterLoadingScreenWithoutData, MissingMeshMaterialsAndIllustrationAreLoggedAndProgressStillCounts)
 {
-    CollectingLogger log;
+    cl_CapturingLogger log;
     cl_ChapterLoadingScreen screen(scene, "chapter1_title", "", "nowhere_illu.png");
     EXPECT_NO_THROW(screen.Start(world->window, 2, 2, 0.5f, 1));
-    EXPECT_TRUE(log.Has("Loading screen mesh 'ladeplane.mesh' is missing"));
-    EXPECT_TRUE(log.Has("Loading screen material 'ChapterLoadScreen/BG1' is missing"));
-    EXPECT_TRUE(log.Has("Loading screen illustration 'nowhere_illu.png' is missing"));
+    EXPECT_TRUE(log.Contains("Loading screen mesh 'ladeplane.mesh' is missing"));
+    EXPECT_TRUE(log.Contains("Loading screen material 'ChapterLoadScreen/BG1' is missing"));
+    EXPECT_TRUE(log.Contains("Loading screen illustration 'nowhere_illu.png' is missing"));
     EXPECT_FALSE(scene->hasEntity("_ChapterLoadingPlaneEntity"));
     EXPECT_NE(Ogre::OverlayManager::getSingleton().getByName("ChapterLoadScreen"), nullptr);
     screen.OnDataLoadStarted(2);

@@ -2,30 +2,10 @@
 #include <string>
 #include <vector>
 #include "common/Logger.h"
+#include "support/CapturingLogger.h"
 #include "graphics/cl_LoadingScreen.h"
 
 namespace {
-
-class CollectingLogger : public cl_Logger {
-public:
-    CollectingLogger() { m_Mask = -1; }
-    bool Log(const std::string& message, en_LogTypeFlag type) override
-    {
-        lines.push_back(message);
-        return true;
-    }
-    void ClearLogCache() override {}
-    void LogCacheToXml(TiXmlElement*, en_LogTypeFlag) override {}
-    bool Has(const std::string& text) const
-    {
-        for (const std::string& line : lines)
-            if (line.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-    std::vector<std::string> lines;
-};
-
 // Runs one resource group with the given scripts and resources through the screen.
 void RunGroup(cl_LoadingScreen& screen, int scripts, int resources)
 {
@@ -44,7 +24,7 @@ void RunGroup(cl_LoadingScreen& screen, int scripts, int resources)
 
 TEST(LoadingScreen, AnnouncedStepsAddUpToTheWhole)
 {
-    CollectingLogger log;
+    cl_CapturingLogger log;
     cl_LoadingScreen screen;
     screen.Start(nullptr, 2, 2, 0.5f, 1);
     screen.resourceGroupScriptingStarted("a", 3);
@@ -69,17 +49,17 @@ TEST(LoadingScreen, AnnouncedStepsAddUpToTheWhole)
         screen.OnDataLoadStepDone();
     screen.OnDataLoadEnded();
     EXPECT_NEAR(screen.GetProgress(), 1.0f, 1e-5f);
-    EXPECT_FALSE(log.Has("Not prepared"));
+    EXPECT_FALSE(log.Contains("Not prepared"));
     screen.Finish();
 }
 
 TEST(LoadingScreen, UnannouncedDataLoadIsLoggedAndCountsAsOne)
 {
-    CollectingLogger log;
+    cl_CapturingLogger log;
     cl_LoadingScreen screen;
     screen.Start(nullptr, 1, 1, 0.2f, 0);
     screen.OnDataLoadStarted(2);
-    EXPECT_TRUE(log.Has("Not prepared to load additional data!"));
+    EXPECT_TRUE(log.Contains("Not prepared to load additional data!"));
     screen.OnDataLoadStepDone();
     screen.OnDataLoadStepDone();
     EXPECT_NEAR(screen.GetProgress(), 0.2f, 1e-6f);
@@ -92,7 +72,7 @@ TEST(LoadingScreen, UnannouncedDataLoadIsLoggedAndCountsAsOne)
 
 TEST(LoadingScreen, MoreStepsThanAnnouncedPassTheEndAndCaptionsFollowEvents)
 {
-    CollectingLogger log;
+    cl_CapturingLogger log;
     cl_LoadingScreen screen;
     screen.Start(nullptr, 1, 1, 0.0f, 0);
     RunGroup(screen, 2, 2);
@@ -105,10 +85,10 @@ TEST(LoadingScreen, MoreStepsThanAnnouncedPassTheEndAndCaptionsFollowEvents)
 
 TEST(GameLoadingScreen, WithoutAnOverlaySystemItLogsAndShowsNothing)
 {
-    CollectingLogger log;
+    cl_CapturingLogger log;
     cl_GameLoadingScreen screen;
     screen.Start(nullptr, 1, 1, 0.0f, 0);
-    EXPECT_TRUE(log.Has("Cannot create loading overlay"));
+    EXPECT_TRUE(log.Contains("Cannot create loading overlay"));
     RunGroup(screen, 1, 1);
     EXPECT_EQ(screen.GetBarWidth(), 0.0f);
     screen.Finish();

@@ -5,6 +5,7 @@
 #include <OgreScriptCompiler.h>
 #include "graphics/cl_EntityEmitterFactory.h"
 #include "graphics/particlekit/ParticleKit.h"
+#include "support/HeadlessOgre.h"
 
 namespace {
 
@@ -13,31 +14,28 @@ class ParticleKitFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Ogre::LogManager* logs = new Ogre::LogManager();
-        logs->createLog("particlekit_test.log", true, false, true);
-        root.reset(new Ogre::Root("", "", ""));
-        Ogre::MaterialManager::getSingleton().initialise();
+        ogre = std::make_unique<cl_HeadlessOgre>();
         Ogre::ParticleSystemManager::getSingleton()._initialise();
     }
     void TearDown() override
     {
-        root.reset();
-        delete Ogre::LogManager::getSingletonPtr();
+        ogre.reset();
     }
     void Compile(const std::string& script)
     {
         Ogre::DataStreamPtr stream(new Ogre::MemoryDataStream("test.particle", (void*)script.data(), script.size()));
         Ogre::ScriptCompilerManager::getSingleton().parseScript(stream, Ogre::RGN_DEFAULT);
     }
-    std::unique_ptr<Ogre::Root> root;
+    std::unique_ptr<cl_HeadlessOgre> ogre;
 };
 
 TEST_F(ParticleKitFixture, EntityEmitterReadsItsScriptProperties)
 {
     static cl_EntityEmitterFactory factory; // OGRE keeps factories for the program's life
     ParticleKit::ParticleSystemManager& kit = ParticleKit::ParticleSystemManager::getSingleton();
-    if (!kit.hasEmitterFactory("Entity"))
+    if (!kit.hasEmitterFactory("Entity")) {
         ASSERT_TRUE(kit.addEmitterFactory(&factory));
+    }
     EXPECT_TRUE(kit.hasEmitterFactory("Entity"));
 
     Compile("particle_system Test/Embers\n{\n quota 10\n emitter Entity\n {\n  entity_name torch_body\n"
@@ -54,7 +52,7 @@ TEST_F(ParticleKitFixture, EntityEmitterReadsItsScriptProperties)
     EXPECT_EQ(emitter->getString("entity_distribution", "surface"), "surface");
     EXPECT_FLOAT_EQ(emitter->getEmissionRate(), 5.0f);
 
-    Ogre::SceneManager* scene = root->createSceneManager();
+    Ogre::SceneManager* scene = ogre->Root().createSceneManager();
     EXPECT_EQ(kit.createParticleSystem("fx1", "Test/Missing", scene), nullptr);
     Ogre::ParticleSystem* system = kit.createParticleSystem("fx1", "Test/Embers", scene);
     ASSERT_NE(system, nullptr);

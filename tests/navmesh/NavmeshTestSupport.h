@@ -7,35 +7,7 @@
 #include "../../tools/navmesh/NavGridMesh.h"
 #include "common/Logger.h"
 #include "graphics/navmesh/cl_Navmesh.h"
-
-// Keeps every log line so tests can check what was (not) reported.
-class cl_NavTestLogger : public cl_Logger {
-public:
-    cl_NavTestLogger() { EnableLog(static_cast<en_LogTypeFlag>(0xffff)); }
-    bool Log(const std::string& message, en_LogTypeFlag type) override
-    {
-        lines.push_back({message, type});
-        return true;
-    }
-    void ClearLogCache() override {}
-    void LogCacheToXml(TiXmlElement*, en_LogTypeFlag) override {}
-
-    int Count(en_LogTypeFlag type) const
-    {
-        int n = 0;
-        for (const auto& l : lines)
-            n += (l.second & type) ? 1 : 0;
-        return n;
-    }
-    bool Contains(const std::string& text) const
-    {
-        for (const auto& l : lines)
-            if (l.first.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-    std::vector<std::pair<std::string, int>> lines;
-};
+#include "support/CapturingLogger.h"
 
 struct st_NavArrays {
     std::vector<Ogre::Vector3> positions;

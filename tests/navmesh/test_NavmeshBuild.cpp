@@ -7,7 +7,7 @@ namespace {
 
 class NavmeshBuild : public ::testing::Test {
 protected:
-    cl_NavTestLogger log;
+    cl_CapturingLogger log;
     cl_Navmesh nav;
 };
 

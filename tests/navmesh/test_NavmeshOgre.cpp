@@ -1,10 +1,11 @@
 // Navmeshes built from OGRE meshes and the debug view, on an OGRE root without a render system.
 #include <cstring>
+#include <memory>
 #include <Ogre.h>
-#include <OgreDefaultHardwareBufferManager.h>
 #include <gtest/gtest.h>
 #include "graphics/navmesh/cl_NavDebugView.h"
 #include "navmesh/NavmeshTestSupport.h"
+#include "support/HeadlessOgre.h"
 
 namespace {
 
@@ -14,10 +15,7 @@ class OgreEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        m_Logs = new Ogre::LogManager();
-        m_Logs->createLog("navmesh-tests.log", true, false, true);
-        m_Root = new Ogre::Root("", "", "");
-        m_Buffers = new Ogre::DefaultHardwareBufferManager();
+        m_Ogre = std::make_unique<cl_HeadlessOgre>();
         Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
         groups.addResourceLocation(std::string(RUVO_BUNDLE_DIR) + "/gamedata/common/meshes", "FileSystem", "NavDemo");
         groups.initialiseResourceGroup("NavDemo");
@@ -25,15 +23,11 @@ public:
     void TearDown() override
     {
         Ogre::MeshManager::getSingleton().removeAll();
-        delete m_Root;
-        delete m_Buffers;
-        delete m_Logs;
+        m_Ogre.reset();
     }
 
 private:
-    Ogre::LogManager* m_Logs = nullptr;
-    Ogre::Root* m_Root = nullptr;
-    Ogre::DefaultHardwareBufferManager* m_Buffers = nullptr;
+    std::unique_ptr<cl_HeadlessOgre> m_Ogre;
 };
 
 ::testing::Environment* const g_OgreEnvironment = ::testing::AddGlobalTestEnvironment(new OgreEnvironment);
@@ -105,7 +99,7 @@ st_NavArrays SmallGrid()
 
 class NavmeshOgre : public ::testing::Test {
 protected:
-    cl_NavTestLogger log;
+    cl_CapturingLogger log;
     cl_Navmesh nav;
 };
 

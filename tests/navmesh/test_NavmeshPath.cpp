@@ -18,7 +18,7 @@ std::vector<Ogre::Vector3> Positions(const std::list<PathNode>& path)
 class NavmeshPath : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(BuildPlain(nav, ToArrays(HoleAndIslandGrid()))); }
-    cl_NavTestLogger log;
+    cl_CapturingLogger log;
     cl_Navmesh nav;
     std::list<PathNode> path;
 };
@@ -91,7 +91,7 @@ TEST_F(NavmeshPath, ToTheIslandStopsAtTheNearestReachedEdgeWithoutComplaint)
 
 TEST(NavmeshPathIsolated, NoReachableEdgeLogsAndKeepsOnlyTheStart)
 {
-    cl_NavTestLogger log;
+    cl_CapturingLogger log;
     cl_Navmesh nav;
     st_GridMesh grid;
     AppendGrid(grid, 2, 2, 50, 0, 0, nullptr);
@@ -116,7 +116,7 @@ TEST(NavmeshPathIsolated, NoReachableEdgeLogsAndKeepsOnlyTheStart)
 // A strip of three cells: start in the first, end five units past the last crossing.
 TEST(NavmeshPathStrip, CrossingsSlideAlongTheirEdgesAndTheEndIsThinnedAway)
 {
-    cl_NavTestLogger log;
+    cl_CapturingLogger log;
     cl_Navmesh nav;
     nav.SetRimAvoidance(false);
     st_GridMesh grid;
@@ -300,7 +300,7 @@ const st_GoldenPath kGoldenPaths[] = {
 
 TEST(NavmeshGoldenPaths, BothSearchesGiveTheRecordedPaths)
 {
-    cl_NavTestLogger log;
+    cl_CapturingLogger log;
     cl_Navmesh nav;
     ASSERT_TRUE(BuildPlain(nav, GoldenFloor()));
     for (const st_GoldenPath& golden : kGoldenPaths) {

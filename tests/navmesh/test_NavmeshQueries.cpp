@@ -11,7 +11,7 @@ const Ogre::Vector3 kDown = Ogre::Vector3::NEGATIVE_UNIT_Y;
 class NavmeshQueries : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(BuildPlain(nav, ToArrays(HoleAndIslandGrid()), 5)); }
-    cl_NavTestLogger log;
+    cl_CapturingLogger log;
     cl_Navmesh nav;
 };
 

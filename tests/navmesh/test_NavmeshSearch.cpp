@@ -123,7 +123,7 @@ class NavmeshSearch : public ::testing::TestWithParam<st_SearchCase> {};
 
 TEST_P(NavmeshSearch, GivesTheFullFloodsChainAndPathOnRandomWalks)
 {
-    cl_NavTestLogger log;
+    cl_CapturingLogger log;
     cl_Navmesh nav;
     ASSERT_TRUE(BuildPlain(nav, GetParam().mesh()));
     nav.SetRimAvoidance(GetParam().rimAvoidance);
@@ -200,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(Meshes, NavmeshSearch,
 // from everything, behave as with the full flood.
 TEST(NavmeshSearchEdgeCases, NeighboursSameTriangleAndNothingInReach)
 {
-    cl_NavTestLogger log;
+    cl_CapturingLogger log;
     cl_Navmesh nav;
     st_NavArrays a = HoleAndIsland();
     uint32_t base = static_cast<uint32_t>(a.positions.size());

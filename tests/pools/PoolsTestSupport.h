@@ -108,7 +108,7 @@ public:
     }
     void ClearTrace() { lua.ExecuteString("trace = ''"); }
 
-    CapturingLogger log;
+    cl_CapturingLogger log;
     cl_CountingClock clock;
     cl_LuaScriptSystem lua;
     cl_StateChartSystem charts;

@@ -219,7 +219,7 @@ namespace {
 
 TEST(DelayedEventData, MalformedAndOverlyDeepSavedDataReadsSafely)
 {
-    CapturingLogger log;
+    cl_CapturingLogger log;
     // 40 nested lists: the part below 32 levels reads as nil.
     std::string xml;
     for (int i = 0; i < 40; ++i)

@@ -4,24 +4,21 @@
 #include <utility>
 #include <vector>
 #include <Ogre.h>
-#include <OgreDefaultHardwareBufferManager.h>
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 #include "common/GameTime.h"
 #include "common/Logger.h"
 #include "common/XmlParse.h"
 #include "graphics/puppet/cl_Puppet.h"
+#include "support/CapturingLogger.h"
+#include "support/HeadlessOgre.h"
 
 // An OGRE root without a render system, with the demo hero's files in the group "PuppetTest".
 class cl_PuppetOgreEnvironment : public ::testing::Environment {
 public:
     void SetUp() override
     {
-        m_Logs = new Ogre::LogManager();
-        m_Logs->createLog("puppet-tests.log", true, false, true);
-        m_Root = new Ogre::Root("", "", "");
-        m_Buffers = new Ogre::DefaultHardwareBufferManager();
-        Ogre::MaterialManager::getSingleton().initialise();
+        m_Ogre = std::make_unique<cl_HeadlessOgre>();
         Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
         const std::string common = std::string(RUVO_BUNDLE_DIR) + "/gamedata/common/";
         for (const char* folder : {"meshes", "materials", "puppets"})
@@ -32,47 +29,11 @@ public:
     {
         Ogre::MeshManager::getSingleton().removeAll();
         Ogre::SkeletonManager::getSingleton().removeAll();
-        delete m_Root;
-        delete m_Buffers;
-        delete m_Logs;
+        m_Ogre.reset();
     }
 
 private:
-    Ogre::LogManager* m_Logs = nullptr;
-    Ogre::Root* m_Root = nullptr;
-    Ogre::DefaultHardwareBufferManager* m_Buffers = nullptr;
-};
-
-// Keeps every log line with its flags.
-class cl_PuppetTestLogger : public cl_Logger {
-public:
-    cl_PuppetTestLogger() { EnableLog(0xffff); }
-    bool Log(const std::string& message, en_LogTypeFlag type) override
-    {
-        lines.push_back({message, type});
-        return true;
-    }
-    void ClearLogCache() override {}
-    void LogCacheToXml(TiXmlElement*, en_LogTypeFlag) override {}
-
-    // Lines that start with the text (the message before " -> file(line)").
-    int Count(const std::string& text, int flags = 0) const
-    {
-        int n = 0;
-        for (const auto& l : lines)
-            if (l.first.compare(0, text.size(), text) == 0 && l.first.compare(text.size(), 4, " -> ") == 0 &&
-                (flags == 0 || l.second == flags))
-                ++n;
-        return n;
-    }
-    int CountErrors() const
-    {
-        int n = 0;
-        for (const auto& l : lines)
-            n += (l.second & LOGTYPE_ERROR) ? 1 : 0;
-        return n;
-    }
-    std::vector<std::pair<std::string, int>> lines;
+    std::unique_ptr<cl_HeadlessOgre> m_Ogre;
 };
 
 // A clock the tests step by hand.
@@ -138,7 +99,7 @@ protected:
         return p;
     }
 
-    cl_PuppetTestLogger m_Log;
+    cl_CapturingLogger m_Log;
     Ogre::SceneManager* m_Scene = nullptr;
     Ogre::SceneNode* m_Game = nullptr;
     std::vector<std::unique_ptr<cl_Puppet>> m_Puppets;

@@ -391,11 +391,11 @@ TEST_F(BlendTreeTest, AnimationPaths)
     EXPECT_EQ(fresh, Node("skeletal/special/fresh"));
     EXPECT_EQ("/special/fresh", fresh->GetPath());
     EXPECT_EQ(nullptr, fresh->GetMainAnimation());
-    EXPECT_EQ(0, m_Log.CountErrors());
+    EXPECT_EQ(0, m_Log.Errors());
     EXPECT_EQ(nullptr, m_Hero->ResolveAnimPath("facial/mouth"));
     EXPECT_EQ(1, m_Log.Count("AnimPath 'facial/mouth' could not be resolved.", LOGTYPE_ERROR));
     EXPECT_EQ(nullptr, m_Hero->ResolveAnimPath(""));
-    EXPECT_EQ(1, m_Log.CountErrors());
+    EXPECT_EQ(1, m_Log.Errors());
     EXPECT_TRUE(Node("skeletal/special")->RemoveChild("fresh"));
     EXPECT_FALSE(Node("skeletal/special")->RemoveChild("fresh"));
 

@@ -87,8 +87,8 @@ TEST_F(PuppetTest, HeroAssemblesFromItsElement)
         ASSERT_NE(nullptr, w->GetMainAnimation()) << path;
         EXPECT_NE(nullptr, w->GetMainAnimation()->GetAnimationState()) << path;
     }
-    EXPECT_EQ(0, m_Log.CountErrors());
-    EXPECT_EQ(0, m_Log.Count("Could not retrieve main animation '%s'!"));
+    EXPECT_EQ(0, m_Log.Errors());
+    EXPECT_EQ(0, m_Log.Count("Could not retrieve main animation '%s'!", ~0));
     for (const char* stage : {"Loading character submeshes ...", "Loading character slaves ...",
                               "Loading character animations ...", "Loading character poses ..."})
         EXPECT_EQ(1, m_Log.Count(stage, 68)) << stage;
@@ -145,8 +145,8 @@ TEST_F(PuppetTest, SubmeshAttributes)
     EXPECT_EQ(1, m_Log.Count("Submesh definition lacks required attribute 'meshfile'!", LOGTYPE_WARNING));
     EXPECT_EQ(1, m_Log.Count("Couldn't create entity!", LOGTYPE_ERROR));
     // The hat has its own skeleton: it cannot share the master's and says so.
-    EXPECT_EQ(1, m_Log.Count("Submesh 'subMesh2' cannot share the puppet's skeleton: ", LOGTYPE_ERROR) +
-                     static_cast<int>(p->GetSubMesh("subMesh2").entity->getSkeleton() != p->GetSkeleton()));
+    EXPECT_EQ(1, m_Log.Count("Submesh 'subMesh2' cannot share the puppet's skeleton: ", LOGTYPE_ERROR));
+    EXPECT_NE(p->GetSubMesh("subMesh2").entity->getSkeleton(), p->GetSkeleton());
 }
 
 TEST_F(PuppetTest, SlaveObjectErrors)
@@ -219,7 +219,7 @@ TEST_F(PuppetTest, TagPointsAndBones)
     hero->ApplyTagPointToSceneNode("tail", focus);
     EXPECT_EQ(1, m_Log.Count("Applying Tag point failed. Puppet 'hero' doesn't have the bone 'tail'!", LOGTYPE_ERROR));
     hero->ApplyTagPointToSceneNode("hat", "hat", focus);
-    EXPECT_EQ(0, m_Log.Count("SlaveObject's Tag point couldn't be resolved!"));
+    EXPECT_EQ(0, m_Log.Count("SlaveObject's Tag point couldn't be resolved!", ~0));
     hero->ApplyTagPointToSceneNode("brim", "hat", focus);
     hero->ApplyTagPointToSceneNode("hat", "cape", focus);
     EXPECT_EQ(2, m_Log.Count("SlaveObject's Tag point couldn't be resolved!", LOGTYPE_ERROR));
@@ -322,7 +322,7 @@ TEST_F(PuppetTest, PuppetsOfTheSameFilesStayIndependent)
 {
     cl_Puppet* a = MakeHero();
     cl_Puppet* b = MakeHero();
-    EXPECT_EQ(0, m_Log.CountErrors());
+    EXPECT_EQ(0, m_Log.Errors());
     EXPECT_NE(a->GetSkeleton(), b->GetSkeleton());
     // Both wear a hat; the second hat's entity name carries its puppet's name.
     ASSERT_NE(nullptr, b->GetSlaveObject("hat").entity);
@@ -377,7 +377,7 @@ TEST_F(PuppetTest, UnloadAndReadAgain)
 
     cl_HeroDocument doc;
     EXPECT_TRUE(hero->FromXml(doc.Element()));
-    EXPECT_EQ(0, m_Log.CountErrors());
+    EXPECT_EQ(0, m_Log.Errors());
     EXPECT_EQ(node->getName() + "_entity0", hero->GetSubMesh("head").entity->getName());
     EXPECT_NE(nullptr, hero->GetAnimationState("bow"));
     // The puppet-level listener survived the unload.

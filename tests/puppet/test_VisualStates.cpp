@@ -134,7 +134,7 @@ TEST_F(VisualStateTest, KindsApplyInTheirFixedOrder)
     EXPECT_FALSE(Shown("torso"));
     EXPECT_FALSE(SlaveShown("hat"));
     EXPECT_EQ("night", m_Object->GetVisualState());
-    EXPECT_EQ(0, m_Log.CountErrors());
+    EXPECT_EQ(0, m_Log.Errors());
 }
 
 TEST_F(VisualStateTest, SlavesBeforeMeshesWhateverTheFileSays)
@@ -215,7 +215,7 @@ TEST_F(VisualStateTest, FirstFailingRecordStopsItsElement)
     Load("<visualstates><visualstate name='moody'><emo name='sad'/><emo name='glad'/></visualstate></visualstates>");
     m_Object->SetVisualState("moody");
     EXPECT_EQ(1, m_Log.Count("The Emotion 'sad' could not be set because no FaceCtrl was found!", LOGTYPE_ERROR));
-    EXPECT_EQ(0, m_Log.Count("The Emotion 'glad' could not be set because no FaceCtrl was found!"));
+    EXPECT_EQ(0, m_Log.Count("The Emotion 'glad' could not be set because no FaceCtrl was found!", ~0));
 }
 
 TEST_F(VisualStateTest, RecordsThatFailToLoad)
@@ -231,7 +231,7 @@ TEST_F(VisualStateTest, RecordsThatFailToLoad)
     };
     for (const char* m : messages)
         EXPECT_EQ(1, m_Log.Count(m, LOGTYPE_ERROR)) << m;
-    EXPECT_EQ(0, m_Log.Count("Could not load a script in vs 'odd'."));
+    EXPECT_EQ(0, m_Log.Count("Could not load a script in vs 'odd'.", ~0));
     // Each kind still became an element, even with all its records gone.
     EXPECT_EQ(9u, m_Object->GetElementCount("odd"));
     m_Object->SetVisualState("odd");
@@ -286,7 +286,7 @@ TEST_F(VisualStateTest, HolderThatIsNoSceneObject)
     plain.LoadVisualStatesFromXml(doc.RootElement());
     plain.SetVisualState("x");
     EXPECT_EQ(1, m_Log.Count("The SubMesh with the id 'head' could not be found!", LOGTYPE_ERROR));
-    EXPECT_EQ(0, m_Log.Count("The Ctrl with the id 'idle' could not be found in 'hero'!"));
+    EXPECT_EQ(0, m_Log.Count("The Ctrl with the id 'idle' could not be found in 'hero'!", ~0));
     EXPECT_EQ((std::vector<std::string>{"script:s()"}), g_Calls);
 }
 

@@ -82,17 +82,19 @@ TEST_F(FlowActionsTest, EachKindReportsItsEvents)
         for (int i = 0; i < c.updates; ++i)
             sequence->Update(0.5f);
         EXPECT_EQ(w.trace.All(), c.events);
-        if (*c.luaCheck)
+        if (*c.luaCheck) {
             EXPECT_TRUE(w.LuaIs(c.luaCheck)) << c.luaCheck;
+        }
         std::string problems;
         for (size_t i = logStart; i < w.world.log.lines.size(); ++i) {
             if (w.world.log.lines[i].second & (LOGTYPE_ERROR | LOGTYPE_WARNING))
                 problems += w.world.log.lines[i].first + "\n";
         }
-        if (*c.logged)
+        if (*c.logged) {
             EXPECT_NE(problems.find(c.logged), std::string::npos) << problems;
-        else if (std::string(c.name) != "script error still succeeds")
+        } else if (std::string(c.name) != "script error still succeeds") {
             EXPECT_EQ(problems, "");
+        }
     }
 }
 

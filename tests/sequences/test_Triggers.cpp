@@ -50,7 +50,7 @@ cl_BaseActionTrigger* Make(const std::string& kind)
 
 class TriggersTest : public ::testing::Test {
 protected:
-    CapturingLogger log;
+    cl_CapturingLogger log;
 };
 
 // Events: s start, D done ok, d done failed, K skipped, k aborted unskipped, u update 0.5 s.

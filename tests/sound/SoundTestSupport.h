@@ -12,7 +12,8 @@
 #include <AL/alut.h>
 #include <Ogre.h>
 #include <gtest/gtest.h>
-#include "commands/CapturingLogger.h"
+#include "support/CapturingLogger.h"
+#include "support/HeadlessOgre.h"
 #include "common/GameTime.h"
 #include "common/cl_Config.h"
 #include "sound/Sound.h"
@@ -23,17 +24,6 @@
 #include <unistd.h>
 
 namespace soundtest {
-
-// One OGRE root (no render system) for the resource groups the loader reads from.
-inline Ogre::Root& OgreRoot()
-{
-    static Ogre::Root* root = [] {
-        Ogre::LogManager* logs = new Ogre::LogManager();
-        logs->createLog("test_sound_ogre.log", true, false, true);
-        return new Ogre::Root("", "", "");
-    }();
-    return *root;
-}
 
 // Little-endian PCM WAV file.
 inline void WriteWav(const std::string& path, int channels, int rate, int bits, const std::vector<int>& samples)
@@ -126,7 +116,7 @@ class cl_SoundFolder {
 public:
     explicit cl_SoundFolder(const std::string& group = "GAMEDATA") : m_Group(group)
     {
-        OgreRoot();
+        cl_HeadlessOgre::Shared();  // the resource groups the loader reads from
         char pattern[] = "/tmp/ruvo_sound_XXXXXX";
         m_Path = mkdtemp(pattern);
     }
@@ -252,7 +242,7 @@ protected:
         return done();
     }
 
-    CapturingLogger m_Log;
+    cl_CapturingLogger m_Log;
     cl_TestClock m_Clock;
     cl_SoundFolder m_Folder;
     std::string m_ConfigDir;

@@ -137,8 +137,9 @@ TEST_F(MultiFilePlaybackTest, FadeOutThenOutroFadesIn)
     for (int step = 0; step < 8; ++step) {
         playback.UpdateFading(0.25f);
         EXPECT_NEAR(playback.GetFadeFactor(), expected[step], 1e-5) << step;
-        if (step == 3)
+        if (step == 3) {
             EXPECT_EQ(playback.GetCurrentIndex(), 3) << "the outro starts at the middle";
+        }
     }
     EXPECT_EQ(playback.GetFadeTime(), 0.0f);
     // The gain follows the factor at the next update.

@@ -45,7 +45,7 @@ protected:
     }
     size_t SourceCount(en_Channel channel) { return m_Sound->GetChannel(channel)->GetSources().size(); }
 
-    CapturingLogger m_Log;
+    cl_CapturingLogger m_Log;
     cl_TestClock m_Clock;
     std::string m_ConfigDir;
     cl_Config* m_Config = nullptr;
@@ -442,8 +442,9 @@ TEST_F(SoundSystemTest, ScriptCommands)
         }
         EXPECT_TRUE(m_Sound->ExecuteCmd(&command)) << c.args;
         ASSERT_EQ(command.GetOutArgs().GetCount(), c.outs) << c.args;
-        if (c.outs)
+        if (c.outs) {
             EXPECT_EQ(command.GetOutArg(0)->GetInt(), 0);
+        }
     }
     cl_Command music("PlayMusic");
     music.GetInArg(-1)->SetString("artefaktthema");
@@ -485,7 +486,7 @@ TEST(SoundWithoutDevice, StartsSilentWithOneError)
     EXPECT_EXIT(
         {
             setenv("ALSOFT_DRIVERS", "no-such-backend", 1);
-            CapturingLogger log;
+            cl_CapturingLogger log;
             cl_TestClock clock;
             int failures = 0;
             {
@@ -506,9 +507,9 @@ TEST(SoundWithoutDevice, StartsSilentWithOneError)
             }
             failures += log.CountType(LOGTYPE_ERROR) != 1;
             failures += log.Count(LOGTYPE_ERROR, "Couldn't initialize OpenAL Device.") != 1;
-            for (const auto& m : log.Messages())
-                if (m.first == LOGTYPE_ERROR)
-                    fprintf(stderr, "%s\n", m.second.c_str());
+            for (const auto& m : log.lines)
+                if (m.second == LOGTYPE_ERROR)
+                    fprintf(stderr, "%s\n", m.first.c_str());
             std::exit(failures);
         },
         ::testing::ExitedWithCode(0), "");

@@ -17,7 +17,7 @@ protected:
         ASSERT_TRUE(m_Al.Ok()) << "no OpenAL device (ALSOFT_DRIVERS=null expected)";
     }
     cl_AlContext m_Al;
-    CapturingLogger m_Log;
+    cl_CapturingLogger m_Log;
 };
 
 std::string Name(int i)

@@ -387,9 +387,9 @@ TEST_F(SoundMixerTest, DemoSoundsPlayWithoutErrors)
     m_Mixer->PlayMusic("artefaktthema", 1.0f, true, false);  // as the application starts it
     Tick(0.5f, 3);
     auto* music = dynamic_cast<cl_StreamedPlaybackObject*>(m_Mixer->GetMusicPlayback());
-    for (const auto& m : m_Log.Messages())
-        if (m.first == LOGTYPE_ERROR)
-            ADD_FAILURE() << m.second;
+    for (const auto& m : m_Log.lines)
+        if (m.second == LOGTYPE_ERROR)
+            ADD_FAILURE() << m.first;
     ASSERT_NE(music, nullptr);
     EXPECT_TRUE(music->IsInitialised());
     cl_RecordingMixerCallback callback;
@@ -409,8 +409,8 @@ TEST_F(SoundMixerTest, DemoSoundsPlayWithoutErrors)
     }
     EXPECT_EQ(callback.m_Ends.size(), 9u);
     EXPECT_EQ(m_Log.CountType(LOGTYPE_ERROR), 0);
-    for (const auto& m : m_Log.Messages())
-        if (m.first == LOGTYPE_ERROR)
-            ADD_FAILURE() << m.second;
+    for (const auto& m : m_Log.lines)
+        if (m.second == LOGTYPE_ERROR)
+            ADD_FAILURE() << m.first;
     groups.removeResourceLocation(soundDir, "GAMEDATA");
 }

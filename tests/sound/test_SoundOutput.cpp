@@ -71,7 +71,7 @@ bool PlayToWaveFile(const std::string& soundFile, st_WaveFile& wave, std::string
     setenv("ALSOFT_CONF", (dir + "/alsoft.conf").c_str(), 1);
     setenv("ALSOFT_DRIVERS", "wave", 1);
 
-    CapturingLogger log;
+    cl_CapturingLogger log;
     cl_TestClock clock;
     {
         cl_Sound sound;

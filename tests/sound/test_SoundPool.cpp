@@ -53,7 +53,7 @@ protected:
         ASSERT_FALSE(m_Doc.Error());
         ASSERT_TRUE(m_Pool.LoadFromXml(m_Doc.RootElement()));
     }
-    CapturingLogger m_Log;
+    cl_CapturingLogger m_Log;
     cl_SoundFolder m_Folder;
     TiXmlDocument m_Doc;
     cl_SoundPool m_Pool;
@@ -122,8 +122,9 @@ TEST_F(SoundPoolTest, FactoryChoosesThePlaybackKind)
                        : dynamic_cast<cl_SingleFilePlaybackObject*>(playback)    ? SINGLE
                                                                                  : NONE;
         EXPECT_EQ(kind, c.kind) << c.id;
-        if (playback)
+        if (playback) {
             EXPECT_TRUE(m_Pool.DestroyPlaybackObject(playback)) << c.id;
+        }
     }
     EXPECT_EQ(m_Log.Count(LOGTYPE_ERROR, "Unable to open file 'nothere.ogg'. File not found."), 1);
     EXPECT_EQ(m_Log.Count(LOGTYPE_ERROR, "Sound Definition 'undefined' not found."), 1);
@@ -168,7 +169,7 @@ TEST_F(SoundPoolTest, SpeechFilesAndListing)
 
 TEST(SoundPoolLoading, WrongRootMalformedFileAndMerging)
 {
-    CapturingLogger log;
+    cl_CapturingLogger log;
     cl_SoundPool pool;
     TiXmlDocument wrong;
     wrong.Parse("<sound id=\"x\" src=\"x.wav\"/>");
@@ -195,7 +196,7 @@ TEST(SoundPoolLoading, WrongRootMalformedFileAndMerging)
 // The demo's catalogue loads and names files the build made.
 TEST(SoundPoolLoading, DemoCatalogue)
 {
-    CapturingLogger log;
+    cl_CapturingLogger log;
     TiXmlDocument doc;
     ASSERT_TRUE(doc.LoadFile(std::string(RUVO_SOURCE_DIR) + "/data/gamedata/sounds.xml"));
     cl_SoundPool pool;

@@ -17,33 +17,7 @@
 #include "statechart/StateChartTemplate.h"
 #include "statechart/cl_SCXMLImporter.h"
 #include "statechart/cl_ScriptAction.h"
-
-// Collects every log line while it lives.
-class CapturingLogger : public cl_Logger {
-public:
-    CapturingLogger()
-    {
-        for (en_LogTypeFlag bit : {LOGTYPE_ERROR, LOGTYPE_WARNING, LOGTYPE_INFO, LOGTYPE_EVENT, LOGTYPE_CHARACTER})
-            EnableLog(bit);
-    }
-    bool Log(const std::string& message, en_LogTypeFlag type) override
-    {
-        lines.push_back({message, type});
-        return true;
-    }
-    void ClearLogCache() override {}
-    void LogCacheToXml(TiXmlElement*, en_LogTypeFlag) override {}
-
-    int Count(const std::string& part, int type = LOGTYPE_ERROR) const
-    {
-        return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const auto& line) {
-            return (line.second & type) && line.first.find(part) != std::string::npos;
-        }));
-    }
-    int Errors() const { return Count("", LOGTYPE_ERROR); }
-
-    std::vector<std::pair<std::string, int>> lines;
-};
+#include "support/CapturingLogger.h"
 
 inline std::vector<std::string> SplitWords(const std::string& text, char separator = ' ')
 {

@@ -58,7 +58,7 @@ protected:
         return interpreter;
     }
 
-    CapturingLogger log;
+    cl_CapturingLogger log;
     cl_LuaScriptSystem lua;
     cl_StateChartSystem system;
     cl_SCLuaDataBinding* binding = nullptr;

@@ -114,7 +114,7 @@ TEST(SCXMLImporter, TransitionsKeepDocumentOrderAndAttributes)
 
 TEST(SCXMLImporter, TargetsAreSplitAtSpacesAndUnknownIdsDropped)
 {
-    CapturingLogger log;
+    cl_CapturingLogger log;
     auto chart = ParseChart(R"(<scxml>
         <state id="src">
             <transition event="e1" target="c a b"/>
@@ -185,7 +185,7 @@ TEST(SCXMLImporter, InitialStateAttribute)
         EXPECT_EQ(chart->GetRoot()->GetChildren().back()->GetTransitions()[0]->GetTargetStateIdString(), "two words");
     }
     {
-        CapturingLogger log;
+        cl_CapturingLogger log;
         auto chart = ParseChart(R"(<scxml initialstate="nowhere"><state id="a"/></scxml>)");
         ASSERT_TRUE(chart);
         EXPECT_EQ(chart->GetRoot()->GetFirstChildOfType(STATE_INITIAL), nullptr);
@@ -241,7 +241,7 @@ TEST(SCXMLImporter, UnreadableFilesAreRefusedWithTheFileNameLogged)
 {
     for (const char* name : {"missing.scxml", "broken.scxml", "noscxml.scxml", "empty.scxml"}) {
         SCOPED_TRACE(name);
-        CapturingLogger log;
+        cl_CapturingLogger log;
         EXPECT_EQ(cl_SCXMLImporter::FromFile(Data(name)), nullptr);
         EXPECT_EQ(log.Count(name), 1);
     }

@@ -225,7 +225,7 @@ TEST(StateChartInterpreter, ChartsReachTheExpectedConfigurations)
     };
     for (const ChartCase& c : cases) {
         SCOPED_TRACE(c.name);
-        CapturingLogger log;
+        cl_CapturingLogger log;
         Harness h(c.scxml);
         for (const std::string& instance : c.instances)
             h.Start(instance);
@@ -366,7 +366,7 @@ TEST(StateChartInterpreter, QueuedEventsKeepTheirDataAfterTheSenderIsGone)
 
 TEST(StateChartInterpreter, RemovingTheInstanceWhileItProcessesDropsItsQueue)
 {
-    CapturingLogger log;
+    cl_CapturingLogger log;
     Harness h(kSends);
     h.Start();
     h.Step("quit");
@@ -396,7 +396,7 @@ TEST(StateChartInterpreter, RunawayLoopsAreCutOffWithAnError)
     };
     for (const char* chart : charts) {
         SCOPED_TRACE(chart);
-        CapturingLogger log;
+        cl_CapturingLogger log;
         Harness h(chart);
         h.Start();
         h.Step("x");
@@ -417,7 +417,7 @@ TEST(StateChartInterpreter, BranchingTransitionsAreBoundedInTotalNotOnlyInDepth)
     const char* chart = R"(<scxml initialstate="a">
         <state id="a"><transition target="a b"/></state>
         <state id="b"><transition target="a b"/></state></scxml>)";
-    CapturingLogger log;
+    cl_CapturingLogger log;
     Harness h(chart);
     h.Start();
     EXPECT_EQ(log.Count("takes more than 10000 transitions for one event"), 1);
@@ -451,7 +451,7 @@ TEST(StateChartInterpreter, SavedEntriesNamingAStateTwiceAreRestoredOnce)
     const char* chart = R"(<scxml initialstate="x">
         <state id="S"><history id="H" type="deep"/><state id="a"><transition target="H"/></state></state>
         <state id="x"><transition event="back" target="H"/></state></scxml>)";
-    CapturingLogger log;
+    cl_CapturingLogger log;
     Harness h(chart);
     h.interpreter->AddInstance("main");
     h.interpreter->StartInstance("main", {"x", "x"}, {{"H", {"a", "a", "a"}}});
@@ -682,7 +682,7 @@ private:
 
 TEST(StateChartInterpreter, ParallelRegionsHistoryAndFinalStatesTogether)
 {
-    CapturingLogger log;
+    cl_CapturingLogger log;
     Harness h(kQuest);
     h.Start();
     const std::vector<std::pair<const char*, const char*>> steps = {

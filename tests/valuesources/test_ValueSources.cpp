@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 #include <tinyxml.h>
-#include "commands/CapturingLogger.h"
+#include "support/CapturingLogger.h"
 #include "common/Command.h"
 #include "common/ValueSource.h"
 #include "common/ValueSourceManager.h"
@@ -67,7 +67,7 @@ protected:
     static cl_Argument Dbl(double d) { cl_Argument a; a.SetDouble(d); return a; }
     static cl_Argument Bool(bool b) { cl_Argument a; a.SetBool(b); return a; }
 
-    CapturingLogger log;
+    cl_CapturingLogger log;
     cl_ValueSourceManager manager;
 };
 

@@ -13,47 +13,13 @@
 
 #include "MovieEncoder.h"
 #include "common/Logger.h"
+#include "support/CapturingLogger.h"
 #include "video/player/TheoraAudioInterface.h"
 #include "video/player/TheoraDataSource.h"
 #include "video/player/TheoraVideoClip.h"
 #include "video/player/TheoraVideoManager.h"
 
 namespace movietest {
-
-// Collects every log line; the movie layer logs only on the test's thread,
-// the lock is there so a stray worker-side line would still be seen safely.
-class RecordingLogger : public cl_Logger {
-public:
-    bool Log(const std::string& message, en_LogTypeFlag type) override
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        m_Lines.push_back({type, message});
-        return true;
-    }
-    void ClearLogCache() override {}
-    void LogCacheToXml(TiXmlElement*, en_LogTypeFlag) override {}
-
-    int Count(en_LogTypeFlag type)
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        int n = 0;
-        for (const auto& l : m_Lines)
-            n += l.first == type ? 1 : 0;
-        return n;
-    }
-    std::string All()
-    {
-        std::lock_guard<std::mutex> lock(m_Mutex);
-        std::string all;
-        for (const auto& l : m_Lines)
-            all += std::to_string(l.first) + ": " + l.second + "\n";
-        return all;
-    }
-
-private:
-    std::mutex m_Mutex;
-    std::vector<std::pair<en_LogTypeFlag, std::string>> m_Lines;
-};
 
 // What one clip's audio interface received; outlives the interface.
 struct AudioRecord {

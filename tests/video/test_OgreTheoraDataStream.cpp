@@ -1,9 +1,11 @@
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include <Ogre.h>
 
 #include "MovieTestSupport.h"
+#include "support/HeadlessOgre.h"
 #include "video/OgreTheoraDataStream.h"
 
 using namespace movietest;
@@ -58,9 +60,7 @@ protected:
         params.audioChannels = 2;
         WriteStoredZip((s_Folder / "movies.zip").string(), "zipped.ogv", Encode(params));
 
-        s_LogManager = new Ogre::LogManager();
-        s_LogManager->createLog("movie_test.log", true, false, true);
-        s_Root = new Ogre::Root("", "", "");
+        s_Ogre = std::make_unique<cl_HeadlessOgre>();
         Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
         groups.createResourceGroup("MOVIETEST");
         groups.addResourceLocation(s_Folder.string(), "FileSystem", "MOVIETEST");
@@ -70,17 +70,13 @@ protected:
     }
     static void TearDownTestSuite()
     {
-        delete s_Root;
-        s_Root = nullptr;
-        delete s_LogManager;
-        s_LogManager = nullptr;
+        s_Ogre.reset();
         std::filesystem::remove_all(s_Folder);
     }
 
-    RecordingLogger logger;
+    cl_CapturingLogger logger;
     static inline std::filesystem::path s_Folder;
-    static inline Ogre::LogManager* s_LogManager = nullptr;
-    static inline Ogre::Root* s_Root = nullptr;
+    static inline std::unique_ptr<cl_HeadlessOgre> s_Ogre;
 };
 
 TEST_F(OgreMovieStreamTest, ReadsAMovieFromItsGroupAndFindsItFromOthers)

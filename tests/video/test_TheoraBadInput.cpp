@@ -10,7 +10,7 @@ const int AUDIO_SERIAL = 0x52560002; // the generator's Vorbis stream
 
 class MovieBadInputTest : public ::testing::Test {
 protected:
-    RecordingLogger logger;
+    cl_CapturingLogger logger;
 
     static std::vector<unsigned char> GoodMovie()
     {

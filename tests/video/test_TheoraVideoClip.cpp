@@ -29,7 +29,7 @@ st_MovieParams QuadrantParams(en_MoviePixelFormat format)
 
 class MovieClipTest : public ::testing::Test {
 protected:
-    RecordingLogger logger;
+    cl_CapturingLogger logger;
     TheoraVideoManager manager{1};
 };
 
@@ -303,7 +303,7 @@ namespace {
 // The demo movie the build puts into the bundle's game data.
 TEST(DemoMovie, IntroInTheBundlePlaysWithSound)
 {
-    RecordingLogger logger;
+    cl_CapturingLogger logger;
     RecordingAudioFactory factory;
     TheoraVideoManager manager(1);
     manager.setAudioInterfaceFactory(&factory);

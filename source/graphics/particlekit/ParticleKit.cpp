@@ -1,5 +1,6 @@
 #include "graphics/particlekit/ParticleKit.h"
 
+#include <memory>
 #include <Ogre.h>
 #include <OgreParticleSystemManager.h>
 #include "common/Logger.h"
@@ -38,12 +39,13 @@ void ParticleEmitter::declareProperty(const std::string& name, const std::string
     const Ogre::ParameterList& params = dict->getParameters();
     if (std::any_of(params.begin(), params.end(), [&](const Ogre::ParameterDef& p) { return p.name == name; }))
         return;
-    // One command per property name lives as long as the program; dictionaries are shared.
-    static std::map<std::string, PropertyCommand*> commands;
-    PropertyCommand*& command = commands[name];
+    // Dictionaries are shared by every emitter of a type, so one command per property name
+    // serves them all until the program ends.
+    static std::map<std::string, std::unique_ptr<PropertyCommand>> commands;
+    std::unique_ptr<PropertyCommand>& command = commands[name];
     if (!command)
-        command = new PropertyCommand(name);
-    dict->addParameter(Ogre::ParameterDef(name, description, Ogre::PT_STRING), command);
+        command = std::make_unique<PropertyCommand>(name);
+    dict->addParameter(Ogre::ParameterDef(name, description, Ogre::PT_STRING), command.get());
 }
 
 std::string ParticleEmitter::getString(const std::string& name, const std::string& fallback) const

@@ -1,0 +1,19 @@
+#pragma once
+#include <string>
+#include <OgreVector.h>
+
+// One camera view: where to look, how far to zoom (1 = whole picture), roll in degrees and
+// the backdrop to show ("current" = the active one).
+struct st_Shot {
+    Ogre::Vector3 lookAt = Ogre::Vector3::ZERO;
+    float zoom = 1.0f;
+    float rotation = 0.0f;
+    std::string backdrop = "current";
+};
+
+// Makes a view that changes over time (tracking, mixing, panning, shaking, splines).
+class cl_ShotGenerator {
+public:
+    virtual ~cl_ShotGenerator() = default;
+    virtual st_Shot GetShot() = 0;
+};
