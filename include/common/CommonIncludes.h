@@ -35,6 +35,10 @@ std::string string_xml_decode(const std::string& text);
 // 32-bit hash: h = h * 31 + byte, bytes taken as signed values.
 int StringHash(const std::string& text);
 
+// Reads a finite float from text (null, empty or trailing-garbage-only text, NaN and
+// infinities are refused); value is left alone on failure.
+bool ParseFiniteFloat(const char* text, float& value);
+
 // ---- XML and files ----
 
 // Parses the resource of that name (group "GAMEDATA", other groups searched too) into document.

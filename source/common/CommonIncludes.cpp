@@ -1,6 +1,7 @@
 #include "common/CommonIncludes.h"
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstdarg>
 #include <cstdio>
 #include <filesystem>
@@ -207,4 +208,16 @@ void MakeOrtho2D(float left, float right, float bottom, float top, float nearPla
     matrix[0][3] = -(right + left) / (right - left);
     matrix[1][3] = -(top + bottom) / (top - bottom);
     matrix[2][3] = -(farPlane + nearPlane) / (farPlane - nearPlane);
+}
+
+bool ParseFiniteFloat(const char* text, float& value)
+{
+    if (!text)
+        return false;
+    char* end = nullptr;
+    const float parsed = std::strtof(text, &end);
+    if (end == text || !std::isfinite(parsed))
+        return false;
+    value = parsed;
+    return true;
 }

@@ -1,4 +1,5 @@
 #include "graphics/PatchAnimationReader.h"
+#include "common/CommonIncludes.h"
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -19,18 +20,6 @@ bool ParseInt(const char* text, int& value)
     if (end == text || parsed < INT32_MIN || parsed > INT32_MAX)
         return false;
     value = int(parsed);
-    return true;
-}
-
-bool ParseFloat(const char* text, float& value)
-{
-    if (!text)
-        return false;
-    char* end = nullptr;
-    const float parsed = std::strtof(text, &end);
-    if (end == text || !std::isfinite(parsed))
-        return false;
-    value = parsed;
     return true;
 }
 
@@ -92,7 +81,7 @@ void ReadPatchAnimationTiming(const TiXmlElement* element, int frameCount, float
     const float natural = float(n) * frameDuration;
     animation.duration = natural;
     float duration = 0.0f;
-    if (ParseFloat(element->Attribute("duration"), duration)) {
+    if (ParseFiniteFloat(element->Attribute("duration"), duration)) {
         if (duration > 0.0f && std::isfinite(natural / duration))
             animation.duration = duration;
         else

@@ -1,4 +1,5 @@
 #include "graphics/cl_PatchItemLoader.h"
+#include "common/CommonIncludes.h"
 #include <cmath>
 #include <cstdlib>
 #include <tinyxml.h>
@@ -17,18 +18,6 @@ cl_AnimatedPatch* CurrentScenePatch(const std::string& id)
     cl_SceneManager* manager = cl_SceneManager::GetSingleton();
     cl_Scene* scene = manager ? manager->GetCurrentScene() : nullptr;
     return scene ? dynamic_cast<cl_AnimatedPatch*>(scene->GetPatchByName(id)) : nullptr;
-}
-
-bool ParseFloat(const char* text, float& value)
-{
-    if (!text)
-        return false;
-    char* end = nullptr;
-    const float parsed = std::strtof(text, &end);
-    if (end == text || !std::isfinite(parsed))
-        return false;
-    value = parsed;
-    return true;
 }
 
 void LoadAnimation(cl_PatchItem* item, TiXmlElement* element)
@@ -50,7 +39,7 @@ void LoadAnimation(cl_PatchItem* item, TiXmlElement* element)
         if (!text)
             continue;
         float time = 0.0f;
-        ParseFloat(event->Attribute("time"), time);
+        ParseFiniteFloat(event->Attribute("time"), time);
         animation.events.insert({text, time});
     }
     item->SetAnimation(name, animation);

@@ -93,6 +93,36 @@ private:
     Ogre::SkeletonPtr m_Original;
 };
 
+// Sub-meshes and slave objects are both found by their own name or their entity's name,
+// and listed by value or by name.
+template <class Record>
+Record FindByNameOrEntity(const std::map<std::string, Record>& records, const std::string& name)
+{
+    const auto it = records.find(name);
+    if (it != records.end())
+        return it->second;
+    for (const auto& r : records)
+        if (r.second.entity && r.second.entity->getName() == name)
+            return r.second;
+    return Record();
+}
+
+template <class Record>
+void ListValues(const std::map<std::string, Record>& records, std::list<Record>& list)
+{
+    list.clear();
+    for (const auto& r : records)
+        list.push_back(r.second);
+}
+
+template <class Record>
+void ListNames(const std::map<std::string, Record>& records, std::list<std::string>& list)
+{
+    list.clear();
+    for (const auto& r : records)
+        list.push_back(r.first);
+}
+
 }  // namespace
 
 cl_Puppet::cl_Puppet(Ogre::SceneManager* sceneManager) : m_SceneManager(sceneManager)
@@ -466,27 +496,17 @@ Ogre::Entity* cl_Puppet::GetFirstSubMeshEntity() const
 
 st_SubMesh cl_Puppet::GetSubMesh(const std::string& name) const
 {
-    const auto it = m_SubMeshes.find(name);
-    if (it != m_SubMeshes.end())
-        return it->second;
-    for (const auto& s : m_SubMeshes)
-        if (s.second.entity && s.second.entity->getName() == name)
-            return s.second;
-    return st_SubMesh();
+    return FindByNameOrEntity(m_SubMeshes, name);
 }
 
 void cl_Puppet::GetSubMeshList(std::list<st_SubMesh>& list) const
 {
-    list.clear();
-    for (const auto& s : m_SubMeshes)
-        list.push_back(s.second);
+    ListValues(m_SubMeshes, list);
 }
 
 void cl_Puppet::GetSubMeshNameList(std::list<std::string>& list) const
 {
-    list.clear();
-    for (const auto& s : m_SubMeshes)
-        list.push_back(s.first);
+    ListNames(m_SubMeshes, list);
 }
 
 bool cl_Puppet::SetSubMeshAssetRef(const std::string& name, const std::string& assetRef)
@@ -602,26 +622,17 @@ const st_SlaveObject* cl_Puppet::FindSlaveObject(const std::string& id) const
 
 st_SlaveObject cl_Puppet::GetSlaveObject(const std::string& name) const
 {
-    if (const st_SlaveObject* s = FindSlaveObject(name))
-        return *s;
-    for (const auto& s : m_SlaveObjects)
-        if (s.second.entity && s.second.entity->getName() == name)
-            return s.second;
-    return st_SlaveObject();
+    return FindByNameOrEntity(m_SlaveObjects, name);
 }
 
 void cl_Puppet::GetSlaveObjectList(std::list<st_SlaveObject>& list) const
 {
-    list.clear();
-    for (const auto& s : m_SlaveObjects)
-        list.push_back(s.second);
+    ListValues(m_SlaveObjects, list);
 }
 
 void cl_Puppet::GetSlaveObjectNameList(std::list<std::string>& list) const
 {
-    list.clear();
-    for (const auto& s : m_SlaveObjects)
-        list.push_back(s.first);
+    ListNames(m_SlaveObjects, list);
 }
 
 bool cl_Puppet::SetSlaveObjectVisible(const std::string& id, bool visible)
