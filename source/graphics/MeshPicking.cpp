@@ -34,12 +34,6 @@ struct st_VertexSource {
     bool copied = false;
 };
 
-inline Ogre::Vector3 ToWorld(const Ogre::Vector3& p, const Ogre::Vector3& position,
-                             const Ogre::Quaternion& orientation, const Ogre::Vector3& scale)
-{
-    return orientation * (p * scale) + position;
-}
-
 // Reads the first element of the given semantic of every vertex as floats.
 void ReadVertexElement(const Ogre::VertexData* data, Ogre::VertexElementSemantic semantic, size_t components,
                        std::vector<float>& out)

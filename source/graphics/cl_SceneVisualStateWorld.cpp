@@ -2,6 +2,8 @@
 #include <OgreLight.h>
 #include <OgreSceneManager.h>
 #include "graphics/cl_AnimatedPatch.h"
+#include "graphics/cl_BaseEffect.h"
+#include "graphics/cl_EffectManager.h"
 #include "graphics/cl_Scene.h"
 #include "graphics/cl_SceneManager.h"
 #include "graphics/visualstates/VisualStateRecords.h"
@@ -47,9 +49,14 @@ bool cl_SceneVisualStateWorld::ApplyPatchState(const st_PatchState& state)
     return true;
 }
 
-bool cl_SceneVisualStateWorld::SetEffectActive(const std::string&, bool)
+bool cl_SceneVisualStateWorld::SetEffectActive(const std::string& name, bool enabled)
 {
-    return false;
+    cl_EffectManager* effects = cl_EffectManager::GetSingleton();
+    cl_BaseEffect* effect = effects ? effects->GetEffect(name) : nullptr;
+    if (!effect)
+        return false;
+    effect->SetActive(enabled);
+    return true;
 }
 
 bool cl_SceneVisualStateWorld::SetTriggerEnabled(const std::string&, bool)

@@ -10,6 +10,7 @@
 #include "common/ValueSourceManager.h"
 #include "graphics/cl_BaseEffect.h"
 #include "graphics/cl_EffectManager.h"
+#include "graphics/cl_SceneVisualStateWorld.h"
 
 namespace {
 
@@ -225,6 +226,18 @@ TEST_F(EffectManagerTest, DuplicateIdReplacesAndReleasesTheEarlierEffect)
     Load("<effect id='p' type='compositor' enabled='true'/>");
     EXPECT_EQ(journal, (std::vector<std::string>{"unload p", "delete p", "on p"}));
     EXPECT_EQ(manager.GetEffect("p")->GetType(), "compositor");
+}
+
+// A visual state switches the effect manager's effects by id; an unknown id is reported back.
+TEST_F(EffectManagerTest, VisualStatesSwitchEffectsById)
+{
+    Load("<effect id='glow' type='compositor' enabled='true'/>");
+    journal.clear();
+    cl_SceneVisualStateWorld world;
+    EXPECT_TRUE(world.SetEffectActive("glow", false));
+    EXPECT_TRUE(world.SetEffectActive("glow", true));
+    EXPECT_FALSE(world.SetEffectActive("nowhere", true));
+    EXPECT_EQ(journal, (std::vector<std::string>{"off glow", "on glow"}));
 }
 
 TEST(EffectManagerLifetime, EffectsLeftAtDestructionAreUnloadedAndDeleted)
