@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 #include <tinyxml.h>
-#include "PixelProbe.h"
+#include "support/PixelProbe.h"
 #include "support/CapturingLogger.h"
-#include "graphics/GLTestWorld.h"
+#include "support/GLTestWorld.h"
 #include "graphics/cl_AnimatedPatch.h"
 #include "graphics/cl_Backdrop.h"
 

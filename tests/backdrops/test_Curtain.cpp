@@ -6,9 +6,9 @@
 #include <Overlay/OgreOverlay.h>
 #include <Overlay/OgreOverlayContainer.h>
 #include <Overlay/OgreOverlayManager.h>
-#include "PixelProbe.h"
+#include "support/PixelProbe.h"
 #include "support/CapturingLogger.h"
-#include "graphics/GLTestWorld.h"
+#include "support/GLTestWorld.h"
 #include "graphics/cl_Curtain.h"
 
 namespace {

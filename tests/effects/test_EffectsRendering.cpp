@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 #include <OgreParticleSystemManager.h>
+#include "support/ImageCompare.h"
 #include "EffectsTestSupport.h"
-#include "backdrops/PixelProbe.h"
+#include "support/PixelProbe.h"
 #include "support/CapturingLogger.h"
 #include "common/Command.h"
-#include "graphics/GLTestWorld.h"
+#include "support/GLTestWorld.h"
 #include "graphics/cl_BaseEffect.h"
 #include "graphics/cl_EffectManager.h"
 #include "graphics/cl_EntityEmitterFactory.h"
@@ -29,19 +30,6 @@ public:
     Ogre::Real getRandomUnit() override { return std::uniform_real_distribution<float>(0.0f, 1.0f)(engine); }
     std::mt19937 engine{42};
 };
-
-double MeanDifference(const Ogre::Image& a, const Ogre::Image& b)
-{
-    double sum = 0.0;
-    const uint32_t w = a.getWidth(), h = a.getHeight();
-    for (uint32_t y = 0; y < h; ++y)
-        for (uint32_t x = 0; x < w; ++x) {
-            const Ogre::ColourValue ca = a.getColourAt(x, y, 0), cb = b.getColourAt(x, y, 0);
-            for (int k = 0; k < 3; ++k)
-                sum += std::fabs(ca[k] - cb[k]) * 255.0;
-        }
-    return sum / (double(w) * h * 3);
-}
 
 TEST(EffectsRendering, CandleAndSepiaCompositorMatchTheirReferencePicture)
 {
@@ -126,7 +114,7 @@ TEST(EffectsRendering, CandleAndSepiaCompositorMatchTheirReferencePicture)
                 reference.load(stream, "png");
                 ASSERT_EQ(reference.getWidth(), w);
                 ASSERT_EQ(reference.getHeight(), h);
-                EXPECT_LT(MeanDifference(shot, reference), 3.0);
+                EXPECT_LT(MeanImageDifference(shot, reference), 3.0);
             }
             manager.RemoveByXml(effects.get(), scene);
             EXPECT_FALSE(scene->hasParticleSystem("candle"));

@@ -5,7 +5,7 @@
 #include <Overlay/OgreOverlay.h>
 #include <Overlay/OgreOverlayElement.h>
 #include <Overlay/OgreOverlayManager.h>
-#include "GLTestWorld.h"
+#include "support/GLTestWorld.h"
 #include "common/GameTime.h"
 #include "common/Logger.h"
 #include "support/CapturingLogger.h"

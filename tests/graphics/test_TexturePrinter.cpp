@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 #include <Overlay/OgreFontManager.h>
-#include "GLTestWorld.h"
+#include "support/GLTestWorld.h"
 #include "graphics/cl_TexturePrinter.h"
 
 namespace {

@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 #include <tinyxml.h>
+#include "support/ImageCompare.h"
 #include "SceneTestSupport.h"
-#include "backdrops/PixelProbe.h"
-#include "graphics/GLTestWorld.h"
+#include "support/PixelProbe.h"
+#include "support/GLTestWorld.h"
 #include "graphics/cl_Backdrop.h"
 #include "graphics/cl_Camera.h"
 #include "graphics/cl_SceneManager.h"
@@ -20,19 +21,6 @@
 namespace {
 
 const char* const kReference = RUVO_TEST_DATA_DIR "/scene/hall.png";
-
-double MeanDifference(const Ogre::Image& a, const Ogre::Image& b)
-{
-    double sum = 0.0;
-    const uint32_t w = a.getWidth(), h = a.getHeight();
-    for (uint32_t y = 0; y < h; ++y)
-        for (uint32_t x = 0; x < w; ++x) {
-            const Ogre::ColourValue ca = a.getColourAt(x, y, 0), cb = b.getColourAt(x, y, 0);
-            for (int k = 0; k < 3; ++k)
-                sum += std::fabs(ca[k] - cb[k]) * 255.0;
-        }
-    return sum / (double(w) * h * 3);
-}
 
 TEST(SceneRendering, TheSceneThroughTheCameraAndAShotMatchesItsReferencePicture)
 {
@@ -103,7 +91,7 @@ TEST(SceneRendering, TheSceneThroughTheCameraAndAShotMatchesItsReferencePicture)
             reference.load(stream, "png");
             ASSERT_EQ(reference.getWidth(), w);
             ASSERT_EQ(reference.getHeight(), h);
-            EXPECT_LT(MeanDifference(shot, reference), 2.0);
+            EXPECT_LT(MeanImageDifference(shot, reference), 2.0);
         }
 
         // The box is drawn white; the hidden click object is not drawn but is picked.
@@ -122,7 +110,7 @@ TEST(SceneRendering, TheSceneThroughTheCameraAndAShotMatchesItsReferencePicture)
         pixels = ReadWindow(world.window);
         Ogre::Image moved;
         moved.loadDynamicImage(pixels.data(), w, h, 1, Ogre::PF_BYTE_RGB);
-        EXPECT_GT(MeanDifference(moved, shot), 5.0);
+        EXPECT_GT(MeanImageDifference(moved, shot), 5.0);
 
         manager.SetCurrentScene(nullptr);
         scene.DeInit();
