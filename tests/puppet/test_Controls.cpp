@@ -151,9 +151,11 @@ TEST_F(ControlsTest, ArbitrationOverSeveralFrames)
     EXPECT_EQ(2, m_Log.Count("ON: 'move' of 'hero'", 132));
     EXPECT_EQ(2, m_Log.Count("OFF: 'move' of 'hero'", 132));
     // Activation lines are information of their own switchable group, nothing else.
-    for (const auto& line : m_Log.lines)
-        if (line.first.compare(0, 3, "ON:") == 0 || line.first.compare(0, 4, "OFF:") == 0)
+    for (const auto& line : m_Log.lines) {
+        if (line.first.compare(0, 3, "ON:") == 0 || line.first.compare(0, 4, "OFF:") == 0) {
             EXPECT_EQ(132, line.second) << line.first;
+        }
+    }
 }
 
 TEST_F(ControlsTest, ChangesAreRecordedOnceAndRestored)
