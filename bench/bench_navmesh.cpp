@@ -102,10 +102,10 @@ void BM_NavmeshBuildChild(benchmark::State& state, int cells, const std::string&
 }
 
 [[maybe_unused]] const bool kBuildChildRegistered = [] {
-    const char* spec = std::getenv(kBuildChildEnv);
+    const char* request = std::getenv(kBuildChildEnv);
     int cells = 0;
     char file[512] = {};
-    if (!spec || std::sscanf(spec, "%d %511s", &cells, file) != 2)
+    if (!request || std::sscanf(request, "%d %511s", &cells, file) != 2)
         return false;
     std::string resultFile(file);
     benchmark::RegisterBenchmark("NavmeshBuildChild", [cells, resultFile](benchmark::State& state) {
