@@ -145,6 +145,8 @@ public:
     const std::vector<Ogre::Entity*>& GetAllEntities() const { return m_AllEntities; }
 
 private:
+    // Logs which of the two is missing.
+    bool HasNodeAndSkeleton() const;
     // A private mesh copy, made once per original; its skeleton is the puppet's copy too.
     Ogre::MeshPtr MakePuppetMesh(const std::string& meshName);
     Ogre::SkeletonPtr MakePuppetSkeleton(const Ogre::SkeletonPtr& original);

@@ -682,6 +682,19 @@ void cl_Puppet::DetachAllSlaveObjects()
 
 // ---- Tag points and origins ----
 
+bool cl_Puppet::HasNodeAndSkeleton() const
+{
+    if (!m_SceneNode) {
+        LOG_ERROR("Puppet %s doesn't have SceneNode!", m_Name.c_str());
+        return false;
+    }
+    if (!m_Skeleton) {
+        LOG_ERROR("Puppet %s doesn't have Skeleton!", m_Name.c_str());
+        return false;
+    }
+    return true;
+}
+
 void cl_Puppet::ApplyTagPointToSceneNode(const std::string& bone, const std::string& slaveId, Ogre::SceneNode* node)
 {
     const st_SlaveObject* s = FindSlaveObject(slaveId);
@@ -698,14 +711,8 @@ void cl_Puppet::ApplyTagPointToSceneNode(const std::string& bone, const std::str
 
 void cl_Puppet::ApplyTagPointToSceneNode(const std::string& bone, Ogre::SceneNode* node)
 {
-    if (!m_SceneNode) {
-        LOG_ERROR("Puppet %s doesn't have SceneNode!", m_Name.c_str());
+    if (!HasNodeAndSkeleton())
         return;
-    }
-    if (!m_Skeleton) {
-        LOG_ERROR("Puppet %s doesn't have Skeleton!", m_Name.c_str());
-        return;
-    }
     if (!node)
         return;
     if (!m_Skeleton->hasBone(bone)) {
@@ -719,14 +726,8 @@ void cl_Puppet::ApplyTagPointToSceneNode(const std::string& bone, Ogre::SceneNod
 
 void cl_Puppet::ApplyAnimOriginToSceneNode(const std::string& animPath, Ogre::SceneNode* node)
 {
-    if (!m_SceneNode) {
-        LOG_ERROR("Puppet %s doesn't have SceneNode!", m_Name.c_str());
+    if (!HasNodeAndSkeleton())
         return;
-    }
-    if (!m_Skeleton) {
-        LOG_ERROR("Puppet %s doesn't have Skeleton!", m_Name.c_str());
-        return;
-    }
     cl_PuppetAnimWeight* weight = ResolveAnimPath(animPath);
     cl_PuppetMainAnimation* main = weight ? weight->GetMainAnimation() : nullptr;
     Ogre::NodeAnimationTrack* track = main ? main->GetRootTrack() : nullptr;
