@@ -80,19 +80,7 @@ TEST(SceneRendering, TheSceneThroughTheCameraAndAShotMatchesItsReferencePicture)
         const unsigned w = world.window->getWidth(), h = world.window->getHeight();
         Ogre::Image shot;
         shot.loadDynamicImage(pixels.data(), w, h, 1, Ogre::PF_BYTE_RGB);
-        if (std::getenv("RUVO_WRITE_REFERENCE")) {
-            shot.save(kReference);
-        } else {
-            std::ifstream file(kReference, std::ios::binary);
-            ASSERT_TRUE(file.good()) << kReference;
-            std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-            Ogre::DataStreamPtr stream(new Ogre::MemoryDataStream(&bytes[0], bytes.size(), false));
-            Ogre::Image reference;
-            reference.load(stream, "png");
-            ASSERT_EQ(reference.getWidth(), w);
-            ASSERT_EQ(reference.getHeight(), h);
-            EXPECT_LT(MeanImageDifference(shot, reference), 2.0);
-        }
+        EXPECT_TRUE(MatchesReferencePicture(shot, kReference, 2.0));
 
         // The box is drawn white; the hidden click object is not drawn but is picked.
         Ogre::Vector2 at;
