@@ -173,20 +173,24 @@ void cl_AutoAnimationControl::BuildDistanceMap(const AnimationList& starts, Dist
 {
     // A shortest-path search: every entry is settled once, in order of its time, so cycles
     // and steps of no length end the search like any other graph. Costs never go below 0.
-    std::unordered_map<const st_Animation*, float> stepCosts;  // -1: names no animation
-    auto stepCost = [&](const st_Animation* entry) {
-        const auto known = stepCosts.find(entry);
-        if (known != stepCosts.end())
-            return known->second;
-        float cost = -1.0f;
-        if (cl_PuppetAnimation* animation = GetAnimation(entry->path)) {
-            const float length = animation->GetDuration();
-            cost = entry->abortable ? ABORTABLE_COST : (length > 0.0f ? length : 0.0f);
-        } else if (!entry->optional) {
-            LOG_ERROR("AnimationPath '%s' could not not be resolved to an animation!", entry->path.c_str());
+    distances.clear();
+
+    // The time one step onto an entry costs; false for an entry that names no animation.
+    std::unordered_map<const st_Animation*, std::pair<bool, float>> stepCosts;
+    auto stepCost = [&](const st_Animation* entry, float& cost) {
+        auto known = stepCosts.find(entry);
+        if (known == stepCosts.end()) {
+            std::pair<bool, float> step(false, 0.0f);
+            if (cl_PuppetAnimation* animation = GetAnimation(entry->path)) {
+                const float length = animation->GetDuration();
+                step = {true, entry->abortable ? ABORTABLE_COST : (length > 0.0f ? length : 0.0f)};
+            } else if (!entry->optional) {
+                LOG_ERROR("AnimationPath '%s' could not not be resolved to an animation!", entry->path.c_str());
+            }
+            known = stepCosts.emplace(entry, step).first;
         }
-        stepCosts.emplace(entry, cost);
-        return cost;
+        cost = known->second.second;
+        return known->second.first;
     };
     struct st_Open {
         float seconds;
@@ -206,11 +210,10 @@ void cl_AutoAnimationControl::BuildDistanceMap(const AnimationList& starts, Dist
         distances[entry] = {seconds, predecessor};
         open.push({seconds, order++, entry});
     };
-    for (const st_Animation* start : starts) {
-        const float cost = stepCost(start);
-        if (cost >= 0.0f)
+    float cost = 0.0f;
+    for (const st_Animation* start : starts)
+        if (stepCost(start, cost))
             reach(start, cost, nullptr);
-    }
     while (!open.empty()) {
         const st_Open next = open.top();
         open.pop();
@@ -219,11 +222,9 @@ void cl_AutoAnimationControl::BuildDistanceMap(const AnimationList& starts, Dist
         const auto group = m_Groups.find(next.entry->nextGroup);
         if (group == m_Groups.end())
             continue;
-        for (const st_Animation& successor : group->second.animations) {
-            const float cost = stepCost(&successor);
-            if (cost >= 0.0f)
+        for (const st_Animation& successor : group->second.animations)
+            if (stepCost(&successor, cost))
                 reach(&successor, next.seconds + cost, next.entry);
-        }
     }
 }
 
