@@ -453,7 +453,12 @@ TEST_F(BlendTreeTest, StateDump)
     TiXmlElement* straight = dump.FirstChildElement("animtree")->FirstChildElement("weight");
     ASSERT_NE(nullptr, straight);
     EXPECT_STREQ("skeletal", straight->Attribute("name"));
-    straight = straight->FirstChildElement("weight")->FirstChildElement("weight");
+    // Other open branches (the automatic actions' one) may come first by name.
+    TiXmlElement* walk = straight->FirstChildElement("weight");
+    while (walk && std::string(walk->Attribute("name")) != "walk")
+        walk = walk->NextSiblingElement("weight");
+    ASSERT_NE(nullptr, walk);
+    straight = walk->FirstChildElement("weight");
     ASSERT_NE(nullptr, straight);
     EXPECT_STREQ("straight", straight->Attribute("name"));
     TiXmlElement* main = straight->FirstChildElement("mainanim");
