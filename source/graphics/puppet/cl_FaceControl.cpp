@@ -239,7 +239,7 @@ void cl_FaceControl::ActivateEmotion(const st_EmoTemplate* emotion, float fadeIn
     if (m_Emotion && IsActive())
         ApplyEmotion(m_EmotionFadeIn);
     else if (!IsActive())
-        // Urgent enough to push aside the body animations; applied when granted.
+        // The template goes on when the puppet is granted.
         TryToActivate(EMOTION_PRIORITY, CHANNELS);
 }
 
