@@ -385,7 +385,7 @@ void cl_FocusTargetControl::UpdateHeadOrientation(float seconds)
     m_HeadSpeed = 45.0f + 155.0f * share;
     const float step = m_HeadSpeed * seconds;
     if (turn > step)
-        wanted = Ogre::Quaternion::Slerp(step / turn, previous, wanted, true);
+        wanted = step > 0.0f ? Ogre::Quaternion::Slerp(step / turn, previous, wanted, true) : previous;
 
     neck->setOrientation(wanted);
     m_HeadAngle = Ogre::Degree(AngleDegrees(wanted));
