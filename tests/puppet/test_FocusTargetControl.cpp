@@ -9,6 +9,7 @@
 #include <set>
 #include <sstream>
 #include "graphics/puppet/cl_FocusTargetControl.h"
+#include "graphics/puppet/cl_PuppetAnimWeight.h"
 #include "puppet/PuppetTestSupport.h"
 
 namespace {
@@ -556,6 +557,24 @@ TEST_F(FocusTest, AnotherHeroOnTheSameSkeletonIsUntouched)
     ASSERT_TRUE(files);
     EXPECT_TRUE(files->getAnimation("scratch_head")->hasNodeTrack(neck));
     EXPECT_LT(DegreesBetween(Ogre::Vector3::UNIT_Z, HeadForward(other.puppet)), 0.01f);
+}
+
+// A bone whose track moves the whole puppet keeps that track, so the puppet still walks.
+TEST_F(FocusTest, TheRootMotionTrackStays)
+{
+    st_Looker hero =
+        MakeLooker("walker", R"(<focusctrl><headbone boneref="head"/><lefteyebone boneref="motion"/></focusctrl>)");
+    for (const char* path : {"skeletal", "skeletal/walk", "skeletal/walk/straight"})
+        hero.puppet->ResolveAnimPath(path)->SetWeight(1.0f, 0.0f);
+    Run(hero.puppet, 0.5f);
+    const float walked = hero.puppet->GetSceneNode()->getPosition().z;
+    EXPECT_GT(walked, 20.0f);
+    hero.focus->SetFocusTarget(Ogre::Vector3(0, 160, 5000), Ogre::Degree(0));
+    Run(hero.puppet, 0.5f);
+    ASSERT_TRUE(hero.focus->IsActive());
+    const unsigned short motion = Bone(hero.puppet, "motion")->getHandle();
+    EXPECT_TRUE(hero.puppet->GetSkeleton()->getAnimation("walk")->hasNodeTrack(motion));
+    EXPECT_GT(hero.puppet->GetSceneNode()->getPosition().z, walked + 20.0f);
 }
 
 TEST(FocusGearing, TheCorrectedForwardAxisPointsAtTheTarget)
