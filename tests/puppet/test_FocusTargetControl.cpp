@@ -197,6 +197,21 @@ TEST_F(FocusTest, TargetsAroundTheHeroAgainstWhereTheHeadEndsUp)
     }
 }
 
+// Where the head stops short, the eyes make up the rest, as far as their own limit allows.
+TEST_F(FocusTest, TheEyesStopAtTheirLimit)
+{
+    st_Looker hero = MakeLooker("short-sighted", R"(<focusctrl>
+        <headbone boneref="head"><constraint left="50" right="50" up="25" down="35"/></headbone>
+        <lefteyebone boneref="eye_l"><constraint maxangle="5"/></lefteyebone>
+        <righteyebone boneref="eye_r"><constraint maxangle="30"/></righteyebone></focusctrl>)");
+    const Ogre::Vector3 target = WorldPosition(hero.puppet, "head") + 5000.0f * Direction(-82, 0);
+    hero.focus->SetFocusTarget(target, Ogre::Degree(0));
+    Run(hero.puppet, 3.0f);
+    EXPECT_LT(DegreesBetween(Direction(-70, 0), HeadForward(hero.puppet)), 0.05f);
+    EXPECT_LT(DegreesBetween(Direction(-75, 0), EyeForward(hero.puppet, "eye_l")), 0.2f);  // 5 more, nearly level
+    EXPECT_LT(DegreesBetween(target - WorldPosition(hero.puppet, "eye_r"), EyeForward(hero.puppet, "eye_r")), 0.1f);
+}
+
 TEST_F(FocusTest, ATurnedAndScaledHeroLooksAtThePoint)
 {
     st_Looker hero = MakeLooker();
