@@ -1,8 +1,11 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
+#include <OgreMatrix3.h>
 #include <OgreMatrix4.h>
 #include "common/cl_Triangle.h"
+#include "graphics/MeshPicking.h"
 #include "graphics/particlekit/ParticleKit.h"
 
 namespace Ogre {
@@ -47,7 +50,7 @@ public:
     size_t getRandomTriangleIndex() const;
     PositionAndNormal getRandomPositionAndNormal() const;
 
-    size_t getTriangleCount() const { return m_Order.size(); }
+    size_t getTriangleCount() const { return m_TriangleCount; }
     // The triangle at that place of the distribution's order, with its normals worked out. For the
     // sorted distributions only the places the choice can hit (0, n/4, n/2, 3n/4, n - 1) are in order.
     Triangle getTriangle(size_t index) const;
@@ -66,16 +69,32 @@ private:
         bool operator==(const st_PoseKey& other) const;
     };
     st_PoseKey PoseOf(Ogre::Entity* entity) const;
+    // Reads the entity's current pose into m_Mesh, its indices only when its geometry changed.
+    bool ReadPose(Ogre::Entity* entity);
+    // Puts the given places (ascending) of m_Ranked within [from, to) in sorted order.
+    void SelectPlaces(size_t from, size_t to, const size_t* placesBegin, const size_t* placesEnd);
 
     bool m_Rebuild = true;
     std::string m_EntityName;
     Ogre::Vector3 m_Scale = Ogre::Vector3::UNIT_SCALE;
-    // The object's triangles in world space, three corners each in mesh order, and the order
-    // the distribution reads them in (largest or smallest first for the sorted ones). Triangles
-    // are completed only when a particle is placed on one: a moving skinned mesh is read anew
-    // in every frame that emits.
-    std::vector<Ogre::Vector3> m_Corners;
-    std::vector<Ogre::uint32> m_Order;
+    // The object's triangles as its mesh holds them: positions in mesh space (the current pose of a
+    // skinned mesh) and three indices a triangle. A triangle is completed and placed in the world
+    // only when a particle starts on it; between poses only the positions are read again.
+    st_MeshTriangles m_Mesh;
+    size_t m_TriangleCount = 0;
+    // What the indices were read from; while it stays the same they are kept.
+    const Ogre::Mesh* m_IndicesMesh = nullptr;
+    size_t m_IndicesMeshState = 0;
+    std::vector<std::uintptr_t> m_IndicesLayout;
+    std::vector<std::uintptr_t> m_LayoutNow;
+    // Mesh space to world space: the node's world rotation and position and its own scale.
+    Ogre::Matrix3 m_Rotation = Ogre::Matrix3::IDENTITY;
+    Ogre::Vector3 m_Position = Ogre::Vector3::ZERO;
+    Ogre::Vector3 m_NodeScale = Ogre::Vector3::UNIT_SCALE;
+    // The sorted distributions' order: an area key in the high half, the triangle in the low
+    // half. Only the places the choice can hit are in order, the rest in no particular order;
+    // empty for the other distributions, which read the mesh order.
+    std::vector<std::uint64_t> m_Ranked;
     bool m_DirectionSet = false;
     EntitySurfaceDistribution m_Distribution = ESD_HOMOGENEOUS;
     bool m_AutoDirection = false;
