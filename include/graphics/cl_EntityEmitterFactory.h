@@ -4,6 +4,7 @@
 #include <vector>
 #include <OgreMatrix3.h>
 #include <OgreMatrix4.h>
+#include "common/cl_RankSelector.h"
 #include "common/cl_Triangle.h"
 #include "graphics/MeshPicking.h"
 #include "graphics/particlekit/ParticleKit.h"
@@ -52,7 +53,8 @@ public:
 
     size_t getTriangleCount() const { return m_TriangleCount; }
     // The triangle at that place of the distribution's order, with its normals worked out. For the
-    // sorted distributions only the places the choice can hit (0, n/4, n/2, 3n/4, n - 1) are in order.
+    // sorted distributions only the places the choice can hit (0, n/4, n/2, 3n/4, n - 1) are in
+    // order; other places give the triangle of that number in the mesh.
     Triangle getTriangle(size_t index) const;
     // How often the triangle list was built (for tests of the rebuild policy).
     unsigned getRebuildCount() const { return m_RebuildCount; }
@@ -71,8 +73,6 @@ private:
     st_PoseKey PoseOf(Ogre::Entity* entity) const;
     // Reads the entity's current pose into m_Mesh, its indices only when its geometry changed.
     bool ReadPose(Ogre::Entity* entity);
-    // Puts the given places (ascending) of m_Ranked within [from, to) in sorted order.
-    void SelectPlaces(size_t from, size_t to, const size_t* placesBegin, const size_t* placesEnd);
 
     bool m_Rebuild = true;
     std::string m_EntityName;
@@ -91,10 +91,15 @@ private:
     Ogre::Matrix3 m_Rotation = Ogre::Matrix3::IDENTITY;
     Ogre::Vector3 m_Position = Ogre::Vector3::ZERO;
     Ogre::Vector3 m_NodeScale = Ogre::Vector3::UNIT_SCALE;
-    // The sorted distributions' order: an area key in the high half, the triangle in the low
-    // half. Only the places the choice can hit are in order, the rest in no particular order;
-    // empty for the other distributions, which read the mesh order.
+    // The sorted distributions: an area key of every triangle (the area in the high half, the
+    // triangle in the low half), the places of the sorted list the choice can hit and the
+    // triangles found there.
+    static const int kSortedPlaces = 5;
     std::vector<std::uint64_t> m_Ranked;
+    cl_RankSelector m_Selector;
+    size_t m_Places[kSortedPlaces] = {};
+    Ogre::uint32 m_PlaceTriangles[kSortedPlaces] = {};
+    bool m_Sorted = false;
     bool m_DirectionSet = false;
     EntitySurfaceDistribution m_Distribution = ESD_HOMOGENEOUS;
     bool m_AutoDirection = false;

@@ -141,7 +141,7 @@ void cl_EntityEmitter::UpdateTriangles()
     m_BuiltFrom = key;
     m_Built = true;
     m_TriangleCount = 0;
-    m_Ranked.clear();
+    m_Sorted = false;
     if (!entity)
         return;
     ++m_RebuildCount;
@@ -181,34 +181,15 @@ void cl_EntityEmitter::UpdateTriangles()
         ranked[t] = (std::uint64_t(bits ^ flip) << 32) | t;
     }
     // The choice only ever reads five places of the sorted list (getRandomTriangleIndex), so only
-    // those are put in order: each by a selection within the stretch its neighbours leave.
+    // those are looked for.
     const float last = static_cast<float>(m_TriangleCount - 1);
-    size_t places[5];
-    for (int k = 0; k < 5; ++k)
-        places[k] = static_cast<size_t>(float(k) * last / 4.0f);
-    SelectPlaces(0, m_TriangleCount, places, places + 5);
-}
-
-void cl_EntityEmitter::SelectPlaces(size_t from, size_t to, const size_t* placesBegin, const size_t* placesEnd)
-{
-    // Places outside [from, to) are already settled.
-    while (placesBegin != placesEnd && *placesBegin < from)
-        ++placesBegin;
-    while (placesEnd != placesBegin && *(placesEnd - 1) >= to)
-        --placesEnd;
-    if (placesBegin == placesEnd)
-        return;
-    const auto begin = m_Ranked.begin();
-    const size_t* middle = placesBegin + (placesEnd - placesBegin) / 2;
-    const size_t place = *middle;
-    if (place == from)
-        std::iter_swap(begin + place, std::min_element(begin + from, begin + to));
-    else if (place + 1 == to)
-        std::iter_swap(begin + place, std::max_element(begin + from, begin + to));
-    else
-        std::nth_element(begin + from, begin + place, begin + to);
-    SelectPlaces(from, place, placesBegin, middle);
-    SelectPlaces(place + 1, to, middle + 1, placesEnd);
+    for (int k = 0; k < kSortedPlaces; ++k)
+        m_Places[k] = static_cast<size_t>(float(k) * last / 4.0f);
+    std::uint64_t chosen[kSortedPlaces];
+    m_Selector.Select(m_Ranked.data(), m_Ranked.size(), m_Places, kSortedPlaces, chosen);
+    for (int k = 0; k < kSortedPlaces; ++k)
+        m_PlaceTriangles[k] = static_cast<Ogre::uint32>(chosen[k]);
+    m_Sorted = true;
 }
 
 Triangle cl_EntityEmitter::getTriangle(size_t index) const
@@ -216,7 +197,13 @@ Triangle cl_EntityEmitter::getTriangle(size_t index) const
     Triangle triangle;
     if (index >= m_TriangleCount)
         return triangle;
-    const size_t t = m_Ranked.empty() ? index : static_cast<Ogre::uint32>(m_Ranked[index]);
+    size_t t = index;
+    for (int k = 0; m_Sorted && k < kSortedPlaces; ++k) {
+        if (m_Places[k] == index) {
+            t = m_PlaceTriangles[k];
+            break;
+        }
+    }
     const Ogre::uint32* corner = &m_Mesh.indices[3 * t];
     const auto toWorld = [this](const Ogre::Vector3& p) { return m_Rotation * (p * m_NodeScale) + m_Position; };
     triangle.K = toWorld(m_Mesh.positions[corner[0]]);
