@@ -44,6 +44,7 @@ inline Ogre::MeshPtr MakeLiftedTriangleMesh(const std::string& name, const std::
     Ogre::MeshPtr mesh = MakeTriangleMesh(name, corners);
     Ogre::SkeletonPtr skeleton =
         Ogre::SkeletonManager::getSingleton().create(name + ".skeleton", Ogre::RGN_DEFAULT, true);
+    skeleton->load(); // a skeleton frees its bones and animations only when it was loaded
     Ogre::Bone* bone = skeleton->createBone("bone", 0);
     skeleton->setBindingPose();
     Ogre::NodeAnimationTrack* track = skeleton->createAnimation("lift", 1.0f)->createNodeTrack(0, bone);
