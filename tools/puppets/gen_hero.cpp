@@ -345,10 +345,12 @@ std::vector<st_Animation> HeroAnimations()
     // Turns are named by the angle they turn clockwise (seen from above, towards -x first), so
     // that blending two neighbours gives an angle between them. The walk turns stride in step
     // with the walk loop: they end at its time (length modulo 1 s).
-    walk("walk_turn_0", 1.0, 100, 0, 25, 1.0);
-    walk("walk_turn_90", 1.0, 70, -90, 20, 1.0);
-    walk("walk_turn_180", 1.5, 60, -180, 20, 1.0);
-    walk("walk_turn_270", 1.0, 70, 90, 20, 1.0);
+    // They step nearly on the spot: the walk goes on close to where it began, and a turn never
+    // passes the point it turns to (60 units ahead on the path).
+    walk("walk_turn_0", 1.0, 30, 0, 20, 1.0);
+    walk("walk_turn_90", 1.0, 30, -90, 20, 1.0);
+    walk("walk_turn_180", 1.5, 20, -180, 20, 1.0);
+    walk("walk_turn_270", 1.0, 30, 90, 20, 1.0);
     for (int deg : {0, 90, 180, 270, 360})
         a.push_back({"turn_" + std::to_string(deg), deg == 360 ? 2.0 : 1.0, {RootMotion(deg == 360 ? 2.0 : 1.0, 0, -deg)}});
     a.push_back({"idle_look", 2.0, {Sway("head", 2.0, 20, 0)}});
