@@ -50,3 +50,9 @@ void PlaceEffectCamera(Ogre::Camera* camera, const Ogre::Camera* like);
 // visibility `mask`, without overlays, skies or shadows.
 Ogre::Viewport* AddEffectViewport(Ogre::RenderTarget* target, Ogre::Camera* camera, Ogre::uint32 mask,
                                   const Ogre::ColourValue& clear);
+
+namespace Ogre {
+class ResourceManager;
+}
+// Removes a resource an effect made, by name, when it still exists (any group).
+void RemoveEffectResource(Ogre::ResourceManager& manager, const std::string& name);

@@ -1,8 +1,10 @@
 #pragma once
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
+#include <OgreGpuProgramParams.h>
 #include <OgreMatrix4.h>
 #include <OgreRenderTargetListener.h>
 #include "graphics/cl_BaseEffect.h"
@@ -11,6 +13,7 @@ namespace Ogre {
 class BillboardSet;
 class Camera;
 class Material;
+class Pass;
 class SceneNode;
 class Technique;
 }
@@ -29,8 +32,9 @@ public:
     // Gives the material a depth-map technique when it has none (an empty one: it then draws
     // nothing there); feeds the light constants to a one-pass depth-map technique.
     void EnsureLSDScheme(Ogre::Material* material);
-    // Takes the empty depth-map techniques added so far out of their materials again.
-    void RemoveAddedTechniques();
+    // Gives back what this listener changed: takes the empty depth-map techniques out of their
+    // materials and the light constants of the depth-map passes back to their earlier values.
+    void RestoreMaterials();
     std::size_t AddedTechniqueCount() const { return m_Added.size(); }
 
 private:
@@ -38,6 +42,8 @@ private:
     cl_LightShaft* m_LightShaft;
     // Material name and the technique this listener added to it.
     std::vector<std::pair<std::string, Ogre::Technique*>> m_Added;
+    // Material name to its depth-map pass and that pass's fragment constants before the first change.
+    std::map<std::string, std::pair<Ogre::Pass*, Ogre::GpuProgramParametersSharedPtr>> m_Saved;
     std::set<std::string> m_Warned;
 };
 
@@ -70,6 +76,9 @@ public:
 
 private:
     bool Load(TiXmlElement* element);
+    // The shared beam material is given back as it was when the effect goes.
+    void SaveBeamMaterial();
+    void RestoreBeamMaterial();
 
     Ogre::BillboardSet* m_Slices = nullptr;
     Ogre::Camera* m_LightCamera = nullptr;
@@ -79,6 +88,11 @@ private:
     float m_NearDistance = 10.0f;
     float m_FarDistance = 400.0f;
     Ogre::Matrix4 m_TexViewProj = Ogre::Matrix4::IDENTITY;
+    // Programs' constants of the beam material before this effect set its own.
+    Ogre::GpuProgramParametersSharedPtr m_SavedVertexParams;
+    Ogre::GpuProgramParametersSharedPtr m_SavedFragmentParams;
+    std::string m_SavedTextures[2];
+    bool m_SavedMaterial = false;
     // Whether "LightDepthMap" is this effect's (a second light shaft in a scene makes none).
     bool m_OwnsDepthMap = false;
     // Constants the beam material lacks, reported once.

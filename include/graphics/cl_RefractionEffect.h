@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 #include <OgreRenderTargetListener.h>
+#include <OgreTexture.h>
 #include "graphics/cl_BaseEffect.h"
 
 namespace Ogre {
@@ -33,7 +34,9 @@ public:
 
 private:
     bool Load(TiXmlElement* element);
-    Ogre::RenderTarget* CreateTarget(const std::string& name, Ogre::Camera* camera, Ogre::uint32 mask);
+    // The render texture of that name with its viewport and this listener; target receives its target.
+    Ogre::TexturePtr CreateTarget(const std::string& name, Ogre::Camera* camera, Ogre::uint32 mask,
+                                  Ogre::RenderTarget*& target);
     static void FollowGameCamera(Ogre::Camera* camera, const Ogre::Camera* game);
 
     Ogre::SceneManager* m_SceneManager = nullptr;

@@ -128,3 +128,11 @@ Ogre::Viewport* AddEffectViewport(Ogre::RenderTarget* target, Ogre::Camera* came
     viewport->setShadowsEnabled(false);
     return viewport;
 }
+
+void RemoveEffectResource(Ogre::ResourceManager& manager, const std::string& name)
+{
+    if (name.empty())
+        return;
+    if (Ogre::ResourcePtr resource = manager.getResourceByName(name, Ogre::RGN_AUTODETECT))
+        manager.remove(resource);
+}

@@ -31,6 +31,21 @@ Ogre::RenderTarget* DepthMapTarget()
     return texture ? texture->getBuffer()->getRenderTarget() : nullptr;
 }
 
+Ogre::GpuProgramParametersSharedPtr CopyParameters(const Ogre::GpuProgramParametersSharedPtr& params)
+{
+    return params ? Ogre::GpuProgramParametersSharedPtr(new Ogre::GpuProgramParameters(*params)) : nullptr;
+}
+
+// Compared by address only: a material made anew since has other passes.
+bool OwnsPass(Ogre::Material& material, const Ogre::Pass* pass)
+{
+    for (unsigned short t = 0; t < material.getNumTechniques(); ++t)
+        for (unsigned short p = 0; p < material.getTechnique(t)->getNumPasses(); ++p)
+            if (material.getTechnique(t)->getPass(p) == pass)
+                return true;
+    return false;
+}
+
 } // namespace
 
 // --- LightDepthMapRttListener ---
@@ -42,7 +57,7 @@ LightDepthMapRttListener::LightDepthMapRttListener(Ogre::SceneManager* sceneMana
 
 LightDepthMapRttListener::~LightDepthMapRttListener()
 {
-    RemoveAddedTechniques();
+    RestoreMaterials();
 }
 
 void LightDepthMapRttListener::preRenderTargetUpdate(const Ogre::RenderTargetEvent&)
@@ -93,6 +108,8 @@ void LightDepthMapRttListener::EnsureLSDScheme(Ogre::Material* material)
     if (technique->getNumPasses() != 1)
         return;
     Ogre::Pass* pass = technique->getPass(0);
+    if (pass->hasFragmentProgram() && !m_Saved.count(material->getName()))
+        m_Saved[material->getName()] = {pass, CopyParameters(pass->getFragmentProgramParameters())};
     Ogre::SceneNode* node = m_LightShaft->GetLightNode();
     const Ogre::Vector3 position = node ? node->_getDerivedPosition() : Ogre::Vector3::ZERO;
     // Each material and name is reported once, not every frame.
@@ -103,9 +120,15 @@ void LightDepthMapRttListener::EnsureLSDScheme(Ogre::Material* material)
     SetProgramConstant(params, "uLightNearClipDistance", m_LightShaft->GetNearDistance(), owner, &m_Warned);
 }
 
-void LightDepthMapRttListener::RemoveAddedTechniques()
+void LightDepthMapRttListener::RestoreMaterials()
 {
     Ogre::MaterialManager* materials = Ogre::MaterialManager::getSingletonPtr();
+    for (const auto& saved : m_Saved) {
+        Ogre::MaterialPtr material = materials ? materials->getByName(saved.first, Ogre::RGN_AUTODETECT) : nullptr;
+        if (material && OwnsPass(*material, saved.second.first) && saved.second.first->hasFragmentProgram())
+            saved.second.first->setFragmentProgramParameters(saved.second.second);
+    }
+    m_Saved.clear();
     for (const auto& added : m_Added) {
         Ogre::MaterialPtr material = materials ? materials->getByName(added.first, Ogre::RGN_AUTODETECT) : nullptr;
         if (!material)
@@ -159,6 +182,7 @@ bool cl_LightShaft::Load(TiXmlElement* element)
         LOG_ERROR("Light shaft '%s': the scene already has a light shaft", GetId().c_str());
         return false;
     }
+    SaveBeamMaterial();
     m_LightCamera = m_SceneManager->createCamera(kCameraName);
     m_LightCamera->setProjectionType(Ogre::PT_PERSPECTIVE);
     SetClipDistances(d.nearDistance, d.farDistance);
@@ -235,8 +259,9 @@ void cl_LightShaft::createLightCameraRTT()
     m_DepthListener.reset(new LightDepthMapRttListener(m_SceneManager, this));
     target->addListener(m_DepthListener.get());
     Ogre::Pass* pass = ShaftPass();
+    // By the texture itself: the material may belong to another group than the map.
     if (pass && pass->getNumTextureUnitStates() > 0)
-        pass->getTextureUnitState(0)->setTextureName(kDepthMapName);
+        pass->getTextureUnitState(0)->setTexture(texture);
     else
         LOG_ERROR("Light shaft '%s': material '%s' has no depth map unit", GetId().c_str(), kMaterialName);
 }
@@ -269,32 +294,70 @@ void cl_LightShaft::OnSetActive(bool active)
         m_Slices->setVisible(active);
     // While off nothing renders the depth map, so no material needs the extra technique.
     if (!active && m_DepthListener)
-        m_DepthListener->RemoveAddedTechniques();
+        m_DepthListener->RestoreMaterials();
+}
+
+void cl_LightShaft::SaveBeamMaterial()
+{
+    Ogre::Pass* pass = ShaftPass();
+    if (!pass)
+        return;
+    m_SavedVertexParams = pass->hasVertexProgram() ? CopyParameters(pass->getVertexProgramParameters()) : nullptr;
+    m_SavedFragmentParams = pass->hasFragmentProgram() ? CopyParameters(pass->getFragmentProgramParameters()) : nullptr;
+    for (unsigned short i = 0; i < 2; ++i)
+        m_SavedTextures[i] = i < pass->getNumTextureUnitStates() ? pass->getTextureUnitState(i)->getTextureName() : "";
+    m_SavedMaterial = true;
+}
+
+void cl_LightShaft::RestoreBeamMaterial()
+{
+    Ogre::Pass* pass = m_SavedMaterial ? ShaftPass() : nullptr;
+    if (pass) {
+        if (m_SavedVertexParams && pass->hasVertexProgram())
+            pass->setVertexProgramParameters(m_SavedVertexParams);
+        if (m_SavedFragmentParams && pass->hasFragmentProgram())
+            pass->setFragmentProgramParameters(m_SavedFragmentParams);
+        for (unsigned short i = 0; i < 2 && i < pass->getNumTextureUnitStates(); ++i) {
+            if (m_SavedTextures[i].empty())
+                pass->getTextureUnitState(i)->setBlank();
+            else
+                pass->getTextureUnitState(i)->setTextureName(m_SavedTextures[i]);
+        }
+    }
+    m_SavedVertexParams.reset();
+    m_SavedFragmentParams.reset();
+    m_SavedMaterial = false;
 }
 
 void cl_LightShaft::Unload()
 {
     if (!m_SceneManager)
         return;
-    if (m_LightNode) {
-        m_LightNode->detachAllObjects();
+    if (Ogre::SceneNode* node = m_LightNode) {
+        m_LightNode = nullptr;
+        node->detachAllObjects();
         // Unnamed: by pointer.
-        m_SceneManager->destroySceneNode(m_LightNode);
+        m_SceneManager->destroySceneNode(node);
     }
-    if (m_LightCamera)
-        m_SceneManager->destroyCamera(m_LightCamera);
-    if (m_Slices)
-        m_SceneManager->destroyBillboardSet(m_Slices);
+    if (Ogre::Camera* camera = m_LightCamera) {
+        m_LightCamera = nullptr;
+        m_SceneManager->destroyCamera(camera);
+    }
+    if (Ogre::BillboardSet* slices = m_Slices) {
+        m_Slices = nullptr;
+        m_SceneManager->destroyBillboardSet(slices);
+    }
     if (m_OwnsDepthMap) {
+        m_OwnsDepthMap = false;
         if (Ogre::RenderTarget* target = DepthMapTarget()) {
             target->removeAllViewports();
             if (m_DepthListener)
                 target->removeListener(m_DepthListener.get());
+            Ogre::TextureManager::getSingleton().remove(kDepthMapName, kDepthMapGroup);
         }
-        Ogre::TextureManager::getSingleton().remove(kDepthMapName, kDepthMapGroup);
     }
     m_DepthListener.reset();
-    m_OwnsDepthMap = false;
+    RestoreBeamMaterial();
     m_LightNode = nullptr;
     m_LightCamera = nullptr;
     m_Slices = nullptr;

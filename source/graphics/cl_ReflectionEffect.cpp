@@ -87,9 +87,12 @@ bool cl_ReflectionEffect::Load(TiXmlElement* element)
     Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
     pass->setSceneBlending(Ogre::SBT_TRANSPARENT_ALPHA);
     pass->setDepthWriteEnabled(false);
-    pass->createTextureUnitState(d.texture);
-    Ogre::TextureUnitState* unit = pass->createTextureUnitState(m_TextureName);
-    unit->setColourOperationEx(Ogre::LBX_MODULATE, Ogre::LBS_TEXTURE, Ogre::LBS_CURRENT);
+    pass->createTextureUnitState()->setTexture(mask);
+    Ogre::TextureUnitState* unit = pass->createTextureUnitState();
+    unit->setTexture(texture);
+    // The mask is alpha only (its colour reads black), so it shapes the alpha and the mirror
+    // image keeps its own colour.
+    unit->setColourOperationEx(Ogre::LBX_SOURCE1, Ogre::LBS_TEXTURE, Ogre::LBS_CURRENT);
     unit->setAlphaOperation(Ogre::LBX_MODULATE, Ogre::LBS_TEXTURE, Ogre::LBS_CURRENT);
     unit->setTextureAddressingMode(Ogre::TextureUnitState::TAM_CLAMP);
     unit->setProjectiveTexturing(true, m_MirrorCamera);
@@ -115,10 +118,8 @@ void cl_ReflectionEffect::Unload()
             m_SceneManager->destroyEntity(m_Surface);
     }
     m_Surface = nullptr;
-    if (!m_MaterialName.empty())
-        Ogre::MaterialManager::getSingleton().remove(m_MaterialName, Ogre::RGN_DEFAULT);
-    if (!m_TextureName.empty())
-        Ogre::TextureManager::getSingleton().remove(m_TextureName, Ogre::RGN_DEFAULT);
+    RemoveEffectResource(Ogre::MaterialManager::getSingleton(), m_MaterialName);
+    RemoveEffectResource(Ogre::TextureManager::getSingleton(), m_TextureName);
     m_MaterialName.clear();
     m_TextureName.clear();
     m_ParentNode = nullptr;

@@ -73,19 +73,22 @@ bool cl_RefractionEffect::Load(TiXmlElement* element)
     m_MaterialName = GetId() + "_mtrl";
     Ogre::MaterialPtr material = templ->clone(m_MaterialName);
 
+    Ogre::TexturePtr reflection;
     if (d.reflection) {
         m_ReflectionTextureName = GetId() + "_Reflection";
-        m_ReflectionTarget = CreateTarget(m_ReflectionTextureName, m_MirrorCamera, kReflectionMask);
+        reflection = CreateTarget(m_ReflectionTextureName, m_MirrorCamera, kReflectionMask, m_ReflectionTarget);
     }
     m_RefractionTextureName = GetId() + "_Refraction";
-    m_RefractionTarget = CreateTarget(m_RefractionTextureName, m_RefractionCamera, kRefractionMask);
+    Ogre::TexturePtr refraction =
+        CreateTarget(m_RefractionTextureName, m_RefractionCamera, kRefractionMask, m_RefractionTarget);
 
+    // By the textures themselves: the template may belong to another group than they.
     Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
     if (d.reflection) {
-        pass->getTextureUnitState(1)->setTextureName(m_ReflectionTextureName);
-        pass->getTextureUnitState(2)->setTextureName(m_RefractionTextureName);
+        pass->getTextureUnitState(1)->setTexture(reflection);
+        pass->getTextureUnitState(2)->setTexture(refraction);
     } else {
-        pass->getTextureUnitState(1)->setTextureName(m_RefractionTextureName);
+        pass->getTextureUnitState(1)->setTexture(refraction);
     }
 
     const std::string owner = "Refraction effect '" + GetId() + "'";
@@ -103,16 +106,16 @@ bool cl_RefractionEffect::Load(TiXmlElement* element)
     return true;
 }
 
-Ogre::RenderTarget* cl_RefractionEffect::CreateTarget(const std::string& name, Ogre::Camera* camera,
-                                                      Ogre::uint32 mask)
+Ogre::TexturePtr cl_RefractionEffect::CreateTarget(const std::string& name, Ogre::Camera* camera, Ogre::uint32 mask,
+                                                   Ogre::RenderTarget*& target)
 {
     Ogre::TexturePtr texture = Ogre::TextureManager::getSingleton().createManual(
         name, Ogre::RGN_DEFAULT, Ogre::TEX_TYPE_2D, kTextureSize, kTextureSize, 0, Ogre::PF_R8G8B8,
         Ogre::TU_RENDERTARGET);
-    Ogre::RenderTarget* target = texture->getBuffer()->getRenderTarget();
+    target = texture->getBuffer()->getRenderTarget();
     AddEffectViewport(target, camera, mask, Ogre::ColourValue::Black);
     target->addListener(this);
-    return target;
+    return texture;
 }
 
 void cl_RefractionEffect::Unload()
@@ -132,11 +135,9 @@ void cl_RefractionEffect::Unload()
             m_SceneManager->destroyEntity(m_Surface);
     }
     m_Surface = nullptr;
-    if (!m_MaterialName.empty())
-        Ogre::MaterialManager::getSingleton().remove(m_MaterialName, Ogre::RGN_AUTODETECT);
-    for (std::string* name : {&m_ReflectionTextureName, &m_RefractionTextureName})
-        if (!name->empty())
-            Ogre::TextureManager::getSingleton().remove(*name, Ogre::RGN_DEFAULT);
+    RemoveEffectResource(Ogre::MaterialManager::getSingleton(), m_MaterialName);
+    RemoveEffectResource(Ogre::TextureManager::getSingleton(), m_ReflectionTextureName);
+    RemoveEffectResource(Ogre::TextureManager::getSingleton(), m_RefractionTextureName);
     m_MaterialName.clear();
     m_ReflectionTextureName.clear();
     m_RefractionTextureName.clear();
