@@ -1,13 +1,22 @@
 #include "graphics/LightShaftDescription.h"
 #include <OgreStringConverter.h>
+#include <OgreStringVector.h>
 #include <tinyxml.h>
 
 namespace {
 
+// OGRE's converter takes blank text for a number; here it is none.
+bool IsNumber(const char* text)
+{
+    std::string trimmed = text ? text : "";
+    Ogre::StringUtil::trim(trimmed);
+    return !trimmed.empty() && Ogre::StringConverter::isNumber(trimmed);
+}
+
 void ReadNumber(const TiXmlElement* effect, const char* name, float& value)
 {
     const char* text = effect->Attribute(name);
-    if (text && Ogre::StringConverter::isNumber(text))
+    if (text && IsNumber(text))
         value = Ogre::StringConverter::parseReal(text);
 }
 

@@ -1,9 +1,18 @@
 #include "graphics/SurfaceEffectDescription.h"
 #include <OgreStringConverter.h>
+#include <OgreStringVector.h>
 #include <tinyxml.h>
 #include "common/Logger.h"
 
 namespace {
+
+// OGRE's converter takes blank text for a number; here it is none.
+bool IsNumber(const char* text)
+{
+    std::string trimmed = text ? text : "";
+    Ogre::StringUtil::trim(trimmed);
+    return !trimmed.empty() && Ogre::StringConverter::isNumber(trimmed);
+}
 
 std::string ChildText(const TiXmlElement* effect, const char* name)
 {
@@ -18,7 +27,7 @@ void ReadClip(const TiXmlElement* effect, const char* name, bool& present, float
     const char* text = effect->Attribute(name);
     present = text != nullptr;
     if (present)
-        value = Ogre::StringConverter::isNumber(text) ? Ogre::StringConverter::parseReal(text) : fallback;
+        value = IsNumber(text) ? Ogre::StringConverter::parseReal(text) : fallback;
 }
 
 Ogre::ColourValue ReadColour(const TiXmlElement* effect, const char* name, const Ogre::ColourValue& absent)
