@@ -7,7 +7,8 @@ Ogre::SceneNode* FindEffectParentNode(Ogre::SceneManager* sceneManager, const st
 {
     if (!sceneManager)
         return nullptr;
-    if (sceneManager->hasSceneNode(name))
+    // Unnamed nodes answer to the empty name; it names none here.
+    if (!name.empty() && sceneManager->hasSceneNode(name))
         return sceneManager->getSceneNode(name);
     LOG_ERROR("SceneNode '%s' could not be found.", name.c_str());
     if (sceneManager->hasSceneNode("_game"))
