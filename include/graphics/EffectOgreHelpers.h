@@ -54,5 +54,5 @@ Ogre::Viewport* AddEffectViewport(Ogre::RenderTarget* target, Ogre::Camera* came
 namespace Ogre {
 class ResourceManager;
 }
-// Removes a resource an effect made, by name, when it still exists (any group).
-void RemoveEffectResource(Ogre::ResourceManager& manager, const std::string& name);
+// Removes a resource an effect made, by name, when it and its manager still exist (any group).
+void RemoveEffectResource(Ogre::ResourceManager* manager, const std::string& name);

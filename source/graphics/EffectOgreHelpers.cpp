@@ -130,10 +130,10 @@ Ogre::Viewport* AddEffectViewport(Ogre::RenderTarget* target, Ogre::Camera* came
     return viewport;
 }
 
-void RemoveEffectResource(Ogre::ResourceManager& manager, const std::string& name)
+void RemoveEffectResource(Ogre::ResourceManager* manager, const std::string& name)
 {
-    if (name.empty())
+    if (!manager || name.empty())
         return;
-    if (Ogre::ResourcePtr resource = manager.getResourceByName(name, Ogre::RGN_AUTODETECT))
-        manager.remove(resource);
+    if (Ogre::ResourcePtr resource = manager->getResourceByName(name, Ogre::RGN_AUTODETECT))
+        manager->remove(resource);
 }

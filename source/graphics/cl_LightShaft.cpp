@@ -19,7 +19,8 @@ const Ogre::uint8 kSlicesQueue = 99;
 // Technique 0, pass 0 of the shared beam material; null (logged by the caller) when missing.
 Ogre::Pass* ShaftPass()
 {
-    Ogre::MaterialPtr material = Ogre::MaterialManager::getSingleton().getByName(kMaterialName, Ogre::RGN_AUTODETECT);
+    Ogre::MaterialManager* materials = Ogre::MaterialManager::getSingletonPtr();
+    Ogre::MaterialPtr material = materials ? materials->getByName(kMaterialName, Ogre::RGN_AUTODETECT) : nullptr;
     if (!material || material->getNumTechniques() == 0 || material->getTechnique(0)->getNumPasses() == 0)
         return nullptr;
     return material->getTechnique(0)->getPass(0);
@@ -27,7 +28,8 @@ Ogre::Pass* ShaftPass()
 
 Ogre::RenderTarget* DepthMapTarget()
 {
-    Ogre::TexturePtr texture = Ogre::TextureManager::getSingleton().getByName(kDepthMapName, kDepthMapGroup);
+    Ogre::TextureManager* textures = Ogre::TextureManager::getSingletonPtr();
+    Ogre::TexturePtr texture = textures ? textures->getByName(kDepthMapName, kDepthMapGroup) : nullptr;
     return texture ? texture->getBuffer()->getRenderTarget() : nullptr;
 }
 
@@ -174,6 +176,10 @@ bool cl_LightShaft::Load(TiXmlElement* element)
     Ogre::SceneNode* parent = FindEffectParentNode(m_SceneManager, d.parent);
     if (!parent)
         return false;
+    if (!Ogre::TextureManager::getSingletonPtr()) {
+        LOG_ERROR("Light shaft '%s' needs a render system", GetId().c_str());
+        return false;
+    }
     if (!ShaftPass()) {
         LOG_ERROR("Light shaft '%s': material '%s' is missing", GetId().c_str(), kMaterialName);
         return false;

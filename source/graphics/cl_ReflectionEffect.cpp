@@ -46,6 +46,10 @@ bool cl_ReflectionEffect::Load(TiXmlElement* element)
         LOG_ERROR("Reflection effect '%s' needs a mesh and a mask texture", GetId().c_str());
         return false;
     }
+    if (!Ogre::TextureManager::getSingletonPtr()) {
+        LOG_ERROR("Reflection effect '%s' needs a render system", GetId().c_str());
+        return false;
+    }
     // The mask first: without it there is nothing to show, so nothing is made.
     Ogre::TextureManager& textures = Ogre::TextureManager::getSingleton();
     Ogre::TexturePtr mask;
@@ -118,8 +122,8 @@ void cl_ReflectionEffect::Unload()
             m_SceneManager->destroyEntity(m_Surface);
     }
     m_Surface = nullptr;
-    RemoveEffectResource(Ogre::MaterialManager::getSingleton(), m_MaterialName);
-    RemoveEffectResource(Ogre::TextureManager::getSingleton(), m_TextureName);
+    RemoveEffectResource(Ogre::MaterialManager::getSingletonPtr(), m_MaterialName);
+    RemoveEffectResource(Ogre::TextureManager::getSingletonPtr(), m_TextureName);
     m_MaterialName.clear();
     m_TextureName.clear();
     m_ParentNode = nullptr;

@@ -43,6 +43,10 @@ bool cl_RefractionEffect::Load(TiXmlElement* element)
     if (!m_ParentNode)
         return false;
     const std::string& p = m_ParentNode->getName();
+    if (!Ogre::TextureManager::getSingletonPtr()) {
+        LOG_ERROR("Refraction effect '%s' needs a render system", GetId().c_str());
+        return false;
+    }
     const std::string templateName = d.reflection ? "Ruvo/FresnelReflectionRefraction" : "Ruvo/SimpleRefraction";
     // Without its template nothing could be shown, so nothing is made.
     Ogre::MaterialPtr templ = Ogre::MaterialManager::getSingleton().getByName(templateName, Ogre::RGN_AUTODETECT);
@@ -135,9 +139,9 @@ void cl_RefractionEffect::Unload()
             m_SceneManager->destroyEntity(m_Surface);
     }
     m_Surface = nullptr;
-    RemoveEffectResource(Ogre::MaterialManager::getSingleton(), m_MaterialName);
-    RemoveEffectResource(Ogre::TextureManager::getSingleton(), m_ReflectionTextureName);
-    RemoveEffectResource(Ogre::TextureManager::getSingleton(), m_RefractionTextureName);
+    RemoveEffectResource(Ogre::MaterialManager::getSingletonPtr(), m_MaterialName);
+    RemoveEffectResource(Ogre::TextureManager::getSingletonPtr(), m_ReflectionTextureName);
+    RemoveEffectResource(Ogre::TextureManager::getSingletonPtr(), m_RefractionTextureName);
     m_MaterialName.clear();
     m_ReflectionTextureName.clear();
     m_RefractionTextureName.clear();

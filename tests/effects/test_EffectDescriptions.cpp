@@ -10,6 +10,7 @@
 #include "graphics/EffectOgreHelpers.h"
 #include "graphics/LightShaftDescription.h"
 #include "graphics/SurfaceEffectDescription.h"
+#include "graphics/cl_EffectManager.h"
 #include "graphics/cl_LightShaft.h"
 
 // What the mirror, glass and light-shaft effects read from their elements, and the geometry
@@ -270,7 +271,8 @@ protected:
             materials.remove(name, Ogre::RGN_DEFAULT);
         return materials.create(name, Ogre::RGN_DEFAULT);
     }
-    cl_HeadlessOgre& ogre = cl_HeadlessOgre::Shared();
+    // Its own root: the rendering tests of this program make theirs after it.
+    cl_HeadlessOgre ogre;
     cl_LightShaft shaft{"beam"};
     LightDepthMapRttListener listener{nullptr, &shaft};
 };
@@ -328,6 +330,28 @@ TEST_F(LightDepthSchemeTest, AMaterialMadeAnewMeanwhileIsLeftAlone)
     second->createTechnique()->setSchemeName("Other");
     EXPECT_NO_THROW(listener.RestoreMaterials());
     EXPECT_EQ(second->getNumTechniques(), 2);
+}
+
+TEST(SurfaceEffectsWithoutRenderSystem, ReportAndMakeNothing)
+{
+    cl_HeadlessOgre ogre;
+    Ogre::SceneManager* scene = ogre.Root().createSceneManager();
+    scene->getRootSceneNode()->createChildSceneNode("_game");
+    cl_EffectManager manager;
+    for (const char* type : {"reflection", "refraction", "lightshaft"}) {
+        SCOPED_TRACE(type);
+        cl_CapturingLogger log;
+        std::unique_ptr<TiXmlElement> effects = ParseElement(
+            std::string("<effects><effect id='e' type='") + type +
+            "'><parent>_game</parent><mesh>m.mesh</mesh><texture>t.png</texture></effect></effects>");
+        EXPECT_NO_THROW(manager.LoadFromXml(effects.get(), scene, nullptr));
+        EXPECT_EQ(log.Count("needs a render system"), 1);
+        EXPECT_TRUE(scene->getCameras().empty());
+        EXPECT_EQ(scene->getRootSceneNode()->numChildren(), 1u);
+        EXPECT_NO_THROW(manager.GetEffect("e")->SetActive(false));
+        EXPECT_NO_THROW(manager.RemoveByXml(effects.get(), scene));
+    }
+    ogre.Root().destroySceneManager(scene);
 }
 
 } // namespace
