@@ -134,7 +134,8 @@ void BM_SurfaceEffectsFirstFrame(benchmark::State& state)
     }
     for (auto _ : state) {
         state.PauseTiming();
-        std::unique_ptr<cl_SurfaceEffectsBench> bench(new cl_SurfaceEffectsBench(EFFECTS_MIRROR | EFFECTS_SHAFT | EFFECTS_GLASS));
+        std::unique_ptr<cl_SurfaceEffectsBench> bench(
+            new cl_SurfaceEffectsBench(EFFECTS_MIRROR | EFFECTS_SHAFT | EFFECTS_GLASS));
         state.ResumeTiming();
         bench->Frame();
         state.PauseTiming();

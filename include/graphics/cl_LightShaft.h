@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 #include <OgreGpuProgramParams.h>
+#include <OgreResource.h>
 #include <OgreMatrix4.h>
 #include <OgreRenderTargetListener.h>
 #include "graphics/cl_BaseEffect.h"
@@ -40,10 +41,11 @@ public:
 private:
     Ogre::SceneManager* m_SceneManager;
     cl_LightShaft* m_LightShaft;
-    // Material name and the technique this listener added to it.
-    std::vector<std::pair<std::string, Ogre::Technique*>> m_Added;
-    // Material name to its depth-map pass and that pass's fragment constants before the first change.
-    std::map<std::string, std::pair<Ogre::Pass*, Ogre::GpuProgramParametersSharedPtr>> m_Saved;
+    // Materials by handle (a material made anew under the same name has another), with the
+    // technique this listener added.
+    std::vector<std::pair<Ogre::ResourceHandle, Ogre::Technique*>> m_Added;
+    // Material handle to its depth-map pass and that pass's fragment constants before the first change.
+    std::map<Ogre::ResourceHandle, std::pair<Ogre::Pass*, Ogre::GpuProgramParametersSharedPtr>> m_Saved;
     std::set<std::string> m_Warned;
 };
 

@@ -38,13 +38,14 @@ Ogre::GpuProgramParametersSharedPtr CopyParameters(const Ogre::GpuProgramParamet
     return params ? Ogre::GpuProgramParametersSharedPtr(new Ogre::GpuProgramParameters(*params)) : nullptr;
 }
 
-// Compared by address only: a material made anew since has other passes.
-bool OwnsPass(Ogre::Material& material, const Ogre::Pass* pass)
+// Whether the material still has this depth-map pass.
+bool HasDepthPass(Ogre::Material& material, const Ogre::Pass* pass)
 {
-    for (unsigned short t = 0; t < material.getNumTechniques(); ++t)
-        for (unsigned short p = 0; p < material.getTechnique(t)->getNumPasses(); ++p)
-            if (material.getTechnique(t)->getPass(p) == pass)
-                return true;
+    for (unsigned short t = 0; t < material.getNumTechniques(); ++t) {
+        Ogre::Technique* technique = material.getTechnique(t);
+        if (technique->getSchemeName() == kScheme && technique->getNumPasses() == 1 && technique->getPass(0) == pass)
+            return true;
+    }
     return false;
 }
 
@@ -104,14 +105,14 @@ void LightDepthMapRttListener::EnsureLSDScheme(Ogre::Material* material)
         technique = material->createTechnique();
         technique->setSchemeName(kScheme);
         material->compile();
-        m_Added.emplace_back(material->getName(), technique);
+        m_Added.emplace_back(material->getHandle(), technique);
         return;
     }
     if (technique->getNumPasses() != 1)
         return;
     Ogre::Pass* pass = technique->getPass(0);
-    if (pass->hasFragmentProgram() && !m_Saved.count(material->getName()))
-        m_Saved[material->getName()] = {pass, CopyParameters(pass->getFragmentProgramParameters())};
+    if (pass->hasFragmentProgram() && !m_Saved.count(material->getHandle()))
+        m_Saved[material->getHandle()] = {pass, CopyParameters(pass->getFragmentProgramParameters())};
     Ogre::SceneNode* node = m_LightShaft->GetLightNode();
     const Ogre::Vector3 position = node ? node->_getDerivedPosition() : Ogre::Vector3::ZERO;
     // Each material and name is reported once, not every frame.
@@ -125,19 +126,22 @@ void LightDepthMapRttListener::EnsureLSDScheme(Ogre::Material* material)
 void LightDepthMapRttListener::RestoreMaterials()
 {
     Ogre::MaterialManager* materials = Ogre::MaterialManager::getSingletonPtr();
+    // By handle: a material removed since is gone, one made anew under its name has another.
     for (const auto& saved : m_Saved) {
-        Ogre::MaterialPtr material = materials ? materials->getByName(saved.first, Ogre::RGN_AUTODETECT) : nullptr;
-        if (material && OwnsPass(*material, saved.second.first) && saved.second.first->hasFragmentProgram())
+        Ogre::MaterialPtr material =
+            materials ? Ogre::static_pointer_cast<Ogre::Material>(materials->getByHandle(saved.first)) : nullptr;
+        if (material && HasDepthPass(*material, saved.second.first) && saved.second.first->hasFragmentProgram())
             saved.second.first->setFragmentProgramParameters(saved.second.second);
     }
     m_Saved.clear();
     for (const auto& added : m_Added) {
-        Ogre::MaterialPtr material = materials ? materials->getByName(added.first, Ogre::RGN_AUTODETECT) : nullptr;
+        Ogre::MaterialPtr material =
+            materials ? Ogre::static_pointer_cast<Ogre::Material>(materials->getByHandle(added.first)) : nullptr;
         if (!material)
             continue;
-        // Compared by address only: a material made anew since has other techniques.
         for (unsigned short i = 0; i < material->getNumTechniques(); ++i)
-            if (material->getTechnique(i) == added.second) {
+            if (material->getTechnique(i) == added.second && added.second->getSchemeName() == kScheme &&
+                added.second->getNumPasses() == 0) {
                 material->removeTechnique(i);
                 material->compile();
                 break;

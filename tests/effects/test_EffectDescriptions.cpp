@@ -48,12 +48,15 @@ TEST(ReflectionDescription, ReadsClipAttributesWithTheirFallbacks)
         EXPECT_EQ(d.hasNear, c.hasNear);
         EXPECT_EQ(d.hasFar, c.hasFar);
         EXPECT_EQ(d.hasFov, c.hasFov);
-        if (d.hasNear)
+        if (d.hasNear) {
             EXPECT_FLOAT_EQ(d.nearClip, c.nearClip);
-        if (d.hasFar)
+        }
+        if (d.hasFar) {
             EXPECT_FLOAT_EQ(d.farClip, c.farClip);
-        if (d.hasFov)
+        }
+        if (d.hasFov) {
             EXPECT_FLOAT_EQ(d.fovDegrees, c.fov);
+        }
     }
 }
 
