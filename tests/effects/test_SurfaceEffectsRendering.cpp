@@ -480,7 +480,7 @@ TEST_F(SurfaceEffectsRendering, MissingParentsFallBackToTheGameNodeAndASecondLig
     std::unique_ptr<TiXmlElement> effects = ParseElement(
         "<effects><effect id='floor' type='reflection'><mesh>hall_floor_mirror.mesh</mesh>"
         "<texture>hall_floor_mask.png</texture></effect>"
-        "<effect id='light1' type='lightshaft'><parent>nowhere</parent></effect>"
+        "<effect id='light1' type='lightshaft' near='50'><parent>nowhere</parent></effect>"
         "<effect id='light2' type='lightshaft'><parent>hall_window</parent></effect></effects>");
     ASSERT_TRUE(effects);
     manager->LoadFromXml(effects.get(), scene, nullptr);
@@ -494,6 +494,14 @@ TEST_F(SurfaceEffectsRendering, MissingParentsFallBackToTheGameNodeAndASecondLig
     auto* second = dynamic_cast<cl_LightShaft*>(manager->GetEffect("light2"));
     ASSERT_TRUE(first && second);
     EXPECT_EQ(first->GetLightNode()->getParent()->getName(), "_game");
+    // near 50 goes to the shader; the light camera keeps clipping at 1.
+    EXPECT_FLOAT_EQ(first->GetLightCamera()->getNearClipDistance(), 1.0f);
+    Ogre::GpuProgramParametersSharedPtr beam = Ogre::MaterialManager::getSingleton()
+                                                   .getByName("LightShafts", Ogre::RGN_AUTODETECT)
+                                                   ->getTechnique(0)
+                                                   ->getPass(0)
+                                                   ->getFragmentProgramParameters();
+    EXPECT_FLOAT_EQ(*beam->getFloatPointer(beam->getConstantDefinition("uLightNearClipDistance").physicalIndex), 50.0f);
     EXPECT_FALSE(second->GetSlices());
     EXPECT_EQ(log.Count("the scene already has a light shaft"), 1);
     EXPECT_NO_THROW(Shot());
