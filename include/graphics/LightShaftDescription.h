@@ -6,7 +6,8 @@
 
 class TiXmlElement;
 
-// What a "lightshaft" effect element asks for; absent or unreadable values keep these.
+// What a "lightshaft" effect element asks for; absent or unreadable values keep these. The
+// number of slices is capped at 1000 (logged).
 struct st_LightShaftDescription {
     std::string parent = "_game";
     float nearDistance = 10.0f;

@@ -2,8 +2,11 @@
 #include <OgreStringConverter.h>
 #include <OgreStringVector.h>
 #include <tinyxml.h>
+#include "common/Logger.h"
 
 namespace {
+
+const int kMaxBillboards = 1000;
 
 // OGRE's converter takes blank text for a number; here it is none.
 bool IsNumber(const char* text)
@@ -35,6 +38,14 @@ st_LightShaftDescription ReadLightShaftDescription(const TiXmlElement* effect)
     ReadNumber(effect, "angle", d.angleDegrees);
     float count = static_cast<float>(d.billboardCount);
     ReadNumber(effect, "billboardcount", count);
+    // Each slice is drawn every frame; beyond a few hundred the beam looks no different.
+    if (!(count <= kMaxBillboards)) {
+        LOG_WARNING("Light shaft '%s': %g slices are too many, %d are made",
+                    effect->Attribute("id") ? effect->Attribute("id") : "", count, kMaxBillboards);
+        count = kMaxBillboards;
+    }
+    if (count < 0)
+        count = 0;
     d.billboardCount = static_cast<int>(count);
     const TiXmlElement* texture = effect->FirstChildElement("texture");
     if (texture && texture->GetText())

@@ -145,6 +145,10 @@ TEST(LightShaftDescription, ReadsValuesWithTheirDefaults)
         // Anything that is no number keeps the default.
         {"near='x' far='' angle='wide' billboardcount='many'", "", "_game", 10, 400, 17.5f, 60, "lightshaft.png"},
         {"", "<parent/><texture/>", "_game", 10, 400, 17.5f, 60, "lightshaft.png"},
+        // Absurd slice counts are capped; none or fewer make no slices.
+        {"billboardcount='100000000'", "", "_game", 10, 400, 17.5f, 1000, "lightshaft.png"},
+        {"billboardcount='inf'", "", "_game", 10, 400, 17.5f, 1000, "lightshaft.png"},
+        {"billboardcount='-1e30'", "", "_game", 10, 400, 17.5f, 0, "lightshaft.png"},
     };
     for (const st_LightShaftCase& c : cases) {
         SCOPED_TRACE(std::string(c.attributes) + c.children);
