@@ -444,7 +444,8 @@ bool cl_Character::PlayAnimation(const std::string& anim, IActionInitiator* init
         Fail();
         return false;
     }
-    return true;
+    // The control may have refused the animation at once.
+    return m_State == STATE_ANIMATION;
 }
 
 bool cl_Character::PlayAnimation(const std::string& anim, const std::string& position, Ogre::Vector3 offset,
@@ -468,7 +469,7 @@ bool cl_Character::PlayAnimation(const std::string& anim, const std::string& pos
         Fail();
         return false;
     }
-    return true;
+    return m_State == STATE_ANIMATION;
 }
 
 void cl_Character::LeaveScene(const std::string& name, const std::string& qualifier, IActionInitiator* initiator)
