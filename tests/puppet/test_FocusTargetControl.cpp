@@ -325,8 +325,9 @@ TEST_F(FocusTest, EyeSweepsFollowTheSeededSource)
         const float off = DegreesBetween(Ogre::Vector3::UNIT_Z, EyeForward(heroes[0].puppet, "eye_l"));
         largest = std::max(largest, off);
         EXPECT_LE(off, 4.05f) << now;
-        if (!changes.empty() && now - changes.back() >= 0.3f + dt)
+        if (!changes.empty() && now - changes.back() >= 0.3f + dt) {
             EXPECT_NEAR(4.0f, off, 0.05f) << now;
+        }
     }
     EXPECT_TRUE(seedsDiffer);
     EXPECT_GT(largest, 3.95f);
@@ -336,8 +337,9 @@ TEST_F(FocusTest, EyeSweepsFollowTheSeededSource)
     for (size_t i = 0; i < intervals.size(); ++i) {
         EXPECT_GE(intervals[i], 0.3f);
         EXPECT_LE(intervals[i], 0.795f + 1e-4f);
-        if (i + 1 < changes.size())
+        if (i + 1 < changes.size()) {
             EXPECT_NEAR(intervals[i], changes[i + 1] - changes[i], dt + 1e-3f);
+        }
     }
 }
 
@@ -636,10 +638,11 @@ TEST(FocusLimits, OneLimitForTheAngle)
             q = -q;
         const Ogre::Quaternion before = q;
         EXPECT_EQ(c.changed, limit.Constrain(q, c.factor));
-        if (c.changed)
+        if (c.changed) {
             EXPECT_TRUE(SameTurn(q, Ogre::Quaternion(Ogre::Degree(c.result), axis))) << q;
-        else
+        } else {
             EXPECT_TRUE(q == before);
+        }
     }
 }
 
