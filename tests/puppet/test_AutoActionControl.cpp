@@ -1,5 +1,6 @@
 // The automatic action control on the demo hero: the idle timer, the weighted choice, the
 // timer switched off while talking.
+#include <climits>
 #include <set>
 #include "graphics/puppet/cl_AutoActionControl.h"
 #include "graphics/puppet/cl_PuppetAnimWeight.h"
@@ -156,7 +157,22 @@ TEST_F(AutoActionTest, ChoiceIsWeightedByFrequencyInPathOrder)
     }
     EXPECT_EQ(0, m_Log.Errors()) << m_Log.All();
 
+    // Frequencies too large to add up in an int still choose by their order.
+    Load("<autoactionctrl><action type='animation' path='skeletal/auto/scratch' frequency='2000000000'/>"
+         "<action type='animation' path='skeletal/special/nod' frequency='2000000000'/></autoactionctrl>");
+    EXPECT_EQ(INT_MAX, m_Auto->GetActions().at("default").frequencySum);
+    const struct {
+        int random;
+        const char* path;
+    } large[] = {{1999999999, kScratch}, {2000000000, kNod}};
+    for (const auto& c : large) {
+        m_Next = c.random;
+        m_Auto->StartAction();
+        EXPECT_EQ(Anim(c.path), m_Auto->GetCurrentAnimation()) << c.random;
+    }
+
     // Another visual state has its own actions.
+    Load("<autoactionctrl><action type='animation' path='skeletal/special/jump' mode='sitting'/></autoactionctrl>");
     m_States.SetVisualState("sitting");
     m_Auto->StartAction();
     EXPECT_EQ(Anim("skeletal/special/jump"), m_Auto->GetCurrentAnimation());

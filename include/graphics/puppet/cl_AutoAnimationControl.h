@@ -70,7 +70,8 @@ public:
     // The animations of a group; none for a group that does not exist.
     AnimationList ExtractAnimPtrs(const std::string& group) const;
     void ApplyRepeatConstraint(AnimationList& candidates) const;
-    // Fastest times from the starts to every entry they reach.
+    // Fastest times from the starts to every entry of the groups they reach (starts that are
+    // no entry of a group are left out).
     void BuildDistanceMap(const AnimationList& starts, DistanceMap& distances) const;
     // The first step of the fastest route from one of the starts to one of the targets.
     const st_Animation* GetExpedientAnimation(const AnimationList& targets, const AnimationList& starts) const;
@@ -89,6 +90,24 @@ public:
     cl_PuppetAnimation* GetCurrentAnimation() const { return m_CurrentAnimation; }
 
 private:
+    // The groups as numbers for route planning, rebuilt whenever the groups are read: every
+    // entry of every group (groups by name, entries in document order), the entry's next
+    // group (-1: none of that name) and the number of its path among the distinct paths.
+    struct st_Graph {
+        std::vector<const st_Animation*> entries;
+        std::vector<int> nextGroup;
+        std::vector<int> pathId;
+        std::vector<int> groupFirst;  // the first entry of each group, then the entry count
+        std::vector<const std::string*> paths;
+        std::unordered_map<const st_Animation*, int> index;
+    };
+    // Fastest times (negative: not reached) and predecessors (-1: none) by entry number.
+    struct st_Routes {
+        std::vector<float> seconds;
+        std::vector<int> predecessor;
+    };
+    void IndexGraph();
+    void PlanRoutes(const AnimationList& starts, st_Routes& routes) const;
     void LoadVisualStatesFromXml(st_AnimationGroup& group, TiXmlElement* element);
     void LoadAnimationsFromXml(st_AnimationGroup& group, TiXmlElement* element);
     // Every animation of every group whose next group passes the test, groups by name.
@@ -98,6 +117,7 @@ private:
     bool TakeFollowUpStep();
 
     std::map<std::string, st_AnimationGroup> m_Groups;
+    st_Graph m_Graph;
     st_Animation m_Current;
     cl_PuppetAnimation* m_CurrentAnimation = nullptr;
     RandomSource m_Random;

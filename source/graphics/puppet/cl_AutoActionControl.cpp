@@ -1,4 +1,6 @@
 #include "graphics/puppet/cl_AutoActionControl.h"
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <tinyxml.h>
 #include "common/Logger.h"
@@ -54,9 +56,11 @@ bool cl_AutoActionControl::FromXml(TiXmlElement* element)
 
 void cl_AutoActionControl::UpdateFrequencySum(st_ActionsSet& actions)
 {
-    actions.frequencySum = 0;
+    // Summed wide and kept within int, so absurd frequencies cannot overflow.
+    long long sum = 0;
     for (const auto& entry : actions.animations)
-        actions.frequencySum += entry.second.frequency;
+        sum += entry.second.frequency;
+    actions.frequencySum = static_cast<int>(std::max<long long>(std::min<long long>(sum, INT_MAX), INT_MIN));
 }
 
 void cl_AutoActionControl::GetIdleModes(std::set<std::string>& modes) const
@@ -87,7 +91,7 @@ void cl_AutoActionControl::StartAction()
         return;
     const st_ActionsSet& actions = found->second;
     ResetChanges();
-    int r = m_Random() % actions.frequencySum;
+    long long r = m_Random() % actions.frequencySum;
     if (r < 0)
         r += actions.frequencySum;
     const std::string* chosen = nullptr;

@@ -1,6 +1,5 @@
 #include "graphics/puppet/cl_AutoAnimationControl.h"
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <queue>
 #include <tinyxml.h>
@@ -30,6 +29,7 @@ void cl_AutoAnimationControl::SetRandomSource(RandomSource source)
 bool cl_AutoAnimationControl::FromXml(TiXmlElement* element)
 {
     m_Groups.clear();
+    m_Graph = st_Graph();
     if (!element || element->ValueStr() != "autoanimctrl")
         return true;
     for (TiXmlElement* child = element->FirstChildElement("group"); child;
@@ -43,6 +43,7 @@ bool cl_AutoAnimationControl::FromXml(TiXmlElement* element)
         LoadVisualStatesFromXml(group, child);
         LoadAnimationsFromXml(group, child);
     }
+    IndexGraph();
     return true;
 }
 
@@ -169,63 +170,114 @@ void cl_AutoAnimationControl::ApplyRepeatConstraint(AnimationList& candidates) c
                          candidates.end());
 }
 
-void cl_AutoAnimationControl::BuildDistanceMap(const AnimationList& starts, DistanceMap& distances) const
+void cl_AutoAnimationControl::IndexGraph()
+{
+    m_Graph = st_Graph();
+    std::map<std::string, int> groupIndex;
+    std::map<std::string, int> pathIndex;
+    for (const auto& group : m_Groups) {
+        groupIndex.emplace(group.first, static_cast<int>(groupIndex.size()));
+        m_Graph.groupFirst.push_back(static_cast<int>(m_Graph.entries.size()));
+        for (const st_Animation& animation : group.second.animations) {
+            m_Graph.index.emplace(&animation, static_cast<int>(m_Graph.entries.size()));
+            m_Graph.entries.push_back(&animation);
+            const auto path = pathIndex.emplace(animation.path, static_cast<int>(pathIndex.size()));
+            if (path.second)
+                m_Graph.paths.push_back(&animation.path);
+            m_Graph.pathId.push_back(path.first->second);
+        }
+    }
+    m_Graph.groupFirst.push_back(static_cast<int>(m_Graph.entries.size()));
+    for (const st_Animation* entry : m_Graph.entries) {
+        const auto next = groupIndex.find(entry->nextGroup);
+        m_Graph.nextGroup.push_back(next == groupIndex.end() ? -1 : next->second);
+    }
+}
+
+void cl_AutoAnimationControl::PlanRoutes(const AnimationList& starts, st_Routes& routes) const
 {
     // A shortest-path search: every entry is settled once, in order of its time, so cycles
     // and steps of no length end the search like any other graph. Costs never go below 0.
-    distances.clear();
+    const size_t count = m_Graph.entries.size();
+    routes.seconds.assign(count, -1.0f);
+    routes.predecessor.assign(count, -1);
 
     // The time one step onto an entry costs; false for an entry that names no animation.
-    std::unordered_map<const st_Animation*, std::pair<bool, float>> stepCosts;
-    auto stepCost = [&](const st_Animation* entry, float& cost) {
-        auto known = stepCosts.find(entry);
-        if (known == stepCosts.end()) {
-            std::pair<bool, float> step(false, 0.0f);
-            if (cl_PuppetAnimation* animation = GetAnimation(entry->path)) {
-                const float length = animation->GetDuration();
-                step = {true, entry->abortable ? ABORTABLE_COST : (length > 0.0f ? length : 0.0f)};
-            } else if (!entry->optional) {
-                LOG_ERROR("AnimationPath '%s' could not not be resolved to an animation!", entry->path.c_str());
-            }
-            known = stepCosts.emplace(entry, step).first;
+    // Each distinct path is resolved once per search.
+    enum : char { UNKNOWN, RESOLVED, UNRESOLVED };
+    std::vector<char> pathState(m_Graph.paths.size(), UNKNOWN);
+    std::vector<float> pathLength(m_Graph.paths.size(), 0.0f);
+    std::vector<char> reported(count, 0);
+    auto stepCost = [&](int entry, float& cost) {
+        const int path = m_Graph.pathId[entry];
+        if (pathState[path] == UNKNOWN) {
+            cl_PuppetAnimation* animation = GetAnimation(*m_Graph.paths[path]);
+            pathState[path] = animation ? RESOLVED : UNRESOLVED;
+            const float length = animation ? animation->GetDuration() : 0.0f;
+            pathLength[path] = length > 0.0f ? length : 0.0f;
         }
-        cost = known->second.second;
-        return known->second.first;
+        const st_Animation* animation = m_Graph.entries[entry];
+        if (pathState[path] == UNRESOLVED) {
+            if (!animation->optional && !reported[entry])
+                LOG_ERROR("AnimationPath '%s' could not not be resolved to an animation!", animation->path.c_str());
+            reported[entry] = 1;
+            return false;
+        }
+        cost = animation->abortable ? ABORTABLE_COST : pathLength[path];
+        return true;
     };
     struct st_Open {
         float seconds;
         unsigned order;  // equal times: the earlier reached first
-        const st_Animation* entry;
+        int entry;
         bool operator>(const st_Open& other) const
         {
             return seconds != other.seconds ? seconds > other.seconds : order > other.order;
         }
     };
-    std::priority_queue<st_Open, std::vector<st_Open>, std::greater<st_Open>> open;
+    std::vector<st_Open> heap;
+    heap.reserve(count);
+    std::priority_queue<st_Open, std::vector<st_Open>, std::greater<st_Open>> open(std::greater<st_Open>(),
+                                                                                  std::move(heap));
     unsigned order = 0;
-    auto reach = [&](const st_Animation* entry, float seconds, const st_Animation* predecessor) {
-        const auto found = distances.find(entry);
-        if (found != distances.end() && !(found->second.seconds > seconds))
+    auto reach = [&](int entry, float seconds, int predecessor) {
+        const float known = routes.seconds[entry];
+        if (known >= 0.0f && !(known > seconds))
             return;
-        distances[entry] = {seconds, predecessor};
+        routes.seconds[entry] = seconds;
+        routes.predecessor[entry] = predecessor;
         open.push({seconds, order++, entry});
     };
     float cost = 0.0f;
-    for (const st_Animation* start : starts)
-        if (stepCost(start, cost))
-            reach(start, cost, nullptr);
+    for (const st_Animation* start : starts) {
+        const auto found = m_Graph.index.find(start);
+        if (found != m_Graph.index.end() && stepCost(found->second, cost))
+            reach(found->second, cost, -1);
+    }
     while (!open.empty()) {
         const st_Open next = open.top();
         open.pop();
-        if (distances[next.entry].seconds < next.seconds)
+        if (routes.seconds[next.entry] < next.seconds)
             continue;  // reached faster since
-        const auto group = m_Groups.find(next.entry->nextGroup);
-        if (group == m_Groups.end())
+        const int group = m_Graph.nextGroup[next.entry];
+        if (group < 0)
             continue;
-        for (const st_Animation& successor : group->second.animations)
-            if (stepCost(&successor, cost))
-                reach(&successor, next.seconds + cost, next.entry);
+        for (int successor = m_Graph.groupFirst[group]; successor < m_Graph.groupFirst[group + 1]; ++successor)
+            if (stepCost(successor, cost))
+                reach(successor, next.seconds + cost, next.entry);
     }
+}
+
+void cl_AutoAnimationControl::BuildDistanceMap(const AnimationList& starts, DistanceMap& distances) const
+{
+    distances.clear();
+    st_Routes routes;
+    PlanRoutes(starts, routes);
+    for (size_t i = 0; i < routes.seconds.size(); ++i)
+        if (routes.seconds[i] >= 0.0f) {
+            const int before = routes.predecessor[i];
+            distances[m_Graph.entries[i]] = {routes.seconds[i], before < 0 ? nullptr : m_Graph.entries[before]};
+        }
 }
 
 const cl_AutoAnimationControl::st_Animation*
@@ -233,23 +285,23 @@ cl_AutoAnimationControl::GetExpedientAnimation(const AnimationList& targets, con
 {
     if (targets.empty() || starts.empty())
         return nullptr;
-    DistanceMap distances;
-    BuildDistanceMap(starts, distances);
-    const st_Animation* best = nullptr;
-    float bestSeconds = 0.0f;
+    st_Routes routes;
+    PlanRoutes(starts, routes);
+    int best = -1;
     for (const st_Animation* target : targets) {
-        const auto found = distances.find(target);
-        if (found != distances.end() && (!best || found->second.seconds < bestSeconds)) {
-            best = target;
-            bestSeconds = found->second.seconds;
-        }
+        const auto found = m_Graph.index.find(target);
+        if (found == m_Graph.index.end())
+            continue;
+        const float seconds = routes.seconds[found->second];
+        if (seconds >= 0.0f && (best < 0 || seconds < routes.seconds[best]))
+            best = found->second;
     }
-    if (!best)
+    if (best < 0)
         return nullptr;
     // Predecessors form a tree rooted in the starts, so this walk ends.
-    const st_Animation* first = best;
-    for (const st_Animation* before = distances[first].predecessor; before; before = distances[first].predecessor)
-        first = before;
+    while (routes.predecessor[best] >= 0)
+        best = routes.predecessor[best];
+    const st_Animation* first = m_Graph.entries[best];
     return std::find(starts.begin(), starts.end(), first) != starts.end() ? first : nullptr;
 }
 
