@@ -214,8 +214,9 @@ TEST_F(MovementTest, NoRunWithoutPermissionOrRunLoop)
         m_Hero->ResetControls();
         Place(Ogre::Vector3(0, 0, -250), Ogre::Degree(0));
         m_Move->SetRunAllowed(variant != 1);
-        if (variant == 2)
+        if (variant == 2) {
             ASSERT_TRUE(Weight(kRunGroup)->RemoveChild("run"));
+        }
         m_Move->WalkPath(Flat({{0, 0, -250}, {0, 0, 1000}}));
         bool ran = false;
         for (int i = 0; i < 30; ++i) {

@@ -269,8 +269,9 @@ TEST_F(TurnTest, WalkTurnByWalkMode)
         while (t < 5.0f && !Ended()) {
             Frame();
             t += kFrame;
-            if (std::fabs(t - 0.5f) < kFrame / 2)
+            if (std::fabs(t - 0.5f) < kFrame / 2) {
                 EXPECT_NEAR(c.turnedHalfway, Wrap(startYaw - Yaw()), c.mode == 0 ? 0.01f : 15.0f) << c.mode;
+            }
         }
         EXPECT_EQ("turn:3 turn:0 turn:1 turn:5", m_Results.Take()) << c.mode;
         const Ogre::Vector3 toTarget = target - Node()->getPosition();
