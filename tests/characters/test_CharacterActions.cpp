@@ -71,10 +71,10 @@ struct st_ActionCase {
     const char* record;  // what the initiator "a" heard in the end
 };
 
-TEST_F(CharacterActionTest, TransitionsOfEveryActionKind)
+std::vector<st_ActionCase> ActionCases()
 {
     using T = CharacterActionTest;
-    const std::vector<st_ActionCase> cases = {
+    return {
         // Walking to a node: start turn, walk, final turn.
         {"node: walk turn, walk, final turn", [](T& t, IActionInitiator* a) { t.hero->MoveToSceneNode(t.far, 0, Ogre::Degree(0), a); },
          4, {{"turn^", 4}, {"turn+", 5}, {"move^", 5}, {"move+", 6}, {"turn+", 2}}, "a:start;a:done0;"},
@@ -161,7 +161,11 @@ TEST_F(CharacterActionTest, TransitionsOfEveryActionKind)
         {"deactivation", [](T& t, IActionInitiator* a) { t.hero->MoveCloseToPosition(FAR_POINT, a); t.hero->SetActive(false); },
          1, {}, "a:start;a:done1;"},
     };
-    for (const st_ActionCase& c : cases) {
+}
+
+TEST_F(CharacterActionTest, TransitionsOfEveryActionKind)
+{
+    for (const st_ActionCase& c : ActionCases()) {
         SCOPED_TRACE(c.name);
         hero = MakeCharacter("char_hero");
         record.clear();
@@ -175,6 +179,48 @@ TEST_F(CharacterActionTest, TransitionsOfEveryActionKind)
         EXPECT_EQ(c.record, record);
         hero.reset();
     }
+}
+
+// Whatever runs, a new action ends it with 1 once, stops the walk and the animation, and
+// takes no result meant for the old one.
+TEST_F(CharacterActionTest, EveryActionKindIsSuperseded)
+{
+    for (const st_ActionCase& c : ActionCases()) {
+        SCOPED_TRACE(c.name);
+        hero = MakeCharacter("char_hero");
+        record.clear();
+        cl_RecordingInitiator a("a", record), b("b", record);
+        c.start(*this, &a);
+        // Some cases take the turn control or the navmesh away; the new action needs them.
+        hero->SetTurnControl(static_cast<cl_TurnControl*>(hero->GetControlledPuppet()->GetControl("turn")));
+        hero->SetNavmesh(&navmesh);
+        const bool running = hero->GetActionInitiator() == &a;
+        hero->TurnTo(NEAR_POINT, Ogre::Degree(5), &b);
+        if (running)
+            EXPECT_EQ("a:start;a:done1;", record);
+        EXPECT_EQ(8, State());
+        EXPECT_FALSE(Move()->IsResultPending());
+        EXPECT_FALSE(Special()->IsResultPending());
+        Move()->NotifySuccess();
+        Special()->NotifySuccess();
+        EXPECT_EQ(8, State());
+        Turn()->NotifySuccess();
+        EXPECT_EQ(2, State());
+        const std::string tail = "b:start;b:done0;";
+        ASSERT_GE(record.size(), tail.size());
+        EXPECT_EQ(tail, record.substr(record.size() - tail.size()));
+        hero.reset();
+    }
+}
+
+TEST_F(CharacterActionTest, WithoutASceneTheInitiatorsHearAFailure)
+{
+    scenes.SetCurrentScene(nullptr);
+    cl_RecordingInitiator a("a", record);
+    hero->LeaveScene("hall", "", &a);
+    EXPECT_FALSE(hero->PlayAnimation("skeletal/special/wave", "spot", Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY, &a));
+    hero->EnterScene("hall", "", true, &a);
+    EXPECT_EQ("a:start;a:done2;a:start;a:done2;a:start;a:done2;", record);
 }
 
 TEST_F(CharacterActionTest, WhatTheActionsAskOfTheControls)
