@@ -196,8 +196,9 @@ TEST_F(CharacterActionTest, EveryActionKindIsSuperseded)
         hero->SetNavmesh(&navmesh);
         const bool running = hero->GetActionInitiator() == &a;
         hero->TurnTo(NEAR_POINT, Ogre::Degree(5), &b);
-        if (running)
+        if (running) {
             EXPECT_EQ("a:start;a:done1;", record);
+        }
         EXPECT_EQ(8, State());
         EXPECT_FALSE(Move()->IsResultPending());
         EXPECT_FALSE(Special()->IsResultPending());
