@@ -360,6 +360,7 @@ TEST_F(CharacterActionTest, SupersessionAndTheOrderOfNotices)
     EXPECT_EQ("a:start;a:done1;c:start;c:done1;", record);
     EXPECT_EQ(&b, hero->GetActionInitiator());
     EXPECT_EQ(9, State());
+    hero->Stop(false);
 }
 
 TEST_F(CharacterActionTest, AFailedLookStartsNoTurn)
