@@ -90,8 +90,8 @@ bool AddHeroControls(cl_ControlledPuppet& hero)
             control = std::make_unique<cl_MovementControl>();
         else if (type == "turnctrl")
             control = std::make_unique<cl_TurnControl>();
-        // The focus-target control ("focusctrl") joins here once it exists; it watches every
-        // frame of a walk as well.
+        // The focus-target control ("focusctrl") is to join here: it watches every frame of a
+        // walk as well.
         else
             continue;
         if (!e->Attribute("name") || !control->FromXml(e) || !hero.AddControl(e->Attribute("name"), std::move(control)))
