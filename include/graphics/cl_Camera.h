@@ -53,7 +53,6 @@ public:
     // Reads a saved camera element and remembers its name for the next Init.
     void ReadCameraElement(const TiXmlElement* camera);
 
-    Ogre::Camera* GetOgreCamera() const { return m_Camera; }
     const std::string& GetShotName() const { return m_ShotName; }
     const std::string& GetGeneratorName() const { return m_GeneratorName; }
     bool IsFollowing() const { return m_Following; }
