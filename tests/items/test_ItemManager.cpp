@@ -1,6 +1,7 @@
 // The item manager with an OGRE root and no render system: definitions and lazy loading,
 // aliases sharing one body, placement, scene includes, the saved state, pick flags and
 // icon materials.
+#include <fstream>
 #include <list>
 #include <OgreEntity.h>
 #include <OgreMaterialManager.h>
@@ -450,6 +451,46 @@ TEST_F(ItemTest, TemporaryAssetsAndPersistentAtmoObjects)
     std::map<std::string, cl_SceneItem*> atmo;
     EXPECT_EQ(1, m_Manager->GetPersistentAtmoObjects(atmo));
     EXPECT_EQ(m_Manager->GetSceneItem("fog"), atmo["fog"]);
+}
+
+}  // namespace
+
+namespace {
+
+// The demo's items as the game-data loader hands them over.
+TEST_F(ItemTest, DemoItemsLoad)
+{
+    TiXmlDocument doc;
+    ASSERT_TRUE(ParseXmlFile(doc, std::string(RUVO_BUNDLE_DIR) + "/gamedata/common/items.rvd"));
+    for (TiXmlElement* e = doc.RootElement()->FirstChildElement(); e; e = e->NextSiblingElement())
+        m_Manager->LoadFromXml(e, "GAMEDATA", false);
+
+    cl_SceneItem* key = m_Manager->LoadSceneItem("key_rusty");
+    ASSERT_NE(nullptr, key);
+    EXPECT_EQ("key_rusty", key->GetId());
+    EXPECT_EQ(key, m_Manager->GetSceneItem("key"));
+    Ogre::Entity* keyMesh = key->GetPuppet()->GetSubMesh("key").entity;
+    ASSERT_NE(nullptr, keyMesh);
+    EXPECT_TRUE(keyMesh->getAllAnimationStates()->hasAnimationState("open"));
+    EXPECT_EQ(1u, keyMesh->getQueryFlags());
+
+    cl_SceneItem* door = m_Manager->LoadSceneItem("door");
+    ASSERT_NE(nullptr, door);
+    Ogre::Entity* doorMesh = door->GetPuppet()->GetSubMesh("door").entity;
+    ASSERT_NE(nullptr, doorMesh);
+    EXPECT_TRUE(doorMesh->getAllAnimationStates()->hasAnimationState("open"));
+
+    cl_PatchItem* candle = m_Manager->LoadPatchItem("candle");
+    ASSERT_NE(nullptr, candle);
+    EXPECT_NE(nullptr, candle->GetAnimation("flicker"));
+    EXPECT_EQ(0, m_Log.Errors()) << m_Log.All();
+    EXPECT_EQ(0, m_Log.CountType(LOGTYPE_WARNING)) << m_Log.All();
+
+    // Their icons exist, named as the icon materials ask for them.
+    for (const char* icon : {"icon_key.dds", "icon_door.dds", "icon_candle.dds"}) {
+        std::ifstream file(std::string(RUVO_BUNDLE_DIR) + "/gamedata/common/" + icon, std::ios::binary);
+        ASSERT_TRUE(file.good()) << icon;
+    }
 }
 
 }  // namespace
