@@ -1,6 +1,6 @@
 # The demo's items: a generator writes the key's and the door's meshes and skeletons as
 # OGRE XML (OgreXMLConverter makes the binary files the item elements name) and the
-# inventory icons as DDS pictures.
+# inventory icons as DDS pictures; the blob shadows' texture comes along.
 add_executable(ruvo_items_gen ${CMAKE_SOURCE_DIR}/tools/items/gen_items.cpp)
 
 find_program(RUVO_OGRE_XML_CONVERTER OgreXMLConverter)
@@ -13,7 +13,7 @@ set(RUVO_ITEMS_WORK ${CMAKE_BINARY_DIR}/items)
 set(RUVO_ITEMS_MESH_DIR ${RUVO_BUNDLE_DIR}/gamedata/common/meshes)
 set(RUVO_ITEMS_ICON_DIR ${RUVO_BUNDLE_DIR}/gamedata/common)
 set(RUVO_ITEMS_OUTPUTS ${RUVO_ITEMS_ICON_DIR}/icon_key.dds ${RUVO_ITEMS_ICON_DIR}/icon_door.dds
-    ${RUVO_ITEMS_ICON_DIR}/icon_candle.dds)
+    ${RUVO_ITEMS_ICON_DIR}/icon_candle.dds ${RUVO_ITEMS_ICON_DIR}/blob01.tga)
 set(RUVO_ITEMS_CONVERT)
 foreach(f key.skeleton door.skeleton key.mesh door.mesh)
   list(APPEND RUVO_ITEMS_OUTPUTS ${RUVO_ITEMS_MESH_DIR}/${f})

@@ -486,8 +486,8 @@ TEST_F(ItemTest, DemoItemsLoad)
     EXPECT_EQ(0, m_Log.Errors()) << m_Log.All();
     EXPECT_EQ(0, m_Log.CountType(LOGTYPE_WARNING)) << m_Log.All();
 
-    // Their icons exist, named as the icon materials ask for them.
-    for (const char* icon : {"icon_key.dds", "icon_door.dds", "icon_candle.dds"}) {
+    // Their icons exist, named as the icon materials ask for them, and the blob shadows' texture.
+    for (const char* icon : {"icon_key.dds", "icon_door.dds", "icon_candle.dds", "blob01.tga"}) {
         std::ifstream file(std::string(RUVO_BUNDLE_DIR) + "/gamedata/common/" + icon, std::ios::binary);
         ASSERT_TRUE(file.good()) << icon;
     }

@@ -6,8 +6,10 @@
 // key.mesh / key.skeleton    a bow and a shaft with a bit; "open" turns the bit a quarter turn
 // door.mesh / door.skeleton  a frame and a leaf; "open" swings the leaf a quarter turn
 // icon_key.dds, icon_door.dds, icon_candle.dds   64x64 pictures, 32-bit with alpha
+// blob01.tga                 the blob shadow's texture (in the icon folder)
 //
 // Units are centimetres, y up.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -126,6 +128,32 @@ bool WriteIcon(const std::string& path, F shape)
     return std::fclose(f) == 0;
 }
 
+// A 64x64 uncompressed 32-bit TGA: the blob shadow, dark in the middle and white at the
+// rim (the shadow's material multiplies what lies under it).
+bool WriteBlobTga(const std::string& path)
+{
+    const int size = 64;
+    unsigned char header[18] = {};
+    header[2] = 2;  // uncompressed true colour
+    header[12] = size;
+    header[14] = size;
+    header[16] = 32;
+    header[17] = 8;  // alpha bits
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    std::fwrite(header, 1, sizeof(header), f);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const double dx = (x + 0.5) / size * 2 - 1, dy = (y + 0.5) / size * 2 - 1;
+            const double r = std::min(1.0, std::sqrt(dx * dx + dy * dy));
+            const unsigned char v = static_cast<unsigned char>(255 * (0.35 + 0.65 * r * r));
+            const unsigned char bgra[4] = {v, v, v, 255};
+            std::fwrite(bgra, 1, 4, f);
+        }
+    return std::fclose(f) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -169,6 +197,7 @@ int main(int argc, char** argv)
             return 0xffffc030u;
         return inside(x, y, 26, 22, 38, 60) ? 0xfff0ece0u : 0u;
     });
+    ok = ok && WriteBlobTga(icons + "blob01.tga");
     if (!ok) {
         std::fprintf(stderr, "%s: writing the item files failed\n", argv[0]);
         return 1;
