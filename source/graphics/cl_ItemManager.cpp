@@ -2,6 +2,7 @@
 #include <vector>
 #include <OgreEntity.h>
 #include <OgreMaterialManager.h>
+#include <OgreResourceGroupManager.h>
 #include <OgrePass.h>
 #include <OgreSceneManager.h>
 #include <OgreTechnique.h>
@@ -24,6 +25,8 @@
 #include "graphics/cl_SceneManager.h"
 
 namespace {
+const char* const kIconGroup = "CHAPTERDATA";
+
 // The item commands are not carried out yet; each one says so.
 const cl_CommandTable<cl_ItemManager> s_Commands("itemmanager", OTHERCMD_NOT_BUILT_YET);
 
@@ -298,7 +301,12 @@ std::string cl_ItemManager::GetIconMaterialName(const std::string& itemId, const
     }
     if (materials->getByName(name, Ogre::RGN_AUTODETECT))
         return name;
-    Ogre::MaterialPtr material = materials->create(name, "CHAPTERDATA");
+    // OGRE throws for a missing group; there is none before a chapter is loaded.
+    if (!Ogre::ResourceGroupManager::getSingleton().resourceGroupExists(kIconGroup)) {
+        LOG_ERROR("No icon material '%s': the resource group '%s' does not exist.", name.c_str(), kIconGroup);
+        return name;
+    }
+    Ogre::MaterialPtr material = materials->create(name, kIconGroup);
     material->setLightingEnabled(false);
     Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
     pass->setLightingEnabled(false);

@@ -432,6 +432,13 @@ TEST_F(ItemTest, IconMaterialsAreMadeOncePerItemAndTag)
     EXPECT_EQ(1u, before->getTechnique(0)->getPass(0)->getNumTextureUnitStates());
     for (const Case& c : cases)
         materials.remove(c.material, "CHAPTERDATA");
+
+    // Before a chapter is loaded there is no group for them: an error, no material, no throw.
+    Ogre::ResourceGroupManager::getSingleton().destroyResourceGroup("CHAPTERDATA");
+    EXPECT_EQ("inv_door", m_Manager->GetIconMaterialName("door", "inv"));
+    EXPECT_FALSE(materials.getByName("inv_door", Ogre::RGN_AUTODETECT));
+    EXPECT_EQ(1, m_Log.Count("No icon material 'inv_door'"));
+    Ogre::ResourceGroupManager::getSingleton().createResourceGroup("CHAPTERDATA");
 }
 
 // Items that the data gives no item asset get a temporary one; the scene backs up the
