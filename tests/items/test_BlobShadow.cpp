@@ -12,6 +12,7 @@
 #include "common/XmlParse.h"
 #include "graphics/cl_BlobShadow.h"
 #include "graphics/cl_ShadowPane.h"
+#include "graphics/navmesh/cl_Navmesh.h"
 #include "graphics/puppet/cl_Puppet.h"
 #include "items/ItemsTestSupport.h"
 
@@ -202,6 +203,32 @@ TEST_F(BlobShadowTest, HideShowRemoveAndBadElements)
     loose.AddShadowElement(10, 10, "foot_l");
     loose.Update(0.0f);
     EXPECT_EQ(nullptr, loose.GetShadowElementPtr(0)->bone);
+}
+
+TEST_F(BlobShadowTest, TheNavmeshGivesTheFloorHeight)
+{
+    // A raised floor from x = 0 to 200 at y = 30.
+    cl_Navmesh floor;
+    ASSERT_TRUE(floor.BuildFromArrays({{0, 30, 0}, {200, 30, 0}, {200, 30, 200}, {0, 30, 200}}, {0, 2, 1, 0, 3, 2},
+                                      Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY, Ogre::Vector3::UNIT_SCALE, 0));
+    cl_BlobShadow shadow(m_Scene, m_Hero.get());
+    shadow.AddShadowElement(20, 20, "foot_l");
+    st_ShadowElement* foot = shadow.GetShadowElementPtr(0);
+
+    struct Case {
+        const cl_Navmesh* navmesh;
+        float x;
+        float floorY;  // under the bone
+    };
+    // Beside the floor the drop is forced onto its nearest triangle; without a navmesh y = 0.
+    for (const Case& c : {Case{&floor, 100, 30}, Case{&floor, -300, 30}, Case{nullptr, 100, 0}}) {
+        shadow.SetNavmesh(c.navmesh);
+        m_Hero->GetSceneNode()->setPosition(c.x, 30, 100);
+        shadow.Update(0.0f);
+        const Ogre::Vector3 bone = m_Hero->GetSceneNode()->_getDerivedPosition() + foot->bone->_getDerivedPosition();
+        EXPECT_NEAR(c.floorY, foot->node->getPosition().y, 1e-3f) << c.x;
+        EXPECT_NEAR(ComputeBlobShadowLook(bone.y - c.floorY, 0, 20, 1).size, foot->node->getScale().x, 1e-4f) << c.x;
+    }
 }
 
 }  // namespace
