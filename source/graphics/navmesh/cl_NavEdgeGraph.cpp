@@ -33,6 +33,8 @@ void cl_NavEdgeGraph::Clear()
     m_Mark.clear();
     m_Closed.clear();
     m_MarkCost.clear();
+    m_BoundPass.clear();
+    m_BoundValue.clear();
     m_LandmarkSlack = 0.0f;
     m_ShortestLink = 0.0f;
     m_Generation = 0;
@@ -289,18 +291,18 @@ float cl_NavEdgeGraph::Bound(const st_GoalBound& b, int edge) const
     return h;
 }
 
-bool cl_NavEdgeGraph::CannotBeat(const st_GoalBound& b, int edge, float cost, float limit) const
+float cl_NavEdgeGraph::ShrunkBound(const st_GoalBound& b, int edge) const
 {
-    // cost + max(straight, landmark bound) > limit, with the cheaper test first.
+    // max(straight, landmark bound), each shrunk past rounding.
+    float h = b.scale * std::max(0.0f, m_Midpoints[edge].distance(b.centre) - b.radius);
     if (b.landmarks > 0 && m_EdgePart[edge] == b.part) {
         const float* c = &m_LandmarkCost[static_cast<size_t>(edge) * kLandmarks];
         float l = 0.0f;
         for (int k = 0; k < b.landmarks; ++k)
             l = std::max(l, std::max(b.lo[k] - c[k], c[k] - b.hi[k]));
-        if (cost + (b.scale * l - m_LandmarkSlack) > limit)
-            return true;
+        h = std::max(h, b.scale * l - m_LandmarkSlack);
     }
-    return cost + b.scale * std::max(0.0f, m_Midpoints[edge].distance(b.centre) - b.radius) > limit;
+    return h;
 }
 
 void cl_NavEdgeGraph::NextGeneration()
@@ -309,11 +311,14 @@ void cl_NavEdgeGraph::NextGeneration()
         m_Mark.assign(m_Midpoints.size(), 0);
         m_MarkCost.assign(m_Midpoints.size(), 0.0f);
         m_Closed.assign(m_Midpoints.size(), 0);
+        m_BoundPass.assign(m_Midpoints.size(), 0);
+        m_BoundValue.assign(m_Midpoints.size(), 0.0f);
         m_Generation = 0;
     }
     if (++m_Generation == 0) {
         std::fill(m_Mark.begin(), m_Mark.end(), 0);
         std::fill(m_Closed.begin(), m_Closed.end(), 0);
+        std::fill(m_BoundPass.begin(), m_BoundPass.end(), 0);
         m_Generation = 1;
     }
 }
@@ -380,18 +385,30 @@ void cl_NavEdgeGraph::Search(const std::array<int, 3>& startEdges, const int* go
     PrepareBound(goals, goalCount, b);
     // A chain found quickly caps the cost worth flooding to.
     const float known = Dive(startEdges, goals, goalCount, b);
-    const float limit = known * (1.0f + 1e-6f);
-    // Summing a step onto a cost rounds it down by at most half an ulp of the cost, which on a
-    // chain of steps no shorter than the shortest link is at most this share of what is left;
-    // the bound is shrunk by that (with room to spare) so it never exceeds what the flood sums.
-    const float rounding = limit / (m_ShortestLink * 8388608.0f) + 1e-6f;  // an ulp per shortest link
+    float limit = known * (1.0f + 1e-6f);
+    // Summing a step onto a cost no dearer than the limit rounds it down by at most half the
+    // spacing of floats at the limit, once per step; on a chain of steps no shorter than the
+    // shortest link that is at most this share of what is left. The bound is shrunk by that (and
+    // a little more for its own rounding) so it never exceeds what the flood sums.
+    float rounding = std::numeric_limits<float>::infinity();
+    if (limit == 0.0f)
+        rounding = 1e-6f;
+    else if (std::isfinite(limit))
+        rounding = std::ldexp(0.5f, std::ilogb(limit) - 23) / m_ShortestLink + 1e-6f;
     b.scale = std::isfinite(rounding) ? std::max(0.0f, 1.0f - rounding) : 0.0f;
+    auto isGoal = [&](int edge) {
+        for (int g = 0; g < goalCount; ++g)
+            if (goals[g] == edge)
+                return true;
+        return false;
+    };
 
     // The flood itself, wave after wave as the full one, leaving out every edge that cannot lie
     // on a chain as cheap as the known one: its cost so far plus what is left at least is dearer.
     // The bound is shrunk past any rounding in the summed costs, so every edge of the cheapest
     // chain is flooded exactly as the full flood would, and costs and links come out the same.
-    // An entry whose cost has not changed since it was last spread from has nothing new to give.
+    // A goal reached more cheaply than the known chain lowers the limit. An entry whose cost has
+    // not changed since it was last spread from has nothing new to give.
     NextGeneration();
     m_Current.clear();
     for (int edge : startEdges) {
@@ -414,12 +431,23 @@ void cl_NavEdgeGraph::Search(const std::array<int, 3>& startEdges, const int* go
                 NavFloodNode& fn = flood[n];
                 if (fn.cost >= 0.0f && !(fn.cost > candidate))
                     continue;
-                if (CannotBeat(b, n, candidate, limit))
+                // Edges left out are met again from every neighbour: their bound is kept.
+                float bound;
+                if (m_BoundPass[n] == m_Generation) {
+                    bound = m_BoundValue[n];
+                } else {
+                    bound = ShrunkBound(b, n);
+                    m_BoundPass[n] = m_Generation;
+                    m_BoundValue[n] = bound;
+                }
+                if (candidate + bound > limit)
                     continue;
                 if (fn.cost < 0.0f)
                     touched.push_back(n);
                 fn.cost = candidate;
                 fn.previous = k;
+                if (isGoal(n))
+                    limit = std::min(limit, candidate * (1.0f + 1e-6f));
                 m_Next.push_back(n);
             }
         }
