@@ -213,7 +213,12 @@ TEST_F(PuppetTest, TagPointsAndBones)
     Ogre::SceneNode* focus = m_Scene->createSceneNode();
     hero->ApplyTagPointToSceneNode("eye_l", focus);
     EXPECT_TRUE(focus->getPosition().positionEquals(Ogre::Vector3(110, 172, 44), 1e-3f));
-    EXPECT_TRUE(focus->getOrientation().equals(hero->GetSceneNode()->getOrientation(), Ogre::Degree(0.01f)));
+    // The eye bone looks along its x axis, which the puppet's turn carries along.
+    EXPECT_TRUE((focus->getOrientation() * Ogre::Vector3::UNIT_X)
+                    .positionEquals(hero->GetSceneNode()->getOrientation() * Ogre::Vector3::UNIT_Z, 1e-4f));
+    EXPECT_TRUE(focus->getOrientation().equals(
+        hero->GetSceneNode()->getOrientation() * hero->GetSkeleton()->getBone("eye_l")->_getDerivedOrientation(),
+        Ogre::Degree(0.1f)));
 
     EXPECT_EQ(Ogre::Vector3::ZERO, hero->GetBoneWorldPosition("tail"));
     hero->ApplyTagPointToSceneNode("tail", focus);

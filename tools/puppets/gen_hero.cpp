@@ -12,6 +12,8 @@
 //
 // Units are centimetres, y up, the hero faces +z. Every animation track has a key every
 // 0.25 s or less, so the turns never interpolate more than 90 degrees between two keys.
+// Spine, neck and head point their x axis up and their -z axis forward, the eyes their x
+// axis forward and their y axis up: the axes the engine's look-at control turns them by.
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -188,14 +190,39 @@ bool WriteMesh(const std::string& path, const std::vector<st_SubMesh>& subs, con
 
 // ---- Skeletons ----
 
+// A rotation as a unit quaternion.
+struct st_Rot {
+    double w = 1, x = 0, y = 0, z = 0;
+};
+
+st_Rot Mul(const st_Rot& a, const st_Rot& b)
+{
+    return {a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z, a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
+            a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x, a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w};
+}
+
+st_Rot Inverse(const st_Rot& r) { return {r.w, -r.x, -r.y, -r.z}; }
+
+st_Vec Rotate(const st_Rot& r, const st_Vec& v)
+{
+    const st_Rot p = Mul(Mul(r, {0, v.x, v.y, v.z}), Inverse(r));
+    return {p.x, p.y, p.z};
+}
+
+// Half a turn around the diagonal of x and y: x up, y to the side, -z forward.
+const st_Rot kHeadAxes{0, std::sqrt(0.5), std::sqrt(0.5), 0};
+// A quarter turn around -y: x forward, y up.
+const st_Rot kEyeAxes{std::sqrt(0.5), 0, -std::sqrt(0.5), 0};
+
 struct st_Bone {
     std::string name;
     std::string parent;  // "" for a root bone
-    st_Vec position;     // relative to the parent
+    st_Vec position;     // offset from the parent, in the model's axes
+    st_Rot axes{};       // the bone's orientation in the model's binding pose
 };
 
 // A key of one bone track, relative to the bone's binding pose: translation and a yaw (degrees,
-// around y) followed by a pitch (degrees, around x).
+// around y) followed by a pitch (degrees, around x), both in the model's axes.
 struct st_Key {
     double time;
     st_Vec translate;
@@ -235,11 +262,25 @@ bool WriteSkeleton(const std::string& path, const std::vector<st_Bone>& bones, c
         std::perror(path.c_str());
         return false;
     }
+    // Positions and keys are written in the axes of the bone's parent and of the bone itself.
+    auto axesOf = [&](const std::string& name) {
+        for (const st_Bone& b : bones)
+            if (b.name == name)
+                return b.axes;
+        return st_Rot{};
+    };
     std::fprintf(f, "<skeleton>\n  <bones>\n");
-    for (size_t i = 0; i < bones.size(); ++i)
-        std::fprintf(f, "    <bone id=\"%zu\" name=\"%s\"><position x=\"%g\" y=\"%g\" z=\"%g\"/>"
-                        "<rotation angle=\"0\"><axis x=\"0\" y=\"1\" z=\"0\"/></rotation></bone>\n",
-                     i, bones[i].name.c_str(), bones[i].position.x, bones[i].position.y, bones[i].position.z);
+    for (size_t i = 0; i < bones.size(); ++i) {
+        const st_Rot parent = axesOf(bones[i].parent);
+        const st_Vec p = Rotate(Inverse(parent), bones[i].position);
+        const st_Rot local = Mul(Inverse(parent), bones[i].axes);
+        const double s = std::sqrt(local.x * local.x + local.y * local.y + local.z * local.z);
+        const double angle = 2 * std::atan2(s, local.w);
+        const st_Vec axis = s > 1e-12 ? st_Vec{local.x / s, local.y / s, local.z / s} : st_Vec{0, 1, 0};
+        std::fprintf(f, "    <bone id=\"%zu\" name=\"%s\"><position x=\"%.9g\" y=\"%.9g\" z=\"%.9g\"/>"
+                        "<rotation angle=\"%.9g\"><axis x=\"%.9g\" y=\"%.9g\" z=\"%.9g\"/></rotation></bone>\n",
+                     i, bones[i].name.c_str(), p.x, p.y, p.z, angle, axis.x, axis.y, axis.z);
+    }
     std::fprintf(f, "  </bones>\n  <bonehierarchy>\n");
     for (const st_Bone& b : bones)
         if (!b.parent.empty())
@@ -248,14 +289,25 @@ bool WriteSkeleton(const std::string& path, const std::vector<st_Bone>& bones, c
     for (const st_Animation& a : anims) {
         std::fprintf(f, "    <animation name=\"%s\" length=\"%g\">\n      <tracks>\n", a.name.c_str(), a.length);
         for (const st_Track& t : a.tracks) {
+            const st_Rot own = axesOf(t.bone);
+            const st_Rot parent = [&] {
+                for (const st_Bone& b : bones)
+                    if (b.name == t.bone)
+                        return axesOf(b.parent);
+                return st_Rot{};
+            }();
             std::fprintf(f, "        <track bone=\"%s\">\n          <keyframes>\n", t.bone.c_str());
             for (const st_Key& k : t.keys) {
                 double angle;
                 st_Vec axis;
                 AxisAngle(k.yaw, k.pitch, angle, axis);
-                std::fprintf(f, "            <keyframe time=\"%g\"><translate x=\"%g\" y=\"%g\" z=\"%g\"/>"
+                // A key turns the bone after its binding orientation: the same turn in the
+                // bone's own axes; a key moves it in its parent's axes.
+                axis = Rotate(Inverse(own), axis);
+                const st_Vec move = Rotate(Inverse(parent), k.translate);
+                std::fprintf(f, "            <keyframe time=\"%g\"><translate x=\"%.9g\" y=\"%.9g\" z=\"%.9g\"/>"
                                 "<rotate angle=\"%.9g\"><axis x=\"%.9g\" y=\"%.9g\" z=\"%.9g\"/></rotate></keyframe>\n",
-                             k.time, k.translate.x, k.translate.y, k.translate.z, angle, axis.x, axis.y, axis.z);
+                             k.time, move.x, move.y, move.z, angle, axis.x, axis.y, axis.z);
             }
             std::fprintf(f, "          </keyframes>\n        </track>\n");
         }
@@ -271,9 +323,15 @@ enum { ROOT, MOTION, SPINE, NECK, HEAD, EYE_L, EYE_R, FOOT_L, FOOT_R };
 
 std::vector<st_Bone> HeroBones()
 {
-    return {{"root", "", {0, 0, 0}},         {"motion", "", {0, 0, 0}},       {"spine", "root", {0, 90, 0}},
-            {"neck", "spine", {0, 60, 0}},   {"head", "neck", {0, 10, 0}},    {"eye_l", "head", {6, 12, 10}},
-            {"eye_r", "head", {-6, 12, 10}}, {"foot_l", "root", {12, 10, 0}}, {"foot_r", "root", {-12, 10, 0}}};
+    return {{"root", "", {0, 0, 0}},
+            {"motion", "", {0, 0, 0}},
+            {"spine", "root", {0, 90, 0}, kHeadAxes},
+            {"neck", "spine", {0, 60, 0}, kHeadAxes},
+            {"head", "neck", {0, 10, 0}, kHeadAxes},
+            {"eye_l", "head", {6, 12, 10}, kEyeAxes},
+            {"eye_r", "head", {-6, 12, 10}, kEyeAxes},
+            {"foot_l", "root", {12, 10, 0}},
+            {"foot_r", "root", {-12, 10, 0}}};
 }
 
 // A track on one bone sampled every step seconds from f(t) over [0, length].
