@@ -85,8 +85,8 @@ private:
     void BuildLandmarks(const std::vector<NavEdge>& edges);
     void PrepareBound(const int* goals, int goalCount, st_GoalBound& bound) const;
     float Bound(const st_GoalBound& bound, int edge) const;
-    // The bound shrunk by the bound's scale and the landmarks' rounding: what the flood adds.
-    float ShrunkBound(const st_GoalBound& bound, int edge) const;
+    // True when a chain through the edge, reached at that cost, must cost more than the limit.
+    bool CannotBeat(const st_GoalBound& bound, int edge, float cost, float limit) const;
     void NextGeneration();
     float Dive(const std::array<int, 3>& startEdges, const int* goals, int goalCount, const st_GoalBound& bound);
     void CostsFrom(int edge, std::vector<double>& cost, std::vector<double>& settled, std::vector<int>& current,
@@ -117,9 +117,6 @@ private:
     std::vector<st_Open> m_Open;
     std::vector<uint32_t> m_Mark, m_Closed;
     std::vector<float> m_MarkCost;
-    // The flood's shrunk bound of an edge, valid where m_BoundPass equals m_Generation.
-    std::vector<uint32_t> m_BoundPass;
-    std::vector<float> m_BoundValue;
     std::vector<int> m_Current, m_Next;
     uint32_t m_Generation = 0;
 };

@@ -33,8 +33,6 @@ void cl_NavEdgeGraph::Clear()
     m_Mark.clear();
     m_Closed.clear();
     m_MarkCost.clear();
-    m_BoundPass.clear();
-    m_BoundValue.clear();
     m_LandmarkSlack = 0.0f;
     m_ShortestLink = 0.0f;
     m_Generation = 0;
@@ -291,18 +289,18 @@ float cl_NavEdgeGraph::Bound(const st_GoalBound& b, int edge) const
     return h;
 }
 
-float cl_NavEdgeGraph::ShrunkBound(const st_GoalBound& b, int edge) const
+bool cl_NavEdgeGraph::CannotBeat(const st_GoalBound& b, int edge, float cost, float limit) const
 {
-    // max(straight, landmark bound), each shrunk past rounding.
-    float h = b.scale * std::max(0.0f, m_Midpoints[edge].distance(b.centre) - b.radius);
+    // cost + max(straight, landmark bound) > limit, with the cheaper test first.
     if (b.landmarks > 0 && m_EdgePart[edge] == b.part) {
         const float* c = &m_LandmarkCost[static_cast<size_t>(edge) * kLandmarks];
         float l = 0.0f;
         for (int k = 0; k < b.landmarks; ++k)
             l = std::max(l, std::max(b.lo[k] - c[k], c[k] - b.hi[k]));
-        h = std::max(h, b.scale * l - m_LandmarkSlack);
+        if (cost + (b.scale * l - m_LandmarkSlack) > limit)
+            return true;
     }
-    return h;
+    return cost + b.scale * std::max(0.0f, m_Midpoints[edge].distance(b.centre) - b.radius) > limit;
 }
 
 void cl_NavEdgeGraph::NextGeneration()
@@ -311,14 +309,11 @@ void cl_NavEdgeGraph::NextGeneration()
         m_Mark.assign(m_Midpoints.size(), 0);
         m_MarkCost.assign(m_Midpoints.size(), 0.0f);
         m_Closed.assign(m_Midpoints.size(), 0);
-        m_BoundPass.assign(m_Midpoints.size(), 0);
-        m_BoundValue.assign(m_Midpoints.size(), 0.0f);
         m_Generation = 0;
     }
     if (++m_Generation == 0) {
         std::fill(m_Mark.begin(), m_Mark.end(), 0);
         std::fill(m_Closed.begin(), m_Closed.end(), 0);
-        std::fill(m_BoundPass.begin(), m_BoundPass.end(), 0);
         m_Generation = 1;
     }
 }
@@ -431,16 +426,7 @@ void cl_NavEdgeGraph::Search(const std::array<int, 3>& startEdges, const int* go
                 NavFloodNode& fn = flood[n];
                 if (fn.cost >= 0.0f && !(fn.cost > candidate))
                     continue;
-                // Edges left out are met again from every neighbour: their bound is kept.
-                float bound;
-                if (m_BoundPass[n] == m_Generation) {
-                    bound = m_BoundValue[n];
-                } else {
-                    bound = ShrunkBound(b, n);
-                    m_BoundPass[n] = m_Generation;
-                    m_BoundValue[n] = bound;
-                }
-                if (candidate + bound > limit)
+                if (CannotBeat(b, n, candidate, limit))
                     continue;
                 if (fn.cost < 0.0f)
                     touched.push_back(n);
