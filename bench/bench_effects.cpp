@@ -1,6 +1,15 @@
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <benchmark/benchmark.h>
 #include <Ogre.h>
 #include <OgreDefaultHardwareBufferManager.h>
@@ -40,6 +49,9 @@ public:
         m_Logs.reset();
     }
     Ogre::SceneManager* Scene() const { return m_Scene; }
+    // What rendering a frame does for animation: OGRE blends an entity's bones at most once per
+    // frame number, so a new pose shows only in the next frame.
+    void NextFrame() { m_Root->_fireFrameRenderingQueued(); }
 
 private:
     std::unique_ptr<Ogre::LogManager> m_Logs;
@@ -108,46 +120,73 @@ Ogre::MeshPtr MakeSkinnedGrid(const std::string& name)
     return mesh;
 }
 
-// One frame of a system whose Entity emitter sends 500 particles a second from the skinned
-// grid, while the grid's animation plays (so its pose changes every frame) or stands still.
+// A system whose Entity emitter sends 500 particles a second from the skinned grid; its frames
+// play the grid's animation (so its pose changes every frame) or let it stand still.
+class cl_DustOnGrid {
+public:
+    // With edgeListAtLoad the mesh's edge list is built at set-up, as a scene that loads or
+    // renders the object first would have it; otherwise OGRE builds it on the first skinning.
+    explicit cl_DustOnGrid(const std::string& distribution, bool edgeListAtLoad = false)
+    {
+        Ogre::MeshPtr mesh = MakeSkinnedGrid("grid.mesh");
+        if (edgeListAtLoad)
+            mesh->buildEdgeList();
+        Ogre::Entity* entity = m_World.Scene()->createEntity("body", "grid.mesh");
+        m_World.Scene()->getRootSceneNode()->createChildSceneNode()->attachObject(entity);
+        m_Bend = entity->getAnimationState("bend");
+        m_Bend->setEnabled(true);
+        const std::string script = std::string("particle_system Bench/Dust\n{\n quota 2000\n emitter Entity\n {\n"
+                                               "  entity_name body\n  entity_distribution ") +
+                                   distribution + "\n  emission_rate 500\n  time_to_live 2\n }\n}\n";
+        Ogre::DataStreamPtr stream(new Ogre::MemoryDataStream("bench.particle", (void*)script.data(), script.size()));
+        Ogre::ScriptCompilerManager::getSingleton().parseScript(stream, Ogre::RGN_DEFAULT);
+        m_System = ParticleKit::ParticleSystemManager::getSingleton().createParticleSystem("dust", "Bench/Dust",
+                                                                                          m_World.Scene());
+        m_World.Scene()->getRootSceneNode()->createChildSceneNode()->attachObject(m_System);
+    }
+    ~cl_DustOnGrid() { ParticleKit::ParticleSystemManager::getSingleton().destroyParticleSystem(m_System, m_World.Scene()); }
+
+    void Frame(bool animate)
+    {
+        if (animate)
+            m_Bend->addTime(kFrame);
+        m_World.NextFrame();
+        m_System->_update(kFrame);
+    }
+    cl_EntityEmitter* Emitter() const { return dynamic_cast<cl_EntityEmitter*>(m_System->getEmitter(0)); }
+
+    static constexpr float kFrame = 1.0f / 60.0f;
+
+private:
+    cl_EffectsBenchWorld m_World;
+    Ogre::AnimationState* m_Bend = nullptr;
+    Ogre::ParticleSystem* m_System = nullptr;
+};
+
+// Later frames: the particle count has reached its steady state.
 void RunEntityEmitterFrames(benchmark::State& state, bool animate, const std::string& distribution)
 {
-    cl_EffectsBenchWorld world;
-    MakeSkinnedGrid("grid.mesh");
-    Ogre::Entity* entity = world.Scene()->createEntity("body", "grid.mesh");
-    world.Scene()->getRootSceneNode()->createChildSceneNode()->attachObject(entity);
-    Ogre::AnimationState* bend = entity->getAnimationState("bend");
-    bend->setEnabled(true);
-    const std::string script = std::string("particle_system Bench/Dust\n{\n quota 2000\n emitter Entity\n {\n"
-                               "  entity_name body\n  entity_distribution ") + distribution + "\n  emission_rate 500\n"
-                               "  time_to_live 2\n }\n}\n";
-    Ogre::DataStreamPtr stream(new Ogre::MemoryDataStream("bench.particle", (void*)script.data(), script.size()));
-    Ogre::ScriptCompilerManager::getSingleton().parseScript(stream, Ogre::RGN_DEFAULT);
-    Ogre::ParticleSystem* system =
-        ParticleKit::ParticleSystemManager::getSingleton().createParticleSystem("dust", "Bench/Dust", world.Scene());
-    world.Scene()->getRootSceneNode()->createChildSceneNode()->attachObject(system);
-    const float frame = 1.0f / 60.0f;
-    for (int i = 0; i < 120; ++i) // reach the steady particle count first
-        system->_update(frame);
-    for (auto _ : state) {
-        if (animate)
-            bend->addTime(frame);
-        system->_update(frame);
-    }
-    auto* emitter = dynamic_cast<cl_EntityEmitter*>(system->getEmitter(0));
+    cl_DustOnGrid dust(distribution);
+    const int warmFrames = 120;
+    for (int i = 0; i < warmFrames; ++i)
+        dust.Frame(animate);
+    const unsigned rebuildsBefore = dust.Emitter() ? dust.Emitter()->getRebuildCount() : 0;
+    for (auto _ : state)
+        dust.Frame(animate);
+    cl_EntityEmitter* emitter = dust.Emitter();
     state.counters["triangles"] = emitter ? double(emitter->getTriangleCount()) : 0.0;
     state.counters["rebuilds_per_frame"] =
-        emitter ? double(emitter->getRebuildCount()) / double(state.iterations() + 120) : 0.0;
-    ParticleKit::ParticleSystemManager::getSingleton().destroyParticleSystem(system, world.Scene());
+        emitter ? double(emitter->getRebuildCount() - rebuildsBefore) / double(state.iterations()) : 0.0;
 }
 
+// Uniform over the triangles.
 void BM_EntityEmitterSkinnedFrame(benchmark::State& state)
 {
     RunEntityEmitterFrames(state, true, "heterogeneous_2");
 }
 BENCHMARK(BM_EntityEmitterSkinnedFrame)->Unit(benchmark::kMicrosecond);
 
-// The same with the area-sorted distribution, which sorts the triangles at every rebuild.
+// The area-sorted distribution, which orders the triangles anew at every rebuild.
 void BM_EntityEmitterSkinnedFrameSorted(benchmark::State& state)
 {
     RunEntityEmitterFrames(state, true, "homogeneous");
@@ -159,5 +198,101 @@ void BM_EntityEmitterStillFrame(benchmark::State& state)
     RunEntityEmitterFrames(state, false, "heterogeneous_2");
 }
 BENCHMARK(BM_EntityEmitterStillFrame)->Unit(benchmark::kMicrosecond);
+
+// ---- The first frame of a process ----
+
+// A first frame pays for what later ones find ready: code paged in, the mesh's indices read,
+// the skinning buffers and particles made. Each timed run starts this program anew with only
+// the child below selected; the child sets the scene up, times its first two frames and hands
+// the times back through a file.
+const char* const kFirstFrameChildEnv = "RUVO_EFFECTS_FIRST_FRAME_CHILD"; // "<distribution> <0|1> <result file>"
+
+[[maybe_unused]] const bool kFirstFrameChildRegistered = [] {
+    const char* request = std::getenv(kFirstFrameChildEnv);
+    char distribution[64] = {}, file[512] = {};
+    int edgeListAtLoad = 0;
+    if (!request || std::sscanf(request, "%63s %d %511s", distribution, &edgeListAtLoad, file) != 3)
+        return false;
+    const std::string word(distribution), resultFile(file);
+    benchmark::RegisterBenchmark("EffectsFirstFrameChild", [word, edgeListAtLoad, resultFile](benchmark::State& state) {
+        double first = 0.0, second = 0.0;
+        for (auto _ : state) {
+            cl_DustOnGrid dust(word, edgeListAtLoad != 0);
+            using Clock = std::chrono::steady_clock;
+            Clock::time_point begin = Clock::now();
+            dust.Frame(true);
+            first = std::chrono::duration<double>(Clock::now() - begin).count();
+            begin = Clock::now();
+            dust.Frame(true);
+            second = std::chrono::duration<double>(Clock::now() - begin).count();
+        }
+        std::ofstream(resultFile) << first << " " << second << "\n";
+    })->Iterations(1);
+    return true;
+}();
+
+// Runs this program as a first-frame child; false when it failed.
+bool RunFirstFrameChild(const std::string& distribution, bool edgeListAtLoad, const std::string& resultFile,
+                        double& first, double& second)
+{
+    std::remove(resultFile.c_str());
+    const std::string prefix = std::string(kFirstFrameChildEnv) + "=";
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        if (std::strncmp(*e, prefix.c_str(), prefix.size()) != 0)
+            env.emplace_back(*e);
+    }
+    env.push_back(prefix + distribution + (edgeListAtLoad ? " 1 " : " 0 ") + resultFile);
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(&e[0]);
+    envp.push_back(nullptr);
+    std::string exe = "/proc/self/exe", filter = "--benchmark_filter=^EffectsFirstFrameChild/";
+    char* argv[] = {&exe[0], &filter[0], nullptr};
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
+        return false;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return false;
+    std::ifstream in(resultFile);
+    return static_cast<bool>(in >> first >> second);
+}
+
+// The first frame of the emitter in a fresh process (the pose changing, as above); the second
+// frame of the same process is given beside it. OGRE builds the mesh's edge list on an entity's
+// first skinning, for stencil shadows; the rows "edge_list_at_load" have it built at set-up.
+void BM_EntityEmitterFirstFrameInProcess(benchmark::State& state, const std::string& distribution, bool edgeListAtLoad)
+{
+    const std::string resultFile = "/tmp/ruvo_effects_first_frame_" + std::to_string(getpid()) + ".txt";
+    double second = 0.0;
+    for (auto _ : state) {
+        double first = 0.0;
+        if (!RunFirstFrameChild(distribution, edgeListAtLoad, resultFile, first, second)) {
+            state.SkipWithError("the first-frame child failed");
+            break;
+        }
+        state.SetIterationTime(first);
+    }
+    std::remove(resultFile.c_str());
+    state.counters["second_frame_us"] = second * 1e6;
+}
+#define RUVO_FIRST_FRAME_BENCHMARK(name, distribution, edgeListAtLoad)                                        \
+    BENCHMARK_CAPTURE(BM_EntityEmitterFirstFrameInProcess, name, std::string(distribution), edgeListAtLoad) \
+        ->UseManualTime()                                                                                    \
+        ->Iterations(1)                                                                                      \
+        ->Repetitions(9)                                                                                     \
+        ->ReportAggregatesOnly(true)                                                                         \
+        ->Unit(benchmark::kMicrosecond)
+RUVO_FIRST_FRAME_BENCHMARK(uniform, "heterogeneous_2", false);
+RUVO_FIRST_FRAME_BENCHMARK(sorted, "homogeneous", false);
+RUVO_FIRST_FRAME_BENCHMARK(uniform_edge_list_at_load, "heterogeneous_2", true);
+RUVO_FIRST_FRAME_BENCHMARK(sorted_edge_list_at_load, "homogeneous", true);
 
 } // namespace

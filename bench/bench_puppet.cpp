@@ -60,7 +60,7 @@ private:
 // The hero with 18 main animations, 2 slave animations and 6 poses, every one playing.
 std::string BenchPuppetXml()
 {
-    const char* mains[] = {"walk", "walk_left", "walk_right", "run", "walk_turn", "turn_0", "turn_90", "turn_180",
+    const char* mains[] = {"walk", "walk_left", "walk_right", "run", "walk_turn_90", "turn_0", "turn_90", "turn_180",
                            "turn_270", "turn_360", "idle_look", "idle_breathe", "wave", "nod", "scratch_head", "bow",
                            "jump", "blink"};
     std::string xml =

@@ -25,6 +25,8 @@
 #include "assets/cl_ItemAsset.h"
 #include "assets/cl_PoolManager.h"
 #include "graphics/cl_Character.h"
+#include "graphics/puppet/cl_ControlledPuppet.h"
+#include "graphics/puppet/cl_FocusTargetControl.h"
 #include "graphics/cl_Scene.h"
 #include "graphics/cl_SceneManager.h"
 #include "minigames/cl_Minigame.h"
@@ -91,13 +93,15 @@ bool Focus(RuvoApp&, cl_CommandArgs& args)
 {
     cl_GameComponents* game = cl_GameComponents::GetSingleton();
     cl_Character* avatar = game ? game->GetAvatar() : nullptr;
-    cl_FocusTargetControl* focus = avatar ? avatar->GetFocusTargetControl() : nullptr;
+    cl_ControlledPuppet* puppet = avatar ? avatar->GetControlledPuppet() : nullptr;
+    auto* focus = dynamic_cast<cl_FocusTargetControl*>(puppet ? puppet->GetControl("focus") : nullptr);
     if (!focus)
         return false;
     if (!args.Has(0))
         focus->ClearFocusTarget();
     else if (args.Has(1) && args.Has(2))
-        focus->SetFocusTarget(Ogre::Vector3(float(args.Double(0)), float(args.Double(1)), float(args.Double(2))), 0.0f);
+        focus->SetFocusTarget(Ogre::Vector3(float(args.Double(0)), float(args.Double(1)), float(args.Double(2))),
+                              Ogre::Degree(0.0f));
     return false;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 #include <OgrePrerequisites.h>
 #include <OgreQuaternion.h>
 #include <OgreVector.h>
@@ -9,6 +11,24 @@ struct st_HitResult {
     Ogre::Vector3 position = Ogre::Vector3::ZERO;
     bool hit = false;
 };
+
+// A mesh's triangles as its buffers hold them: positions in mesh space, the first
+// texture coordinates when asked for, and indices into the positions.
+struct st_MeshTriangles {
+    std::vector<Ogre::Vector3> positions;
+    std::vector<Ogre::Vector2> coords;
+    bool hasCoords = false;
+    std::vector<Ogre::uint32> indices;
+};
+
+// Reads the entity's triangles into out, reusing its arrays; with animated, the current
+// software-skinned pose of a skeletal entity. With positionsOnly the indices and coordinates
+// stay as they are (a new pose of triangles read before). False without an entity or a mesh.
+bool ReadMeshTriangles(Ogre::Entity* entity, bool withCoords, bool animated, st_MeshTriangles& out,
+                       bool positionsOnly = false);
+// What the mesh's triangles are read from (its vertex and index data and buffers): equal
+// layouts of an unreloaded mesh give the same indices.
+void ReadMeshLayout(const Ogre::Mesh* mesh, std::vector<std::uintptr_t>& layout);
 
 // Copies the entity's (optionally software-skinned) vertex positions, transformed by position,
 // orientation and scale, and its triangle indices. The caller delete[]s both arrays.

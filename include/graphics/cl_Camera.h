@@ -58,6 +58,8 @@ public:
     bool IsFollowing() const { return m_Following; }
     const st_Shot& GetCurrentShot() const { return m_CurrentShot; }
     bool IsWidescreen() const { return m_Widescreen; }
+    // The OGRE camera the scene is seen through; null before Init.
+    Ogre::Camera* GetOgreCamera() const { return m_Camera; }
     const std::string& GetShotAfterLoad() const { return m_ShotAfterLoad; }
 
     void Update(float dt) override;

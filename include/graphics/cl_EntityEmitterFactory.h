@@ -1,8 +1,12 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
+#include <OgreMatrix3.h>
 #include <OgreMatrix4.h>
+#include "common/cl_RankSelector.h"
 #include "common/cl_Triangle.h"
+#include "graphics/MeshPicking.h"
 #include "graphics/particlekit/ParticleKit.h"
 
 namespace Ogre {
@@ -47,9 +51,10 @@ public:
     size_t getRandomTriangleIndex() const;
     PositionAndNormal getRandomPositionAndNormal() const;
 
-    size_t getTriangleCount() const { return m_Order.size(); }
+    size_t getTriangleCount() const { return m_TriangleCount; }
     // The triangle at that place of the distribution's order, with its normals worked out. For the
-    // sorted distributions only the places the choice can hit (0, n/4, n/2, 3n/4, n - 1) are in order.
+    // sorted distributions only the places the choice can hit (0, n/4, n/2, 3n/4, n - 1) are in
+    // order; other places give the triangle of that number in the mesh.
     Triangle getTriangle(size_t index) const;
     // How often the triangle list was built (for tests of the rebuild policy).
     unsigned getRebuildCount() const { return m_RebuildCount; }
@@ -66,16 +71,35 @@ private:
         bool operator==(const st_PoseKey& other) const;
     };
     st_PoseKey PoseOf(Ogre::Entity* entity) const;
+    // Reads the entity's current pose into m_Mesh, its indices only when its geometry changed.
+    bool ReadPose(Ogre::Entity* entity);
 
     bool m_Rebuild = true;
     std::string m_EntityName;
     Ogre::Vector3 m_Scale = Ogre::Vector3::UNIT_SCALE;
-    // The object's triangles in world space, three corners each in mesh order, and the order
-    // the distribution reads them in (largest or smallest first for the sorted ones). Triangles
-    // are completed only when a particle is placed on one: a moving skinned mesh is read anew
-    // in every frame that emits.
-    std::vector<Ogre::Vector3> m_Corners;
-    std::vector<Ogre::uint32> m_Order;
+    // The object's triangles as its mesh holds them: positions in mesh space (the current pose of a
+    // skinned mesh) and three indices a triangle. A triangle is completed and placed in the world
+    // only when a particle starts on it; between poses only the positions are read again.
+    st_MeshTriangles m_Mesh;
+    size_t m_TriangleCount = 0;
+    // What the indices were read from; while it stays the same they are kept.
+    const Ogre::Mesh* m_IndicesMesh = nullptr;
+    size_t m_IndicesMeshState = 0;
+    std::vector<std::uintptr_t> m_IndicesLayout;
+    std::vector<std::uintptr_t> m_LayoutNow;
+    // Mesh space to world space: the node's world rotation and position and its own scale.
+    Ogre::Matrix3 m_Rotation = Ogre::Matrix3::IDENTITY;
+    Ogre::Vector3 m_Position = Ogre::Vector3::ZERO;
+    Ogre::Vector3 m_NodeScale = Ogre::Vector3::UNIT_SCALE;
+    // The sorted distributions: an area key of every triangle (the area in the high half, the
+    // triangle in the low half), the places of the sorted list the choice can hit and the
+    // triangles found there.
+    static const int kSortedPlaces = 5;
+    std::vector<std::uint64_t> m_Ranked;
+    cl_RankSelector m_Selector;
+    size_t m_Places[kSortedPlaces] = {};
+    Ogre::uint32 m_PlaceTriangles[kSortedPlaces] = {};
+    bool m_Sorted = false;
     bool m_DirectionSet = false;
     EntitySurfaceDistribution m_Distribution = ESD_HOMOGENEOUS;
     bool m_AutoDirection = false;

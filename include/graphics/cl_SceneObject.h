@@ -52,6 +52,8 @@ public:
 
     cl_ControlledPuppet* GetControlledPuppet() { return m_Puppet; }
     const std::string& GetId() const { return m_Id; }
+    // The asset reference changes when one body is shown under another item id.
+    void SetId(const std::string& id) { m_Id = id; }
     bool IsActive() const;
     bool IsPersistent() const { return m_Persistent; }
     void SetPersistent(bool persistent) { m_Persistent = persistent; }

@@ -1,6 +1,7 @@
 #include "graphics/MeshPicking.h"
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <vector>
@@ -18,15 +19,6 @@
 #include "graphics/cl_PickTree.h"
 
 namespace {
-
-// A mesh's triangles as its buffers hold them: positions in mesh space, the first
-// texture coordinates when asked for, and indices into the positions.
-struct st_MeshTriangles {
-    std::vector<Ogre::Vector3> positions;
-    std::vector<Ogre::Vector2> coords;
-    bool hasCoords = false;
-    std::vector<Ogre::uint32> indices;
-};
 
 struct st_VertexSource {
     const Ogre::VertexData* data = nullptr;
@@ -62,6 +54,39 @@ void ReadVertexElement(const Ogre::VertexData* data, Ogre::VertexElementSemantic
         element->baseVertexPointerToElement(const_cast<unsigned char*>(vertex), &value);
         for (size_t k = 0; k < components; ++k)
             out[j * components + k] = value[k];
+    }
+}
+
+// Reads the positions of every vertex into out, from out[offset] on; as ReadVertexElement, without
+// the staging array.
+void ReadVertexPositions(const Ogre::VertexData* data, std::vector<Ogre::Vector3>& out, size_t offset)
+{
+    Ogre::Vector3* target = out.data() + offset;
+    std::fill(target, target + data->vertexCount, Ogre::Vector3::ZERO);
+    const Ogre::VertexElement* element = data->vertexDeclaration->findElementBySemantic(Ogre::VES_POSITION);
+    if (!element)
+        return;
+    if (Ogre::VertexElement::getBaseType(element->getType()) != Ogre::VET_FLOAT1 ||
+        Ogre::VertexElement::getTypeCount(element->getType()) < 3) {
+        LOG_WARNING("Vertex element %i of unsupported type %i is read as zero.", int(Ogre::VES_POSITION),
+                    int(element->getType()));
+        return;
+    }
+    Ogre::HardwareVertexBufferSharedPtr buffer = data->vertexBufferBinding->getBuffer(element->getSource());
+    if (!buffer)
+        return;
+    const size_t stride = buffer->getVertexSize();
+    if (data->vertexStart + data->vertexCount > buffer->getNumVertices()) {
+        LOG_WARNING("Vertex data reaches beyond its buffer; read as zero.");
+        return;
+    }
+    Ogre::HardwareBufferLockGuard lock(buffer, Ogre::HardwareBuffer::HBL_READ_ONLY);
+    const unsigned char* vertex =
+        static_cast<const unsigned char*>(lock.pData) + data->vertexStart * stride + element->getOffset();
+    for (size_t j = 0; j < data->vertexCount; ++j, vertex += stride) {
+        float value[3];
+        std::memcpy(value, vertex, sizeof(value));
+        target[j] = Ogre::Vector3(value[0], value[1], value[2]);
     }
 }
 
@@ -136,9 +161,7 @@ bool ReadTriangles(Ogre::Entity* entity, bool withCoords, bool animated, st_Mesh
         if (!source.data || source.copied)
             return;
         source.copied = true;
-        ReadVertexElement(source.data, Ogre::VES_POSITION, 3, values);
-        for (size_t j = 0; j < source.data->vertexCount; ++j)
-            out.positions[source.offset + j] = Ogre::Vector3(values[j * 3], values[j * 3 + 1], values[j * 3 + 2]);
+        ReadVertexPositions(source.data, out.positions, source.offset);
         if (withCoords) {
             ReadVertexElement(source.data, Ogre::VES_TEXTURE_COORDINATES, 2, values);
             for (size_t j = 0; j < source.data->vertexCount; ++j)
@@ -442,6 +465,16 @@ st_HitResult HitTestImpl(Ogre::RaySceneQuery* query, Ogre::Vector2* coord, bool 
 }
 
 }  // namespace
+
+bool ReadMeshTriangles(Ogre::Entity* entity, bool withCoords, bool animated, st_MeshTriangles& out, bool positionsOnly)
+{
+    return ReadTriangles(entity, withCoords, animated, out, positionsOnly);
+}
+
+void ReadMeshLayout(const Ogre::Mesh* mesh, std::vector<std::uintptr_t>& layout)
+{
+    MeshLayout(mesh, layout);
+}
 
 void GetMeshInformation(Ogre::Entity* entity, size_t& vertexCount, Ogre::Vector3*& vertices,
                         size_t& indexCount, Ogre::uint32*& indices, const Ogre::Vector3& position,

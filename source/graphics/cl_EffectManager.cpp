@@ -4,6 +4,9 @@
 #include "common/cl_CommandTable.h"
 #include "graphics/cl_BaseEffect.h"
 #include "graphics/cl_CompositorEffect.h"
+#include "graphics/cl_LightShaft.h"
+#include "graphics/cl_ReflectionEffect.h"
+#include "graphics/cl_RefractionEffect.h"
 #include "graphics/cl_ParticleEffect.h"
 
 bool cl_EffectManager::CmdSetActive(cl_EffectManager& manager, cl_CommandArgs& args)
@@ -55,6 +58,12 @@ std::unique_ptr<cl_BaseEffect> cl_EffectManager::CreateEffectByType(const std::s
         return std::unique_ptr<cl_BaseEffect>(new cl_ParticleEffect(id));
     if (type == "compositor")
         return std::unique_ptr<cl_BaseEffect>(new cl_CompositorEffect(id));
+    if (type == "reflection")
+        return std::unique_ptr<cl_BaseEffect>(new cl_ReflectionEffect(id));
+    if (type == "refraction")
+        return std::unique_ptr<cl_BaseEffect>(new cl_RefractionEffect(id));
+    if (type == "lightshaft")
+        return std::unique_ptr<cl_BaseEffect>(new cl_LightShaft(id));
     return nullptr;
 }
 

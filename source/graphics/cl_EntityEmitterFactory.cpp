@@ -1,5 +1,6 @@
 #include "graphics/cl_EntityEmitterFactory.h"
 #include <algorithm>
+#include <cstring>
 #include <utility>
 #include <vector>
 #include <Ogre.h>
@@ -92,6 +93,41 @@ cl_EntityEmitter::st_PoseKey cl_EntityEmitter::PoseOf(Ogre::Entity* entity) cons
     return key;
 }
 
+bool cl_EntityEmitter::ReadPose(Ogre::Entity* entity)
+{
+    const Ogre::Mesh* mesh = entity->getMesh().get();
+    const bool animated = entity->hasSkeleton();
+    if (mesh && mesh == m_IndicesMesh && mesh->getStateCount() == m_IndicesMeshState) {
+        ReadMeshLayout(mesh, m_LayoutNow);
+        if (m_LayoutNow == m_IndicesLayout) {
+            // The same triangles in a new pose.
+            const size_t vertexCount = m_Mesh.positions.size();
+            if (ReadMeshTriangles(entity, false, animated, m_Mesh, true) && m_Mesh.positions.size() == vertexCount)
+                return true;
+        }
+    }
+    m_IndicesMesh = nullptr;
+    m_Mesh.indices.clear();
+    if (!mesh || !ReadMeshTriangles(entity, false, animated, m_Mesh))
+        return false;
+    // Triangles naming a vertex the mesh lacks are left out.
+    const size_t vertexCount = m_Mesh.positions.size();
+    std::vector<Ogre::uint32>& indices = m_Mesh.indices;
+    size_t kept = 0;
+    for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+        if (indices[i] >= vertexCount || indices[i + 1] >= vertexCount || indices[i + 2] >= vertexCount)
+            continue;
+        indices[kept++] = indices[i];
+        indices[kept++] = indices[i + 1];
+        indices[kept++] = indices[i + 2];
+    }
+    indices.resize(kept);
+    m_IndicesMesh = mesh;
+    m_IndicesMeshState = mesh->getStateCount();
+    ReadMeshLayout(mesh, m_IndicesLayout);
+    return true;
+}
+
 void cl_EntityEmitter::UpdateTriangles()
 {
     if (!m_Rebuild)
@@ -104,72 +140,75 @@ void cl_EntityEmitter::UpdateTriangles()
         return;
     m_BuiltFrom = key;
     m_Built = true;
-    m_Corners.clear();
-    m_Order.clear();
+    m_TriangleCount = 0;
+    m_Sorted = false;
     if (!entity)
         return;
     ++m_RebuildCount;
-    size_t vertexCount = 0, indexCount = 0;
-    Ogre::Vector3* vertices = nullptr;
-    Ogre::uint32* indices = nullptr;
-    GetMeshInformation(entity, vertexCount, vertices, indexCount, indices, key.position, key.orientation, key.scale,
-                       entity->hasSkeleton());
-    m_Corners.reserve(indexCount);
-    m_Order.reserve(indexCount / 3);
-    for (size_t i = 0; i + 2 < indexCount; i += 3) {
-        if (indices[i] >= vertexCount || indices[i + 1] >= vertexCount || indices[i + 2] >= vertexCount)
-            continue;
-        m_Order.push_back(static_cast<Ogre::uint32>(m_Corners.size() / 3));
-        m_Corners.push_back(vertices[indices[i]]);
-        m_Corners.push_back(vertices[indices[i + 1]]);
-        m_Corners.push_back(vertices[indices[i + 2]]);
-    }
-    delete[] vertices;
-    delete[] indices;
+    const bool read = ReadPose(entity);
     // Reading a skinned pose marks the animation dirty; remember the state after the read.
     m_BuiltFrom = PoseOf(entity);
+    if (!read)
+        return;
+    key.orientation.ToRotationMatrix(m_Rotation);
+    m_Position = key.position;
+    m_NodeScale = key.scale;
+    m_TriangleCount = m_Mesh.indices.size() / 3;
     if (m_Distribution != ESD_HOMOGENEOUS && m_Distribution != ESD_HETEROGENEOUS_1)
         return;
-    if (m_Order.empty())
+    if (m_TriangleCount == 0)
         return;
-    std::vector<std::pair<float, Ogre::uint32>> byArea;
-    byArea.reserve(m_Order.size());
-    // The squared cross product is four times the squared area, found without roots; only the
-    // order counts here.
-    for (Ogre::uint32 t : m_Order) {
-        const Ogre::Vector3& k = m_Corners[3 * t];
-        byArea.emplace_back((m_Corners[3 * t + 1] - k).crossProduct(m_Corners[3 * t + 2] - k).squaredLength(), t);
+    // Areas in world space without moving a vertex there: the rotation keeps lengths, and the
+    // node's scale scales a cross product's components by the products of the other two axes'
+    // scales. The squared cross product is four times the squared area, found without roots;
+    // only the order counts here.
+    const Ogre::Vector3 crossScale(key.scale.y * key.scale.z, key.scale.x * key.scale.z, key.scale.x * key.scale.y);
+    // A float that is not negative orders as its bits do; flipping them puts the largest first.
+    // Equal areas keep their mesh order, as a stable sort would, through the triangle's number
+    // in the low half.
+    const std::uint32_t flip = m_Distribution == ESD_HOMOGENEOUS ? ~std::uint32_t(0) : 0;
+    const Ogre::Vector3* positions = m_Mesh.positions.data();
+    const Ogre::uint32* corner = m_Mesh.indices.data();
+    const std::uint32_t count = static_cast<std::uint32_t>(m_TriangleCount);
+    m_Ranked.resize(count);
+    std::uint64_t* ranked = m_Ranked.data();
+    for (std::uint32_t t = 0; t < count; ++t, corner += 3) {
+        const Ogre::Vector3 k = positions[corner[0]];
+        const Ogre::Vector3 cross = (positions[corner[1]] - k).crossProduct(positions[corner[2]] - k) * crossScale;
+        const float area = cross.squaredLength();
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &area, sizeof(bits));
+        ranked[t] = (std::uint64_t(bits ^ flip) << 32) | t;
     }
-    // Equal areas keep their mesh order, as a stable sort would.
-    const bool largestFirst = m_Distribution == ESD_HOMOGENEOUS;
-    const auto before = [largestFirst](const std::pair<float, Ogre::uint32>& a, const std::pair<float, Ogre::uint32>& b) {
-        if (a.first != b.first)
-            return largestFirst ? a.first > b.first : a.first < b.first;
-        return a.second < b.second;
-    };
-    // The choice only ever reads the places 0, n/4, n/2, 3n/4 and n - 1 of the sorted list, so
-    // only those are put in order.
-    const size_t last = byArea.size() - 1;
-    auto from = byArea.begin();
-    for (size_t place : {size_t(0), last / 4, last / 2, 3 * last / 4, last}) {
-        if (byArea.begin() + place < from)
-            continue;
-        std::nth_element(from, byArea.begin() + place, byArea.end(), before);
-        from = byArea.begin() + place + 1;
-    }
-    for (size_t i = 0; i < byArea.size(); ++i)
-        m_Order[i] = byArea[i].second;
+    // The choice only ever reads five places of the sorted list (getRandomTriangleIndex), so only
+    // those are looked for.
+    const float last = static_cast<float>(m_TriangleCount - 1);
+    for (int k = 0; k < kSortedPlaces; ++k)
+        m_Places[k] = static_cast<size_t>(float(k) * last / 4.0f);
+    std::uint64_t chosen[kSortedPlaces];
+    m_Selector.Select(m_Ranked.data(), m_Ranked.size(), m_Places, kSortedPlaces, chosen);
+    for (int k = 0; k < kSortedPlaces; ++k)
+        m_PlaceTriangles[k] = static_cast<Ogre::uint32>(chosen[k]);
+    m_Sorted = true;
 }
 
 Triangle cl_EntityEmitter::getTriangle(size_t index) const
 {
     Triangle triangle;
-    if (index >= m_Order.size())
+    if (index >= m_TriangleCount)
         return triangle;
-    const size_t t = m_Order[index];
-    triangle.K = m_Corners[3 * t];
-    triangle.L = m_Corners[3 * t + 1];
-    triangle.M = m_Corners[3 * t + 2];
+    size_t t = index;
+    for (int k = 0; m_Sorted && k < kSortedPlaces; ++k) {
+        if (m_Places[k] == index) {
+            t = m_PlaceTriangles[k];
+            break;
+        }
+    }
+    const Ogre::uint32* corner = &m_Mesh.indices[3 * t];
+    const auto toWorld = [this](const Ogre::Vector3& p) { return m_Rotation * (p * m_NodeScale) + m_Position; };
+    triangle.K = toWorld(m_Mesh.positions[corner[0]]);
+    triangle.L = toWorld(m_Mesh.positions[corner[1]]);
+    triangle.M = toWorld(m_Mesh.positions[corner[2]]);
     triangle.calculateSquareSurface();
     triangle.calculateSurfaceNormal();
     triangle.calculateEdgeNormals();
@@ -178,9 +217,9 @@ Triangle cl_EntityEmitter::getTriangle(size_t index) const
 
 size_t cl_EntityEmitter::getRandomTriangleIndex() const
 {
-    if (m_Order.empty())
+    if (m_TriangleCount == 0)
         return 0;
-    const float last = static_cast<float>(m_Order.size() - 1);
+    const float last = static_cast<float>(m_TriangleCount - 1);
     float value;
     if (m_Distribution == ESD_HOMOGENEOUS || m_Distribution == ESD_HETEROGENEOUS_1)
         value = getGaussianRandom(last, 4.0f);
@@ -188,12 +227,12 @@ size_t cl_EntityEmitter::getRandomTriangleIndex() const
         value = Ogre::Math::RangeRandom(0.0f, last);
     if (!(value > 0.0f))
         return 0;
-    return std::min(static_cast<size_t>(value), m_Order.size() - 1);
+    return std::min(static_cast<size_t>(value), m_TriangleCount - 1);
 }
 
 PositionAndNormal cl_EntityEmitter::getRandomPositionAndNormal() const
 {
-    if (m_Order.empty())
+    if (m_TriangleCount == 0)
         return PositionAndNormal(Ogre::Vector3::ZERO, Ogre::Vector3::ZERO);
     const Triangle triangle = getTriangle(getRandomTriangleIndex());
     switch (m_Distribution) {
@@ -217,7 +256,7 @@ unsigned short cl_EntityEmitter::_getEmissionCount(Ogre::Real timeElapsed)
         return 0;
     m_Rebuild = true;
     UpdateTriangles();
-    if (m_Order.empty()) {
+    if (m_TriangleCount == 0) {
         // Nothing to stand on: emit nothing rather than pile particles up at the origin.
         if (!m_FailureLogged) {
             LOG_ERROR("Entity emitter: '%s' names no entity with triangles; it emits nothing",

@@ -14,6 +14,8 @@
 #include "common/cl_Config.h"
 #include "gamecomponents/cl_GameComponents.h"
 #include "graphics/cl_Character.h"
+#include "graphics/puppet/cl_ControlledPuppet.h"
+#include "graphics/puppet/cl_FocusTargetControl.h"
 #include "graphics/cl_Scene.h"
 #include "graphics/cl_SceneManager.h"
 #include "minigames/cl_Minigame.h"
@@ -67,6 +69,7 @@ public:
 
 class RecordingCharacter : public cl_Character {
 public:
+    RecordingCharacter() : cl_Character(nullptr, "char_hero") {}
     void MoveCloseToPosition(const Ogre::Vector3& position, IActionInitiator* initiator) override
     {
         g_Calls.push_back("walk " + std::to_string(int(position.x)) + "," + std::to_string(int(position.z)));
@@ -297,11 +300,18 @@ TEST_F(FrameFixture, FocusCommandAimsTheAvatarsEyes)
     EXPECT_FALSE(scripts->SendCmd("ruvo", &noAvatar));
 
     cl_GameComponents::GetSingleton()->SetAvatar(&avatar);
+    // An avatar without a control of that name is left alone.
     EXPECT_TRUE(scripts->ExecuteString("sendcmd('ruvo', 'focus', 1.5, 2, -3)"));
-    ASSERT_TRUE(avatar.GetFocusTargetControl()->HasTarget());
-    EXPECT_EQ(avatar.GetFocusTargetControl()->GetTarget(), Ogre::Vector3(1.5f, 2.0f, -3.0f));
+    // The control is found by its registration name, not through the character's member.
+    auto control = std::make_unique<cl_FocusTargetControl>();
+    cl_FocusTargetControl* focus = control.get();
+    ASSERT_TRUE(avatar.GetControlledPuppet()->AddControl("focus", std::move(control)));
+    EXPECT_EQ(nullptr, avatar.GetFocusTargetControl());
+    EXPECT_TRUE(scripts->ExecuteString("sendcmd('ruvo', 'focus', 1.5, 2, -3)"));
+    ASSERT_TRUE(focus->IsFocusTargetSet());
+    EXPECT_EQ(focus->GetFocusTarget(), Ogre::Vector3(1.5f, 2.0f, -3.0f));
     EXPECT_TRUE(scripts->ExecuteString("sendcmd('ruvo', 'focus')"));
-    EXPECT_FALSE(avatar.GetFocusTargetControl()->HasTarget());
+    EXPECT_FALSE(focus->IsFocusTargetSet());
     cl_GameComponents::GetSingleton()->SetAvatar(nullptr);
 }
 

@@ -31,6 +31,7 @@ public:
             root->destroySceneManager(scene);
         controllers.reset();
         Ogre::MeshManager::getSingleton().removeAll();
+        Ogre::SkeletonManager::getSingleton().removeAll();
         Ogre::ParticleSystemManager::getSingleton().removeAllTemplates();
         buffers.reset();
         root.reset();

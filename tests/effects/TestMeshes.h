@@ -36,3 +36,28 @@ inline Ogre::MeshPtr MakeTriangleMesh(const std::string& name, const std::vector
     mesh->load();
     return mesh;
 }
+
+// The same with one bone that every corner follows; its animation "lift" raises the bone
+// steadily by ten units along z over one second.
+inline Ogre::MeshPtr MakeLiftedTriangleMesh(const std::string& name, const std::vector<Ogre::Vector3>& corners)
+{
+    Ogre::MeshPtr mesh = MakeTriangleMesh(name, corners);
+    Ogre::SkeletonPtr skeleton =
+        Ogre::SkeletonManager::getSingleton().create(name + ".skeleton", Ogre::RGN_DEFAULT, true);
+    skeleton->load(); // a skeleton frees its bones and animations only when it was loaded
+    Ogre::Bone* bone = skeleton->createBone("bone", 0);
+    skeleton->setBindingPose();
+    Ogre::NodeAnimationTrack* track = skeleton->createAnimation("lift", 1.0f)->createNodeTrack(0, bone);
+    track->createNodeKeyFrame(0.0f)->setTranslate(Ogre::Vector3::ZERO);
+    track->createNodeKeyFrame(1.0f)->setTranslate(Ogre::Vector3(0, 0, 10));
+    mesh->_notifySkeleton(skeleton);
+    for (size_t v = 0; v < corners.size(); ++v) {
+        Ogre::VertexBoneAssignment assignment;
+        assignment.vertexIndex = static_cast<unsigned int>(v);
+        assignment.boneIndex = 0;
+        assignment.weight = 1.0f;
+        mesh->getSubMesh(0)->addBoneAssignment(assignment);
+    }
+    mesh->_compileBoneAssignments();
+    return mesh;
+}

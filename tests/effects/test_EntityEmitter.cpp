@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <map>
 #include <random>
 #include <string>
@@ -77,6 +78,12 @@ protected:
         return dynamic_cast<cl_EntityEmitter*>(system->getEmitter(0));
     }
     void Refresh() { world.scene->getRootSceneNode()->_update(true, false); }
+    void NextFrame()
+    {
+        world.root->_fireFrameStarted();
+        world.root->_fireFrameRenderingQueued();
+        world.root->_fireFrameEnded();
+    }
 
     // Share of samples per triangle size.
     std::map<int, double> Sample(cl_EntityEmitter* emitter, int samples)
@@ -119,6 +126,49 @@ TEST_F(EntityEmitterTest, SortedDistributionsFavourFiveRanksOfTheSortedTriangles
             ASSERT_TRUE(it != c.expected.end() || entry.second < 0.0005) << c.word << ": size " << entry.first;
             if (it != c.expected.end()) {
                 EXPECT_NEAR(entry.second, it->second, 0.015) << c.word << ": size " << entry.first;
+            }
+        }
+    }
+}
+
+TEST_F(EntityEmitterTest, SortedPlacesHoldWhatAFullSortPutsThere)
+{
+    // Right triangles with random legs (or all alike: ties keep the mesh order), each at its own
+    // x; the five places the choice reads must hold the triangles a full stable sort by area would
+    // put there.
+    std::mt19937 engine(99);
+    std::uniform_real_distribution<float> leg(0.5f, 8.0f);
+    int n = 0;
+    for (size_t count : {2u, 5u, 6u, 101u, 1000u, 0u}) {
+        const bool alike = count == 0;
+        if (alike)
+            count = 101;
+        std::vector<Ogre::Vector3> corners;
+        std::vector<std::pair<float, size_t>> areas;
+        for (size_t i = 0; i < count; ++i) {
+            const float a = alike ? 2.0f : leg(engine), b = alike ? 3.0f : leg(engine), x = 10.0f * i;
+            corners.insert(corners.end(), {Ogre::Vector3(x, 0, 0), Ogre::Vector3(x + a, 0, 0), Ogre::Vector3(x, b, 0)});
+            const float product = ((x + a) - x) * b; // the leg as the corners hold it
+            areas.emplace_back(product * product, i);
+        }
+        const std::string name = "random" + std::to_string(n++);
+        MakeTriangleMesh(name + ".mesh", corners);
+        world.scene->getRootSceneNode()->createChildSceneNode()->attachObject(
+            world.scene->createEntity(name, name + ".mesh"));
+        Refresh();
+        for (const char* word : {"homogeneous", "heterogeneous_1"}) {
+            cl_EntityEmitter* emitter =
+                MakeSystem("  entity_name " + name + "\n  entity_distribution " + word + "\n", name + word);
+            ASSERT_TRUE(emitter);
+            emitter->_getEmissionCount(1.0f);
+            ASSERT_EQ(emitter->getTriangleCount(), count);
+            std::vector<std::pair<float, size_t>> sorted = areas;
+            std::stable_sort(sorted.begin(), sorted.end(), [&](const auto& p, const auto& q) {
+                return std::string(word) == "homogeneous" ? p.first > q.first : p.first < q.first;
+            });
+            for (size_t place : {size_t(0), (count - 1) / 4, (count - 1) / 2, 3 * (count - 1) / 4, count - 1}) {
+                EXPECT_FLOAT_EQ(emitter->getTriangle(place).K.x, 10.0f * sorted[place].second)
+                    << word << ", " << count << " triangles, place " << place;
             }
         }
     }
@@ -207,6 +257,103 @@ TEST_F(EntityEmitterTest, RebuildsOnlyWhenTheObjectMoved)
     system->_update(0.1f);
     system->_update(0.1f);
     EXPECT_EQ(emitter->getRebuildCount(), 2u);
+}
+
+TEST_F(EntityEmitterTest, SortedAreasAreTakenWithTheNodeScale)
+{
+    // A lies in the xy plane (area 2), B in the yz plane at x = 50 (area 4.5): scaling x grows A
+    // only, scaling y or z grows both. With two triangles nearly every particle takes place 0.
+    MakeTriangleMesh("planes.mesh", {Ogre::Vector3(0, 0, 0), Ogre::Vector3(2, 0, 0), Ogre::Vector3(0, 2, 0),
+                                     Ogre::Vector3(50, 0, 0), Ogre::Vector3(50, 3, 0), Ogre::Vector3(50, 0, 3)});
+    Ogre::SceneNode* node = world.scene->getRootSceneNode()->createChildSceneNode();
+    node->attachObject(world.scene->createEntity("planes", "planes.mesh"));
+    struct Case {
+        const char* word;
+        Ogre::Vector3 scale;
+        char expected;
+    };
+    const Case cases[] = {
+        {"homogeneous", {1, 1, 1}, 'B'},     {"homogeneous", {10, 1, 1}, 'A'},
+        {"homogeneous", {-10, 1, 1}, 'A'},   {"homogeneous", {1, 10, 1}, 'B'},
+        {"homogeneous", {1, 1, 10}, 'B'},    {"heterogeneous_1", {1, 1, 1}, 'A'},
+        {"heterogeneous_1", {10, 1, 1}, 'B'}, {"heterogeneous_1", {1, 1, 0.1f}, 'B'},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        node->setScale(c.scale);
+        Refresh();
+        cl_EntityEmitter* emitter = MakeSystem(std::string("  entity_name planes\n  entity_distribution ") + c.word +
+                                                   "\n",
+                                               "planes" + std::to_string(n++));
+        ASSERT_TRUE(emitter);
+        emitter->_getEmissionCount(1.0f);
+        int onExpected = 0;
+        for (int i = 0; i < 300; ++i) {
+            const float x = std::fabs(emitter->getRandomPositionAndNormal().first.x);
+            onExpected += (x < 30.0f ? 'A' : 'B') == c.expected;
+        }
+        EXPECT_GE(onExpected, 295) << c.word << " at scale " << c.scale;
+    }
+}
+
+TEST_F(EntityEmitterTest, ParticlesFollowTheObjectsLaterPlacesAndPoses)
+{
+    // A moved object, a skinned pose that changed, and a mesh whose triangles were replaced: the
+    // next emission stands on the object as it is now.
+    MakeLiftedTriangleMesh("lifted.mesh", Corners());
+    Ogre::Entity* lifted = world.scene->createEntity("lifted", "lifted.mesh");
+    world.scene->getRootSceneNode()->createChildSceneNode()->attachObject(lifted);
+    Ogre::AnimationState* lift = lifted->getAnimationState("lift");
+    lift->setEnabled(true);
+    Refresh();
+    int n = 0;
+    for (const char* word : {"homogeneous", "heterogeneous_2", "edge"}) {
+        const auto emitsAt = [&](cl_EntityEmitter* emitter, float z, const std::string& when) {
+            emitter->_getEmissionCount(1.0f);
+            for (int i = 0; i < 100; ++i) {
+                const Ogre::Vector3 p = emitter->getRandomPositionAndNormal().first;
+                ASSERT_GT(SizeAt(Ogre::Vector3(p.x, p.y, 0)), 0) << word << " " << when << p;
+                ASSERT_NEAR(p.z, z, 1e-3f) << word << " " << when;
+            }
+        };
+        const std::string suffix = std::string("\n  entity_distribution ") + word + "\n";
+        cl_EntityEmitter* moved = MakeSystem("  entity_name steps" + suffix, "moved" + std::to_string(n));
+        ASSERT_TRUE(moved);
+        entityNode->setPosition(0, 0, 0);
+        Refresh();
+        emitsAt(moved, 0.0f, "in place");
+        entityNode->setPosition(0, 0, 4);
+        Refresh();
+        emitsAt(moved, 4.0f, "moved");
+
+        cl_EntityEmitter* skinned = MakeSystem("  entity_name lifted" + suffix, "skinned" + std::to_string(n++));
+        ASSERT_TRUE(skinned);
+        // OGRE blends the bones at most once a frame.
+        lift->setTimePosition(0.25f);
+        NextFrame();
+        emitsAt(skinned, 2.5f, "first pose");
+        lift->setTimePosition(0.75f);
+        NextFrame();
+        emitsAt(skinned, 7.5f, "later pose");
+    }
+
+    // New triangles in the same mesh: only the first of the nine (size 5) is left.
+    cl_EntityEmitter* emitter = MakeSystem("  entity_name steps\n  entity_distribution heterogeneous_2\n", "swapped");
+    ASSERT_TRUE(emitter);
+    emitter->_getEmissionCount(1.0f);
+    ASSERT_EQ(emitter->getTriangleCount(), 9u);
+    Ogre::IndexData* indexData = entity->getMesh()->getSubMesh(0)->indexData;
+    const Ogre::uint32 first[] = {0, 1, 2};
+    indexData->indexBuffer = Ogre::HardwareBufferManager::getSingleton().createIndexBuffer(
+        Ogre::HardwareIndexBuffer::IT_32BIT, 3, Ogre::HardwareBuffer::HBU_STATIC_WRITE_ONLY);
+    indexData->indexBuffer->writeData(0, sizeof(first), first, true);
+    indexData->indexCount = 3;
+    entityNode->setPosition(0, 0, 1);
+    Refresh();
+    emitter->_getEmissionCount(1.0f);
+    EXPECT_EQ(emitter->getTriangleCount(), 1u);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(SizeAt(emitter->getRandomPositionAndNormal().first - Ogre::Vector3(0, 0, 1)), 5);
 }
 
 TEST_F(EntityEmitterTest, UnresolvedNameEmitsNothingWithOneError)

@@ -78,15 +78,15 @@ TEST_F(BlendTreeTest, FadeFrames)
 
 TEST_F(BlendTreeTest, NormalisationWithinOneRoot)
 {
-    Open("skeletal/walk/straight");
-    Open("skeletal/walk/left");
+    Open("skeletal/walk/loop/straight_fast");
+    Open("skeletal/walk/loop/left");
     m_Hero->Update(0.1f);
-    EXPECT_FLOAT_EQ(0.5f, Main("skeletal/walk/straight")->GetAnimationState()->getWeight());
-    EXPECT_FLOAT_EQ(0.5f, Main("skeletal/walk/left")->GetAnimationState()->getWeight());
-    Node("skeletal/walk/left")->SetWeight(3.0f, 0.0f);
+    EXPECT_FLOAT_EQ(0.5f, Main("skeletal/walk/loop/straight_fast")->GetAnimationState()->getWeight());
+    EXPECT_FLOAT_EQ(0.5f, Main("skeletal/walk/loop/left")->GetAnimationState()->getWeight());
+    Node("skeletal/walk/loop/left")->SetWeight(3.0f, 0.0f);
     m_Hero->Update(0.1f);
-    EXPECT_FLOAT_EQ(0.25f, Main("skeletal/walk/straight")->GetAnimationState()->getWeight());
-    EXPECT_FLOAT_EQ(0.75f, Main("skeletal/walk/left")->GetAnimationState()->getWeight());
+    EXPECT_FLOAT_EQ(0.25f, Main("skeletal/walk/loop/straight_fast")->GetAnimationState()->getWeight());
+    EXPECT_FLOAT_EQ(0.75f, Main("skeletal/walk/loop/left")->GetAnimationState()->getWeight());
 
     // One group across two roots: the sums are reset per root, so each plays at full weight.
     cl_Puppet* p = MakeFromText(
@@ -101,21 +101,21 @@ TEST_F(BlendTreeTest, NormalisationWithinOneRoot)
 
 TEST_F(BlendTreeTest, SyncedWalkLoopsStartInStep)
 {
-    Open("skeletal/walk/straight");
+    Open("skeletal/walk/loop/straight_fast");
     m_Hero->Update(0.4f);
-    EXPECT_FLOAT_EQ(0.4f, Main("skeletal/walk/straight")->GetTime());
+    EXPECT_FLOAT_EQ(0.4f, Main("skeletal/walk/loop/straight_fast")->GetTime());
     // The left loop joins the group at the time of the running one, before its first step.
-    Node("skeletal/walk/left")->SetWeight(1.0f, 0.0f);
+    Node("skeletal/walk/loop/left")->SetWeight(1.0f, 0.0f);
     const float frames[][3] = {{0.1f, 0.5f, 0.5f}, {0.3f, 0.8f, 0.8f}, {0.3f, 0.1f, 0.1f}};
     for (const auto& f : frames) {
         m_Hero->Update(f[0]);
-        EXPECT_NEAR(f[1], Main("skeletal/walk/straight")->GetTime(), 1e-5f);
-        EXPECT_NEAR(f[2], Main("skeletal/walk/left")->GetTime(), 1e-5f);
+        EXPECT_NEAR(f[1], Main("skeletal/walk/loop/straight_fast")->GetTime(), 1e-5f);
+        EXPECT_NEAR(f[2], Main("skeletal/walk/loop/left")->GetTime(), 1e-5f);
     }
     // The run is no part of the synced group: it starts at 0.
-    Open("skeletal/run");
+    Open("skeletal/walk/run/run");
     m_Hero->Update(0.1f);
-    EXPECT_NEAR(0.1f, Main("skeletal/run")->GetTime(), 1e-5f);
+    EXPECT_NEAR(0.1f, Main("skeletal/walk/run/run")->GetTime(), 1e-5f);
 }
 
 struct st_EventFrame {
@@ -128,7 +128,7 @@ TEST_F(BlendTreeTest, LoopEventsAcrossTheWrap)
     cl_EventRecorder rec;
     for (const char* e : {"footstep", "activated", "deactivated"})
         m_Hero->AddEventListener(&rec, e);
-    Open("skeletal/walk/straight");
+    Open("skeletal/walk/loop/straight_fast");
     // Footsteps at 0.5 and at the very end (1.0) of the loop: the end one fires once per pass.
     const st_EventFrame frames[] = {
         {0.25f, {"activated"}},           // [0, 0.25)
@@ -146,12 +146,12 @@ TEST_F(BlendTreeTest, LoopEventsAcrossTheWrap)
         m_Hero->Update(frames[i].dt);
         EXPECT_EQ(frames[i].events, rec.events) << "frame " << i;
     }
-    Node("skeletal/walk/straight")->SetWeight(0.0f, 0.0f);
+    Node("skeletal/walk/loop/straight_fast")->SetWeight(0.0f, 0.0f);
     rec.events.clear();
     m_Hero->Update(0.1f);
     m_Hero->Update(0.1f);
     EXPECT_EQ((std::vector<std::string>{"deactivated"}), rec.events);
-    Node("skeletal/walk/straight")->SetWeight(1.0f, 0.0f);
+    Node("skeletal/walk/loop/straight_fast")->SetWeight(1.0f, 0.0f);
     rec.events.clear();
     m_Hero->Update(0.1f);
     m_Hero->Update(0.1f);
@@ -183,8 +183,9 @@ TEST_F(BlendTreeTest, OneShotEndEventAndWeakAnimations)
     for (int i = 0; i < 4; ++i)
         m_Hero->Update(0.25f);
     EXPECT_TRUE(any.events.empty());
+    // The 90-degree turn goes clockwise (towards -x), half of it at half weight.
     const Ogre::Radian yaw = m_Hero->GetSceneNode()->getOrientation().getYaw();
-    EXPECT_NEAR(45.0f, Ogre::Degree(yaw).valueDegrees(), 0.5f);
+    EXPECT_NEAR(-45.0f, Ogre::Degree(yaw).valueDegrees(), 0.5f);
 }
 
 // Root motion: the puppet follows the motion bone, turning with it. Within one frame the
@@ -200,11 +201,11 @@ TEST_F(BlendTreeTest, RootMotionOverLoopsWithATurn)
         const float step = c.step;
         m_Hero->GetSceneNode()->setPosition(Ogre::Vector3::ZERO);
         m_Hero->GetSceneNode()->setOrientation(Ogre::Quaternion::IDENTITY);
-        cl_PuppetMainAnimation* left = Main("skeletal/walk/left");
-        Node("skeletal/walk/left")->SetWeight(0.0f, 0.0f);
+        cl_PuppetMainAnimation* left = Main("skeletal/walk/loop/left");
+        Node("skeletal/walk/loop/left")->SetWeight(0.0f, 0.0f);
         m_Hero->Update(0.0f);
         left->SetTime(0.0f);
-        Open("skeletal/walk/left");
+        Open("skeletal/walk/loop/left");
         // Two loops of 1 s: each walks 100 forward while turning 30 degrees left.
         float t = 0.0f;
         while (t < 2.0f - 1e-4f) {
@@ -225,8 +226,8 @@ TEST_F(BlendTreeTest, RootMotionOverLoopsWithATurn)
     m_Hero->GetSceneNode()->setOrientation(Ogre::Quaternion::IDENTITY);
     Node("skeletal/walk")->SetWeight(0.0f, 0.0f);
     m_Hero->Update(0.0f);
-    Open("skeletal/turn/walk");
-    Main("skeletal/turn/walk")->SetChangeFlags(true, true, false);
+    Open("skeletal/turn/walk/270");
+    Main("skeletal/turn/walk/270")->SetChangeFlags(true, true, false);
     for (int i = 0; i < 5; ++i)
         m_Hero->Update(0.25f);
     EXPECT_TRUE(m_Hero->GetSceneNode()->getPosition().positionEquals(Ogre::Vector3::ZERO, 1e-3f));
@@ -235,8 +236,8 @@ TEST_F(BlendTreeTest, RootMotionOverLoopsWithATurn)
 
 TEST_F(BlendTreeTest, StopRequestAndFrozenSpeed)
 {
-    Open("skeletal/walk/straight");
-    cl_PuppetMainAnimation* walk = Main("skeletal/walk/straight");
+    Open("skeletal/walk/loop/straight_fast");
+    cl_PuppetMainAnimation* walk = Main("skeletal/walk/loop/straight_fast");
     m_Hero->Update(0.6f);
     EXPECT_FALSE(walk->HasEnded());
     walk->RequestStop();
@@ -408,7 +409,7 @@ TEST_F(BlendTreeTest, AnimationPaths)
     int n = 0;
     for (TiXmlElement* e = list.FirstChildElement("anim"); e; e = e->NextSiblingElement("anim"))
         ++n;
-    EXPECT_EQ(18, n);
+    EXPECT_EQ(21, n);
     EXPECT_STREQ("skeletal/auto/scratch", list.FirstChildElement("anim")->Attribute("name"));
 }
 
@@ -446,16 +447,24 @@ TEST_F(BlendTreeTest, TreeReadingMessages)
 
 TEST_F(BlendTreeTest, StateDump)
 {
-    Open("skeletal/walk/straight");
+    Open("skeletal/walk/loop/straight_fast");
     m_Hero->Update(0.25f);
     TiXmlElement dump("puppet");
     m_Hero->CurrentStateToXml(&dump);
     TiXmlElement* straight = dump.FirstChildElement("animtree")->FirstChildElement("weight");
     ASSERT_NE(nullptr, straight);
     EXPECT_STREQ("skeletal", straight->Attribute("name"));
-    straight = straight->FirstChildElement("weight")->FirstChildElement("weight");
+    // Open nodes only, in name order: the turn group is open as well, without playing.
+    auto child = [](TiXmlElement* parent, const std::string& name) -> TiXmlElement* {
+        for (TiXmlElement* e = parent ? parent->FirstChildElement("weight") : nullptr; e; e = e->NextSiblingElement("weight"))
+            if (name == e->Attribute("name"))
+                return e;
+        return nullptr;
+    };
+    EXPECT_NE(nullptr, child(straight, "turn"));
+    EXPECT_EQ(nullptr, child(straight, "special"));
+    straight = child(child(child(straight, "walk"), "loop"), "straight_fast");
     ASSERT_NE(nullptr, straight);
-    EXPECT_STREQ("straight", straight->Attribute("name"));
     TiXmlElement* main = straight->FirstChildElement("mainanim");
     ASSERT_NE(nullptr, main);
     EXPECT_STREQ("walk", main->Attribute("name"));

@@ -99,7 +99,7 @@ TEST_F(ControlsTest, ArbitrationOverSeveralFrames)
     c["face"] = Add("face", 0, 50, "skeletal/turn/0");
     c["focus"] = Add("focus", 8, 50, "skeletal/turn/90");
     c["idle"] = Add("idle", 3, 0, "skeletal/idle");
-    c["move"] = Add("move", 3, 500, "skeletal/walk");
+    c["move"] = Add("move", 3, 500, "skeletal/walk/loop");
     c["special"] = Add("special", 3, 500, "skeletal/special");
     m_Hero->SetActive(true);
 
@@ -126,7 +126,7 @@ TEST_F(ControlsTest, ArbitrationOverSeveralFrames)
         {"face idle", "face idle", "special:5 face:0"},
         {"", "", "face:5 idle:5"},
     };
-    const float before[] = {Weight("skeletal/walk"), Weight("skeletal/special"), Weight("skeletal/turn/90")};
+    const float before[] = {Weight("skeletal/walk/loop"), Weight("skeletal/special"), Weight("skeletal/turn/90")};
     int n = 0;
     for (const st_Frame& f : frames) {
         const std::string wanting = std::string(" ") + f.wanting + " ";
@@ -145,7 +145,7 @@ TEST_F(ControlsTest, ArbitrationOverSeveralFrames)
         }
         ++n;
     }
-    EXPECT_FLOAT_EQ(before[0], Weight("skeletal/walk"));
+    EXPECT_FLOAT_EQ(before[0], Weight("skeletal/walk/loop"));
     EXPECT_FLOAT_EQ(before[1], Weight("skeletal/special"));
     EXPECT_FLOAT_EQ(before[2], Weight("skeletal/turn/90"));
     EXPECT_EQ(2, m_Log.Count("ON: 'move' of 'hero'", 132));
@@ -160,10 +160,10 @@ TEST_F(ControlsTest, ArbitrationOverSeveralFrames)
 
 TEST_F(ControlsTest, ChangesAreRecordedOnceAndRestored)
 {
-    cl_WantingControl* c = Add("c", 3, 500, "skeletal/run");
+    cl_WantingControl* c = Add("c", 3, 500, "skeletal/walk/run");
     c->SetRestoreFadeTime(-1.0f);
     m_Hero->SetActive(true);
-    cl_PuppetAnimWeight* walk = m_Hero->ResolveAnimPath("skeletal/walk");
+    cl_PuppetAnimWeight* walk = m_Hero->ResolveAnimPath("skeletal/walk/loop");
     walk->SetWeight(0.25f, 0.0f);
     cl_PuppetAnimWeight* jump = m_Hero->ResolveAnimPath("skeletal/special/jump");
     jump->SetSpeed(1.0f);
@@ -171,15 +171,15 @@ TEST_F(ControlsTest, ChangesAreRecordedOnceAndRestored)
     ASSERT_NE(nullptr, pose);
 
     // Refused while inactive, with the error line.
-    c->SetWeight("skeletal/walk", 0.9f, 0.0f);
+    c->SetWeight("skeletal/walk/loop", 0.9f, 0.0f);
     EXPECT_FLOAT_EQ(0.25f, walk->GetWeight());
     EXPECT_EQ(1, m_Log.Count("The inactive control 'c' tried to change the animation tree!", LOGTYPE_ERROR));
 
     c->want = true;
     m_Hero->Update(0.0f);
     ASSERT_TRUE(c->IsActive());
-    c->SetWeight("skeletal/walk", 0.9f, 0.0f);
-    c->SetWeight("skeletal/walk", 0.6f, 0.0f);  // the first saved weight stays
+    c->SetWeight("skeletal/walk/loop", 0.9f, 0.0f);
+    c->SetWeight("skeletal/walk/loop", 0.6f, 0.0f);  // the first saved weight stays
     c->SetSpeed("skeletal/special/jump", 0.5f);  // runs at full speed, not half
     EXPECT_FLOAT_EQ(1.0f, jump->GetSpeed());
     c->SetSpeed("skeletal/special/jump", 0.0f);
@@ -196,12 +196,12 @@ TEST_F(ControlsTest, ChangesAreRecordedOnceAndRestored)
     EXPECT_FLOAT_EQ(1.0f, jump->GetSpeed());
     EXPECT_FLOAT_EQ(0.0f, pose->GetWeight());
     // The run node opened on activation goes back as well.
-    EXPECT_FLOAT_EQ(0.0f, m_Hero->ResolveAnimPath("skeletal/run")->GetFadeTarget());
+    EXPECT_FLOAT_EQ(0.0f, m_Hero->ResolveAnimPath("skeletal/walk/run")->GetFadeTarget());
 }
 
 TEST_F(ControlsTest, ResultsToTheListener)
 {
-    cl_WantingControl* c = Add("c", 3, 500, "skeletal/run");
+    cl_WantingControl* c = Add("c", 3, 500, "skeletal/walk/run");
     cl_ResultLog other;
     other.names[c] = "other";
     m_Hero->SetActive(true);
@@ -231,7 +231,7 @@ TEST_F(ControlsTest, ResultsToTheListener)
     c->SetResultPending(true);
     c->Reset();
     EXPECT_EQ("c:4", m_Results.Take());
-    EXPECT_FLOAT_EQ(0.0f, m_Hero->ResolveAnimPath("skeletal/run")->GetWeight());
+    EXPECT_FLOAT_EQ(0.0f, m_Hero->ResolveAnimPath("skeletal/walk/run")->GetWeight());
     c->Reset();
     EXPECT_EQ("", m_Results.Take());
 
@@ -244,8 +244,8 @@ TEST_F(ControlsTest, ResultsToTheListener)
 
 TEST_F(ControlsTest, RegistrationAndState)
 {
-    cl_WantingControl* c = Add("c", 3, 500, "skeletal/run");
-    auto twin = std::unique_ptr<cl_PuppetControl>(new cl_WantingControl(3, 500, "skeletal/run"));
+    cl_WantingControl* c = Add("c", 3, 500, "skeletal/walk/run");
+    auto twin = std::unique_ptr<cl_PuppetControl>(new cl_WantingControl(3, 500, "skeletal/walk/run"));
     EXPECT_FALSE(m_Hero->AddControl("c", std::move(twin)));
     ASSERT_NE(nullptr, twin);  // the caller keeps a control that was refused
     EXPECT_EQ(1, m_Log.Count("A PuppetControl with this name is allready registered!", LOGTYPE_WARNING));
@@ -288,7 +288,7 @@ TEST_F(ControlsTest, RegistrationAndState)
 
 TEST_F(ControlsTest, PuppetMadeInactiveResetsEveryControl)
 {
-    cl_WantingControl* a = Add("a", 3, 500, "skeletal/run");
+    cl_WantingControl* a = Add("a", 3, 500, "skeletal/walk/run");
     cl_WantingControl* b = Add("b", 3, 0, "skeletal/idle");
     a->want = b->want = true;
     m_Hero->SetActive(true);
@@ -301,7 +301,7 @@ TEST_F(ControlsTest, PuppetMadeInactiveResetsEveryControl)
     EXPECT_EQ("a:4", m_Results.Take());  // no 5: a reset is not a deactivation
     EXPECT_TRUE(m_Hero->GetGrantedRequests().empty());
     EXPECT_TRUE(m_Hero->GetPendingRequests().empty());
-    EXPECT_FLOAT_EQ(0.0f, m_Hero->ResolveAnimPath("skeletal/run")->GetWeight());
+    EXPECT_FLOAT_EQ(0.0f, m_Hero->ResolveAnimPath("skeletal/walk/run")->GetWeight());
     m_Hero->SetActive(true);
     EXPECT_TRUE(m_Hero->GetGrantedRequests().empty());
     m_Hero->Update(0.0f);
@@ -310,8 +310,8 @@ TEST_F(ControlsTest, PuppetMadeInactiveResetsEveryControl)
 
 TEST_F(ControlsTest, RepeatedRequestOfAHolderLeavesNoStaleGrant)
 {
-    cl_WantingControl* a = Add("a", 3, 500, "skeletal/run");
-    cl_WantingControl* b = Add("b", 3, 500, "skeletal/walk");
+    cl_WantingControl* a = Add("a", 3, 500, "skeletal/walk/run");
+    cl_WantingControl* b = Add("b", 3, 500, "skeletal/walk/loop");
     a->want = true;
     m_Hero->SetActive(true);
     m_Hero->Update(0.0f);
@@ -323,7 +323,7 @@ TEST_F(ControlsTest, RepeatedRequestOfAHolderLeavesNoStaleGrant)
     EXPECT_FALSE(a->IsActive());
     EXPECT_TRUE(m_Hero->GetGrantedRequests().empty());
     EXPECT_EQ("a:5", m_Results.Take());
-    EXPECT_FLOAT_EQ(0.0f, m_Hero->ResolveAnimPath("skeletal/run")->GetFadeTarget());
+    EXPECT_FLOAT_EQ(0.0f, m_Hero->ResolveAnimPath("skeletal/walk/run")->GetFadeTarget());
     // Nothing blocks another control now.
     a->want = false;
     b->want = true;
@@ -333,8 +333,8 @@ TEST_F(ControlsTest, RepeatedRequestOfAHolderLeavesNoStaleGrant)
 
 TEST_F(ControlsTest, RemovedControlIsNeverHandledAgain)
 {
-    cl_WantingControl* a = Add("a", 3, 500, "skeletal/run");
-    cl_WantingControl* b = Add("b", 3, 500, "skeletal/walk");
+    cl_WantingControl* a = Add("a", 3, 500, "skeletal/walk/run");
+    cl_WantingControl* b = Add("b", 3, 500, "skeletal/walk/loop");
     m_Hero->SetActive(true);
     a->TryToActivate(3, 500);
     b->TryToActivate(3, 500);
@@ -346,7 +346,7 @@ TEST_F(ControlsTest, RemovedControlIsNeverHandledAgain)
     // Removing the holder removes its grant too; its changes go back at once.
     EXPECT_TRUE(m_Hero->RemoveControl(b));
     EXPECT_TRUE(m_Hero->GetGrantedRequests().empty());
-    EXPECT_FLOAT_EQ(0.0f, m_Hero->ResolveAnimPath("skeletal/walk")->GetWeight());
+    EXPECT_FLOAT_EQ(0.0f, m_Hero->ResolveAnimPath("skeletal/walk/loop")->GetWeight());
     EXPECT_TRUE(m_Hero->RemoveAllControls());
 }
 

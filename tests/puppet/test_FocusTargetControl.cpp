@@ -581,7 +581,7 @@ TEST_F(FocusTest, TheRootMotionTrackStays)
 {
     st_Looker hero =
         MakeLooker("walker", R"(<focusctrl><headbone boneref="head"/><lefteyebone boneref="motion"/></focusctrl>)");
-    for (const char* path : {"skeletal", "skeletal/walk", "skeletal/walk/straight"})
+    for (const char* path : {"skeletal", "skeletal/walk", "skeletal/walk/loop", "skeletal/walk/loop/straight_fast"})
         hero.puppet->ResolveAnimPath(path)->SetWeight(1.0f, 0.0f);
     Run(hero.puppet, 0.5f);
     const float walked = hero.puppet->GetSceneNode()->getPosition().z;

@@ -81,7 +81,7 @@ TEST_F(PuppetTest, HeroAssemblesFromItsElement)
     EXPECT_EQ(nullptr, hero->GetPose("frown"));
 
     // The tree: every main animation found its state.
-    for (const char* path : {"skeletal/walk/straight", "skeletal/turn/360", "skeletal/special/bow", "vertex/blink"}) {
+    for (const char* path : {"skeletal/walk/loop/straight_fast", "skeletal/turn/360", "skeletal/special/bow", "vertex/blink"}) {
         cl_PuppetAnimWeight* w = hero->ResolveAnimPath(path);
         ASSERT_NE(nullptr, w) << path;
         ASSERT_NE(nullptr, w->GetMainAnimation()) << path;
@@ -244,7 +244,7 @@ TEST_F(PuppetTest, AnimationOriginResetsTheNode)
     origin->setPosition(5, 5, 5);
     origin->setInitialState();
     origin->setPosition(50, 50, 50);
-    hero->ApplyAnimOriginToSceneNode("skeletal/walk/straight", origin);
+    hero->ApplyAnimOriginToSceneNode("skeletal/walk/loop/straight_fast", origin);
     // The walk starts where the root bone rests.
     EXPECT_EQ(Ogre::Vector3(5, 5, 5), origin->getPosition());
     origin->setPosition(50, 50, 50);

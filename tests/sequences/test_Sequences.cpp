@@ -315,7 +315,7 @@ TEST_F(SequencesTest, AnInteractiveSequenceLocksAtTheFirstActionThatIsNoWalk)
 TEST_F(SequencesTest, BlockIdleHoldsTheAvatarsIdleBlockForTheRun)
 {
     cl_GameComponents components;
-    cl_Character avatar;
+    cl_Character avatar(nullptr, "char_hero");
     components.SetAvatar(&avatar);
     auto sequence = w.Read(R"(<action type="WaitAction" id="W" duration="1"/>)");
     sequence->SetBlockIdle(true);

@@ -23,10 +23,11 @@ protected:
     void SetUp() override
     {
         cl_SoundSystemFixture::SetUp();
-        // Distinct lengths show which files were queued.
+        // Distinct lengths show which files were queued. The loop files last long enough
+        // that a test thread starved on a busy machine still sees each one play.
         WriteSineWav(m_Folder.File("intro.wav"), 0.05f);
-        WriteSineWav(m_Folder.File("a.wav"), 0.1f);
-        WriteSineWav(m_Folder.File("b.wav"), 0.15f);
+        WriteSineWav(m_Folder.File("a.wav"), 0.4f);
+        WriteSineWav(m_Folder.File("b.wav"), 0.45f);
         WriteSineWav(m_Folder.File("outro.wav"), 0.2f);
         WriteSineWav(m_Folder.File("longa.wav"), 3.0f);
         WriteSineWav(m_Folder.File("longb.wav"), 3.0f);
@@ -56,7 +57,7 @@ TEST_F(MultiFilePlaybackTest, IntroLoopsAndOutroInOrderThenFinished)
     std::vector<int> order = PlayThrough(playback, callback);
     // Play queues the intro and the first loop file at once.
     EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
-    EXPECT_NEAR(playback.GetLength(), 0.5f, 0.01f);
+    EXPECT_NEAR(playback.GetLength(), 1.1f, 0.01f);
     EXPECT_EQ(callback.m_Results, std::vector<en_PlaybackResult>{PLAYBACK_FINISHED});
     EXPECT_EQ(playback.GetSource(), 0u);
     EXPECT_EQ(m_Log.CountType(LOGTYPE_ERROR), 0);

@@ -359,13 +359,16 @@ st_Track RootMotion(double length, double distance, double yaw)
     });
 }
 
-// Feet swinging back and forth once per loop, in opposite phase.
-std::vector<st_Track> Stride(double length, double amplitude)
+// Feet swinging back and forth once per period (the animation's length unless given), in
+// opposite phase; a foot is down at every half period.
+std::vector<st_Track> Stride(double length, double amplitude, double period = 0)
 {
+    if (period <= 0)
+        period = length;
     auto foot = [=](const char* bone, double phase) {
-        return Sampled(bone, length, length / 8, [=](double t) {
+        return Sampled(bone, length, period / 8, [=](double t) {
             st_Key k{};
-            k.pitch = amplitude * std::sin(2 * kPi * t / length + phase);
+            k.pitch = amplitude * std::sin(2 * kPi * t / period + phase);
             return k;
         });
     };
@@ -385,19 +388,29 @@ st_Track Sway(const char* bone, double length, double yawAmplitude, double pitch
 std::vector<st_Animation> HeroAnimations()
 {
     std::vector<st_Animation> a;
-    auto walk = [&](const char* name, double length, double distance, double yaw, double stride) {
+    auto walk = [&](const std::string& name, double length, double distance, double yaw, double stride,
+                    double period) {
         st_Animation anim{name, length, {RootMotion(length, distance, yaw)}};
-        for (const st_Track& t : Stride(length, stride))
+        for (const st_Track& t : Stride(length, stride, period))
             anim.tracks.push_back(t);
         a.push_back(anim);
     };
-    walk("walk", 1.0, 100, 0, 25);
-    walk("walk_left", 1.0, 100, 30, 25);
-    walk("walk_right", 1.0, 100, -30, 25);
-    walk("run", 0.6, 120, 0, 40);
-    walk("walk_turn", 1.0, 80, 90, 20);
+    // A positive yaw turns towards +x, the hero's left.
+    walk("walk", 1.0, 100, 0, 25, 0);
+    walk("walk_left", 1.0, 100, 30, 25, 0);
+    walk("walk_right", 1.0, 100, -30, 25, 0);
+    walk("run", 0.6, 120, 0, 40, 0);
+    // Turns are named by the angle they turn clockwise (seen from above, towards -x first), so
+    // that blending two neighbours gives an angle between them. The walk turns stride in step
+    // with the walk loop: they end at its time (length modulo 1 s).
+    // They step nearly on the spot: the walk goes on close to where it began, and a turn never
+    // passes the point it turns to (60 units ahead on the path).
+    walk("walk_turn_0", 1.0, 30, 0, 20, 1.0);
+    walk("walk_turn_90", 1.0, 30, -90, 20, 1.0);
+    walk("walk_turn_180", 1.5, 20, -180, 20, 1.0);
+    walk("walk_turn_270", 1.0, 30, 90, 20, 1.0);
     for (int deg : {0, 90, 180, 270, 360})
-        a.push_back({"turn_" + std::to_string(deg), deg == 360 ? 2.0 : 1.0, {RootMotion(deg == 360 ? 2.0 : 1.0, 0, deg)}});
+        a.push_back({"turn_" + std::to_string(deg), deg == 360 ? 2.0 : 1.0, {RootMotion(deg == 360 ? 2.0 : 1.0, 0, -deg)}});
     a.push_back({"idle_look", 2.0, {Sway("head", 2.0, 20, 0)}});
     a.push_back({"idle_breathe", 3.0, {Sway("spine", 3.0, 0, 4)}});
     a.push_back({"wave", 1.5, {Sway("spine", 1.5, 10, 0), Sway("head", 1.5, -10, 5)}});

@@ -97,6 +97,8 @@ protected:
     void SetChangeFlags(cl_PuppetAnimation* animation, bool rotation, bool scale, bool translation);
     void Stop(cl_PuppetAnimation* animation);
     void SetFallbackAnimation(cl_PuppetAnimation* animation, float time);
+    // Drops the recorded changes without putting anything back.
+    void ForgetChanges();
 
     bool m_Active = false;
     bool m_DeactivationRequested = false;

@@ -83,6 +83,13 @@ void cl_PuppetControl::RestoreRecorded()
     m_SavedSpeeds.clear();
 }
 
+void cl_PuppetControl::ForgetChanges()
+{
+    m_SavedWeights.clear();
+    m_SavedPoseWeights.clear();
+    m_SavedSpeeds.clear();
+}
+
 void cl_PuppetControl::SetOwner(cl_ControlledPuppet* owner)
 {
     m_Owner = owner;

@@ -1,0 +1,193 @@
+// One game frame of a scene's characters: ten demo heroes idling and two walking on the demo
+// floor, each with its movement, turn, look-at, face and automatic-action controls, through the
+// game clock: the characters' own updates, the controls and the blend trees.
+// Goal: under 100 µs.
+#include <memory>
+#include <string>
+#include <vector>
+#include <benchmark/benchmark.h>
+#include <Ogre.h>
+#include <OgreDefaultHardwareBufferManager.h>
+#include <tinyxml.h>
+#include "common/GameTime.h"
+#include "common/XmlParse.h"
+#include "graphics/cl_Character.h"
+#include "graphics/navmesh/cl_Navmesh.h"
+#include "graphics/puppet/cl_AutoActionControl.h"
+#include "graphics/puppet/cl_ControlledPuppet.h"
+#include "graphics/puppet/cl_FaceControl.h"
+#include "graphics/puppet/cl_FocusTargetControl.h"
+#include "graphics/puppet/cl_MovementControl.h"
+#include "graphics/puppet/cl_TurnControl.h"
+
+namespace {
+
+const float kFrame = 1.0f / 60.0f;
+
+// An OGRE root without render system for the length of one benchmark, with the demo data.
+class cl_CharacterBenchOgre {
+public:
+    cl_CharacterBenchOgre()
+    {
+        if (!Ogre::Root::getSingletonPtr()) {
+            m_Logs.reset(new Ogre::LogManager());
+            m_Logs->createLog("bench_characters_ogre.log", true, false, true);
+            m_Root.reset(new Ogre::Root("", "", ""));
+        }
+        if (!Ogre::HardwareBufferManager::getSingletonPtr())
+            m_Buffers.reset(new Ogre::DefaultHardwareBufferManager());
+        if (m_Root)
+            Ogre::MaterialManager::getSingleton().initialise();
+        Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+        if (!groups.resourceGroupExists("CharacterBench")) {
+            const std::string common = std::string(RUVO_BUNDLE_DIR) + "/gamedata/common/";
+            groups.addResourceLocation(common + "meshes", "FileSystem", "CharacterBench");
+            groups.addResourceLocation(common + "materials", "FileSystem", "CharacterBench");
+            groups.initialiseResourceGroup("CharacterBench");
+        }
+        m_Scene = Ogre::Root::getSingleton().createSceneManager();
+        m_Scene->getRootSceneNode()->createChildSceneNode("_game");
+    }
+    ~cl_CharacterBenchOgre()
+    {
+        Ogre::Root::getSingleton().destroySceneManager(m_Scene);
+        if (m_Root) {
+            Ogre::MeshManager::getSingleton().removeAll();
+            Ogre::SkeletonManager::getSingleton().removeAll();
+            m_Root.reset();
+            m_Buffers.reset();
+            m_Logs.reset();
+        }
+    }
+    Ogre::SceneManager* Scene() const { return m_Scene; }
+
+private:
+    std::unique_ptr<Ogre::LogManager> m_Logs;
+    std::unique_ptr<Ogre::Root> m_Root;
+    std::unique_ptr<Ogre::DefaultHardwareBufferManager> m_Buffers;
+    Ogre::SceneManager* m_Scene = nullptr;
+};
+
+class cl_BenchClock : public cl_GameTime {
+public:
+    float GetTimeSinceLastUpdate() override { return kFrame * 1000.0f; }
+    int GetTimeNow() override { return 0; }
+};
+
+// A demo hero as the character loader will make it: the puppet and the controls of its
+// character file, each reporting to the character.
+std::unique_ptr<cl_Character> MakeHero(Ogre::SceneManager* scene, const std::string& id, TiXmlElement* puppetElement,
+                                       TiXmlElement* controls)
+{
+    auto hero = std::make_unique<cl_Character>(scene, id);
+    cl_ControlledPuppet* puppet = hero->GetControlledPuppet();
+    if (!puppet->FromXml(puppetElement) || !puppet->GetSkeleton())
+        return nullptr;
+    scene->getSceneNode("_game")->addChild(hero->GetSceneNode());
+    for (TiXmlElement* e = controls ? controls->FirstChildElement() : nullptr; e; e = e->NextSiblingElement()) {
+        const std::string type = e->Value();
+        const std::string name = e->Attribute("name") ? e->Attribute("name") : type;
+        std::unique_ptr<cl_PuppetControl> control;
+        if (type == "movectrl") {
+            auto c = std::make_unique<cl_MovementControl>();
+            hero->SetMovementControl(c.get());
+            control = std::move(c);
+        } else if (type == "turnctrl") {
+            auto c = std::make_unique<cl_TurnControl>();
+            hero->SetTurnControl(c.get());
+            control = std::move(c);
+        } else if (type == "focusctrl") {
+            auto c = std::make_unique<cl_FocusTargetControl>();
+            hero->SetFocusTargetControl(c.get());
+            control = std::move(c);
+        } else if (type == "facectrl") {
+            auto c = std::make_unique<cl_FaceControl>();
+            hero->SetFaceControl(c.get());
+            control = std::move(c);
+        } else if (type == "autoactionctrl") {
+            auto c = std::make_unique<cl_AutoActionControl>();
+            hero->SetAutoActionControl(c.get());
+            control = std::move(c);
+        } else {
+            continue;
+        }
+        cl_PuppetControl* added = control.get();
+        if (!puppet->AddControl(name, std::move(control)))
+            return nullptr;
+        added->SetResultListener(hero.get());
+        added->SetVisualStateHolder(hero.get());
+        if (!added->FromXml(e))
+            return nullptr;
+    }
+    if (!hero->GetMovementControl() || !hero->GetTurnControl() || !hero->GetFocusTargetControl())
+        return nullptr;
+    hero->SetState(cl_Character::STATE_INACTIVE);
+    hero->SetActive(true);
+    return hero;
+}
+
+}  // namespace
+
+static void BM_CharactersFrame(benchmark::State& state)
+{
+    cl_CharacterBenchOgre ogre;
+    cl_BenchClock clock;
+    TiXmlDocument puppetDoc, characterDoc;
+    const std::string common = std::string(RUVO_BUNDLE_DIR) + "/gamedata/common/";
+    if (!ParseXmlFile(puppetDoc, common + "puppets/hero.puppet.xml") ||
+        !ParseXmlFile(characterDoc, common + "characters/hero.character.xml")) {
+        state.SkipWithError("the demo hero is missing from the bundle");
+        return;
+    }
+    cl_Navmesh navmesh;
+    if (!navmesh.BuildFromMesh("startroom_navmesh.mesh", Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY,
+                               Ogre::Vector3::UNIT_SCALE, 0)) {
+        state.SkipWithError("the demo navmesh is missing from the bundle");
+        return;
+    }
+    std::vector<std::unique_ptr<cl_Character>> heroes;
+    for (int i = 0; i < 12; ++i) {
+        heroes.push_back(MakeHero(ogre.Scene(), "hero" + std::to_string(i), puppetDoc.RootElement(),
+                                  characterDoc.RootElement()->FirstChildElement("controls")));
+        if (!heroes.back()) {
+            state.SkipWithError("the demo hero's puppet or controls did not load");
+            return;
+        }
+        heroes.back()->SetNavmesh(&navmesh);
+        heroes.back()->GetSceneNode()->setPosition(-300.0f + 60.0f * i, 0.0f, -100.0f);
+    }
+    // Two of them look at each other while they stand.
+    heroes[2]->Focus(heroes[3].get(), false, Ogre::Degree(40), Ogre::Degree(5), nullptr);
+    heroes[3]->Focus(heroes[2].get(), false, Ogre::Degree(40), Ogre::Degree(5), nullptr);
+
+    // The last two walk back and forth around the pit; a new walk starts outside the timing.
+    const Ogre::Vector3 ends[2] = {Ogre::Vector3(-400, 0, -150), Ogre::Vector3(400, 0, 150)};
+    int legs[2] = {0, 1};
+    long frames = 0, walks = 0;
+    auto walk = [&](int w) {
+        cl_Character& walker = *heroes[10 + w];
+        walker.MoveCloseToPosition(ends[legs[w]], nullptr);
+        legs[w] = 1 - legs[w];
+        ++walks;
+    };
+    heroes[10]->GetSceneNode()->setPosition(ends[1]);
+    heroes[11]->GetSceneNode()->setPosition(ends[0]);
+    walk(0);
+    walk(1);
+    clock.TriggerUpdates(kFrame);
+    for (auto _ : state) {
+        clock.TriggerUpdates(kFrame);
+        ++frames;
+        for (int w = 0; w < 2; ++w)
+            if (heroes[10 + w]->GetState() == cl_Character::STATE_IDLE) {
+                state.PauseTiming();
+                walk(w);
+                state.ResumeTiming();
+            }
+    }
+    state.counters["frames_per_walk"] = walks > 0 ? static_cast<double>(frames) / walks : 0.0;
+    for (auto& hero : heroes)
+        hero->SetActive(false);
+    heroes.clear();
+}
+BENCHMARK(BM_CharactersFrame)->Unit(benchmark::kMicrosecond);
