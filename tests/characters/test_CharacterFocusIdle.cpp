@@ -11,6 +11,7 @@ class cl_AvatarHub : public IGameComponentsHub {
 public:
     cl_Character* GetAvatar() const override { return avatar; }
     void NotifyItemChanged(cl_ItemAsset*) override {}
+    std::string GetInventoryItemTag(const std::string&) const override { return ""; }
     cl_Character* avatar = nullptr;
 };
 
