@@ -6,57 +6,14 @@
 #include <string>
 #include <benchmark/benchmark.h>
 #include <Ogre.h>
-#include <OgreDefaultHardwareBufferManager.h>
 #include <tinyxml.h>
 #include "common/CommonIncludes.h"
 #include "common/XmlParse.h"
 #include "graphics/puppet/cl_AutoAnimationControl.h"
 #include "graphics/puppet/cl_ControlledPuppet.h"
+#include "support/cl_BenchOgre.h"
 
 namespace {
-
-// An OGRE root without render system for the length of one benchmark (others may make their own).
-class cl_AutoAnimBenchOgre {
-public:
-    cl_AutoAnimBenchOgre()
-    {
-        if (!Ogre::Root::getSingletonPtr()) {
-            m_Logs.reset(new Ogre::LogManager());
-            m_Logs->createLog("bench_autoanim_ogre.log", true, false, true);
-            m_Root.reset(new Ogre::Root("", "", ""));
-        }
-        if (!Ogre::HardwareBufferManager::getSingletonPtr())
-            m_Buffers.reset(new Ogre::DefaultHardwareBufferManager());
-        if (m_Root)
-            Ogre::MaterialManager::getSingleton().initialise();
-        Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-        if (!groups.resourceGroupExists("PuppetBench")) {
-            const std::string common = std::string(RUVO_BUNDLE_DIR) + "/gamedata/common/";
-            groups.addResourceLocation(common + "meshes", "FileSystem", "PuppetBench");
-            groups.addResourceLocation(common + "materials", "FileSystem", "PuppetBench");
-            groups.initialiseResourceGroup("PuppetBench");
-        }
-        m_Scene = Ogre::Root::getSingleton().createSceneManager();
-    }
-    ~cl_AutoAnimBenchOgre()
-    {
-        Ogre::Root::getSingleton().destroySceneManager(m_Scene);
-        if (m_Root) {
-            Ogre::MeshManager::getSingleton().removeAll();
-            Ogre::SkeletonManager::getSingleton().removeAll();
-            m_Root.reset();
-            m_Buffers.reset();
-            m_Logs.reset();
-        }
-    }
-    Ogre::SceneManager* Scene() const { return m_Scene; }
-
-private:
-    std::unique_ptr<Ogre::LogManager> m_Logs;
-    std::unique_ptr<Ogre::Root> m_Root;
-    std::unique_ptr<Ogre::DefaultHardwareBufferManager> m_Buffers;
-    Ogre::SceneManager* m_Scene = nullptr;
-};
 
 const int kGroups = 200;
 
@@ -81,7 +38,7 @@ std::string GraphXml()
 
 void BM_AutoAnimRoutePlanning(benchmark::State& state)
 {
-    cl_AutoAnimBenchOgre ogre;
+    cl_BenchOgre ogre("bench_autoanim_ogre.log", "PuppetBench");
     TiXmlDocument puppetDoc;
     cl_ControlledPuppet puppet(ogre.Scene());
     if (!ParseXmlFile(puppetDoc, std::string(RUVO_BUNDLE_DIR) + "/gamedata/common/puppets/innkeeper.puppet.xml") ||

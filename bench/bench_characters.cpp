@@ -7,7 +7,6 @@
 #include <vector>
 #include <benchmark/benchmark.h>
 #include <Ogre.h>
-#include <OgreDefaultHardwareBufferManager.h>
 #include <tinyxml.h>
 #include "common/GameTime.h"
 #include "common/XmlParse.h"
@@ -19,54 +18,11 @@
 #include "graphics/puppet/cl_FocusTargetControl.h"
 #include "graphics/puppet/cl_MovementControl.h"
 #include "graphics/puppet/cl_TurnControl.h"
+#include "support/cl_BenchOgre.h"
 
 namespace {
 
 const float kFrame = 1.0f / 60.0f;
-
-// An OGRE root without render system for the length of one benchmark, with the demo data.
-class cl_CharacterBenchOgre {
-public:
-    cl_CharacterBenchOgre()
-    {
-        if (!Ogre::Root::getSingletonPtr()) {
-            m_Logs.reset(new Ogre::LogManager());
-            m_Logs->createLog("bench_characters_ogre.log", true, false, true);
-            m_Root.reset(new Ogre::Root("", "", ""));
-        }
-        if (!Ogre::HardwareBufferManager::getSingletonPtr())
-            m_Buffers.reset(new Ogre::DefaultHardwareBufferManager());
-        if (m_Root)
-            Ogre::MaterialManager::getSingleton().initialise();
-        Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-        if (!groups.resourceGroupExists("CharacterBench")) {
-            const std::string common = std::string(RUVO_BUNDLE_DIR) + "/gamedata/common/";
-            groups.addResourceLocation(common + "meshes", "FileSystem", "CharacterBench");
-            groups.addResourceLocation(common + "materials", "FileSystem", "CharacterBench");
-            groups.initialiseResourceGroup("CharacterBench");
-        }
-        m_Scene = Ogre::Root::getSingleton().createSceneManager();
-        m_Scene->getRootSceneNode()->createChildSceneNode("_game");
-    }
-    ~cl_CharacterBenchOgre()
-    {
-        Ogre::Root::getSingleton().destroySceneManager(m_Scene);
-        if (m_Root) {
-            Ogre::MeshManager::getSingleton().removeAll();
-            Ogre::SkeletonManager::getSingleton().removeAll();
-            m_Root.reset();
-            m_Buffers.reset();
-            m_Logs.reset();
-        }
-    }
-    Ogre::SceneManager* Scene() const { return m_Scene; }
-
-private:
-    std::unique_ptr<Ogre::LogManager> m_Logs;
-    std::unique_ptr<Ogre::Root> m_Root;
-    std::unique_ptr<Ogre::DefaultHardwareBufferManager> m_Buffers;
-    Ogre::SceneManager* m_Scene = nullptr;
-};
 
 class cl_BenchClock : public cl_GameTime {
 public:
@@ -130,7 +86,7 @@ std::unique_ptr<cl_Character> MakeHero(Ogre::SceneManager* scene, const std::str
 
 static void BM_CharactersFrame(benchmark::State& state)
 {
-    cl_CharacterBenchOgre ogre;
+    cl_BenchOgre ogre("bench_characters_ogre.log", "CharacterBench", true);
     cl_BenchClock clock;
     TiXmlDocument puppetDoc, characterDoc;
     const std::string common = std::string(RUVO_BUNDLE_DIR) + "/gamedata/common/";

@@ -5,41 +5,12 @@
 #include <string>
 #include <benchmark/benchmark.h>
 #include <Ogre.h>
-#include <OgreDefaultHardwareBufferManager.h>
 #include <tinyxml.h>
 #include "common/XmlParse.h"
 #include "graphics/puppet/cl_ControlledPuppet.h"
+#include "support/cl_BenchOgre.h"
 
 namespace {
-
-class cl_ControlsBenchOgre {
-public:
-    cl_ControlsBenchOgre()
-    {
-        if (!Ogre::Root::getSingletonPtr()) {
-            m_Logs.reset(new Ogre::LogManager());
-            m_Logs->createLog("bench_controls_ogre.log", true, false, true);
-            m_Root.reset(new Ogre::Root("", "", ""));
-        }
-        if (!Ogre::HardwareBufferManager::getSingletonPtr())
-            m_Buffers.reset(new Ogre::DefaultHardwareBufferManager());
-        m_Scene = Ogre::Root::getSingleton().createSceneManager();
-    }
-    ~cl_ControlsBenchOgre()
-    {
-        Ogre::Root::getSingleton().destroySceneManager(m_Scene);
-        m_Root.reset();
-        m_Buffers.reset();
-        m_Logs.reset();
-    }
-    Ogre::SceneManager* Scene() const { return m_Scene; }
-
-private:
-    std::unique_ptr<Ogre::LogManager> m_Logs;
-    std::unique_ptr<Ogre::Root> m_Root;
-    std::unique_ptr<Ogre::DefaultHardwareBufferManager> m_Buffers;
-    Ogre::SceneManager* m_Scene = nullptr;
-};
 
 // Wants the puppet in some frames and not in others, so that every frame has requests,
 // grants, denials, displacements and deactivations.
@@ -69,7 +40,7 @@ private:
 
 void BM_ArbitrationFrame(benchmark::State& state)
 {
-    cl_ControlsBenchOgre ogre;
+    cl_BenchOgre ogre("bench_controls_ogre.log", "");
     cl_ControlledPuppet puppet(ogre.Scene());
     TiXmlDocument doc;
     ParseXml(doc, "<puppet/>", "bench puppet");

@@ -4,67 +4,25 @@
 #include <string>
 #include <benchmark/benchmark.h>
 #include <Ogre.h>
-#include <OgreDefaultHardwareBufferManager.h>
 #include <tinyxml.h>
 #include "common/CommonIncludes.h"
 #include "common/XmlParse.h"
 #include "graphics/cl_ItemManager.h"
+#include "support/cl_BenchOgre.h"
 
 namespace {
 
 constexpr int kItems = 200;
 
-// An OGRE root without render system for the length of one benchmark (others may make their own).
-class cl_ItemBenchOgre {
-public:
-    cl_ItemBenchOgre()
-    {
-        if (!Ogre::Root::getSingletonPtr()) {
-            m_Logs.reset(new Ogre::LogManager());
-            m_Logs->createLog("bench_items_ogre.log", true, false, true);
-            m_Root.reset(new Ogre::Root("", "", ""));
-        }
-        if (!Ogre::HardwareBufferManager::getSingletonPtr())
-            m_Buffers.reset(new Ogre::DefaultHardwareBufferManager());
-        if (m_Root)
-            Ogre::MaterialManager::getSingleton().initialise();
-        Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-        if (!groups.resourceGroupExists("ItemBench")) {
-            const std::string common = std::string(RUVO_BUNDLE_DIR) + "/gamedata/common/";
-            groups.addResourceLocation(common + "meshes", "FileSystem", "ItemBench");
-            groups.addResourceLocation(common + "materials", "FileSystem", "ItemBench");
-            groups.initialiseResourceGroup("ItemBench");
-        }
-        m_Scene = Ogre::Root::getSingleton().createSceneManager();
-        Ogre::SceneNode* game = m_Scene->getRootSceneNode()->createChildSceneNode("_game");
-        game->createChildSceneNode("shelf", Ogre::Vector3(1, 0, 0));
-        game->createChildSceneNode("table", Ogre::Vector3(2, 0, 0));
-    }
-    ~cl_ItemBenchOgre()
-    {
-        Ogre::Root::getSingleton().destroySceneManager(m_Scene);
-        if (m_Root) {
-            Ogre::MeshManager::getSingleton().removeAll();
-            Ogre::SkeletonManager::getSingleton().removeAll();
-            m_Root.reset();
-            m_Buffers.reset();
-            m_Logs.reset();
-        }
-    }
-    Ogre::SceneManager* Scene() const { return m_Scene; }
-
-private:
-    std::unique_ptr<Ogre::LogManager> m_Logs;
-    std::unique_ptr<Ogre::Root> m_Root;
-    std::unique_ptr<Ogre::DefaultHardwareBufferManager> m_Buffers;
-    Ogre::SceneManager* m_Scene = nullptr;
-};
-
-// 200 placed 3D items, every fourth one shown under two alias ids.
+// 200 placed 3D items on the "shelf" node (beside a "table" node), every fourth one shown
+// under two alias ids.
 class cl_ItemWorld {
 public:
     explicit cl_ItemWorld(Ogre::SceneManager* scene)
     {
+        Ogre::SceneNode* game = scene->getSceneNode("_game");
+        game->createChildSceneNode("shelf", Ogre::Vector3(1, 0, 0));
+        game->createChildSceneNode("table", Ogre::Vector3(2, 0, 0));
         m_Manager.Init(scene);
         for (int i = 0; i < kItems; ++i) {
             const std::string id = string_format("item%03d", i);
@@ -89,7 +47,7 @@ private:
 // Nothing changed since the last frame.
 void BM_ItemsUpdateSteady(benchmark::State& state)
 {
-    cl_ItemBenchOgre ogre;
+    cl_BenchOgre ogre("bench_items_ogre.log", "ItemBench", true);
     cl_ItemWorld world(ogre.Scene());
     for (auto _ : state)
         world.Manager().Update(0.016f);
@@ -100,7 +58,7 @@ BENCHMARK(BM_ItemsUpdateSteady)->Unit(benchmark::kMicrosecond);
 // Every item moved (an alias body to its other id) since the last frame, then the update.
 void BM_ItemsMoveAndUpdate(benchmark::State& state)
 {
-    cl_ItemBenchOgre ogre;
+    cl_BenchOgre ogre("bench_items_ogre.log", "ItemBench", true);
     cl_ItemWorld world(ogre.Scene());
     cl_ItemManager& manager = world.Manager();
     std::string ids[kItems];

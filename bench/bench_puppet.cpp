@@ -5,57 +5,14 @@
 #include <vector>
 #include <benchmark/benchmark.h>
 #include <Ogre.h>
-#include <OgreDefaultHardwareBufferManager.h>
 #include <tinyxml.h>
 #include "common/CommonIncludes.h"
 #include "common/XmlParse.h"
 #include "graphics/puppet/cl_Puppet.h"
 #include "graphics/puppet/cl_PuppetPose.h"
+#include "support/cl_BenchOgre.h"
 
 namespace {
-
-// An OGRE root without render system for the length of one benchmark (others may make their own).
-class cl_BenchOgre {
-public:
-    cl_BenchOgre()
-    {
-        if (!Ogre::Root::getSingletonPtr()) {
-            m_Logs.reset(new Ogre::LogManager());
-            m_Logs->createLog("bench_puppet_ogre.log", true, false, true);
-            m_Root.reset(new Ogre::Root("", "", ""));
-        }
-        if (!Ogre::HardwareBufferManager::getSingletonPtr())
-            m_Buffers.reset(new Ogre::DefaultHardwareBufferManager());
-        if (m_Root)
-            Ogre::MaterialManager::getSingleton().initialise();
-        Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-        if (!groups.resourceGroupExists("PuppetBench")) {
-            const std::string common = std::string(RUVO_BUNDLE_DIR) + "/gamedata/common/";
-            groups.addResourceLocation(common + "meshes", "FileSystem", "PuppetBench");
-            groups.addResourceLocation(common + "materials", "FileSystem", "PuppetBench");
-            groups.initialiseResourceGroup("PuppetBench");
-        }
-        m_Scene = Ogre::Root::getSingleton().createSceneManager();
-    }
-    ~cl_BenchOgre()
-    {
-        Ogre::Root::getSingleton().destroySceneManager(m_Scene);
-        if (m_Root) {
-            Ogre::MeshManager::getSingleton().removeAll();
-            Ogre::SkeletonManager::getSingleton().removeAll();
-            m_Root.reset();
-            m_Buffers.reset();
-            m_Logs.reset();
-        }
-    }
-    Ogre::SceneManager* Scene() const { return m_Scene; }
-
-private:
-    std::unique_ptr<Ogre::LogManager> m_Logs;
-    std::unique_ptr<Ogre::Root> m_Root;
-    std::unique_ptr<Ogre::DefaultHardwareBufferManager> m_Buffers;
-    Ogre::SceneManager* m_Scene = nullptr;
-};
 
 // The hero with 18 main animations, 2 slave animations and 6 poses, every one playing.
 std::string BenchPuppetXml()
@@ -105,7 +62,7 @@ std::unique_ptr<cl_Puppet> MakeBenchPuppet(Ogre::SceneManager* scene)
 
 void RunFrames(benchmark::State& state, int puppets)
 {
-    cl_BenchOgre ogre;
+    cl_BenchOgre ogre("bench_puppet_ogre.log", "PuppetBench");
     std::vector<std::unique_ptr<cl_Puppet>> crowd;
     for (int i = 0; i < puppets; ++i)
         crowd.push_back(MakeBenchPuppet(ogre.Scene()));

@@ -7,7 +7,6 @@
 #include <string>
 #include <benchmark/benchmark.h>
 #include <Ogre.h>
-#include <OgreDefaultHardwareBufferManager.h>
 #include <tinyxml.h>
 #include "common/XmlParse.h"
 #include "graphics/navmesh/cl_Navmesh.h"
@@ -16,53 +15,11 @@
 #include "graphics/puppet/cl_MovementControl.h"
 #include "graphics/puppet/cl_PuppetAnimWeight.h"
 #include "graphics/puppet/cl_TurnControl.h"
+#include "support/cl_BenchOgre.h"
 
 namespace {
 
 const float kFrame = 1.0f / 60.0f;
-
-// An OGRE root without render system for the length of one benchmark, with the demo data.
-class cl_WalkBenchOgre {
-public:
-    cl_WalkBenchOgre()
-    {
-        if (!Ogre::Root::getSingletonPtr()) {
-            m_Logs.reset(new Ogre::LogManager());
-            m_Logs->createLog("bench_walking_ogre.log", true, false, true);
-            m_Root.reset(new Ogre::Root("", "", ""));
-        }
-        if (!Ogre::HardwareBufferManager::getSingletonPtr())
-            m_Buffers.reset(new Ogre::DefaultHardwareBufferManager());
-        if (m_Root)
-            Ogre::MaterialManager::getSingleton().initialise();
-        Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-        if (!groups.resourceGroupExists("WalkBench")) {
-            const std::string common = std::string(RUVO_BUNDLE_DIR) + "/gamedata/common/";
-            groups.addResourceLocation(common + "meshes", "FileSystem", "WalkBench");
-            groups.addResourceLocation(common + "materials", "FileSystem", "WalkBench");
-            groups.initialiseResourceGroup("WalkBench");
-        }
-        m_Scene = Ogre::Root::getSingleton().createSceneManager();
-    }
-    ~cl_WalkBenchOgre()
-    {
-        Ogre::Root::getSingleton().destroySceneManager(m_Scene);
-        if (m_Root) {
-            Ogre::MeshManager::getSingleton().removeAll();
-            Ogre::SkeletonManager::getSingleton().removeAll();
-            m_Root.reset();
-            m_Buffers.reset();
-            m_Logs.reset();
-        }
-    }
-    Ogre::SceneManager* Scene() const { return m_Scene; }
-
-private:
-    std::unique_ptr<Ogre::LogManager> m_Logs;
-    std::unique_ptr<Ogre::Root> m_Root;
-    std::unique_ptr<Ogre::DefaultHardwareBufferManager> m_Buffers;
-    Ogre::SceneManager* m_Scene = nullptr;
-};
 
 // The demo hero's body, as the game reads it.
 std::unique_ptr<cl_ControlledPuppet> MakeHero(Ogre::SceneManager* scene)
@@ -107,7 +64,7 @@ bool AddHeroControls(cl_ControlledPuppet& hero)
 // The walk loops blending as in a walk, the tree alone: what every walking frame costs anyway.
 static void BM_WalkFrameBlendTreeOnly(benchmark::State& state)
 {
-    cl_WalkBenchOgre ogre;
+    cl_BenchOgre ogre("bench_walking_ogre.log", "WalkBench");
     std::unique_ptr<cl_ControlledPuppet> hero = MakeHero(ogre.Scene());
     if (!hero) {
         state.SkipWithError("the demo hero is missing from the bundle");
@@ -126,7 +83,7 @@ BENCHMARK(BM_WalkFrameBlendTreeOnly)->Unit(benchmark::kMicrosecond);
 // so every frame steers and blends the loops). Turning round at either end is set-up.
 static void BM_WalkFrameWithControls(benchmark::State& state)
 {
-    cl_WalkBenchOgre ogre;
+    cl_BenchOgre ogre("bench_walking_ogre.log", "WalkBench");
     std::unique_ptr<cl_ControlledPuppet> hero = MakeHero(ogre.Scene());
     if (!hero || !AddHeroControls(*hero)) {
         state.SkipWithError("the demo hero or its character file is missing from the bundle");
