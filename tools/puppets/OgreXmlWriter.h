@@ -27,8 +27,10 @@ struct st_Geometry {
 };
 
 // An axis-aligned box; each face has its own four vertices so normals stay flat.
-inline void AddBox(st_Geometry& g, st_Vec c, st_Vec size, int bone)
+// Returns the index of its first vertex; the eight corners of face k are 4k..4k+3.
+inline int AddBox(st_Geometry& g, st_Vec c, st_Vec size, int bone)
 {
+    const int first = static_cast<int>(g.vertices.size());
     const double hx = size.x / 2, hy = size.y / 2, hz = size.z / 2;
     struct Face {
         st_Vec n, u, v;
@@ -50,15 +52,54 @@ inline void AddBox(st_Geometry& g, st_Vec c, st_Vec size, int bone)
         }
         g.indices.insert(g.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
     }
+    return first;
 }
+
+// An upright cylinder with a closed top, bottom at c.
+inline void AddCylinder(st_Geometry& g, st_Vec c, double radius, double height, int segments, int bone)
+{
+    const int base = static_cast<int>(g.vertices.size());
+    for (int i = 0; i < segments; ++i) {
+        const double a = 2 * kPi * i / segments;
+        const st_Vec n = {std::sin(a), 0, std::cos(a)};
+        g.vertices.push_back({{c.x + radius * n.x, c.y, c.z + radius * n.z}, n, bone});
+        g.vertices.push_back({{c.x + radius * n.x, c.y + height, c.z + radius * n.z}, n, bone});
+    }
+    const int top = static_cast<int>(g.vertices.size());
+    g.vertices.push_back({{c.x, c.y + height, c.z}, {0, 1, 0}, bone});
+    for (int i = 0; i < segments; ++i) {
+        const int j = (i + 1) % segments;
+        const int a0 = base + 2 * i, a1 = a0 + 1, b0 = base + 2 * j, b1 = b0 + 1;
+        g.indices.insert(g.indices.end(), {a0, b0, b1, a0, b1, a1, a1, b1, top});
+    }
+}
+
+struct st_Pose {
+    std::string name;
+    std::vector<std::pair<int, st_Vec>> offsets;  // vertex index, offset
+};
+
+struct st_PoseKey {
+    double time;
+    std::vector<std::pair<int, double>> refs;  // pose index, influence
+};
+
+struct st_PoseAnimation {
+    std::string name;
+    double length;
+    std::vector<st_PoseKey> keys;
+};
 
 struct st_SubMesh {
     std::string name;
     std::string material;
     st_Geometry geometry;
+    std::vector<st_Pose> poses;
+    std::vector<st_PoseAnimation> animations;  // pose tracks on this submesh
 };
 
-// A mesh of skinned submeshes, every vertex bound to one bone of the skeleton.
+// Submeshes with their poses and pose animations; skinned (every vertex bound to one bone)
+// when a skeleton is named.
 inline bool WriteMesh(const std::string& path, const std::vector<st_SubMesh>& subs, const std::string& skeleton)
 {
     FILE* f = std::fopen(path.c_str(), "w");
@@ -79,32 +120,91 @@ inline bool WriteMesh(const std::string& path, const std::vector<st_SubMesh>& su
         std::fprintf(f, "      </faces>\n      <geometry vertexcount=\"%zu\">\n", g.vertices.size());
         std::fprintf(f, "        <vertexbuffer positions=\"true\" normals=\"true\">\n");
         for (const st_Vertex& v : g.vertices)
-            std::fprintf(f,
-                         "          <vertex><position x=\"%g\" y=\"%g\" z=\"%g\"/>"
-                         "<normal x=\"%g\" y=\"%g\" z=\"%g\"/></vertex>\n",
+            std::fprintf(f, "          <vertex><position x=\"%g\" y=\"%g\" z=\"%g\"/><normal x=\"%g\" y=\"%g\" z=\"%g\"/></vertex>\n",
                          v.position.x, v.position.y, v.position.z, v.normal.x, v.normal.y, v.normal.z);
-        std::fprintf(f, "        </vertexbuffer>\n      </geometry>\n      <boneassignments>\n");
-        for (size_t i = 0; i < g.vertices.size(); ++i)
-            std::fprintf(f, "        <vertexboneassignment vertexindex=\"%zu\" boneindex=\"%d\" weight=\"1\"/>\n", i,
-                         g.vertices[i].bone);
-        std::fprintf(f, "      </boneassignments>\n    </submesh>\n");
+        std::fprintf(f, "        </vertexbuffer>\n      </geometry>\n");
+        if (!skeleton.empty()) {
+            std::fprintf(f, "      <boneassignments>\n");
+            for (size_t i = 0; i < g.vertices.size(); ++i)
+                std::fprintf(f, "        <vertexboneassignment vertexindex=\"%zu\" boneindex=\"%d\" weight=\"1\"/>\n", i,
+                             g.vertices[i].bone);
+            std::fprintf(f, "      </boneassignments>\n");
+        }
+        std::fprintf(f, "    </submesh>\n");
     }
-    std::fprintf(f, "  </submeshes>\n  <skeletonlink name=\"%s\"/>\n  <submeshnames>\n", skeleton.c_str());
+    std::fprintf(f, "  </submeshes>\n");
+    if (!skeleton.empty())
+        std::fprintf(f, "  <skeletonlink name=\"%s\"/>\n", skeleton.c_str());
+    std::fprintf(f, "  <submeshnames>\n");
     for (size_t i = 0; i < subs.size(); ++i)
         std::fprintf(f, "    <submeshname name=\"%s\" index=\"%zu\"/>\n", subs[i].name.c_str(), i);
-    std::fprintf(f, "  </submeshnames>\n</mesh>\n");
+    std::fprintf(f, "  </submeshnames>\n");
+    bool anyPoses = false, anyAnims = false;
+    for (const st_SubMesh& s : subs) {
+        anyPoses = anyPoses || !s.poses.empty();
+        anyAnims = anyAnims || !s.animations.empty();
+    }
+    if (anyPoses) {
+        std::fprintf(f, "  <poses>\n");
+        for (size_t i = 0; i < subs.size(); ++i)
+            for (const st_Pose& p : subs[i].poses) {
+                std::fprintf(f, "    <pose target=\"submesh\" index=\"%zu\" name=\"%s\">\n", i, p.name.c_str());
+                for (const auto& o : p.offsets)
+                    std::fprintf(f, "      <poseoffset index=\"%d\" x=\"%g\" y=\"%g\" z=\"%g\"/>\n", o.first,
+                                 o.second.x, o.second.y, o.second.z);
+                std::fprintf(f, "    </pose>\n");
+            }
+        std::fprintf(f, "  </poses>\n");
+    }
+    if (anyAnims) {
+        std::fprintf(f, "  <animations>\n");
+        for (size_t i = 0; i < subs.size(); ++i)
+            for (const st_PoseAnimation& a : subs[i].animations) {
+                std::fprintf(f, "    <animation name=\"%s\" length=\"%g\">\n      <tracks>\n", a.name.c_str(), a.length);
+                std::fprintf(f, "        <track target=\"submesh\" index=\"%zu\" type=\"pose\">\n          <keyframes>\n", i);
+                for (const st_PoseKey& k : a.keys) {
+                    std::fprintf(f, "            <keyframe time=\"%g\">\n", k.time);
+                    for (const auto& r : k.refs)
+                        std::fprintf(f, "              <poseref poseindex=\"%d\" influence=\"%g\"/>\n", r.first, r.second);
+                    std::fprintf(f, "            </keyframe>\n");
+                }
+                std::fprintf(f, "          </keyframes>\n        </track>\n      </tracks>\n    </animation>\n");
+            }
+        std::fprintf(f, "  </animations>\n");
+    }
+    std::fprintf(f, "</mesh>\n");
     const bool ok = std::ferror(f) == 0;
     return (std::fclose(f) == 0) && ok;
+}
+
+// A rotation as a unit quaternion.
+struct st_Rot {
+    double w = 1, x = 0, y = 0, z = 0;
+};
+
+inline st_Rot Mul(const st_Rot& a, const st_Rot& b)
+{
+    return {a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z, a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
+            a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x, a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w};
+}
+
+inline st_Rot Inverse(const st_Rot& r) { return {r.w, -r.x, -r.y, -r.z}; }
+
+inline st_Vec Rotate(const st_Rot& r, const st_Vec& v)
+{
+    const st_Rot p = Mul(Mul(r, {0, v.x, v.y, v.z}), Inverse(r));
+    return {p.x, p.y, p.z};
 }
 
 struct st_Bone {
     std::string name;
     std::string parent;  // "" for a root bone
-    st_Vec position;     // relative to the parent
+    st_Vec position;     // offset from the parent, in the model's axes
+    st_Rot axes{};       // the bone's orientation in the model's binding pose
 };
 
 // A key of one bone track, relative to the bone's binding pose: translation and a yaw (degrees,
-// around y) followed by a pitch (degrees, around x).
+// around y) followed by a pitch (degrees, around x), both in the model's axes.
 struct st_Key {
     double time;
     st_Vec translate;
@@ -127,6 +227,7 @@ struct st_Animation {
 inline void AxisAngle(double yawDeg, double pitchDeg, double& angle, st_Vec& axis)
 {
     const double y = yawDeg * kPi / 360, p = pitchDeg * kPi / 360;  // half angles
+    // q = qYaw * qPitch
     const double w = std::cos(y) * std::cos(p);
     const double x = std::cos(y) * std::sin(p);
     const double yy = std::sin(y) * std::cos(p);
@@ -136,19 +237,36 @@ inline void AxisAngle(double yawDeg, double pitchDeg, double& angle, st_Vec& axi
     axis = s > 1e-12 ? st_Vec{x / s, yy / s, z / s} : st_Vec{0, 1, 0};
 }
 
+// Bones and animations of yaw/pitch/translation keys. With boneAxes, positions and keys are
+// turned into each bone's binding axes; without, they are written as given (the bones' axes
+// are the model's; turning by the identity would also write -0 as 0).
 inline bool WriteSkeleton(const std::string& path, const std::vector<st_Bone>& bones,
-                          const std::vector<st_Animation>& anims)
+                          const std::vector<st_Animation>& anims, bool boneAxes = false)
 {
     FILE* f = std::fopen(path.c_str(), "w");
     if (!f) {
         std::perror(path.c_str());
         return false;
     }
+    // Positions and keys are written in the axes of the bone's parent and of the bone itself.
+    auto axesOf = [&](const std::string& name) {
+        for (const st_Bone& b : bones)
+            if (b.name == name)
+                return b.axes;
+        return st_Rot{};
+    };
     std::fprintf(f, "<skeleton>\n  <bones>\n");
-    for (size_t i = 0; i < bones.size(); ++i)
-        std::fprintf(f, "    <bone id=\"%zu\" name=\"%s\"><position x=\"%g\" y=\"%g\" z=\"%g\"/>"
-                        "<rotation angle=\"0\"><axis x=\"0\" y=\"1\" z=\"0\"/></rotation></bone>\n",
-                     i, bones[i].name.c_str(), bones[i].position.x, bones[i].position.y, bones[i].position.z);
+    for (size_t i = 0; i < bones.size(); ++i) {
+        const st_Rot parent = axesOf(bones[i].parent);
+        const st_Vec p = boneAxes ? Rotate(Inverse(parent), bones[i].position) : bones[i].position;
+        const st_Rot local = Mul(Inverse(parent), bones[i].axes);
+        const double s = std::sqrt(local.x * local.x + local.y * local.y + local.z * local.z);
+        const double angle = 2 * std::atan2(s, local.w);
+        const st_Vec axis = s > 1e-12 ? st_Vec{local.x / s, local.y / s, local.z / s} : st_Vec{0, 1, 0};
+        std::fprintf(f, "    <bone id=\"%zu\" name=\"%s\"><position x=\"%.9g\" y=\"%.9g\" z=\"%.9g\"/>"
+                        "<rotation angle=\"%.9g\"><axis x=\"%.9g\" y=\"%.9g\" z=\"%.9g\"/></rotation></bone>\n",
+                     i, bones[i].name.c_str(), p.x, p.y, p.z, angle, axis.x, axis.y, axis.z);
+    }
     std::fprintf(f, "  </bones>\n  <bonehierarchy>\n");
     for (const st_Bone& b : bones)
         if (!b.parent.empty())
@@ -157,14 +275,26 @@ inline bool WriteSkeleton(const std::string& path, const std::vector<st_Bone>& b
     for (const st_Animation& a : anims) {
         std::fprintf(f, "    <animation name=\"%s\" length=\"%g\">\n      <tracks>\n", a.name.c_str(), a.length);
         for (const st_Track& t : a.tracks) {
+            const st_Rot own = axesOf(t.bone);
+            const st_Rot parent = [&] {
+                for (const st_Bone& b : bones)
+                    if (b.name == t.bone)
+                        return axesOf(b.parent);
+                return st_Rot{};
+            }();
             std::fprintf(f, "        <track bone=\"%s\">\n          <keyframes>\n", t.bone.c_str());
             for (const st_Key& k : t.keys) {
                 double angle;
                 st_Vec axis;
                 AxisAngle(k.yaw, k.pitch, angle, axis);
-                std::fprintf(f, "            <keyframe time=\"%g\"><translate x=\"%g\" y=\"%g\" z=\"%g\"/>"
+                // A key turns the bone after its binding orientation: the same turn in the
+                // bone's own axes; a key moves it in its parent's axes.
+                if (boneAxes)
+                    axis = Rotate(Inverse(own), axis);
+                const st_Vec move = boneAxes ? Rotate(Inverse(parent), k.translate) : k.translate;
+                std::fprintf(f, "            <keyframe time=\"%g\"><translate x=\"%.9g\" y=\"%.9g\" z=\"%.9g\"/>"
                                 "<rotate angle=\"%.9g\"><axis x=\"%.9g\" y=\"%.9g\" z=\"%.9g\"/></rotate></keyframe>\n",
-                             k.time, k.translate.x, k.translate.y, k.translate.z, angle, axis.x, axis.y, axis.z);
+                             k.time, move.x, move.y, move.z, angle, axis.x, axis.y, axis.z);
             }
             std::fprintf(f, "          </keyframes>\n        </track>\n");
         }
