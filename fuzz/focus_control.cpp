@@ -3,54 +3,19 @@
 // crashing or leaving a bone behind. Uses the demo hero's files beside the fuzzer when built.
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <Ogre.h>
-#include <OgreDefaultHardwareBufferManager.h>
 #include <tinyxml.h>
-#include "common/GameTime.h"
 #include "common/XmlParse.h"
 #include "graphics/puppet/cl_ControlledPuppet.h"
 #include "graphics/puppet/cl_FocusTargetControl.h"
+#include "support/st_FuzzOgre.h"
 
 namespace {
 
-class cl_StillClock : public cl_GameTime {
-public:
-    float GetTimeSinceLastUpdate() override { return 0.0f; }
-    int GetTimeNow() override { return 0; }
-};
-
-struct st_Ogre {
-    st_Ogre()
-    {
-        logs = new Ogre::LogManager();
-        logs->createLog("fuzz_focus_control.log", true, false, true);
-        root = new Ogre::Root("", "", "");
-        buffers = new Ogre::DefaultHardwareBufferManager();
-        Ogre::MaterialManager::getSingleton().initialise();
-        const auto bundle = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "bundle/gamedata/common";
-        Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-        if (std::filesystem::is_directory(bundle / "meshes"))
-            groups.addResourceLocation((bundle / "meshes").string(), "FileSystem", "FuzzFocus");
-        groups.initialiseAllResourceGroups();
-        scene = root->createSceneManager();
-        scene->getRootSceneNode()->createChildSceneNode("_game");
-        ParseXmlFile(hero, (bundle / "puppets/hero.puppet.xml").string());
-        clock = new cl_StillClock();
-    }
-    Ogre::LogManager* logs;
-    Ogre::Root* root;
-    Ogre::DefaultHardwareBufferManager* buffers;
-    Ogre::SceneManager* scene;
-    TiXmlDocument hero;
-    cl_StillClock* clock;
-};
-
-st_Ogre& SharedOgre()
+st_FuzzHeroOgre& SharedOgre()
 {
-    static st_Ogre ogre;
+    static st_FuzzHeroOgre ogre("fuzz_focus_control.log", "FuzzFocus");
     return ogre;
 }
 
@@ -58,7 +23,7 @@ st_Ogre& SharedOgre()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    st_Ogre& ogre = SharedOgre();
+    st_FuzzHeroOgre& ogre = SharedOgre();
     std::string text(reinterpret_cast<const char*>(data), size);
     TiXmlDocument document;
     if (!ParseXml(document, text, "fuzz input", TIXML_DEFAULT_ENCODING, false) || !document.RootElement())

@@ -3,46 +3,21 @@
 // visual states, without crashing. Uses the demo hero's files beside the fuzzer when built.
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <Ogre.h>
-#include <OgreDefaultHardwareBufferManager.h>
 #include <tinyxml.h>
 #include "common/XmlParse.h"
 #include "graphics/puppet/cl_Puppet.h"
 #include "graphics/puppet/cl_PuppetAnimWeight.h"
 #include "graphics/puppet/cl_PuppetPose.h"
 #include "graphics/visualstates/cl_VisualStateHolder.h"
+#include "support/st_FuzzOgre.h"
 
 namespace {
 
-struct st_Ogre {
-    st_Ogre()
-    {
-        logs = new Ogre::LogManager();
-        logs->createLog("fuzz_puppet_xml.log", true, false, true);
-        root = new Ogre::Root("", "", "");
-        buffers = new Ogre::DefaultHardwareBufferManager();
-        Ogre::MaterialManager::getSingleton().initialise();
-        const auto meshes = std::filesystem::read_symlink("/proc/self/exe").parent_path() / "bundle/gamedata/common/meshes";
-        Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-        if (std::filesystem::is_directory(meshes))
-            groups.addResourceLocation(meshes.string(), "FileSystem", "FuzzPuppet");
-        groups.createResourceGroup("FuzzGroup");
-        groups.initialiseAllResourceGroups();
-        scene = root->createSceneManager();
-        scene->getRootSceneNode()->createChildSceneNode("_game");
-    }
-    Ogre::LogManager* logs;
-    Ogre::Root* root;
-    Ogre::DefaultHardwareBufferManager* buffers;
-    Ogre::SceneManager* scene;
-};
-
-st_Ogre& SharedOgre()
+st_FuzzOgre& SharedOgre()
 {
-    static st_Ogre ogre;
+    static st_FuzzOgre ogre("fuzz_puppet_xml.log", "FuzzPuppet", "FuzzGroup");
     return ogre;
 }
 
@@ -58,7 +33,7 @@ void OpenAll(cl_PuppetAnimWeight* node, int& n)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    st_Ogre& ogre = SharedOgre();
+    st_FuzzOgre& ogre = SharedOgre();
     std::string text(reinterpret_cast<const char*>(data), size);
     TiXmlDocument document;
     if (!ParseXml(document, text, "fuzz input", TIXML_DEFAULT_ENCODING, false) || !document.RootElement())
