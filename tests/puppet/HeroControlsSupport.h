@@ -50,11 +50,6 @@ public:
     std::string text;
 };
 
-inline std::string HeroCharacterPath()
-{
-    return std::string(RUVO_BUNDLE_DIR) + "/gamedata/common/characters/hero.character.xml";
-}
-
 class HeroControlsTest : public PuppetTest {
 protected:
     static constexpr float kFrame = 1.0f / 60.0f;

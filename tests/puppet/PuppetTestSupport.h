@@ -56,6 +56,27 @@ inline std::string HeroPuppetPath()
     return std::string(RUVO_BUNDLE_DIR) + "/gamedata/common/puppets/hero.puppet.xml";
 }
 
+inline std::string HeroCharacterPath()
+{
+    return std::string(RUVO_BUNDLE_DIR) + "/gamedata/common/characters/hero.character.xml";
+}
+
+// A control's results as their numbers, space-separated, in arrival order.
+class cl_ResultText : public IPuppetControlListener {
+public:
+    void OnPuppetControlResult(cl_PuppetControl*, en_PuppetControlResult result) override
+    {
+        text += (text.empty() ? "" : " ") + std::to_string(static_cast<int>(result));
+    }
+    std::string Take()
+    {
+        std::string t;
+        t.swap(text);
+        return t;
+    }
+    std::string text;
+};
+
 // The hero's puppet element, read from the bundle.
 class cl_HeroDocument {
 public:

@@ -11,21 +11,6 @@
 
 namespace {
 
-class cl_ResultText : public IPuppetControlListener {
-public:
-    void OnPuppetControlResult(cl_PuppetControl*, en_PuppetControlResult result) override
-    {
-        text += (text.empty() ? "" : " ") + std::to_string(static_cast<int>(result));
-    }
-    std::string Take()
-    {
-        std::string t;
-        t.swap(text);
-        return t;
-    }
-    std::string text;
-};
-
 const char* const kScratch = "skeletal/auto/scratch";
 const char* const kNod = "skeletal/special/nod";
 const char* const kWave = "skeletal/special/wave";

@@ -16,11 +16,6 @@ namespace {
 
 using Focus = cl_FocusTargetControl;
 
-std::string HeroCharacterPath()
-{
-    return std::string(RUVO_BUNDLE_DIR) + "/gamedata/common/characters/hero.character.xml";
-}
-
 // The hero's "focusctrl" element named "focus", null when the file lacks it.
 TiXmlElement* HeroFocusElement(TiXmlDocument& doc)
 {
@@ -33,21 +28,6 @@ TiXmlElement* HeroFocusElement(TiXmlDocument& doc)
             return e;
     return nullptr;
 }
-
-class cl_Results : public IPuppetControlListener {
-public:
-    void OnPuppetControlResult(cl_PuppetControl*, en_PuppetControlResult result) override
-    {
-        text += (text.empty() ? "" : " ") + std::to_string(static_cast<int>(result));
-    }
-    std::string Take()
-    {
-        std::string t;
-        t.swap(text);
-        return t;
-    }
-    std::string text;
-};
 
 // A direction in the hero's own axes: yaw to its left (+x), pitch upwards; the hero faces +z.
 Ogre::Vector3 Direction(float yaw, float pitch)
@@ -405,7 +385,7 @@ TEST_F(FocusTest, FocusedOnlyWithATargetWithinFiveDegreesOfTheHead)
 TEST_F(FocusTest, LookingEndsWhenTheHeadIsBackAtRest)
 {
     st_Looker hero = MakeLooker();
-    cl_Results results;
+    cl_ResultText results;
     hero.focus->SetResultListener(&results);
     Ogre::Bone* neck = Bone(hero.puppet, "neck");
     Ogre::Bone* eye = Bone(hero.puppet, "eye_l");

@@ -11,21 +11,6 @@
 
 namespace {
 
-class cl_Results : public IPuppetControlListener {
-public:
-    void OnPuppetControlResult(cl_PuppetControl*, en_PuppetControlResult result) override
-    {
-        text += (text.empty() ? "" : " ") + std::to_string(static_cast<int>(result));
-    }
-    std::string Take()
-    {
-        std::string t;
-        t.swap(text);
-        return t;
-    }
-    std::string text;
-};
-
 class SpecialControlTest : public PuppetTest {
 protected:
     void SetUp() override
@@ -33,7 +18,7 @@ protected:
         PuppetTest::SetUp();
         m_Hero = AddHero("hero", m_Special, m_Results);
     }
-    cl_ControlledPuppet* AddHero(const std::string& name, cl_SpecialAnimationControl*& special, cl_Results& results)
+    cl_ControlledPuppet* AddHero(const std::string& name, cl_SpecialAnimationControl*& special, cl_ResultText& results)
     {
         cl_ControlledPuppet* hero = MakeControlledHero(name);
         auto control = std::make_unique<cl_SpecialAnimationControl>();
@@ -59,7 +44,7 @@ protected:
 
     cl_TestGameTime m_Clock;
     cl_SyncManager m_Sync;
-    cl_Results m_Results;
+    cl_ResultText m_Results;
     cl_SpecialAnimationControl* m_Special = nullptr;
     cl_ControlledPuppet* m_Hero = nullptr;
 };
@@ -149,7 +134,7 @@ TEST_F(SpecialControlTest, StopAndDisplacement)
 
 TEST_F(SpecialControlTest, SyncGroupStartsTogether)
 {
-    cl_Results secondResults;
+    cl_ResultText secondResults;
     cl_SpecialAnimationControl* second = nullptr;
     cl_ControlledPuppet* other = AddHero("other", second, secondResults);
     m_Special->SetSyncToken(st_SyncToken("greeting"));
@@ -213,7 +198,7 @@ protected:
 
     cl_TestGameTime m_Clock;
     cl_VisualStateHolder m_States;
-    cl_Results m_Results;
+    cl_ResultText m_Results;
     cl_IdleAnimationControl* m_Idle = nullptr;
     cl_ControlledPuppet* m_Hero = nullptr;
     int m_Next = 0;
