@@ -18,6 +18,7 @@
 #include "graphics/puppet/cl_FocusTargetControl.h"
 #include "graphics/puppet/cl_MovementControl.h"
 #include "graphics/puppet/cl_TurnControl.h"
+#include "support/DemoFloor.h"
 #include "support/cl_BenchOgre.h"
 
 namespace {
@@ -96,8 +97,7 @@ static void BM_CharactersFrame(benchmark::State& state)
         return;
     }
     cl_Navmesh navmesh;
-    if (!navmesh.BuildFromMesh("startroom_navmesh.mesh", Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY,
-                               Ogre::Vector3::UNIT_SCALE, 0)) {
+    if (!BuildDemoFloor(navmesh)) {
         state.SkipWithError("the demo navmesh is missing from the bundle");
         return;
     }
@@ -117,7 +117,7 @@ static void BM_CharactersFrame(benchmark::State& state)
     heroes[3]->Focus(heroes[2].get(), false, Ogre::Degree(40), Ogre::Degree(5), nullptr);
 
     // The last two walk back and forth around the pit; a new walk starts outside the timing.
-    const Ogre::Vector3 ends[2] = {Ogre::Vector3(-400, 0, -150), Ogre::Vector3(400, 0, 150)};
+    const Ogre::Vector3* ends = kDemoWalkEnds;
     int legs[2] = {0, 1};
     long frames = 0, walks = 0;
     auto walk = [&](int w) {

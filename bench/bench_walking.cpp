@@ -15,6 +15,7 @@
 #include "graphics/puppet/cl_MovementControl.h"
 #include "graphics/puppet/cl_PuppetAnimWeight.h"
 #include "graphics/puppet/cl_TurnControl.h"
+#include "support/DemoFloor.h"
 #include "support/cl_BenchOgre.h"
 
 namespace {
@@ -90,12 +91,11 @@ static void BM_WalkFrameWithControls(benchmark::State& state)
         return;
     }
     cl_Navmesh navmesh;
-    if (!navmesh.BuildFromMesh("startroom_navmesh.mesh", Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY,
-                               Ogre::Vector3::UNIT_SCALE, 0)) {
+    if (!BuildDemoFloor(navmesh)) {
         state.SkipWithError("the demo navmesh is missing from the bundle");
         return;
     }
-    const Ogre::Vector3 ends[2] = {Ogre::Vector3(-400, 0, -150), Ogre::Vector3(400, 0, 150)};
+    const Ogre::Vector3* ends = kDemoWalkEnds;
     std::list<PathNode> paths[2];
     navmesh.FindPath(ends[0], ends[1], paths[0]);
     navmesh.FindPath(ends[1], ends[0], paths[1]);
