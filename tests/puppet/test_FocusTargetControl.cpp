@@ -10,24 +10,12 @@
 #include <sstream>
 #include "graphics/puppet/cl_FocusTargetControl.h"
 #include "graphics/puppet/cl_PuppetAnimWeight.h"
+#include "puppet/CharacterControlElement.h"
 #include "puppet/PuppetTestSupport.h"
 
 namespace {
 
 using Focus = cl_FocusTargetControl;
-
-// The hero's "focusctrl" element named "focus", null when the file lacks it.
-TiXmlElement* HeroFocusElement(TiXmlDocument& doc)
-{
-    if (!ParseXmlFile(doc, HeroCharacterPath()) || !doc.RootElement())
-        return nullptr;
-    TiXmlElement* controls = doc.RootElement()->FirstChildElement("controls");
-    for (TiXmlElement* e = controls ? controls->FirstChildElement("focusctrl") : nullptr; e;
-         e = e->NextSiblingElement("focusctrl"))
-        if (e->Attribute("name") && std::string(e->Attribute("name")) == "focus")
-            return e;
-    return nullptr;
-}
 
 // A direction in the hero's own axes: yaw to its left (+x), pitch upwards; the hero faces +z.
 Ogre::Vector3 Direction(float yaw, float pitch)
@@ -65,13 +53,12 @@ protected:
         st_Looker l;
         l.puppet = MakeControlledHero(name);
         auto control = std::make_unique<Focus>();
+        cl_CharacterControlElement heroElement("hero", "focusctrl");
         TiXmlDocument doc;
-        TiXmlElement* element = nullptr;
+        TiXmlElement* element = heroElement.Element();
         if (xml) {
             ParseXml(doc, xml, "focus test");
             element = doc.RootElement();
-        } else {
-            element = HeroFocusElement(doc);
         }
         EXPECT_NE(nullptr, element);
         EXPECT_TRUE(control->FromXml(element));
