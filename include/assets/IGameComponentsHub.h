@@ -13,6 +13,7 @@ class IGameComponentsHub {
 public:
     // The character the player currently controls, or null.
     virtual cl_Character* GetAvatar() const = 0;
+    virtual void SetAvatar(cl_Character* avatar) = 0;
     virtual void NotifyItemChanged(cl_ItemAsset* item) = 0;
 
 protected:
