@@ -1,13 +1,16 @@
 // The character manager over real puppets (the demo hero's files) in an OGRE root without a
 // render system, with the real game state and pools around it.
 #include <algorithm>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
 #include <gtest/gtest.h>
 #include "assets/IGameComponentsHub.h"
 #include "common/Seam.h"
+#include "common/cl_RuvodataLoader.h"
 #include "graphics/cl_Character.h"
 #include "graphics/cl_CharacterLoader.h"
 #include "graphics/cl_CharacterManager.h"
@@ -598,6 +601,95 @@ TEST_F(CharacterManagerTest, MeasuresAndFocusTargetsAsTables)
         EXPECT_EQ(plain->GetFocusTargetSlaveName(), c.slave);
     }
     EXPECT_EQ(pools.log.Count("Loading character 'nobody'"), 0) << "the external character is only looked up";
+}
+
+}  // namespace
+
+namespace {
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Markup without comments, whose line breaks follow the file's indentation.
+class cl_NoCommentPrinter : public TiXmlPrinter {
+public:
+    bool Visit(const TiXmlComment&) override { return true; }
+};
+
+std::string Printed(const TiXmlNode* node)
+{
+    cl_NoCommentPrinter printer;
+    printer.SetIndent("");
+    printer.SetLineBreak("");
+    if (node)
+        node->Accept(&printer);
+    return printer.Str();
+}
+
+// The demo's character definitions go the way the game loads them: the game-data loader hands
+// each "character" element of the file to the manager.
+TEST_F(CharacterManagerTest, DemoCharactersComeFromTheGameDataFile)
+{
+    const std::string common = std::string(RUVO_SOURCE_DIR) + "/data/gamedata/common/";
+    manager.reset();
+    cl_RuvodataLoader loader;
+    manager = std::make_unique<cl_CharacterManager>();
+    manager->Init(ogre);
+    loader.ParseText(ReadText(common + "characters.rvd"), "GAMEDATA", "characters.rvd", false);
+
+    struct st_Case {
+        const char* name;
+        const char* id;
+        std::vector<std::string> controls;
+    };
+    const st_Case cases[] = {
+        {"hero", "characters_hero", {"face", "focus", "move", "turn"}},
+        {"innkeeper", "characters_innkeeper", {}},
+    };
+    for (const st_Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TiXmlElement* definition = manager->GetDefinition(c.id);
+        ASSERT_NE(definition, nullptr);
+        ASSERT_NE(manager->GetDefinitionGroup(c.id), nullptr);
+        EXPECT_EQ(*manager->GetDefinitionGroup(c.id), "GAMEDATA");
+        // The file says what the puppet and character files say.
+        TiXmlDocument puppet, include;
+        ASSERT_TRUE(ParseXmlFile(puppet, common + "puppets/" + c.name + ".puppet.xml"));
+        ASSERT_TRUE(ParseXmlFile(include, common + "characters/" + c.name + ".character.xml"));
+        EXPECT_EQ(Printed(definition->FirstChildElement("puppet")), Printed(puppet.RootElement()));
+        EXPECT_EQ(Printed(definition->FirstChildElement("controls")),
+                  Printed(include.RootElement()->FirstChildElement("controls")));
+        EXPECT_STREQ(include.RootElement()->Attribute("assetref"), c.id);
+    }
+
+    pools.log.ClearLogCache();
+    manager->LoadAllCharacters();
+    for (const auto& line : pools.log.Messages())
+        if (line.first & (LOGTYPE_ERROR | LOGTYPE_WARNING))
+            ADD_FAILURE() << line.second;
+    cl_Character* hero = manager->GetCharacter("characters_hero");
+    cl_Character* innkeeper = manager->GetCharacter("characters_innkeeper");
+    ASSERT_NE(hero, nullptr);
+    ASSERT_NE(innkeeper, nullptr);
+    EXPECT_NE(hero->GetMovementControl(), nullptr);
+    EXPECT_NE(hero->GetTurnControl(), nullptr);
+    EXPECT_NE(hero->GetFocusTargetControl(), nullptr);
+    EXPECT_NE(hero->GetFaceControl(), nullptr);
+    EXPECT_NE(hero->GetAutoActionControl(), nullptr);
+    EXPECT_NE(innkeeper->GetAutoAnimationControl(), nullptr);
+    for (const st_Case& c : cases)
+        for (const std::string& control : c.controls)
+            EXPECT_NE(manager->GetCharacter(c.id)->GetControlledPuppet()->GetControl(control), nullptr) << control;
+
+    manager->UnloadAllCharacters();
+    loader.NotifyUnloadGroup("GAMEDATA");
+    EXPECT_EQ(manager->GetDefinition("characters_hero"), nullptr);
+    manager.reset();
 }
 
 }  // namespace
