@@ -272,6 +272,9 @@ void RuvoApp::setupResources()
     groups.addResourceLocation(g, "FileSystem", "GAMEDATA");
     groups.addResourceLocation(g + "common", "FileSystem", "GAMEDATA");
     groups.addResourceLocation(g + "common/effects", "FileSystem", "GAMEDATA");
+    // The bodies of the characters that common/characters.rvd defines.
+    groups.addResourceLocation(g + "common/meshes", "FileSystem", "GAMEDATA");
+    groups.addResourceLocation(g + "common/materials", "FileSystem", "GAMEDATA");
     groups.addResourceLocation(g + "sound", "FileSystem", "GAMEDATA");
     groups.addResourceLocation(g + "video", "FileSystem", "GAMEDATA");
 

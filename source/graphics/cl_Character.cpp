@@ -96,6 +96,8 @@ cl_Character::~cl_Character()
             cl_PuppetControl* control = puppet->GetControl(name);
             if (control && control->GetResultListener() == this)
                 control->SetResultListener(nullptr);
+            if (control && control->GetVisualStateHolder() == this)
+                control->SetVisualStateHolder(nullptr);
         }
     }
 }
