@@ -83,10 +83,14 @@ bool cl_SceneItem::PlayAnimation(const std::string& anim, const st_SceneObjectLo
             initiator->OnDone(ACTIONRESULT_FAILED);
         return false;
     }
+    // While an earlier request's animation is still under way the item is active only for
+    // it: the state to return to stays the one from before that request.
+    const bool earlierRunning = m_SpecialControl->IsResultPending() && m_SpecialControl->GetCurrentAnimation();
     m_PendingInitiator = initiator;
     m_StartPending = true;
     m_PlayLocation = location;
-    m_ActiveBeforeAnimation = IsActive();
+    if (!earlierRunning)
+        m_ActiveBeforeAnimation = IsActive();
     SetActive(true);
     m_SpecialControl->CancelSyncWait();
     if (initiator && initiator->IsSyncRequired())

@@ -49,6 +49,7 @@ public:
         ++sets;
     }
     void NotifyItemChanged(cl_ItemAsset*) override {}
+    std::string GetInventoryItemTag(const std::string&) const override { return ""; }
     cl_Character* avatar = nullptr;
     int sets = 0;
 };
