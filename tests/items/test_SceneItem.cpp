@@ -361,6 +361,13 @@ TEST_F(SceneItemTest, LoaderReadsDistancePickFlagAndFocusTarget)
     ASSERT_NE(nullptr, inner);
     EXPECT_EQ("bit", inner->GetFocusTargetBoneName());
 
+    // The trigger's scripts.
+    cl_SceneItem* triggered = Load(std::string("<item assetref=\"k\">") + kKeyPuppet +
+                                   "<trigger><script event=\"turned\">x = 1</script></trigger></item>");
+    ASSERT_NE(nullptr, triggered);
+    ASSERT_NE(nullptr, triggered->GetPuppetEventTrigger());
+    EXPECT_TRUE(triggered->GetPuppetEventTrigger()->HasScript("turned"));
+
     // Without "pickable" the item cannot be picked, on reload too.
     TiXmlDocument doc;
     ParseXml(doc, std::string("<item assetref=\"k\" persistent=\"true\">") + kKeyPuppet + "</item>", "item");
