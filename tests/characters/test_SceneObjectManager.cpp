@@ -181,7 +181,6 @@ TEST_F(SceneObjectManagerTest, APickedEntityGivesTheIdBehindIt)
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.id, cl_SceneObjectManager::GetSceneObjectIdByEntityName(c.entity)) << c.entity;
-
 }
 
 TEST_F(SceneObjectManagerTest, TagControllersFollowBonesOfSceneObjects)
