@@ -1,6 +1,6 @@
 // One frame of the demo hero walking on the demo floor: the movement control steering along a
-// navmesh path around the pit with the turn control standing by, against the same walk blend
-// played by the blend tree alone.
+// navmesh path around the pit with the turn and focus-target controls standing by, against the
+// same walk blend played by the blend tree alone.
 // Goal: the controls' share of the frame (with controls minus blend tree only) under 10 µs.
 #include <list>
 #include <memory>
@@ -12,6 +12,7 @@
 #include "common/XmlParse.h"
 #include "graphics/navmesh/cl_Navmesh.h"
 #include "graphics/puppet/cl_ControlledPuppet.h"
+#include "graphics/puppet/cl_FocusTargetControl.h"
 #include "graphics/puppet/cl_MovementControl.h"
 #include "graphics/puppet/cl_PuppetAnimWeight.h"
 #include "graphics/puppet/cl_TurnControl.h"
@@ -90,14 +91,15 @@ bool AddHeroControls(cl_ControlledPuppet& hero)
             control = std::make_unique<cl_MovementControl>();
         else if (type == "turnctrl")
             control = std::make_unique<cl_TurnControl>();
-        // The focus-target control ("focusctrl") is to join here: it watches every frame of a
-        // walk as well.
+        // Registered without a target, as while walking: it still runs every frame.
+        else if (type == "focusctrl")
+            control = std::make_unique<cl_FocusTargetControl>();
         else
             continue;
         if (!e->Attribute("name") || !control->FromXml(e) || !hero.AddControl(e->Attribute("name"), std::move(control)))
             return false;
     }
-    return hero.GetControl("move") && hero.GetControl("turn");
+    return hero.GetControl("move") && hero.GetControl("turn") && hero.GetControl("focus");
 }
 
 }  // namespace

@@ -1,20 +1,23 @@
 #pragma once
+#include <string>
 #include "common/Seam.h"
 
 class cl_Character;
 class cl_ItemAsset;
 
 // What assets and sequences ask of the game components, which sit above them:
-// the character the player controls and a fresh look at the text under the mouse
-// after an item's texts changed. Reached through cl_Seam<IGameComponentsHub>; the
-// game components install themselves. Without them there is no avatar and
-// nothing to refresh.
+// the character the player controls, a fresh look at the text under the mouse
+// after an item's texts changed, and an item's icon tag in the inventory. Reached
+// through cl_Seam<IGameComponentsHub>; the game components install themselves.
+// Without them there is no avatar, nothing to refresh and no icon tag.
 class IGameComponentsHub {
 public:
     // The character the player currently controls, or null.
     virtual cl_Character* GetAvatar() const = 0;
     virtual void SetAvatar(cl_Character* avatar) = 0;
     virtual void NotifyItemChanged(cl_ItemAsset* item) = 0;
+    // The item's icon tag in the inventory, "" when it has none.
+    virtual std::string GetInventoryItemTag(const std::string& itemId) const = 0;
 
 protected:
     ~IGameComponentsHub() = default;

@@ -99,6 +99,16 @@ private:
     static const int kMaxCachedChunks = 4096;
     st_ChunkCache m_ChunkCache;       // scripts run by ExecuteString
     st_ChunkCache m_ExpressionCache;  // expressions of EvaluateFirstBool
+    // In front of m_ExpressionCache: conditions are asked again and again through the same string
+    // objects, so a slot chosen by the string's address keeps the text and a registry reference
+    // to its compiled chunk; a hit costs a compare instead of making a Lua string of the text.
+    struct st_ExpressionSlot {
+        std::string text;
+        int ref = -2;  // LUA_NOREF
+    };
+    static const int kExpressionSlots = 64;
+    std::vector<st_ExpressionSlot> m_ExpressionSlots;
+    bool PushExpressionChunk(const std::string& expression);
     // sendcmd keeps one command per nesting depth and uses it again, so a call
     // allocates nothing once its arguments have been seen at that depth.
     std::vector<std::unique_ptr<cl_Command>> m_SendCmdCommands;

@@ -17,6 +17,8 @@ public:
     cl_Inventory();
     virtual ~cl_Inventory();
     bool ExecuteCmd(cl_Command* command) override;
+    // Icon tags are not kept yet: every item shows its plain icon.
+    std::string GetItemTag(const std::string&) const { return std::string(); }
 };
 
 class cl_Party : public cl_GameStateListenerBase {
@@ -66,6 +68,10 @@ public:
     bool MayInteract() const;
     // An item's texts changed: the text under the mouse is worked out again.
     void NotifyItemChanged(cl_ItemAsset* item) override;
+    std::string GetInventoryItemTag(const std::string& itemId) const override
+    {
+        return m_Inventory ? m_Inventory->GetItemTag(itemId) : std::string();
+    }
     const std::string& GetMouseOverText() const { return m_MouseOverText; }
     bool Click() { return false; }
     bool RightClick() { return false; }

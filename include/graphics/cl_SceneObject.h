@@ -54,6 +54,8 @@ public:
     // Over another object's puppet, which that object owns.
     bool SharesPuppet() const { return m_SharesPuppet; }
     const std::string& GetId() const { return m_Id; }
+    // The asset reference changes when one body is shown under another item id.
+    void SetId(const std::string& id) { m_Id = id; }
     bool IsActive() const;
     bool IsPersistent() const { return m_Persistent; }
     void SetPersistent(bool persistent) { m_Persistent = persistent; }

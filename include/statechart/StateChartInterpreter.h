@@ -83,6 +83,8 @@ private:
     void TakeTransition(BasicState* source, const std::string& instanceId, const StateList& targets,
                         IAction* action, void* data);
     static BasicState* FindCommonParent(const StateList& states, BasicState* start);
+    // The same for the two states, start and other.
+    static BasicState* FindCommonParent(BasicState* start, BasicState* other);
 
     void Activate(BasicState* state, const std::string& instanceId);
     void OnActivated(BasicState* state, const std::string& instanceId);

@@ -1,5 +1,6 @@
 #include "common/Interfaces/ISingleton.h"
 #include "common/ScriptSystem.h"
+#include <cstdint>
 #include <exception>
 #include <lua.hpp>
 #include "common/Command.h"
@@ -72,6 +73,7 @@ bool cl_LuaScriptSystem::Stop()
     m_L = nullptr;
     m_ChunkCache = st_ChunkCache();
     m_ExpressionCache = st_ChunkCache();
+    m_ExpressionSlots.clear();  // their references went with the state
     return true;
 }
 
@@ -173,7 +175,7 @@ bool cl_LuaScriptSystem::EvaluateFirstBool(const std::string& expression, bool& 
     if (!m_L)
         return false;
     const int top = lua_gettop(m_L);
-    if (!PushCachedChunk(m_ExpressionCache, "return ", expression)) {
+    if (!PushExpressionChunk(expression)) {
         lua_settop(m_L, top);
         return false;
     }
@@ -200,6 +202,29 @@ bool cl_LuaScriptSystem::EvaluateFirstBool(const std::string& expression, bool& 
     }
     lua_settop(m_L, top);
     return found;
+}
+
+bool cl_LuaScriptSystem::PushExpressionChunk(const std::string& expression)
+{
+    if (m_ExpressionSlots.empty())
+        m_ExpressionSlots.resize(kExpressionSlots);
+    const uintptr_t address = reinterpret_cast<uintptr_t>(&expression);
+    st_ExpressionSlot& slot = m_ExpressionSlots[(address >> 4 ^ address >> 10) % kExpressionSlots];
+    if (slot.ref != LUA_NOREF && slot.text == expression) {
+        lua_rawgeti(m_L, LUA_REGISTRYINDEX, slot.ref);
+        // A fresh chunk runs in the globals; a script may have moved its own environment.
+        lua_pushvalue(m_L, LUA_GLOBALSINDEX);
+        lua_setfenv(m_L, -2);
+        return true;
+    }
+    if (!PushCachedChunk(m_ExpressionCache, "return ", expression))
+        return false;
+    if (slot.ref != LUA_NOREF)
+        luaL_unref(m_L, LUA_REGISTRYINDEX, slot.ref);
+    lua_pushvalue(m_L, -1);
+    slot.ref = luaL_ref(m_L, LUA_REGISTRYINDEX);
+    slot.text = expression;
+    return true;
 }
 
 // Runs the chunk on top of the stack (above baseTop) in protected mode and

@@ -120,7 +120,8 @@ void StateChartInterpreter::SendEvent(const std::string& event, void* data, cons
             queue->clear();
             return;
         }
-        const QueuedEvent current = queue->front();
+        // Taken out of the queue entry, which stays in place (nested sends see it) until popped.
+        const QueuedEvent current = std::move(queue->front());
         if (m_Template) {
             ProcessingScope scope(*this);
             for (BasicState* state : m_Template->GetRoot()->GetChildren()) {
@@ -197,13 +198,14 @@ void StateChartInterpreter::TakeTransition(BasicState* source, const std::string
         ~DepthGuard() { --depth; }
     } guard(m_TransitionDepth);
 
-    // Work on a copy: the list may be a history record that the exit below rewrites.
-    const StateList targets = targetList;
+    // The list is the transition's own (part of the chart) or a copy of a history record that
+    // the exit below may rewrite (see CheckTransitions), so it needs no copy of its own here.
+    const StateList& targets = targetList;
 
     // A transition without targets only runs its content; it leaves nothing.
     if (!targets.empty()) {
         BasicState* targetAncestor = FindCommonParent(targets, targets.front());
-        BasicState* commonAncestor = FindCommonParent({source, targetAncestor}, source);
+        BasicState* commonAncestor = FindCommonParent(source, targetAncestor);
         if (commonAncestor && targets.size() == 1 && commonAncestor == targets.front()) {
             SnapHistory(commonAncestor, instanceId);
             DeactivateSubstates(commonAncestor, instanceId);
@@ -224,6 +226,18 @@ void StateChartInterpreter::TakeTransition(BasicState* source, const std::string
         ActivateInitial(target, instanceId);
         CheckTransitions(target, instanceId, std::string(), nullptr);
     }
+}
+
+BasicState* StateChartInterpreter::FindCommonParent(BasicState* start, BasicState* other)
+{
+    if (!start || !other)
+        return nullptr;
+    for (BasicState* candidate = start; candidate; candidate = candidate->GetParent()) {
+        if ((start == candidate || candidate->HasDescendantState(start)) &&
+            (other == candidate || candidate->HasDescendantState(other)))
+            return candidate;
+    }
+    return nullptr;
 }
 
 BasicState* StateChartInterpreter::FindCommonParent(const StateList& states, BasicState* start)

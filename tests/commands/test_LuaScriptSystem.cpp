@@ -397,6 +397,41 @@ TEST_F(LuaTest, FirstBoolOfAnExpressionFollowsTheResultList)
     }
 }
 
+// Conditions come back through the same string objects; one whose text changes, many that take
+// turns, and a restarted script system all get the chunk of the text they hold now.
+TEST_F(LuaTest, ExpressionsFollowTheTextOfTheirString)
+{
+    lua.ExecuteString("flag = 2");
+    std::string expression;
+    bool value = false;
+    for (int run = 0; run < 2; ++run) {
+        for (int k = 1; k <= 3; ++k) {
+            expression = "flag == " + std::to_string(k);
+            ASSERT_TRUE(lua.EvaluateFirstBool(expression, value)) << k;
+            EXPECT_EQ(value, k == 2) << k;
+        }
+    }
+    std::vector<std::string> many;
+    for (int k = 0; k < 300; ++k)
+        many.push_back("flag == " + std::to_string(k % 5));
+    for (int run = 0; run < 2; ++run) {
+        for (size_t k = 0; k < many.size(); ++k) {
+            ASSERT_TRUE(lua.EvaluateFirstBool(many[k], value)) << k;
+            ASSERT_EQ(value, k % 5 == 2) << k;
+        }
+    }
+    lua.UnRegisterCmdReceiver("test");
+    lua.Stop();
+    ASSERT_TRUE(lua.Start());
+    lua.RegisterCmdReceiver(&receiver, "test");
+    lua.ExecuteString("flag = 3");
+    for (size_t k = 0; k < many.size(); ++k) {
+        ASSERT_TRUE(lua.EvaluateFirstBool(many[k], value)) << k;
+        ASSERT_EQ(value, k % 5 == 3) << k;
+    }
+    EXPECT_EQ(lua_gettop(lua.GetLuaVM()), 0);
+}
+
 TEST_F(LuaTest, NamedChunksAppearInErrorMessages)
 {
     EXPECT_FALSE(lua.ExecuteChunk("local a = 1\n\nerror('bad door')", "=door.scxml", nullptr));

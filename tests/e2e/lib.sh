@@ -19,7 +19,12 @@ trap cleanup EXIT
 
 fail() {
     echo "FAIL: $*"
-    if [ -f "$USERDIR/yorv.log" ]; then echo "--- yorv.log (tail)"; tail -n 40 "$USERDIR/yorv.log"; fi
+    if [ -f "$USERDIR/yorv.log" ]; then
+        # Size and head too: a line missing from the middle of the log is otherwise hard to place.
+        echo "--- yorv.log: $(wc -l <"$USERDIR/yorv.log") lines, $(wc -c <"$USERDIR/yorv.log") bytes; head"
+        head -n 15 "$USERDIR/yorv.log"
+        echo "--- yorv.log (tail)"; tail -n 40 "$USERDIR/yorv.log"
+    fi
     if [ -f "$WORK/stderr" ]; then echo "--- stderr (tail)"; tail -n 40 "$WORK/stderr"; fi
     exit 1
 }

@@ -86,7 +86,9 @@ private:
     void PrepareBound(const int* goals, int goalCount, st_GoalBound& bound) const;
     float Bound(const st_GoalBound& bound, int edge) const;
     // True when a chain through the edge, reached at that cost, must cost more than the limit.
-    bool CannotBeat(const st_GoalBound& bound, int edge, float cost, float limit) const;
+    // Asked for every link the flood follows, so kept inline.
+    [[gnu::always_inline]] inline bool CannotBeat(const st_GoalBound& bound, int edge, float cost,
+                                                  float limit) const;
     void NextGeneration();
     float Dive(const std::array<int, 3>& startEdges, const int* goals, int goalCount, const st_GoalBound& bound);
     void CostsFrom(int edge, std::vector<double>& cost, std::vector<double>& settled, std::vector<int>& current,

@@ -380,18 +380,30 @@ void cl_NavEdgeGraph::Search(const std::array<int, 3>& startEdges, const int* go
     PrepareBound(goals, goalCount, b);
     // A chain found quickly caps the cost worth flooding to.
     const float known = Dive(startEdges, goals, goalCount, b);
-    const float limit = known * (1.0f + 1e-6f);
-    // Summing a step onto a cost rounds it down by at most half an ulp of the cost, which on a
-    // chain of steps no shorter than the shortest link is at most this share of what is left;
-    // the bound is shrunk by that (with room to spare) so it never exceeds what the flood sums.
-    const float rounding = limit / (m_ShortestLink * 8388608.0f) + 1e-6f;  // an ulp per shortest link
+    float limit = known * (1.0f + 1e-6f);
+    // Summing a step onto a cost no dearer than the limit rounds it down by at most half the
+    // spacing of floats at the limit, once per step; on a chain of steps no shorter than the
+    // shortest link that is at most this share of what is left. The bound is shrunk by that (and
+    // a little more for its own rounding) so it never exceeds what the flood sums.
+    float rounding = std::numeric_limits<float>::infinity();
+    if (limit == 0.0f)
+        rounding = 1e-6f;
+    else if (std::isfinite(limit))
+        rounding = std::ldexp(0.5f, std::ilogb(limit) - 23) / m_ShortestLink + 1e-6f;
     b.scale = std::isfinite(rounding) ? std::max(0.0f, 1.0f - rounding) : 0.0f;
+    auto isGoal = [&](int edge) {
+        for (int g = 0; g < goalCount; ++g)
+            if (goals[g] == edge)
+                return true;
+        return false;
+    };
 
     // The flood itself, wave after wave as the full one, leaving out every edge that cannot lie
     // on a chain as cheap as the known one: its cost so far plus what is left at least is dearer.
     // The bound is shrunk past any rounding in the summed costs, so every edge of the cheapest
     // chain is flooded exactly as the full flood would, and costs and links come out the same.
-    // An entry whose cost has not changed since it was last spread from has nothing new to give.
+    // A goal reached more cheaply than the known chain lowers the limit. An entry whose cost has
+    // not changed since it was last spread from has nothing new to give.
     NextGeneration();
     m_Current.clear();
     for (int edge : startEdges) {
@@ -420,6 +432,8 @@ void cl_NavEdgeGraph::Search(const std::array<int, 3>& startEdges, const int* go
                     touched.push_back(n);
                 fn.cost = candidate;
                 fn.previous = k;
+                if (isGoal(n))
+                    limit = std::min(limit, candidate * (1.0f + 1e-6f));
                 m_Next.push_back(n);
             }
         }

@@ -1,0 +1,206 @@
+// Writes the demo's item bodies as OGRE XML (OgreXMLConverter turns them into .mesh and
+// .skeleton) and their inventory icons as DDS pictures:
+//
+//   ruvo_items_gen <mesh work folder> <icon folder>
+//
+// key.mesh / key.skeleton    a bow and a shaft with a bit; "open" turns the bit a quarter turn
+// door.mesh / door.skeleton  a frame and a leaf; "open" swings the leaf a quarter turn
+// icon_key.dds, icon_door.dds, icon_candle.dds   64x64 pictures, 32-bit with alpha
+// blob01.tga                 the blob shadow's texture (in the icon folder)
+//
+// Units are centimetres, y up.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+const double kPi = 3.14159265358979323846;
+
+struct st_Vertex {
+    double x, y, z, nx, ny, nz;
+    int bone;
+};
+
+struct st_Geometry {
+    std::vector<st_Vertex> vertices;
+    std::vector<int> indices;
+};
+
+// An axis-aligned box with flat normals, every vertex bound to one bone.
+void AddBox(st_Geometry& g, double cx, double cy, double cz, double sx, double sy, double sz, int bone)
+{
+    const double h[3] = {sx / 2, sy / 2, sz / 2};
+    for (int axis = 0; axis < 3; ++axis)
+        for (int sign = -1; sign <= 1; sign += 2) {
+            const int base = static_cast<int>(g.vertices.size());
+            const int u = (axis + 1) % 3, v = (axis + 2) % 3;
+            const double su[4] = {-1, 1, 1, -1}, sv[4] = {-1, -1, 1, 1};
+            for (int k = 0; k < 4; ++k) {
+                double p[3], n[3] = {0, 0, 0};
+                p[axis] = sign * h[axis];
+                p[u] = su[k] * h[u] * sign;
+                p[v] = sv[k] * h[v];
+                n[axis] = sign;
+                g.vertices.push_back({cx + p[0], cy + p[1], cz + p[2], n[0], n[1], n[2], bone});
+            }
+            for (int t : {0, 1, 2, 0, 2, 3})
+                g.indices.push_back(base + t);
+        }
+}
+
+bool WriteMesh(const std::string& path, const st_Geometry& g, const std::string& material,
+               const std::string& skeleton)
+{
+    FILE* f = std::fopen(path.c_str(), "w");
+    if (!f)
+        return false;
+    std::fprintf(f, "<mesh>\n  <submeshes>\n    <submesh material=\"%s\" usesharedvertices=\"false\" use32bitindexes=\"false\" operationtype=\"triangle_list\">\n", material.c_str());
+    std::fprintf(f, "      <faces count=\"%zu\">\n", g.indices.size() / 3);
+    for (size_t i = 0; i < g.indices.size(); i += 3)
+        std::fprintf(f, "        <face v1=\"%d\" v2=\"%d\" v3=\"%d\"/>\n", g.indices[i], g.indices[i + 1], g.indices[i + 2]);
+    std::fprintf(f, "      </faces>\n      <geometry vertexcount=\"%zu\">\n        <vertexbuffer positions=\"true\" normals=\"true\">\n", g.vertices.size());
+    for (const st_Vertex& v : g.vertices)
+        std::fprintf(f, "          <vertex><position x=\"%g\" y=\"%g\" z=\"%g\"/><normal x=\"%g\" y=\"%g\" z=\"%g\"/></vertex>\n",
+                     v.x, v.y, v.z, v.nx, v.ny, v.nz);
+    std::fprintf(f, "        </vertexbuffer>\n      </geometry>\n      <boneassignments>\n");
+    for (size_t i = 0; i < g.vertices.size(); ++i)
+        std::fprintf(f, "        <vertexboneassignment vertexindex=\"%zu\" boneindex=\"%d\" weight=\"1\"/>\n", i, g.vertices[i].bone);
+    std::fprintf(f, "      </boneassignments>\n    </submesh>\n  </submeshes>\n  <skeletonlink name=\"%s\"/>\n</mesh>\n",
+                 skeleton.c_str());
+    return std::fclose(f) == 0;
+}
+
+// Two bones: "root" and a child at the given place that "open" turns a quarter turn about the axis.
+bool WriteSkeleton(const std::string& path, const std::string& child, double px, double py, double pz, double ax,
+                   double ay, double az)
+{
+    FILE* f = std::fopen(path.c_str(), "w");
+    if (!f)
+        return false;
+    std::fprintf(f, "<skeleton>\n  <bones>\n");
+    std::fprintf(f, "    <bone id=\"0\" name=\"root\"><position x=\"0\" y=\"0\" z=\"0\"/><rotation angle=\"0\"><axis x=\"1\" y=\"0\" z=\"0\"/></rotation></bone>\n");
+    std::fprintf(f, "    <bone id=\"1\" name=\"%s\"><position x=\"%g\" y=\"%g\" z=\"%g\"/><rotation angle=\"0\"><axis x=\"1\" y=\"0\" z=\"0\"/></rotation></bone>\n",
+                 child.c_str(), px, py, pz);
+    std::fprintf(f, "  </bones>\n  <bonehierarchy>\n    <boneparent bone=\"%s\" parent=\"root\"/>\n  </bonehierarchy>\n", child.c_str());
+    std::fprintf(f, "  <animations>\n    <animation name=\"open\" length=\"1\">\n      <tracks>\n        <track bone=\"%s\">\n          <keyframes>\n", child.c_str());
+    for (int k = 0; k <= 4; ++k)
+        std::fprintf(f, "            <keyframe time=\"%g\"><translate x=\"0\" y=\"0\" z=\"0\"/><rotate angle=\"%.9g\"><axis x=\"%g\" y=\"%g\" z=\"%g\"/></rotate></keyframe>\n",
+                     k * 0.25, k * kPi / 8, ax, ay, az);
+    std::fprintf(f, "          </keyframes>\n        </track>\n      </tracks>\n    </animation>\n  </animations>\n</skeleton>\n");
+    return std::fclose(f) == 0;
+}
+
+// A 64x64 uncompressed DDS picture (A8R8G8B8); shape(x, y) gives the colour as 0xAARRGGBB.
+template <class F>
+bool WriteIcon(const std::string& path, F shape)
+{
+    const uint32_t size = 64;
+    uint32_t header[31] = {};
+    header[0] = 124;                      // header size
+    header[1] = 0x1 | 0x2 | 0x4 | 0x1000 | 0x8;  // caps, height, width, pixel format, pitch
+    header[2] = size;
+    header[3] = size;
+    header[4] = size * 4;                 // pitch
+    header[18] = 32;                      // pixel format size
+    header[19] = 0x1 | 0x40;              // alpha pixels, RGB
+    header[21] = 32;                      // bits per pixel
+    header[22] = 0x00ff0000;
+    header[23] = 0x0000ff00;
+    header[24] = 0x000000ff;
+    header[25] = 0xff000000;
+    header[26] = 0x1000;                  // texture
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    std::fwrite("DDS ", 1, 4, f);
+    std::fwrite(header, 4, 31, f);
+    for (uint32_t y = 0; y < size; ++y)
+        for (uint32_t x = 0; x < size; ++x) {
+            const uint32_t c = shape(static_cast<int>(x), static_cast<int>(y));
+            const unsigned char bgra[4] = {static_cast<unsigned char>(c), static_cast<unsigned char>(c >> 8),
+                                           static_cast<unsigned char>(c >> 16), static_cast<unsigned char>(c >> 24)};
+            std::fwrite(bgra, 1, 4, f);
+        }
+    return std::fclose(f) == 0;
+}
+
+// A 64x64 uncompressed 32-bit TGA: the blob shadow, dark in the middle and white at the
+// rim (the shadow's material multiplies what lies under it).
+bool WriteBlobTga(const std::string& path)
+{
+    const int size = 64;
+    unsigned char header[18] = {};
+    header[2] = 2;  // uncompressed true colour
+    header[12] = size;
+    header[14] = size;
+    header[16] = 32;
+    header[17] = 8;  // alpha bits
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    std::fwrite(header, 1, sizeof(header), f);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const double dx = (x + 0.5) / size * 2 - 1, dy = (y + 0.5) / size * 2 - 1;
+            const double r = std::min(1.0, std::sqrt(dx * dx + dy * dy));
+            const unsigned char v = static_cast<unsigned char>(255 * (0.35 + 0.65 * r * r));
+            const unsigned char bgra[4] = {v, v, v, 255};
+            std::fwrite(bgra, 1, 4, f);
+        }
+    return std::fclose(f) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s <mesh work folder> <icon folder>\n", argv[0]);
+        return 2;
+    }
+    const std::string work = std::string(argv[1]) + "/";
+    const std::string icons = std::string(argv[2]) + "/";
+
+    st_Geometry key;
+    AddBox(key, 0, 0, 0, 4, 4, 1, 0);     // bow
+    AddBox(key, 0, 6, 0, 1, 8, 1, 0);     // shaft
+    AddBox(key, 1.5, 9, 0, 2, 1.5, 1, 1); // bit, turned by "open"
+    st_Geometry door;
+    AddBox(door, -52, 105, 0, 6, 210, 10, 0);  // frame posts and lintel
+    AddBox(door, 52, 105, 0, 6, 210, 10, 0);
+    AddBox(door, 0, 213, 0, 110, 6, 10, 0);
+    AddBox(door, 0, 102, 0, 96, 204, 4, 1);    // leaf, hinged on the left post
+    bool ok = WriteMesh(work + "key.mesh.xml", key, "item_key", "key.skeleton") &&
+              WriteSkeleton(work + "key.skeleton.xml", "bit", 0, 9, 0, 0, 1, 0) &&
+              WriteMesh(work + "door.mesh.xml", door, "item_door", "door.skeleton") &&
+              WriteSkeleton(work + "door.skeleton.xml", "leaf", -48, 0, 0, 0, 1, 0);
+
+    auto inside = [](int x, int y, int x0, int y0, int x1, int y1) { return x >= x0 && x < x1 && y >= y0 && y < y1; };
+    ok = ok && WriteIcon(icons + "icon_key.dds", [&](int x, int y) -> uint32_t {
+        const int dx = x - 20, dy = y - 32;
+        const bool bow = dx * dx + dy * dy < 100 && dx * dx + dy * dy > 25;
+        const bool shaft = inside(x, y, 29, 30, 56, 34) || inside(x, y, 48, 34, 52, 42);
+        return bow || shaft ? 0xffd8b040u : 0u;
+    });
+    ok = ok && WriteIcon(icons + "icon_door.dds", [&](int x, int y) -> uint32_t {
+        if (!inside(x, y, 16, 6, 48, 60))
+            return 0u;
+        return inside(x, y, 40, 32, 44, 36) ? 0xffe0d060u : 0xff70502cu;
+    });
+    ok = ok && WriteIcon(icons + "icon_candle.dds", [&](int x, int y) -> uint32_t {
+        const int dx = x - 32, dy = y - 14;
+        if (dx * dx * 4 + dy * dy < 64)
+            return 0xffffc030u;
+        return inside(x, y, 26, 22, 38, 60) ? 0xfff0ece0u : 0u;
+    });
+    ok = ok && WriteBlobTga(icons + "blob01.tga");
+    if (!ok) {
+        std::fprintf(stderr, "%s: writing the item files failed\n", argv[0]);
+        return 1;
+    }
+    return 0;
+}
