@@ -11,7 +11,10 @@
 #include "assets/IGameComponentsHub.h"
 #include "common/Seam.h"
 #include "common/cl_RuvodataLoader.h"
+#include "graphics/cl_BlobShadow.h"
 #include "graphics/cl_Character.h"
+#include "graphics/cl_ShadowPane.h"
+#include "graphics/cl_StepSound.h"
 #include "graphics/cl_CharacterLoader.h"
 #include "graphics/cl_CharacterManager.h"
 #include "graphics/cl_EventTrigger.h"
@@ -49,6 +52,7 @@ public:
         ++sets;
     }
     void NotifyItemChanged(cl_ItemAsset*) override {}
+    std::string GetInventoryItemTag(const std::string&) const override { return ""; }
     cl_Character* avatar = nullptr;
     int sets = 0;
 };
@@ -606,6 +610,69 @@ TEST_F(CharacterManagerTest, MeasuresAndFocusTargetsAsTables)
 }  // namespace
 
 namespace {
+
+TEST_F(CharacterManagerTest, StepSoundsAndBlobShadowsAreReadAndReplaced)
+{
+    Define("hero", R"(<stepsound><surfacesound>floor</surfacesound><surfacesound type="3">wood</surfacesound>
+        <surfacesound type="x">junk</surfacesound><event>footstep</event></stepsound>
+        <blobshadow><element bone="head"/>
+        <element bone="head" width="20" height="5" doubledist="30" defaultdist="2" rotation="45" texture="blob02.tga">
+          <offset x="1" y="oops" z="3"/></element>
+        <element bone="head" width="4" height="9" doubledist="far" defaultdist="near" rotation="r"/></blobshadow>)");
+    cl_Character* hero = manager->LoadCharacter("hero");
+    ASSERT_NE(hero, nullptr);
+    cl_StepSound* steps = hero->GetStepSound();
+    ASSERT_NE(steps, nullptr);
+    EXPECT_EQ(steps->GetSoundFor(3), "wood");
+    EXPECT_EQ(steps->GetSoundFor(0), "junk") << "a type that is not a number counts as 0";
+    EXPECT_EQ(steps->GetSoundFor(9), "junk");
+
+    cl_BlobShadow* shadow = hero->GetBlobShadow();
+    ASSERT_NE(shadow, nullptr);
+    ASSERT_EQ(shadow->GetShadowElementCount(), 3);
+    struct st_Row {
+        float width, height, doubleDistance, defaultDistance, rotation;
+        Ogre::Vector3 offset;
+    };
+    const st_Row rows[] = {
+        {10, 10, 10, 0, 0, Ogre::Vector3::ZERO},
+        {20, 5, 30, 2, 45, Ogre::Vector3(1, 0, 3)},
+        {4, 9, 10, 0, 0, Ogre::Vector3::ZERO},
+    };
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        st_ShadowElement* e = shadow->GetShadowElementPtr(i);
+        ASSERT_NE(e, nullptr);
+        ASSERT_NE(e->pane, nullptr);
+        EXPECT_FLOAT_EQ(e->pane->GetWidth(), rows[i].width);
+        EXPECT_FLOAT_EQ(e->pane->GetHeight(), rows[i].height);
+        EXPECT_FLOAT_EQ(e->doubleDistance, rows[i].doubleDistance);
+        EXPECT_FLOAT_EQ(e->defaultDistance, rows[i].defaultDistance);
+        EXPECT_FLOAT_EQ(e->rotation, rows[i].rotation);
+        EXPECT_EQ(e->offset, rows[i].offset);
+        EXPECT_NE(e->bone, nullptr);
+    }
+
+    // Absent elements keep what there is; present ones replace it.
+    cl_CharacterLoader loader;
+    TiXmlDocument none, again;
+    ParseXml(none, "<character><height>3</height></character>", "none");
+    loader.Reload(hero, none.RootElement());
+    EXPECT_EQ(hero->GetStepSound(), steps);
+    EXPECT_EQ(hero->GetBlobShadow(), shadow);
+    ParseXml(again, R"(<character><stepsound><surfacesound type="3">stone</surfacesound></stepsound>
+        <blobshadow><element bone="head"/></blobshadow></character>)", "again");
+    loader.Extend(hero, again.RootElement());
+    ASSERT_NE(hero->GetStepSound(), nullptr);
+    EXPECT_EQ(hero->GetStepSound()->GetSoundFor(3), "stone");
+    EXPECT_EQ(hero->GetStepSound()->GetSoundFor(0), "");
+    EXPECT_EQ(hero->GetBlobShadow()->GetShadowElementCount(), 1);
+
+    // The character's scale reaches its shadow.
+    hero->SetScale(2.0f);
+    EXPECT_FLOAT_EQ(hero->GetBlobShadow()->GetShadowElementPtr(0)->scale, 2.0f);
+    manager->UnloadCharacter("hero");
+}
 
 std::string ReadText(const std::string& path)
 {
