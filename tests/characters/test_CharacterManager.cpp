@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <Ogre.h>
 #include <gtest/gtest.h>
 #include "assets/IGameComponentsHub.h"
 #include "common/Seam.h"
@@ -64,6 +65,9 @@ protected:
         pools.WriteChapter("characters/hero.xml", R"(<asset id="hero"/>)");
         pools.LoadChapter();
         ogre = Ogre::Root::getSingleton().createSceneManager();
+        // Blob shadows give their panes textures; nothing is ever loaded.
+        if (!Ogre::TextureManager::getSingletonPtr())
+            textures = std::make_unique<Ogre::DefaultTextureManager>();
         manager = std::make_unique<cl_CharacterManager>();
         manager->Init(ogre);
     }
@@ -73,6 +77,16 @@ protected:
         if (Ogre::ResourceGroupManager::getSingleton().resourceGroupExists(kIncludeGroup))
             Ogre::ResourceGroupManager::getSingleton().destroyResourceGroup(kIncludeGroup);
         Ogre::Root::getSingleton().destroySceneManager(ogre);
+        if (textures) {
+            std::vector<Ogre::ResourceHandle> shadows;
+            for (const auto& material : Ogre::MaterialManager::getSingleton().getResourceIterator())
+                if (material.second->getName().rfind("blobshadowmat_", 0) == 0)
+                    shadows.push_back(material.first);
+            for (Ogre::ResourceHandle handle : shadows)
+                Ogre::MaterialManager::getSingleton().remove(handle);
+            textures->removeAll();
+            textures.reset();
+        }
     }
 
     // A definition of id: the given inner XML, with the hero's puppet unless told otherwise.
@@ -118,6 +132,7 @@ protected:
     PoolsWorld pools;
     TempFolder includeFolder;
     Ogre::SceneManager* ogre = nullptr;
+    std::unique_ptr<Ogre::TextureManager> textures;
     std::unique_ptr<cl_CharacterManager> manager;
 };
 
