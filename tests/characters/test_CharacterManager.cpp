@@ -10,6 +10,7 @@
 #include <Ogre.h>
 #include <gtest/gtest.h>
 #include "assets/IGameComponentsHub.h"
+#include "assets/cl_ItemAsset.h"
 #include "common/Seam.h"
 #include "common/cl_RuvodataLoader.h"
 #include "graphics/cl_BlobShadow.h"
@@ -19,6 +20,9 @@
 #include "graphics/cl_CharacterLoader.h"
 #include "graphics/cl_CharacterManager.h"
 #include "graphics/cl_EventTrigger.h"
+#include "graphics/cl_Scene.h"
+#include "graphics/cl_SceneManager.h"
+#include "graphics/navmesh/cl_Navmesh.h"
 #include "graphics/puppet/cl_AutoActionControl.h"
 #include "graphics/puppet/cl_AutoAnimationControl.h"
 #include "graphics/puppet/cl_FaceControl.h"
@@ -62,7 +66,9 @@ class CharacterManagerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        pools.WriteChapter("scenes.xml", R"(<assetpool><asset id="scenes_hall"/></assetpool>)");
         pools.WriteChapter("characters/hero.xml", R"(<asset id="hero"/>)");
+        pools.WriteChapter("characters/keeper.xml", R"(<asset id="keeper"/>)");
         pools.LoadChapter();
         ogre = Ogre::Root::getSingleton().createSceneManager();
         // Blob shadows give their panes textures; nothing is ever loaded.
@@ -625,6 +631,75 @@ TEST_F(CharacterManagerTest, MeasuresAndFocusTargetsAsTables)
 }  // namespace
 
 namespace {
+
+TEST_F(CharacterManagerTest, PlacingCharactersInTheCurrentScene)
+{
+    ASSERT_TRUE(pools.StartGame(R"(<gamestate><items>
+        <item idref="hero" visualisation="sad" currentscene="none"/>
+        <item idref="keeper" visualisation="default" currentscene="yard"/></items></gamestate>)"));
+    cl_SceneManager scenes;
+    cl_Scene scene;
+    scene.SetOgreSceneManager(ogre);
+    TiXmlElement description("scene");
+    description.SetAttribute("id", "hall");
+    description.SetAttribute("assetref", "scenes_hall");
+    scene.SetSceneDescription(&description);
+    Ogre::SceneNode* game = ogre->getRootSceneNode()->createChildSceneNode("_game");
+    game->createChildSceneNode("spot", Ogre::Vector3(10, 0, 0));
+    game->createChildSceneNode("door", Ogre::Vector3(0, 0, 30));
+    const Ogre::Vector3 spot(10, 0, 0);
+    Define("hero", "");
+    Define("keeper", "");
+
+    manager->AddCharacter("hero", "spot");
+    cl_Character* hero = manager->GetCharacter("hero");
+    ASSERT_NE(hero, nullptr) << "created even without a current scene";
+    EXPECT_FALSE(hero->IsActive()) << "but not placed";
+    scenes.SetCurrentScene(&scene);
+    manager->AddCharacter("hero", "spot");
+    EXPECT_TRUE(hero->IsActive());
+    EXPECT_EQ(hero->GetLocation().parent, game);
+    EXPECT_EQ(hero->GetLocation().offset, spot);
+    EXPECT_EQ(hero->GetVisualState(), "sad");
+    cl_ItemAsset* asset = cl_PoolManager::GetSingleton()->GetItemOrCharacter("hero");
+    ASSERT_NE(asset, nullptr);
+    EXPECT_EQ(asset->GetCurrentScene(), "scenes_hall");
+
+    // Already active: stays where it is, but still takes its asset's look and scene.
+    asset->SetCurrentScene("");
+    hero->SetVisualState("default");
+    manager->AddCharacter("hero", "door");
+    EXPECT_EQ(hero->GetLocation().offset, spot);
+    EXPECT_EQ(hero->GetVisualState(), "sad");
+    EXPECT_EQ(asset->GetCurrentScene(), "scenes_hall");
+
+    manager->AddCharacter("keeper", "door");
+    EXPECT_EQ(cl_PoolManager::GetSingleton()->GetItemOrCharacter("keeper")->GetCurrentScene(), "yard");
+    std::list<cl_Character*> active;
+    EXPECT_EQ(manager->GetActiveCharacters(active), 2);
+
+    manager->MoveCharacter("hero", "door");
+    EXPECT_EQ(hero->GetLocation().offset, Ogre::Vector3(0, 0, 30));
+    EXPECT_TRUE(hero->IsActive());
+    manager->RemoveCharacter("hero");
+    EXPECT_FALSE(hero->IsActive());
+    EXPECT_EQ(hero->GetLocation().parent, nullptr);
+    EXPECT_EQ(manager->GetActiveCharacters(active), 1);
+    EXPECT_EQ(active.front(), manager->GetCharacter("keeper"));
+    manager->RemoveAll();
+    EXPECT_EQ(manager->GetActiveCharacters(active), 0);
+    EXPECT_TRUE(active.empty());
+    manager->MoveCharacter("nobody", "door");
+    manager->RemoveCharacter("nobody");
+    EXPECT_EQ(manager->GetCharacter("nobody"), nullptr);
+
+    cl_Navmesh navmesh;
+    manager->ApplyNavmeshToAll(&navmesh);
+    EXPECT_EQ(hero->GetNavmesh(), &navmesh);
+    EXPECT_EQ(manager->GetCharacter("keeper")->GetNavmesh(), &navmesh);
+    scenes.SetCurrentScene(nullptr);
+    manager->UnloadAllCharacters();
+}
 
 TEST_F(CharacterManagerTest, StepSoundsAndBlobShadowsAreReadAndReplaced)
 {
