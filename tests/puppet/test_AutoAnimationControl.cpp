@@ -611,13 +611,16 @@ TEST_F(AutoAnimationTest, InnkeeperGraphRuns)
     std::set<std::string> seen;
     for (size_t i = 0; i < starts.size(); ++i) {
         seen.insert(starts[i].leaf);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_EQ(1u, follows.at(starts[i - 1].leaf).count(starts[i].leaf))
                 << starts[i - 1].leaf << " -> " << starts[i].leaf;
-        if (i > 0 && starts[i].leaf == "wipe" && starts[i - 1].leaf != "wipe")
+        }
+        if (i > 0 && starts[i].leaf == "wipe" && starts[i - 1].leaf != "wipe") {
             EXPECT_TRUE(i + 1 < starts.size() && starts[i + 1].leaf == "wipe") << "wipe plays at least twice";
-        if (i > 0 && starts[i].leaf == "stand")
+        }
+        if (i > 0 && starts[i].leaf == "stand") {
             EXPECT_NE("stand", starts[i - 1].leaf);
+        }
     }
     EXPECT_EQ((std::set<std::string>{"stand", "look", "to_work", "wipe", "polish", "from_work"}), seen);
 
