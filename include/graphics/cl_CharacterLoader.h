@@ -17,6 +17,8 @@ public:
 
 private:
     void LoadControls(cl_Character* character, TiXmlElement* controls);
+    void LoadStepSound(cl_Character* character, TiXmlElement* element);
+    void LoadBlobShadow(cl_Character* character, TiXmlElement* element);
     void LoadVisualStates(cl_Character* character, TiXmlElement* visualStates);
     void LoadFocusTarget(cl_Character* character, TiXmlElement* element);
 };

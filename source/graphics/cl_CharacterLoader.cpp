@@ -6,7 +6,10 @@
 #include "common/CommonIncludes.h"
 #include "common/Logger.h"
 #include "graphics/cl_Character.h"
+#include "graphics/cl_BlobShadow.h"
 #include "graphics/cl_CharacterManager.h"
+#include "graphics/cl_ShadowPane.h"
+#include "graphics/cl_StepSound.h"
 #include "graphics/cl_EventTrigger.h"
 #include "graphics/puppet/cl_AutoActionControl.h"
 #include "graphics/puppet/cl_AutoAnimationControl.h"
@@ -24,6 +27,18 @@ std::string AttributeOf(const TiXmlElement* element, const char* name)
 {
     const char* value = element->Attribute(name);
     return value ? value : "";
+}
+
+std::string TextOf(const TiXmlElement* element)
+{
+    const char* text = element->GetText();
+    return text ? text : "";
+}
+
+float FloatOr(const char* text, float fallback)
+{
+    float value = 0.0f;
+    return ParseFiniteFloat(text, value) ? value : fallback;
 }
 
 // The order in which the keywords are tested.
@@ -92,8 +107,10 @@ bool cl_CharacterLoader::Load(cl_Character* character, TiXmlElement* element)
         if (ParseFiniteFloat(minWalk->Attribute("position"), value))
             character->SetMinWalkDistanceToPosition(value);
     }
-    // STEPSOUND/BLOBSHADOW: the "stepsound" and "blobshadow" elements are read here once
-    // step sounds and blob shadows exist; until then both are left alone.
+    if (TiXmlElement* stepSound = element->FirstChildElement("stepsound"))
+        LoadStepSound(character, stepSound);
+    if (TiXmlElement* blobShadow = element->FirstChildElement("blobshadow"))
+        LoadBlobShadow(character, blobShadow);
     if (character->GetState() == cl_Character::STATE_UNINITIALIZED)
         character->SetState(cl_Character::STATE_INACTIVE);
     if (TiXmlElement* visualStates = element->FirstChildElement("visualstates"))
@@ -129,6 +146,50 @@ void cl_CharacterLoader::LoadControls(cl_Character* character, TiXmlElement* con
         }
         control->FromXml(e);
     }
+}
+
+void cl_CharacterLoader::LoadStepSound(cl_Character* character, TiXmlElement* element)
+{
+    character->SetStepSound(nullptr);  // the old one leaves the puppet first
+    auto stepSound = std::make_unique<cl_StepSound>(character->GetPuppet(), [character] { return character->GetSurfaceType(); });
+    for (TiXmlElement* e = element->FirstChildElement("surfacesound"); e; e = e->NextSiblingElement("surfacesound")) {
+        int type = 0;
+        if (e->QueryIntAttribute("type", &type) != TIXML_SUCCESS)
+            type = 0;
+        stepSound->SetSound(TextOf(e), type);
+    }
+    for (TiXmlElement* e = element->FirstChildElement("event"); e; e = e->NextSiblingElement("event"))
+        stepSound->AddEvent(TextOf(e));
+    character->SetStepSound(std::move(stepSound));
+}
+
+void cl_CharacterLoader::LoadBlobShadow(cl_Character* character, TiXmlElement* element)
+{
+    character->SetBlobShadow(nullptr);
+    auto shadow = std::make_unique<cl_BlobShadow>(character->GetOgreSceneMgr(), character->GetPuppet());
+    for (TiXmlElement* e = element->FirstChildElement("element"); e; e = e->NextSiblingElement("element")) {
+        int width = 10;
+        int height = 10;
+        if (e->QueryIntAttribute("width", &width) != TIXML_SUCCESS)
+            width = 10;
+        if (e->QueryIntAttribute("height", &height) != TIXML_SUCCESS)
+            height = 10;
+        const int index = shadow->AddShadowElement(width, height, AttributeOf(e, "bone"));
+        st_ShadowElement* added = shadow->GetShadowElementPtr(index);
+        if (!added)
+            continue;
+        if (const char* texture = e->Attribute("texture"))
+            if (added->pane)
+                added->pane->SetTexture(texture);
+        if (e->Attribute("doubledist"))
+            added->doubleDistance = FloatOr(e->Attribute("doubledist"), 10.0f);
+        added->defaultDistance = FloatOr(e->Attribute("defaultdist"), 0.0f);
+        added->rotation = FloatOr(e->Attribute("rotation"), 0.0f);
+        if (TiXmlElement* offset = e->FirstChildElement("offset"))
+            added->offset = Ogre::Vector3(FloatOr(offset->Attribute("x"), 0.0f), FloatOr(offset->Attribute("y"), 0.0f),
+                                          FloatOr(offset->Attribute("z"), 0.0f));
+    }
+    character->SetBlobShadow(std::move(shadow));
 }
 
 void cl_CharacterLoader::LoadVisualStates(cl_Character* character, TiXmlElement* visualStates)

@@ -10,7 +10,6 @@ namespace {
 class cl_AvatarHub : public IGameComponentsHub {
 public:
     cl_Character* GetAvatar() const override { return avatar; }
-    void SetAvatar(cl_Character* a) override { avatar = a; }
     void NotifyItemChanged(cl_ItemAsset*) override {}
     std::string GetInventoryItemTag(const std::string&) const override { return ""; }
     cl_Character* avatar = nullptr;

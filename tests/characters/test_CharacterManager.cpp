@@ -7,14 +7,22 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <Ogre.h>
 #include <gtest/gtest.h>
 #include "assets/IGameComponentsHub.h"
+#include "assets/cl_ItemAsset.h"
 #include "common/Seam.h"
 #include "common/cl_RuvodataLoader.h"
+#include "graphics/cl_BlobShadow.h"
 #include "graphics/cl_Character.h"
+#include "graphics/cl_ShadowPane.h"
+#include "graphics/cl_StepSound.h"
 #include "graphics/cl_CharacterLoader.h"
 #include "graphics/cl_CharacterManager.h"
 #include "graphics/cl_EventTrigger.h"
+#include "graphics/cl_Scene.h"
+#include "graphics/cl_SceneManager.h"
+#include "graphics/navmesh/cl_Navmesh.h"
 #include "graphics/puppet/cl_AutoActionControl.h"
 #include "graphics/puppet/cl_AutoAnimationControl.h"
 #include "graphics/puppet/cl_FaceControl.h"
@@ -58,9 +66,14 @@ class CharacterManagerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        pools.WriteChapter("scenes.xml", R"(<assetpool><asset id="scenes_hall"/></assetpool>)");
         pools.WriteChapter("characters/hero.xml", R"(<asset id="hero"/>)");
+        pools.WriteChapter("characters/keeper.xml", R"(<asset id="keeper"/>)");
         pools.LoadChapter();
         ogre = Ogre::Root::getSingleton().createSceneManager();
+        // Blob shadows give their panes textures; nothing is ever loaded.
+        if (!Ogre::TextureManager::getSingletonPtr())
+            textures = std::make_unique<Ogre::DefaultTextureManager>();
         manager = std::make_unique<cl_CharacterManager>();
         manager->Init(ogre);
     }
@@ -70,6 +83,16 @@ protected:
         if (Ogre::ResourceGroupManager::getSingleton().resourceGroupExists(kIncludeGroup))
             Ogre::ResourceGroupManager::getSingleton().destroyResourceGroup(kIncludeGroup);
         Ogre::Root::getSingleton().destroySceneManager(ogre);
+        if (textures) {
+            std::vector<Ogre::ResourceHandle> shadows;
+            for (const auto& material : Ogre::MaterialManager::getSingleton().getResourceIterator())
+                if (material.second->getName().rfind("blobshadowmat_", 0) == 0)
+                    shadows.push_back(material.first);
+            for (Ogre::ResourceHandle handle : shadows)
+                Ogre::MaterialManager::getSingleton().remove(handle);
+            textures->removeAll();
+            textures.reset();
+        }
     }
 
     // A definition of id: the given inner XML, with the hero's puppet unless told otherwise.
@@ -115,6 +138,7 @@ protected:
     PoolsWorld pools;
     TempFolder includeFolder;
     Ogre::SceneManager* ogre = nullptr;
+    std::unique_ptr<Ogre::TextureManager> textures;
     std::unique_ptr<cl_CharacterManager> manager;
 };
 
@@ -607,6 +631,138 @@ TEST_F(CharacterManagerTest, MeasuresAndFocusTargetsAsTables)
 }  // namespace
 
 namespace {
+
+TEST_F(CharacterManagerTest, PlacingCharactersInTheCurrentScene)
+{
+    ASSERT_TRUE(pools.StartGame(R"(<gamestate><items>
+        <item idref="hero" visualisation="sad" currentscene="none"/>
+        <item idref="keeper" visualisation="default" currentscene="yard"/></items></gamestate>)"));
+    cl_SceneManager scenes;
+    cl_Scene scene;
+    scene.SetOgreSceneManager(ogre);
+    TiXmlElement description("scene");
+    description.SetAttribute("id", "hall");
+    description.SetAttribute("assetref", "scenes_hall");
+    scene.SetSceneDescription(&description);
+    Ogre::SceneNode* game = ogre->getRootSceneNode()->createChildSceneNode("_game");
+    game->createChildSceneNode("spot", Ogre::Vector3(10, 0, 0));
+    game->createChildSceneNode("door", Ogre::Vector3(0, 0, 30));
+    const Ogre::Vector3 spot(10, 0, 0);
+    Define("hero", "");
+    Define("keeper", "");
+
+    manager->AddCharacter("hero", "spot");
+    cl_Character* hero = manager->GetCharacter("hero");
+    ASSERT_NE(hero, nullptr) << "created even without a current scene";
+    EXPECT_FALSE(hero->IsActive()) << "but not placed";
+    scenes.SetCurrentScene(&scene);
+    manager->AddCharacter("hero", "spot");
+    EXPECT_TRUE(hero->IsActive());
+    EXPECT_EQ(hero->GetLocation().parent, game);
+    EXPECT_EQ(hero->GetLocation().offset, spot);
+    EXPECT_EQ(hero->GetVisualState(), "sad");
+    cl_ItemAsset* asset = cl_PoolManager::GetSingleton()->GetItemOrCharacter("hero");
+    ASSERT_NE(asset, nullptr);
+    EXPECT_EQ(asset->GetCurrentScene(), "scenes_hall");
+
+    // Already active: stays where it is, but still takes its asset's look and scene.
+    asset->SetCurrentScene("");
+    hero->SetVisualState("default");
+    manager->AddCharacter("hero", "door");
+    EXPECT_EQ(hero->GetLocation().offset, spot);
+    EXPECT_EQ(hero->GetVisualState(), "sad");
+    EXPECT_EQ(asset->GetCurrentScene(), "scenes_hall");
+
+    manager->AddCharacter("keeper", "door");
+    EXPECT_EQ(cl_PoolManager::GetSingleton()->GetItemOrCharacter("keeper")->GetCurrentScene(), "yard");
+    std::list<cl_Character*> active;
+    EXPECT_EQ(manager->GetActiveCharacters(active), 2);
+
+    manager->MoveCharacter("hero", "door");
+    EXPECT_EQ(hero->GetLocation().offset, Ogre::Vector3(0, 0, 30));
+    EXPECT_TRUE(hero->IsActive());
+    manager->RemoveCharacter("hero");
+    EXPECT_FALSE(hero->IsActive());
+    EXPECT_EQ(hero->GetLocation().parent, nullptr);
+    EXPECT_EQ(manager->GetActiveCharacters(active), 1);
+    EXPECT_EQ(active.front(), manager->GetCharacter("keeper"));
+    manager->RemoveAll();
+    EXPECT_EQ(manager->GetActiveCharacters(active), 0);
+    EXPECT_TRUE(active.empty());
+    manager->MoveCharacter("nobody", "door");
+    manager->RemoveCharacter("nobody");
+    EXPECT_EQ(manager->GetCharacter("nobody"), nullptr);
+
+    cl_Navmesh navmesh;
+    manager->ApplyNavmeshToAll(&navmesh);
+    EXPECT_EQ(hero->GetNavmesh(), &navmesh);
+    EXPECT_EQ(manager->GetCharacter("keeper")->GetNavmesh(), &navmesh);
+    scenes.SetCurrentScene(nullptr);
+    manager->UnloadAllCharacters();
+}
+
+TEST_F(CharacterManagerTest, StepSoundsAndBlobShadowsAreReadAndReplaced)
+{
+    Define("hero", R"(<stepsound><surfacesound>floor</surfacesound><surfacesound type="3">wood</surfacesound>
+        <surfacesound type="x">junk</surfacesound><event>footstep</event></stepsound>
+        <blobshadow><element bone="head"/>
+        <element bone="head" width="20" height="5" doubledist="30" defaultdist="2" rotation="45" texture="blob02.tga">
+          <offset x="1" y="oops" z="3"/></element>
+        <element bone="head" width="4" height="9" doubledist="far" defaultdist="near" rotation="r"/></blobshadow>)");
+    cl_Character* hero = manager->LoadCharacter("hero");
+    ASSERT_NE(hero, nullptr);
+    cl_StepSound* steps = hero->GetStepSound();
+    ASSERT_NE(steps, nullptr);
+    EXPECT_EQ(steps->GetSoundFor(3), "wood");
+    EXPECT_EQ(steps->GetSoundFor(0), "junk") << "a type that is not a number counts as 0";
+    EXPECT_EQ(steps->GetSoundFor(9), "junk");
+
+    cl_BlobShadow* shadow = hero->GetBlobShadow();
+    ASSERT_NE(shadow, nullptr);
+    ASSERT_EQ(shadow->GetShadowElementCount(), 3);
+    struct st_Row {
+        float width, height, doubleDistance, defaultDistance, rotation;
+        Ogre::Vector3 offset;
+    };
+    const st_Row rows[] = {
+        {10, 10, 10, 0, 0, Ogre::Vector3::ZERO},
+        {20, 5, 30, 2, 45, Ogre::Vector3(1, 0, 3)},
+        {4, 9, 10, 0, 0, Ogre::Vector3::ZERO},
+    };
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        st_ShadowElement* e = shadow->GetShadowElementPtr(i);
+        ASSERT_NE(e, nullptr);
+        ASSERT_NE(e->pane, nullptr);
+        EXPECT_FLOAT_EQ(e->pane->GetWidth(), rows[i].width);
+        EXPECT_FLOAT_EQ(e->pane->GetHeight(), rows[i].height);
+        EXPECT_FLOAT_EQ(e->doubleDistance, rows[i].doubleDistance);
+        EXPECT_FLOAT_EQ(e->defaultDistance, rows[i].defaultDistance);
+        EXPECT_FLOAT_EQ(e->rotation, rows[i].rotation);
+        EXPECT_EQ(e->offset, rows[i].offset);
+        EXPECT_NE(e->bone, nullptr);
+    }
+
+    // Absent elements keep what there is; present ones replace it.
+    cl_CharacterLoader loader;
+    TiXmlDocument none, again;
+    ParseXml(none, "<character><height>3</height></character>", "none");
+    loader.Reload(hero, none.RootElement());
+    EXPECT_EQ(hero->GetStepSound(), steps);
+    EXPECT_EQ(hero->GetBlobShadow(), shadow);
+    ParseXml(again, R"(<character><stepsound><surfacesound type="3">stone</surfacesound></stepsound>
+        <blobshadow><element bone="head"/></blobshadow></character>)", "again");
+    loader.Extend(hero, again.RootElement());
+    ASSERT_NE(hero->GetStepSound(), nullptr);
+    EXPECT_EQ(hero->GetStepSound()->GetSoundFor(3), "stone");
+    EXPECT_EQ(hero->GetStepSound()->GetSoundFor(0), "");
+    EXPECT_EQ(hero->GetBlobShadow()->GetShadowElementCount(), 1);
+
+    // The character's scale reaches its shadow.
+    hero->SetScale(2.0f);
+    EXPECT_FLOAT_EQ(hero->GetBlobShadow()->GetShadowElementPtr(0)->scale, 2.0f);
+    manager->UnloadCharacter("hero");
+}
 
 std::string ReadText(const std::string& path)
 {
