@@ -385,7 +385,6 @@ TEST_F(ItemTest, PickFlagsGoToNamedEntitiesOrTheBody)
 class cl_TagHub : public IGameComponentsHub {
 public:
     cl_Character* GetAvatar() const override { return nullptr; }
-    void SetAvatar(cl_Character*) override {}
     void NotifyItemChanged(cl_ItemAsset*) override {}
     std::string GetInventoryItemTag(const std::string& id) const override { return id == "key" ? tag : ""; }
     std::string tag;
