@@ -28,6 +28,7 @@ class cl_GUISystem;
 class cl_SceneManager;
 class cl_CharacterManager;
 class cl_ItemManager;
+class cl_SceneObjectManager;
 class cl_Camera;
 class cl_StateChartSystem;
 class cl_Sound;
@@ -176,6 +177,8 @@ private:
     std::unique_ptr<cl_SceneManager> m_SceneManager;
     std::unique_ptr<cl_CharacterManager> m_CharacterManager;
     std::unique_ptr<cl_ItemManager> m_ItemManager;
+    // Answers the lower layers' questions about scene objects while installed.
+    std::unique_ptr<cl_SceneObjectManager> m_SceneObjects;
     std::unique_ptr<cl_Camera> m_GameCamera;
     std::unique_ptr<cl_StateChartSystem> m_StateChartSystem;
     std::unique_ptr<cl_Sound> m_Sound;

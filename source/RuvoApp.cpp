@@ -33,6 +33,7 @@
 #include "graphics/cl_EffectManager.h"
 #include "graphics/cl_EntityEmitterFactory.h"
 #include "graphics/cl_ItemManager.h"
+#include "graphics/cl_SceneObjectManager.h"
 #include "graphics/cl_LoadingScreen.h"
 #include "graphics/cl_SceneManager.h"
 #include "graphics/cl_TriggerManager.h"
@@ -203,10 +204,12 @@ void RuvoApp::InstallSeams()
 {
     m_ChapterEnvironment.reset(new cl_EngineChapterEnvironment());
     cl_Seam<IChapterEnvironment>::Install(m_ChapterEnvironment.get());
+    m_SceneObjects = std::make_unique<cl_SceneObjectManager>();
 }
 
 void RuvoApp::UninstallSeams()
 {
+    m_SceneObjects.reset();
     cl_Seam<IChapterEnvironment>::Uninstall(m_ChapterEnvironment.get());
     m_ChapterEnvironment.reset();
 }
@@ -272,6 +275,9 @@ void RuvoApp::setupResources()
     groups.addResourceLocation(g, "FileSystem", "GAMEDATA");
     groups.addResourceLocation(g + "common", "FileSystem", "GAMEDATA");
     groups.addResourceLocation(g + "common/effects", "FileSystem", "GAMEDATA");
+    // The bodies of the characters that common/characters.rvd defines.
+    groups.addResourceLocation(g + "common/meshes", "FileSystem", "GAMEDATA");
+    groups.addResourceLocation(g + "common/materials", "FileSystem", "GAMEDATA");
     groups.addResourceLocation(g + "sound", "FileSystem", "GAMEDATA");
     groups.addResourceLocation(g + "video", "FileSystem", "GAMEDATA");
 

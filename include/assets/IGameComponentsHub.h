@@ -14,6 +14,8 @@ class IGameComponentsHub {
 public:
     // The character the player currently controls, or null.
     virtual cl_Character* GetAvatar() const = 0;
+    // Hubs without a player (tools, tests) ignore it.
+    virtual void SetAvatar(cl_Character*) {}
     virtual void NotifyItemChanged(cl_ItemAsset* item) = 0;
     // The item's icon tag in the inventory, "" when it has none.
     virtual std::string GetInventoryItemTag(const std::string& itemId) const = 0;

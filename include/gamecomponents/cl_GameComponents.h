@@ -59,7 +59,7 @@ public:
     cl_VideoPlayer* GetVideoPlayer() const { return m_Video.get(); }
 
     cl_Character* GetAvatar() const override { return m_Avatar; }
-    void SetAvatar(cl_Character* avatar) { m_Avatar = avatar; }
+    void SetAvatar(cl_Character* avatar) override { m_Avatar = avatar; }
     cl_ItemAsset* GetHandItem() const { return m_HandItem; }
     void SetHandItem(cl_ItemAsset* item) { m_HandItem = item; }
     void SetMouseOverItem(cl_ItemAsset* item) { m_MouseOverItem = item; }

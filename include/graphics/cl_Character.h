@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <list>
+#include <memory>
 #include <string>
 #include <OgreMath.h>
 #include <OgreQuaternion.h>
@@ -13,6 +14,8 @@
 #include "graphics/puppet/IPuppetControlListener.h"
 
 class cl_AutoActionControl;
+class cl_BlobShadow;
+class cl_StepSound;
 class cl_AutoAnimationControl;
 class cl_FaceControl;
 class cl_FocusTargetControl;
@@ -167,6 +170,11 @@ public:
     cl_SpecialAnimationControl* GetSpecialAnimationControl() const { return m_SpecialAnimationControl; }
     cl_AutoActionControl* GetAutoActionControl() const { return m_AutoActionControl; }
     cl_AutoAnimationControl* GetAutoAnimationControl() const { return m_AutoAnimationControl; }
+    // Each replaces (and destroys) the one the character had.
+    void SetStepSound(std::unique_ptr<cl_StepSound> stepSound);
+    void SetBlobShadow(std::unique_ptr<cl_BlobShadow> blobShadow);
+    cl_StepSound* GetStepSound() const { return m_StepSound.get(); }
+    cl_BlobShadow* GetBlobShadow() const { return m_BlobShadow.get(); }
 
     // Where idle choices draw their numbers (rand by default).
     using RandomSource = std::function<int()>;
@@ -223,6 +231,8 @@ private:
     void Complete() { ActionDone(ACTIONRESULT_COMPLETED); }
     void AnswerFocusInitiator(en_ActionResult result);
     void ApplyScaleToShadows(float scale);
+    // Blob shadows show where the character is placed at a node and hide elsewhere.
+    void ShowShadowsAt(const Ogre::SceneNode* parent);
     std::string LogId() const;
 
     cl_Navmesh* m_Navmesh = nullptr;
@@ -277,4 +287,7 @@ private:
     bool m_ClockRegistered = false;
     int m_ActionGeneration = 0;
     RandomSource m_Random;
+    // Members go before the base, so both leave while the puppet they listen to still exists.
+    std::unique_ptr<cl_StepSound> m_StepSound;
+    std::unique_ptr<cl_BlobShadow> m_BlobShadow;
 };

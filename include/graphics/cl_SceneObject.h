@@ -51,6 +51,8 @@ public:
     virtual bool LoadState(TiXmlElement* element);
 
     cl_ControlledPuppet* GetControlledPuppet() { return m_Puppet; }
+    // Over another object's puppet, which that object owns.
+    bool SharesPuppet() const { return m_SharesPuppet; }
     const std::string& GetId() const { return m_Id; }
     // The asset reference changes when one body is shown under another item id.
     void SetId(const std::string& id) { m_Id = id; }

@@ -10,6 +10,7 @@ public:
     // the character speaking for a speaker id.
     using TalkLevelHandler = std::function<void(const std::string& speakerId, float level)>;
     static void SetTalkLevelHandler(TalkLevelHandler handler);
+    static const TalkLevelHandler& GetTalkLevelHandler();
 
     explicit cl_SpokentextPlaybackObject(const std::string& speakerId);
     ~cl_SpokentextPlaybackObject() override;

@@ -15,9 +15,11 @@
 #include "common/GameTime.h"
 #include "common/Seam.h"
 #include "common/Logger.h"
+#include "graphics/cl_BlobShadow.h"
 #include "graphics/cl_Camera.h"
 #include "graphics/cl_Scene.h"
 #include "graphics/cl_SceneManager.h"
+#include "graphics/cl_StepSound.h"
 #include "graphics/navmesh/cl_Navmesh.h"
 #include "graphics/puppet/cl_AutoActionControl.h"
 #include "graphics/puppet/cl_AutoAnimationControl.h"
@@ -96,6 +98,8 @@ cl_Character::~cl_Character()
             cl_PuppetControl* control = puppet->GetControl(name);
             if (control && control->GetResultListener() == this)
                 control->SetResultListener(nullptr);
+            if (control && control->GetVisualStateHolder() == this)
+                control->SetVisualStateHolder(nullptr);
         }
     }
 }
@@ -670,6 +674,10 @@ void cl_Character::Update(float seconds)
 {
     m_FocusTime += seconds;
     PuppetUpdateFocus();
+    if (m_BlobShadow && IsActive()) {
+        m_BlobShadow->SetNavmesh(m_Navmesh);
+        m_BlobShadow->Update(seconds);
+    }
     if (m_ScaleChanging) {
         m_ScaleElapsed += seconds;
         PuppetUpdateScale();
@@ -1003,7 +1011,9 @@ bool cl_Character::SetLocation(st_SceneObjectLocation location)
     m_PlayAtLocation = false;
     if (m_State > STATE_IDLE)
         LOG_WARNING("External call to SetLocation while processing an action!");
-    return cl_SceneObject::SetLocation(location);
+    const bool placed = cl_SceneObject::SetLocation(location);
+    ShowShadowsAt(location.parent);
+    return placed;
 }
 
 bool cl_Character::SetLocation(const Ogre::SceneNode* node)
@@ -1011,7 +1021,9 @@ bool cl_Character::SetLocation(const Ogre::SceneNode* node)
     m_PlayAtLocation = false;
     if (m_State > STATE_IDLE)
         LOG_WARNING("External call to SetLocation while processing an action!");
-    return cl_SceneObject::SetLocation(node);
+    const bool placed = cl_SceneObject::SetLocation(node);
+    ShowShadowsAt(node);
+    return placed;
 }
 
 bool cl_Character::SetLocation(const std::string& name)
@@ -1142,9 +1154,33 @@ void cl_Character::PuppetUpdateScale()
     m_ScaleChanging = true;
 }
 
-void cl_Character::ApplyScaleToShadows(float)
+void cl_Character::ApplyScaleToShadows(float scale)
 {
-    // Blob shadows take the character's scale here once characters carry them.
+    if (!m_BlobShadow)
+        return;
+    for (int i = 0; i < m_BlobShadow->GetShadowElementCount(); ++i)
+        if (st_ShadowElement* element = m_BlobShadow->GetShadowElementPtr(i))
+            element->scale = scale;
+}
+
+void cl_Character::SetStepSound(std::unique_ptr<cl_StepSound> stepSound)
+{
+    m_StepSound = std::move(stepSound);
+}
+
+void cl_Character::SetBlobShadow(std::unique_ptr<cl_BlobShadow> blobShadow)
+{
+    m_BlobShadow = std::move(blobShadow);
+}
+
+void cl_Character::ShowShadowsAt(const Ogre::SceneNode* parent)
+{
+    if (!m_BlobShadow)
+        return;
+    if (parent)
+        m_BlobShadow->Show();
+    else
+        m_BlobShadow->Hide();
 }
 
 // ---- Queries ----

@@ -16,6 +16,11 @@ void cl_SpokentextPlaybackObject::SetTalkLevelHandler(TalkLevelHandler handler)
     Handler() = std::move(handler);
 }
 
+const cl_SpokentextPlaybackObject::TalkLevelHandler& cl_SpokentextPlaybackObject::GetTalkLevelHandler()
+{
+    return Handler();
+}
+
 cl_SpokentextPlaybackObject::cl_SpokentextPlaybackObject(const std::string& speakerId)
     : cl_SingleFilePlaybackObject(""), m_SpeakerId(speakerId)
 {

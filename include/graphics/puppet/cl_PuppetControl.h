@@ -46,6 +46,7 @@ public:
     void SetResultListener(IPuppetControlListener* listener);
     IPuppetControlListener* GetResultListener() const { return m_Listener; }
     void SetVisualStateHolder(cl_VisualStateHolder* holder) { m_VisualStateHolder = holder; }
+    cl_VisualStateHolder* GetVisualStateHolder() const { return m_VisualStateHolder; }
     std::string GetVisualState() const;
 
     void TryToActivate(int priority, int channelMask);

@@ -23,6 +23,7 @@ public:
     void DeactivateElements();
     void AddVisualStateElement(const std::string& state, std::unique_ptr<IVisualStateElement> element);
     void ClearVisualStateElements();
+    void RemoveVisualStateElements(const std::string& state) { m_Elements.erase(state); }
     void LoadVisualStatesFromXml(TiXmlElement* element);
     void CurrentStateToXml(TiXmlElement* element);
     size_t GetElementCount(const std::string& state) const { return m_Elements.count(state); }
