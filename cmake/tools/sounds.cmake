@@ -9,7 +9,7 @@ if(RUVO_SOX AND RUVO_ESPEAK)
     artefaktthema.ogg
     tavern_intro.wav tavern_loop_a.wav tavern_loop_b.wav tavern_outro.wav
     klick_ok.wav klick_back.wav door_open.wav pickup.wav candle.wav
-    wood_1.wav wood_2.wav
+    wood_1.wav wood_2.wav stone_1.wav
     spokentexts_hero_hello.wav spokentexts_hero_door.wav spokentexts_innkeeper_room.wav
     spokentexts_innkeeper_rumours.wav spokentexts_innkeeper_key.wav)
   list(TRANSFORM RUVO_SOUND_FILES PREPEND ${RUVO_SOUND_DIR}/)

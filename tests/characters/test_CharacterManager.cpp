@@ -839,6 +839,12 @@ TEST_F(CharacterManagerTest, DemoCharactersComeFromTheGameDataFile)
     EXPECT_NE(hero->GetFaceControl(), nullptr);
     EXPECT_NE(hero->GetAutoActionControl(), nullptr);
     EXPECT_NE(innkeeper->GetAutoAnimationControl(), nullptr);
+    // Footfalls for two floors, a shadow under each foot.
+    ASSERT_NE(hero->GetStepSound(), nullptr);
+    EXPECT_EQ(hero->GetStepSound()->GetSoundFor(0), "steps\\wood\\left");
+    EXPECT_EQ(hero->GetStepSound()->GetSoundFor(1), "steps\\stone\\left");
+    ASSERT_NE(hero->GetBlobShadow(), nullptr);
+    EXPECT_EQ(hero->GetBlobShadow()->GetShadowElementCount(), 2);
     for (const st_Case& c : cases)
         for (const std::string& control : c.controls)
             EXPECT_NE(manager->GetCharacter(c.id)->GetControlledPuppet()->GetControl(control), nullptr) << control;

@@ -36,6 +36,7 @@ $S -n -r 22050 -c 1 -b 16 "$OUT/pickup.wav" synth 0.25 sine 600-1200 gain -12 fa
 $S -n -r 22050 -c 1 -b 16 "$OUT/candle.wav" synth 1.5 pinknoise gain -30 lowpass 3000 tremolo 9 80
 $S -n -r 22050 -c 1 -b 16 "$OUT/wood_1.wav" synth 0.12 brownnoise gain -8 lowpass 500 fade q 0.002 -0 0.1
 $S -n -r 22050 -c 1 -b 16 "$OUT/wood_2.wav" synth 0.12 brownnoise gain -9 lowpass 420 fade q 0.002 -0 0.1
+$S -n -r 22050 -c 1 -b 16 "$OUT/stone_1.wav" synth 0.09 whitenoise gain -12 highpass 900 lowpass 4000 fade q 0.001 -0 0.07
 
 # Spoken lines, named after their spoken-text assets.
 speak() {
