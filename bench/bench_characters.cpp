@@ -1,7 +1,7 @@
 // One game frame of a scene's characters: ten demo heroes idling and two walking on the demo
 // floor, each with its movement, turn, look-at, face and automatic-action controls, through the
 // game clock: the characters' own updates, the controls and the blend trees.
-// Goal: under 100 µs.
+// Goal: under 100 µs. With 200 items validated and updated beside ten characters: the same goal.
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +19,7 @@
 #include "graphics/puppet/cl_MovementControl.h"
 #include "graphics/puppet/cl_TurnControl.h"
 #include "support/DemoFloor.h"
+#include "support/ItemWorld.h"
 #include "support/cl_BenchOgre.h"
 
 namespace {
@@ -85,9 +86,14 @@ std::unique_ptr<cl_Character> MakeHero(Ogre::SceneManager* scene, const std::str
 
 }  // namespace
 
-static void BM_CharactersFrame(benchmark::State& state)
+// Runs frames of `count` heroes, the last two walking; with `items`, the item manager's update
+// (validation included) joins every frame.
+static void RunCharactersFrame(benchmark::State& state, int count, bool items)
 {
     cl_BenchOgre ogre("bench_characters_ogre.log", "CharacterBench", true);
+    std::unique_ptr<cl_ItemWorld> itemWorld;
+    if (items)
+        itemWorld = std::make_unique<cl_ItemWorld>(ogre.Scene());
     cl_BenchClock clock;
     TiXmlDocument puppetDoc, characterDoc;
     const std::string common = std::string(RUVO_BUNDLE_DIR) + "/gamedata/common/";
@@ -102,7 +108,7 @@ static void BM_CharactersFrame(benchmark::State& state)
         return;
     }
     std::vector<std::unique_ptr<cl_Character>> heroes;
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < count; ++i) {
         heroes.push_back(MakeHero(ogre.Scene(), "hero" + std::to_string(i), puppetDoc.RootElement(),
                                   characterDoc.RootElement()->FirstChildElement("controls")));
         if (!heroes.back()) {
@@ -117,25 +123,28 @@ static void BM_CharactersFrame(benchmark::State& state)
     heroes[3]->Focus(heroes[2].get(), false, Ogre::Degree(40), Ogre::Degree(5), nullptr);
 
     // The last two walk back and forth around the pit; a new walk starts outside the timing.
+    const int firstWalker = count - 2;
     const Ogre::Vector3* ends = kDemoWalkEnds;
     int legs[2] = {0, 1};
     long frames = 0, walks = 0;
     auto walk = [&](int w) {
-        cl_Character& walker = *heroes[10 + w];
+        cl_Character& walker = *heroes[firstWalker + w];
         walker.MoveCloseToPosition(ends[legs[w]], nullptr);
         legs[w] = 1 - legs[w];
         ++walks;
     };
-    heroes[10]->GetSceneNode()->setPosition(ends[1]);
-    heroes[11]->GetSceneNode()->setPosition(ends[0]);
+    heroes[firstWalker]->GetSceneNode()->setPosition(ends[1]);
+    heroes[firstWalker + 1]->GetSceneNode()->setPosition(ends[0]);
     walk(0);
     walk(1);
     clock.TriggerUpdates(kFrame);
     for (auto _ : state) {
         clock.TriggerUpdates(kFrame);
+        if (itemWorld)
+            itemWorld->Manager().Update(kFrame);
         ++frames;
         for (int w = 0; w < 2; ++w)
-            if (heroes[10 + w]->GetState() == cl_Character::STATE_IDLE) {
+            if (heroes[firstWalker + w]->GetState() == cl_Character::STATE_IDLE) {
                 state.PauseTiming();
                 walk(w);
                 state.ResumeTiming();
@@ -146,4 +155,16 @@ static void BM_CharactersFrame(benchmark::State& state)
         hero->SetActive(false);
     heroes.clear();
 }
+
+static void BM_CharactersFrame(benchmark::State& state)
+{
+    RunCharactersFrame(state, 12, false);
+}
 BENCHMARK(BM_CharactersFrame)->Unit(benchmark::kMicrosecond);
+
+// Ten characters (eight idling, two walking) and 200 items: a full scene's objects.
+static void BM_CharactersAndItemsFrame(benchmark::State& state)
+{
+    RunCharactersFrame(state, 10, true);
+}
+BENCHMARK(BM_CharactersAndItemsFrame)->Unit(benchmark::kMicrosecond);
