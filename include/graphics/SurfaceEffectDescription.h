@@ -31,7 +31,7 @@ struct st_RefractionDescription {
     Constants vertexConstants;
     Constants fragmentConstants;
     Ogre::ColourValue tint = Ogre::ColourValue(0, 0, 0, 0);
-    Ogre::ColourValue spec = Ogre::ColourValue(1, 1, 1, 1);
+    Ogre::ColourValue specular = Ogre::ColourValue(1, 1, 1, 1);
     unsigned char renderQueue = 50;
 };
 

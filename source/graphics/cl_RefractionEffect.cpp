@@ -101,7 +101,7 @@ bool cl_RefractionEffect::Load(TiXmlElement* element)
     for (const auto& constant : d.fragmentConstants)
         SetFragmentConstant(pass, constant.first, constant.second, owner);
     SetFragmentConstant(pass, "tintColour", d.tint, owner);
-    SetFragmentConstant(pass, "specColour", d.spec, owner);
+    SetFragmentConstant(pass, "specColour", d.specular, owner);
 
     m_Surface->setMaterialName(m_MaterialName, material->getGroup());
     m_Surface->setQueryFlags(0);

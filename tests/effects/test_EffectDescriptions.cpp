@@ -77,7 +77,7 @@ TEST(ReflectionDescription, ReadsParentMeshAndMask)
 struct st_RefractionCase {
     const char* children;
     bool reflection;
-    Ogre::ColourValue tint, spec;
+    Ogre::ColourValue tint, specular;
     int renderQueue;
 };
 
@@ -89,7 +89,7 @@ TEST(RefractionDescription, ReadsReflectionColoursAndRenderQueue)
         // Any reflection child, even empty, asks for the mirror image.
         {"<reflection/>", true, none, white, 50},
         {"<reflection>no</reflection>", true, none, white, 50},
-        {"<tint>0.5 0.25 1</tint><spec>0.2 0.3 0.4</spec>", false, Ogre::ColourValue(0.5f, 0.25f, 1, 1),
+        {"<tint>0.5 0.25 1</tint><specular>0.2 0.3 0.4</specular>", false, Ogre::ColourValue(0.5f, 0.25f, 1, 1),
          Ogre::ColourValue(0.2f, 0.3f, 0.4f, 1), 50},
         // A colour that is no vector reads as black, still opaque.
         {"<tint>blue</tint>", false, Ogre::ColourValue(0, 0, 0, 1), white, 50},
@@ -104,7 +104,7 @@ TEST(RefractionDescription, ReadsReflectionColoursAndRenderQueue)
         const st_RefractionDescription d = ReadRefractionDescription(e.get());
         EXPECT_EQ(d.reflection, c.reflection);
         EXPECT_EQ(d.tint, c.tint);
-        EXPECT_EQ(d.spec, c.spec);
+        EXPECT_EQ(d.specular, c.specular);
         EXPECT_EQ(int(d.renderQueue), c.renderQueue);
     }
 }
