@@ -1,6 +1,7 @@
 #pragma once
 #include <map>
 #include <string>
+#include <vector>
 #include <OgreVector.h>
 #include "common/Interfaces/ICommandReceiver.h"
 #include "common/Interfaces/IGameTimeListener.h"
@@ -84,4 +85,6 @@ private:
     bool m_Widescreen = false;
     std::string m_ShotAfterLoad;
     bool m_Registered = false;
+    // Generators whose shot is being computed, innermost last.
+    mutable std::vector<const cl_ShotGenerator*> m_Resolving;
 };

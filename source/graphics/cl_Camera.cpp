@@ -138,8 +138,18 @@ st_Shot cl_Camera::GetShot(const std::string& name) const
     const auto it = m_Shots.find(name);
     if (it != m_Shots.end())
         return it->second;
-    if (cl_ShotGenerator* generator = GetShotGenerator(name))
-        return generator->GetShot();
+    if (cl_ShotGenerator* generator = GetShotGenerator(name)) {
+        // A generator may name other shots; one that leads back to itself would recurse for ever.
+        for (const cl_ShotGenerator* resolving : m_Resolving)
+            if (resolving == generator) {
+                LOG_ERROR("Shot '%s' leads back to itself; it is refused.", name.c_str());
+                return m_CurrentShot;
+            }
+        m_Resolving.push_back(generator);
+        const st_Shot shot = generator->GetShot();
+        m_Resolving.pop_back();
+        return shot;
+    }
     if (name != "current")
         LOG_WARNING("Shot '%s' not found.", name.c_str());
     return m_CurrentShot;

@@ -17,6 +17,19 @@ public:
     st_Shot shot;
 };
 
+// A generator that shows another shot by name, moved one unit along x.
+class ChainGenerator : public cl_ShotGenerator {
+public:
+    explicit ChainGenerator(std::string source) : source(std::move(source)) {}
+    st_Shot GetShot() override
+    {
+        st_Shot shot = GetCamera()->GetShot(source);
+        shot.lookAt.x += 1.0f;
+        return shot;
+    }
+    std::string source;
+};
+
 class CameraTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -112,6 +125,25 @@ TEST_F(CameraTest, WidescreenPrefersTheWVariants)
     EXPECT_TRUE(log.lines.empty());
     EXPECT_EQ(camera->GetShot("nothing").lookAt, camera->GetCurrentShot().lookAt);
     EXPECT_TRUE(Logged("Shot 'nothing' not found."));
+}
+
+TEST_F(CameraTest, GeneratorsThatLeadBackToThemselvesAreRefused)
+{
+    MakeCamera(false, [](cl_Camera& cam) {
+        cam.AddShot("fixed", kA, 1.0f, "default", 0.0f);
+        cam.AddShotGenerator("chain", new ChainGenerator("fixed"));
+        cam.AddShotGenerator("self", new ChainGenerator("self"));
+        cam.AddShotGenerator("ping", new ChainGenerator("pong"));
+        cam.AddShotGenerator("pong", new ChainGenerator("ping"));
+    });
+    // A chain that ends in a fixed shot is followed.
+    EXPECT_EQ(camera->GetShot("chain").lookAt, kA + Ogre::Vector3(1, 0, 0));
+    EXPECT_FALSE(Logged("leads back"));
+    for (const char* name : {"self", "ping"}) {
+        log.lines.clear();
+        camera->GetShot(name);  // returns instead of overflowing the stack
+        EXPECT_TRUE(Logged("leads back to itself")) << name;
+    }
 }
 
 TEST_F(CameraTest, DefaultShotRules)
