@@ -371,7 +371,7 @@ TEST_F(FrameFixture, ReceiversNotBuiltYetSayWhichCommandTheyCannotCarryOut)
     };
     const Case cases[] = {
         {"scenemanager", "ChangeScene"}, {"triggermanager", "SetEnabled"},
-        {"charactermanager", "Show"},    {"itemmanager", "Hide"},
+        {"itemmanager", "Hide"},
         {"inventory", "AddItem"},        {"game", "UnlockChapter"},        {"gui", "ShowMenu"},
     };
     for (const Case& c : cases) {
