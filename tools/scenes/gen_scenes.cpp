@@ -640,8 +640,8 @@ st_SceneOutput Room()
     // Spawn points, their targets, off positions, places of characters and effects.
     AddHelper(l, "sp_default", {-200, 0, 250});
     AddHelper(l, "sp_default_target", {-150, 0, 150});
-    AddHelper(l, "sp_hall", {-250, 0, -250});
-    AddHelper(l, "sp_hall_target", {-200, 0, -120});
+    AddHelper(l, "sp_hall", {-330, 0, 60});
+    AddHelper(l, "sp_hall_target", {-230, 0, 100});
     AddHelper(l, "op_characters_hero", {-375, 0, 275});
     AddHelper(l, "op_characters_hero_target", {-325, 0, 225});
     AddHelper(l, "op_characters_innkeeper", {375, 30, -275});
@@ -649,6 +649,7 @@ st_SceneOutput Room()
     AddHelper(l, "positions_characters_hero", {-100, 0, 150});
     AddHelper(l, "positions_characters_innkeeper", {325, 30, -200});
     AddHelper(l, "room_doorway", {-250, 0, -230});
+    AddHelper(l, "room_archway", {-375, 0, -60});  // the way to the hall
     AddHelper(l, "room_candle_wick", {60, 101, -40});
     // The glass stands in the back wall's window; its Y axis faces the room.
     AddHelper(l, "room_glass", {150, 170, -297}, {std::cos(kPi / 4), std::sin(kPi / 4), 0, 0});
@@ -686,6 +687,8 @@ st_SceneOutput Room()
             return bar ? st_Colour{0.2, 0.15, 0.1} : st_Colour{0.72, 0.82, 0.95};
         },
         0, true);
+    // The archway to the hall in the left wall.
+    w.Quad({-399, 0, -10}, {-399, 0, -110}, {-399, 220, -110}, {-399, 220, -10}, Plain({0.08, 0.07, 0.07}), 0, true);
     // In front of the walkable floor, near the camera: drawn again as the foreground patch.
     w.Box({-330, 0, 380}, {-230, 120, 460}, Boards({0.5, 0.33, 0.2}, 20), 1);
     s.clear = {0, 0, 0};
