@@ -23,8 +23,7 @@
 
 using namespace scenes;
 
-namespace
-{
+namespace {
 
 const double kPi = 3.14159265358979323846;
 
