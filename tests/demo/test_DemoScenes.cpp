@@ -395,8 +395,9 @@ TEST_F(DemoScenesTest, EveryNameTheDescriptionsUseExists)
             EXPECT_TRUE(s->shots.count(name)) << what << " names the shot '" << name << "'";
         };
 
-        if (const TiXmlElement* exit = scene->FirstChildElement("exit"))
+        if (const TiXmlElement* exit = scene->FirstChildElement("exit")) {
             EXPECT_TRUE(Exists(kSource + "gamedata/chapter1/" + Attr(exit, "target") + ".rvd")) << "exit";
+        }
         EachChild(scene->FirstChildElement("clickobjects"), "clickobject", [&](const TiXmlElement* c) {
             EXPECT_TRUE(s->clickObjects.count(Attr(c, "name"))) << Attr(c, "name");
             EXPECT_TRUE(s->helpers.count(Attr(c, "position"))) << Attr(c, "position");
@@ -477,8 +478,9 @@ TEST_F(DemoScenesTest, EveryNameTheDescriptionsUseExists)
             EXPECT_TRUE(definedCharacters.count(Attr(doc.FirstChildElement("character"), "assetref")))
                 << Attr(i, "charfile");
         });
-        for (const char* spawn : {"sp_default", "sp_default_target"})
+        for (const char* spawn : {"sp_default", "sp_default_target"}) {
             EXPECT_TRUE(s->helpers.count(spawn)) << spawn;
+        }
         // A spawn point for coming in from the other scene, with its target.
         for (const char* other : kScenes)
             if (s->id != other) {
@@ -537,8 +539,9 @@ TEST_F(DemoScenesTest, TheChapterRegistersAndPlacesTheScenes)
                 const std::string location = Attr(o, "locationref");
                 EXPECT_TRUE(s->helpers.count(location)) << id << " at " << location;
                 EXPECT_EQ(sceneOfItem[id], s->id) << id;
-                if (s->clickObjects.count("co_" + id))
+                if (s->clickObjects.count("co_" + id)) {
                     EXPECT_TRUE(s->nodes.count("co_" + location)) << id << " at " << location;
+                }
             });
         }
     }
@@ -607,8 +610,9 @@ TEST_F(DemoScenesTest, PicturesAndMeshesExistWithTheSizesTheScenesGive)
              e = e->NextSiblingElement())
             EXPECT_FALSE(FindGameData(Attr(e, "filename")).empty()) << Attr(e, "filename");
         EachChild(s->layout->FirstChildElement("lights"), "light", [&](const TiXmlElement* l) {
-            if (const TiXmlElement* cookie = l->FirstChildElement("cookie"))
+            if (const TiXmlElement* cookie = l->FirstChildElement("cookie")) {
                 EXPECT_FALSE(FindGameData(Attr(cookie, "texture")).empty()) << Attr(cookie, "texture");
+            }
         });
     }
     // What the scene manager draws on spot lights without a cookie.
