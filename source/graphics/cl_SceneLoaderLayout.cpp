@@ -222,12 +222,14 @@ Ogre::SceneNode* cl_SceneLoader::createNode(TiXmlElement* element, Ogre::SceneNo
         return nullptr;  // unnamed nodes could never be found again
     Ogre::SceneManager* sceneManager = m_Scene->GetOgreSceneManager();
 
-    Ogre::SceneNode* node = FindNode(sceneManager, name);
+    Ogre::SceneNode* node = nullptr;
     const std::string parentName = Attr(element, "parent");
     if (!parentName.empty()) {
         Ogre::SceneNode* parent = FindNode(sceneManager, parentName);
         if (!parent)
             parent = defaultParent->createChildSceneNode(parentName);
+        // Looked up after the parent: a node named like its own parent is that parent.
+        node = FindNode(sceneManager, name);
         if (!node) {
             node = parent->createChildSceneNode(name);
         } else if (IsAncestorOrSelf(node, parent)) {
@@ -239,8 +241,10 @@ Ogre::SceneNode* cl_SceneLoader::createNode(TiXmlElement* element, Ogre::SceneNo
                 old->removeChild(node);
             parent->addChild(node);
         }
-    } else if (!node) {
-        node = defaultParent->createChildSceneNode(name);
+    } else {
+        node = FindNode(sceneManager, name);
+        if (!node)
+            node = defaultParent->createChildSceneNode(name);
     }
 
     if (TiXmlElement* position = element->FirstChildElement("position"))
