@@ -94,7 +94,12 @@ bool ParseLeadingInt(const char* text, int& value)
 
 std::string cl_SceneLoader::Where(const TiXmlElement* element) const
 {
-    std::string where = m_LayoutSource.empty() ? std::string("scene description") : "'" + m_LayoutSource + "'";
+    std::string where = "'" + m_LayoutSource + "'";
+    if (m_LayoutSource.empty()) {
+        const TiXmlElement* description = m_Scene ? m_Scene->GetSceneDescription() : nullptr;
+        const char* id = description ? description->Attribute("assetref") : nullptr;
+        where = id ? std::string("scene description '") + id + "'" : std::string("scene description");
+    }
     if (!element)
         return where;
     where += ": <" + element->ValueStr();

@@ -585,6 +585,8 @@ TEST_F(SceneLayoutTest, HelpersNodesParentsAndTurns)
 
 TEST_F(SceneLayoutTest, NodeAnimationsGetATrackPerNodeWithTheirKeyframes)
 {
+    // Linear whatever OGRE's default is.
+    Ogre::Animation::setDefaultInterpolationMode(Ogre::Animation::IM_SPLINE);
     Load(R"(<osmdata><helpers>
       <helper name="door"><animations><animation name="open" length="2">
         <key time="0"><position x="0" y="0" z="0"/></key>
@@ -595,6 +597,7 @@ TEST_F(SceneLayoutTest, NodeAnimationsGetATrackPerNodeWithTheirKeyframes)
     ASSERT_TRUE(world.ogre.scene->hasAnimation("open"));
     Ogre::Animation* open = world.ogre.scene->getAnimation("open");
     EXPECT_FLOAT_EQ(open->getLength(), 2);
+    Ogre::Animation::setDefaultInterpolationMode(Ogre::Animation::IM_LINEAR);
     EXPECT_EQ(open->getInterpolationMode(), Ogre::Animation::IM_LINEAR);
     ASSERT_EQ(open->getNumNodeTracks(), 2u);
     EXPECT_EQ(open->getNodeTrack(1)->getAssociatedNode(), Node("door"));
