@@ -223,8 +223,11 @@ Ogre::SceneNode* cl_SceneLoader::createNode(TiXmlElement* element, Ogre::SceneNo
         name = prefix + nameOverride;
     else if (const char* own = element->Attribute("name"))
         name = prefix + own;
-    if (name.empty())
-        return nullptr;  // unnamed nodes could never be found again
+    if (name.empty()) {
+        // Unnamed nodes could never be found again.
+        LOG_WARNING("%s: a node without a name is not made.", Where(element).c_str());
+        return nullptr;
+    }
     Ogre::SceneManager* sceneManager = m_Scene->GetOgreSceneManager();
 
     Ogre::SceneNode* node = nullptr;

@@ -562,7 +562,7 @@ TEST_F(SceneLayoutTest, HelpersNodesParentsAndTurns)
       <helper name="existing" parent="child"/>
       <helper name="self" parent="self"/>
       <helper name="zero"><rotation/></helper>
-      <helper/>
+      <helper/><helper name=""/>
     </helpers></osmdata>)");
     const Ogre::Quaternion turned(Ogre::Degree(90), Ogre::Vector3::UNIT_Y);
     for (const char* name : {"sp_door", "positions_characters_x", "ap_x", "op_x"})
@@ -581,6 +581,8 @@ TEST_F(SceneLayoutTest, HelpersNodesParentsAndTurns)
     // A rotation without values would turn into NaN in OGRE.
     EXPECT_EQ(Node("zero")->getOrientation(), Ogre::Quaternion::IDENTITY);
     EXPECT_EQ(pools.log.Count(LOGTYPE_WARNING, "without a name is skipped"), 1);
+    EXPECT_EQ(pools.log.Count(LOGTYPE_WARNING, "<helper name=''> (row 10): a node without a name is not made"), 1);
+    EXPECT_EQ(scene.GetHelper(""), nullptr);
 }
 
 TEST_F(SceneLayoutTest, NodeAnimationsGetATrackPerNodeWithTheirKeyframes)
