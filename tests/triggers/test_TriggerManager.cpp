@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 #include <gtest/gtest.h>
+#include "common/GameTime.h"
 #include "common/ValueSource.h"
 #include "common/ValueSourceManager.h"
 #include "graphics/cl_SceneManager.h"
@@ -384,6 +385,40 @@ TEST_F(TriggerTest, VisualStatesSwitchTheManagersTriggers)
     holder.SetVisualState("broken");
     EXPECT_EQ(1, log.Count("The Trigger with the id 'ghost' could not be found!"));
     EXPECT_FALSE(manager.GetTrigger("gong")->IsEnabled());
+    EXPECT_EQ("", TakeTrace());
+}
+
+class cl_HandClock : public cl_GameTime {
+public:
+    float GetTimeSinceLastUpdate() override { return 0.0f; }
+    int GetTimeNow() override { return 0; }
+};
+
+// The manager is a listener of the clock group "default" from construction to destruction; the
+// triggers watch their conditions also while that group stands still.
+TEST(TriggerManagerClock, TheDefaultGroupUpdatesTheTriggersAlsoWhenItStandsStill)
+{
+    cl_CapturingLogger log;
+    cl_LuaScriptSystem lua;
+    cl_HandClock clock;
+    cl_ValueSourceManager sources;
+    sources.AddFloatSource("lever", std::make_unique<cl_StaticFloat>(0.0f));
+    lua.ExecuteString("trace = ''");
+    {
+        cl_TriggerManager manager;
+        ASSERT_TRUE(LoadTriggers(manager, TriggerXml("valuesrc", "v", "<valuesrc>lever</valuesrc>"
+                                                                      "<activerange min=\"1\" max=\"1\"/>")));
+        clock.SetTimeFlow("default", 0.0f);
+        static_cast<cl_StaticFloat*>(sources.GetFloatSource("lever"))->SetValue(1.0f);
+        clock.TriggerUpdates(0.1f);
+        EXPECT_EQ("+v ", TakeTrace());
+        clock.SetTimeFlow("default", 1.0f);
+        static_cast<cl_StaticFloat*>(sources.GetFloatSource("lever"))->SetValue(0.0f);
+        clock.TriggerUpdates(0.1f);
+        EXPECT_EQ("-v ", TakeTrace());
+    }
+    static_cast<cl_StaticFloat*>(sources.GetFloatSource("lever"))->SetValue(1.0f);
+    clock.TriggerUpdates(0.1f);
     EXPECT_EQ("", TakeTrace());
 }
 
