@@ -247,7 +247,8 @@ TEST_F(SoundEffectTest, WithoutABreakTheFirstRunLoopsWithoutEnd)
 }
 
 // Fading in over 0.3 s at the start of every series (the first one too) and out over the last
-// 0.4 s of the last run of a series; the run's volume follows the fade.
+// 0.4 s of the last run of a series; the run's volume follows the fade. The clock runs a little
+// fast, so that each fade-out is through before OpenAL ends the run.
 TEST_F(SoundEffectTest, EachSeriesFadesInAndItsLastRunFadesOut)
 {
     std::unique_ptr<cl_SoundEffect> effect = Load(
@@ -259,7 +260,7 @@ TEST_F(SoundEffectTest, EachSeriesFadesInAndItsLastRunFadesOut)
         float factor;
     };
     const Sample samples[] = {{0.0f, 0.0f}, {0.15f, 0.5f}, {0.3f, 1.0f}, {0.45f, 1.0f},
-                              {0.6f, 1.0f}, {0.8f, 0.5f},  {0.95f, 0.125f}};
+                              {0.6f, 1.0f}, {0.8f, 0.5f},  {0.95f, 0.125f}, {1.05f, 0.0f}};
     int series = 0;
     int lastId = -1;
     float runStart = 0.0f;
@@ -269,12 +270,14 @@ TEST_F(SoundEffectTest, EachSeriesFadesInAndItsLastRunFadesOut)
     float lastFactor = 0.0f;
     StartClock();
     for (int frame = 0; frame < 3000 && series < 3; ++frame) {
-        const float dt = Frame(effect.get());
+        const float dt = Frame(effect.get(), 1.25f);
         time += dt;
         largest = std::max(largest, dt);
         if (effect->GetPlaybackId() > 0 && effect->GetPlaybackId() != lastId) {
             lastId = effect->GetPlaybackId();
             runStart = time - dt;
+            if (series > 0)
+                EXPECT_EQ(next, std::size(samples)) << "series " << series << " was not followed to its end";
             next = 0;
             ++series;
             EXPECT_LE(effect->GetFadeFactor(), dt / 0.3f + 1e-4f) << "series " << series << " starts silent";
