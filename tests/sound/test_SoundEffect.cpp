@@ -334,19 +334,24 @@ TEST_F(SoundEffectTest, LeavingTheSceneFadesTheSoundOutUnlessSwitchedOff)
 {
     struct Case {
         const char* attribute;
+        const char* children;
+        float before;  // seconds of play before the notice
         std::vector<std::pair<float, float>> factors;  // seconds after the notice, fade factor
     };
     const Case cases[] = {
-        {"", {{0.0f, 1.0f}, {0.75f, 0.5f}, {1.2f, 0.2f}, {1.5f, 0.0f}, {3.0f, 0.0f}}},
-        {"sceneleavefade='true'", {{0.0f, 1.0f}, {0.3f, 0.8f}, {1.5f, 0.0f}}},
-        {"sceneleavefade='false'", {{0.0f, 1.0f}, {1.5f, 1.0f}, {3.0f, 1.0f}}},
-        {"sceneleavefade='False'", {{0.75f, 0.5f}, {1.5f, 0.0f}}},
+        {"", "", 0.1f, {{0.0f, 1.0f}, {0.75f, 0.5f}, {1.2f, 0.2f}, {1.5f, 0.0f}, {3.0f, 0.0f}}},
+        {"sceneleavefade='true'", "", 0.1f, {{0.0f, 1.0f}, {0.3f, 0.8f}, {1.5f, 0.0f}}},
+        {"sceneleavefade='false'", "", 0.1f, {{0.0f, 1.0f}, {1.5f, 1.0f}, {3.0f, 1.0f}}},
+        {"sceneleavefade='False'", "", 0.1f, {{0.75f, 0.5f}, {1.5f, 0.0f}}},
+        // Halfway through a 1 s fade-in: the fade-in ends, and the sound never gets louder again.
+        {"", "<fading in='1'/>", 0.55f, {{0.0f, 0.5f}, {0.25f, 0.5f}, {1.125f, 0.25f}, {1.5f, 0.0f}}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.attribute);
-        std::unique_ptr<cl_SoundEffect> effect =
-            Load(std::string("<effect id='ambient' type='sound' soundid='hum' volume='0.8' ") + c.attribute + "/>");
-        Steps(effect.get(), 0.1f);
+        SCOPED_TRACE(std::string(c.attribute) + c.children);
+        std::unique_ptr<cl_SoundEffect> effect = Load(std::string("<effect id='ambient' type='sound' soundid='hum' "
+                                                                  "volume='0.8' ") +
+                                                      c.attribute + ">" + c.children + "</effect>");
+        Steps(effect.get(), c.before);
         ASSERT_GT(effect->GetPlaybackId(), 0);
         effect->NotifyLeavingSceneSoon(1.5f);
         float time = 0.0f;
