@@ -112,7 +112,7 @@ protected:
         const auto now = std::chrono::steady_clock::now();
         float dt = std::chrono::duration<float>(now - m_Last).count() * speed;
         m_Last = now;
-        dt = std::min(std::max(dt, 0.001f), 0.05f);
+        dt = std::min(std::max(dt, 0.001f), 0.1f);  // the sound clock's largest step
         m_Sound->Update(dt);
         if (effect)
             effect->Update(dt);
