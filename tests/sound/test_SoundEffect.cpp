@@ -276,8 +276,9 @@ TEST_F(SoundEffectTest, EachSeriesFadesInAndItsLastRunFadesOut)
         if (effect->GetPlaybackId() > 0 && effect->GetPlaybackId() != lastId) {
             lastId = effect->GetPlaybackId();
             runStart = time - dt;
-            if (series > 0)
+            if (series > 0) {
                 EXPECT_EQ(next, std::size(samples)) << "series " << series << " was not followed to its end";
+            }
             next = 0;
             ++series;
             EXPECT_LE(effect->GetFadeFactor(), dt / 0.3f + 1e-4f) << "series " << series << " starts silent";
@@ -319,8 +320,9 @@ TEST_F(SoundEffectTest, AFadeOutCutShortDoesNotCarryIntoTheNextSeries)
         Frame(effect.get(), 0.5f);  // half speed: the sound ends halfway through its fade
         if (effect->GetPlaybackId() > 0 && effect->GetPlaybackId() != lastId) {
             lastId = effect->GetPlaybackId();
-            if (++runs == 2)
+            if (++runs == 2) {
                 EXPECT_EQ(effect->GetFadeFactor(), 1.0f);
+            }
         }
     }
     ASSERT_EQ(runs, 2);
