@@ -522,6 +522,12 @@ TEST_F(SoundEffectTest, TheGainIsNeverNaN)
     }
     m_Scene->SetCamera(m_Camera);
     m_Scenes->SetCurrentScene(m_Scene.get());
+    // A negative volume is silence, not a gain OpenAL refuses.
+    std::unique_ptr<cl_SoundEffect> negative = Load("<effect id='ambient' type='sound' soundid='hum' volume='-2'/>");
+    Steps(negative.get(), 0.1f);
+    ASSERT_TRUE(Run(*negative));
+    EXPECT_EQ(Run(*negative)->GetVolume(), 0.0f);
+    EXPECT_EQ(Gain(Run(*negative)->GetSource()), 0.0f);
     // Without a scene manager (never given, or gone with Unload) the gain is not updated.
     auto loose = std::make_unique<cl_SoundEffect>("loose", "sound");
     std::unique_ptr<TiXmlElement> element =
