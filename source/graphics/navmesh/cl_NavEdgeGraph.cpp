@@ -237,11 +237,13 @@ void cl_NavEdgeGraph::BuildLandmarks(const std::vector<NavEdge>& edges)
         }
         m_PartLandmarks[c] = static_cast<unsigned char>(count);
     }
-    // Storing the costs as floats rounds each by half an ulp; the bounds allow for a few.
+    // Storing the costs as floats rounds each by at most half an ulp of the largest, the
+    // difference of two by one, and taking it by half one more; the bounds allow for two. Any
+    // more would widen the search over chains that cost all but the same.
     float largest = 0.0f;
     for (float c : m_LandmarkCost)
         largest = std::max(largest, c);
-    m_LandmarkSlack = largest * 1e-6f;
+    m_LandmarkSlack = 2.0f * (std::nextafter(largest, std::numeric_limits<float>::infinity()) - largest);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -279,15 +281,19 @@ void cl_NavEdgeGraph::PrepareBound(const int* goals, int goalCount, st_GoalBound
 
 float cl_NavEdgeGraph::Bound(const st_GoalBound& b, int edge) const
 {
-    float h = std::max(0.0f, m_Midpoints[edge].distance(b.centre) - b.radius);
+    float l = 0.0f;
     if (b.landmarks > 0 && m_EdgePart[edge] == b.part) {
         const float* c = &m_LandmarkCost[static_cast<size_t>(edge) * kLandmarks];
-        float l = 0.0f;
         for (int k = 0; k < b.landmarks; ++k)
             l = std::max(l, std::max(b.lo[k] - c[k], c[k] - b.hi[k]));
-        h = std::max(h, l - m_LandmarkSlack);
+        l = std::max(0.0f, l - m_LandmarkSlack);
     }
-    return h;
+    // The straight distance only where it can be the larger; mostly the landmarks win.
+    const float reach = l + b.radius;
+    const float squared = m_Midpoints[edge].squaredDistance(b.centre);
+    if (squared <= reach * reach)
+        return l;
+    return std::max(l, std::sqrt(squared) - b.radius);
 }
 
 void cl_NavEdgeGraph::NextGeneration()
@@ -349,11 +355,19 @@ int cl_NavEdgeGraph::AStar(const int* sources, int sourceCount, const int* goals
         m_Open.push_back({m_Bound[edge], 0.0f, edge});
         std::push_heap(m_Open.begin(), m_Open.end(), later);
     }
+    // An entry that would be taken next anyway (its key no later than the queue's first) is
+    // not queued but taken straight away: along a chain the search follows, most are.
     int found = -1;
-    while (!m_Open.empty()) {
-        std::pop_heap(m_Open.begin(), m_Open.end(), later);
-        const st_Open top = m_Open.back();
-        m_Open.pop_back();
+    st_Open held = {0.0f, 0.0f, -1};
+    while (held.edge >= 0 || !m_Open.empty()) {
+        st_Open top = held;
+        if (top.edge >= 0) {
+            held.edge = -1;
+        } else {
+            std::pop_heap(m_Open.begin(), m_Open.end(), later);
+            top = m_Open.back();
+            m_Open.pop_back();
+        }
         const int k = top.edge;
         if (m_Closed[k] == m_Generation || top.cost != flood[k].cost)
             continue;  // stale: settled already or reached more cheaply since
@@ -378,8 +392,20 @@ int cl_NavEdgeGraph::AStar(const int* sources, int sourceCount, const int* goals
             }
             fn.cost = candidate;
             fn.previous = k;
-            m_Open.push_back({candidate + m_Bound[n], candidate, n});
+            st_Open entry = {candidate + m_Bound[n], candidate, n};
+            if (held.edge < 0) {
+                held = entry;
+                continue;
+            }
+            if (later(held, entry))
+                std::swap(held, entry);
+            m_Open.push_back(entry);
             std::push_heap(m_Open.begin(), m_Open.end(), later);
+        }
+        if (held.edge >= 0 && !m_Open.empty() && later(held, m_Open.front())) {
+            m_Open.push_back(held);
+            std::push_heap(m_Open.begin(), m_Open.end(), later);
+            held.edge = -1;
         }
     }
     m_Open.clear();
