@@ -180,6 +180,9 @@ TEST_P(NavmeshSearch, GivesTheFullFloodsChainAndPathOnRandomWalks)
         nav.BuildEdgeChain(e, s, back);
         const bool fastReached = nav.BuildEdgeChain(s, e, fast);
         ASSERT_EQ(fastReached, fullReached) << i;
+        // The scratch holds the chain's cost as the flood sums it, whichever way it was searched.
+        if (!fast.empty())
+            ASSERT_EQ(nav.GetFloodScratch()[fast.back()].cost, ChainCost(nav, fast)) << i;
         unreached += fullReached ? 0 : 1;
         std::list<PathNode> fastPath, fullPath;
         nav.FindPath(end, start, fastPath);
