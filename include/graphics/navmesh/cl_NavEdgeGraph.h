@@ -51,9 +51,11 @@ public:
                 std::vector<int>& touched);
 
     // How far the cost of a chain found by Search may lie above the cheapest chain's cost as the
-    // full flood sums it, for a chain of that cost and link count: float sums of positive steps
-    // round each step by at most half an ulp of the total, the full flood's and this search's
-    // sums both, and the bounds add a share of their own.
+    // full flood sums it, for a chain of that cost and link count: two ulps of the cost per link.
+    // A float sum of n positive steps lies within half an ulp of its total per step of the exact
+    // sum. The search's chain is the cheapest by its own sums, each that far off, and then
+    // summed as the flood sums it; the flood's chain is the cheapest by the flood's sums: the
+    // two exact costs differ by at most one ulp per link, the float costs by at most two.
     static float GetCostTolerance(float cost, size_t links);
 
     size_t GetLandmarkCount(int part) const;

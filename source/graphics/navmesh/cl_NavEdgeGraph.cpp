@@ -325,7 +325,7 @@ float cl_NavEdgeGraph::LandmarkFit(const st_GoalBound& b, const int* edges, int 
 float cl_NavEdgeGraph::GetCostTolerance(float cost, size_t links)
 {
     const float ulp = std::nextafter(std::fabs(cost), std::numeric_limits<float>::infinity()) - std::fabs(cost);
-    return static_cast<float>(links) * ulp;
+    return 2.0f * static_cast<float>(links) * ulp;
 }
 
 int cl_NavEdgeGraph::AStar(const int* sources, int sourceCount, const int* goals, int goalCount,
