@@ -181,8 +181,9 @@ TEST_P(NavmeshSearch, GivesTheFullFloodsChainAndPathOnRandomWalks)
         const bool fastReached = nav.BuildEdgeChain(s, e, fast);
         ASSERT_EQ(fastReached, fullReached) << i;
         // The scratch holds the chain's cost as the flood sums it, whichever way it was searched.
-        if (!fast.empty())
+        if (!fast.empty()) {
             ASSERT_EQ(nav.GetFloodScratch()[fast.back()].cost, ChainCost(nav, fast)) << i;
+        }
         unreached += fullReached ? 0 : 1;
         std::list<PathNode> fastPath, fullPath;
         nav.FindPath(end, start, fastPath);
@@ -202,10 +203,11 @@ TEST_P(NavmeshSearch, GivesTheFullFloodsChainAndPathOnRandomWalks)
             ++tied;
             ASSERT_FALSE(fast.empty()) << i;
             ASSERT_FALSE(full.empty()) << i;
-            if (fullReached)
+            if (fullReached) {
                 ASSERT_TRUE(IsWalkableChain(nav, fast, s, e)) << i;
-            else
+            } else {
                 ASSERT_EQ(fast.back(), full.back()) << i;
+            }
             const float fastCost = ChainCost(nav, fast), fullCost = ChainCost(nav, full);
             const float tolerance = cl_NavEdgeGraph::GetCostTolerance(fullCost, std::max(fast.size(), full.size()));
             ASSERT_GE(fastCost, fullCost) << i;
@@ -214,8 +216,9 @@ TEST_P(NavmeshSearch, GivesTheFullFloodsChainAndPathOnRandomWalks)
             // The path leads from the start to the end, which it leaves out only within 20 units.
             ASSERT_FALSE(fastPath.empty()) << i;
             ASSERT_EQ(fastPath.front().position, start) << i;
-            if (fullReached)
-                ASSERT_LT(fastPath.back().position.distance(end), fastPath.back().position == end ? 1.0f : 20.0f) << i;
+            if (fullReached) {
+                ASSERT_LT(fastPath.back().position.distance(end), 20.0f) << i;
+            }
         }
     }
     EXPECT_EQ(log.Count(LOGTYPE_ERROR), 0);
