@@ -120,11 +120,14 @@ private:
     std::vector<unsigned char> m_PartLandmarks;
     float m_LandmarkSlack = 0.0f;
 
-    // Search scratch, kept between searches. An entry of m_Closed equal to m_Generation is
-    // settled in the current search; m_Bound holds the bound of every edge reached in it.
+    // Search scratch, kept between searches, one entry per edge: settled in the current search
+    // when closed equals m_Generation; the bound of every edge the search reached.
+    struct st_State {
+        uint32_t closed = 0;
+        float bound = 0.0f;
+    };
     std::vector<st_Open> m_Open;
-    std::vector<uint32_t> m_Closed;
-    std::vector<float> m_Bound;
+    std::vector<st_State> m_State;
     std::vector<int> m_Chain;
     uint32_t m_Generation = 0;
 };

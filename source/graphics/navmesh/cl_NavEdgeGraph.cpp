@@ -30,8 +30,7 @@ void cl_NavEdgeGraph::Clear()
     m_LandmarkCost.clear();
     m_PartLandmarks.clear();
     m_Open.clear();
-    m_Closed.clear();
-    m_Bound.clear();
+    m_State.clear();
     m_Chain.clear();
     m_LandmarkSlack = 0.0f;
     m_Generation = 0;
@@ -298,13 +297,12 @@ float cl_NavEdgeGraph::Bound(const st_GoalBound& b, int edge) const
 
 void cl_NavEdgeGraph::NextGeneration()
 {
-    if (m_Closed.size() != m_Midpoints.size()) {
-        m_Closed.assign(m_Midpoints.size(), 0);
-        m_Bound.assign(m_Midpoints.size(), 0.0f);
+    if (m_State.size() != m_Midpoints.size()) {
+        m_State.assign(m_Midpoints.size(), st_State());
         m_Generation = 0;
     }
     if (++m_Generation == 0) {
-        std::fill(m_Closed.begin(), m_Closed.end(), 0);
+        std::fill(m_State.begin(), m_State.end(), st_State());
         m_Generation = 1;
     }
 }
@@ -351,8 +349,8 @@ int cl_NavEdgeGraph::AStar(const int* sources, int sourceCount, const int* goals
         if (flood[edge].cost < 0.0f)
             touched.push_back(edge);
         flood[edge].cost = 0.0f;
-        m_Bound[edge] = Bound(b, edge);
-        m_Open.push_back({m_Bound[edge], 0.0f, edge});
+        m_State[edge].bound = Bound(b, edge);
+        m_Open.push_back({m_State[edge].bound, 0.0f, edge});
         std::push_heap(m_Open.begin(), m_Open.end(), later);
     }
     // An entry that would be taken next anyway (its key no later than the queue's first) is
@@ -369,9 +367,9 @@ int cl_NavEdgeGraph::AStar(const int* sources, int sourceCount, const int* goals
             m_Open.pop_back();
         }
         const int k = top.edge;
-        if (m_Closed[k] == m_Generation || top.cost != flood[k].cost)
+        if (m_State[k].closed == m_Generation || top.cost != flood[k].cost)
             continue;  // stale: settled already or reached more cheaply since
-        m_Closed[k] = m_Generation;
+        m_State[k].closed = m_Generation;
         if (isGoal(k)) {
             found = k;
             break;
@@ -379,20 +377,21 @@ int cl_NavEdgeGraph::AStar(const int* sources, int sourceCount, const int* goals
         const float cost = top.cost;
         for (int l = m_LinkStart[k]; l < m_LinkStart[k + 1]; ++l) {
             const int n = m_Links[l].edge;
-            if (m_Closed[n] == m_Generation)
+            st_State& state = m_State[n];
+            if (state.closed == m_Generation)
                 continue;
             // The flood's own sum, so the costs along a chain are the flood's.
             const float candidate = m_Links[l].distance + cost;
             NavFloodNode& fn = flood[n];
             if (fn.cost < 0.0f) {
                 touched.push_back(n);
-                m_Bound[n] = Bound(b, n);
+                state.bound = Bound(b, n);
             } else if (!(fn.cost > candidate)) {
                 continue;
             }
             fn.cost = candidate;
             fn.previous = k;
-            st_Open entry = {candidate + m_Bound[n], candidate, n};
+            st_Open entry = {candidate + state.bound, candidate, n};
             if (held.edge < 0) {
                 held = entry;
                 continue;
