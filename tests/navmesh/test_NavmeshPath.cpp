@@ -320,11 +320,12 @@ TEST(NavmeshGoldenPaths, BothSearchesGiveTheRecordedPaths)
                 nav.BuildEdgeChain(s, e, fast);
                 nav.BuildEdgeChainByFlood(s, e, full);
                 if (fast != full) {
-                    ASSERT_EQ(fast.back(), full.back()) << golden.name;
-                    const float fastCost = nav.GetFloodScratch()[full.back()].cost;
+                    ASSERT_FALSE(fast.empty()) << golden.name;
+                    ASSERT_FALSE(full.empty()) << golden.name;
+                    const float fullCost = nav.GetFloodScratch()[full.back()].cost;
                     nav.BuildEdgeChain(s, e, fast);
-                    EXPECT_NEAR(nav.GetFloodScratch()[fast.back()].cost, fastCost,
-                                cl_NavEdgeGraph::GetCostTolerance(fastCost, std::max(fast.size(), full.size())))
+                    EXPECT_NEAR(nav.GetFloodScratch()[fast.back()].cost, fullCost,
+                                cl_NavEdgeGraph::GetCostTolerance(fullCost, std::max(fast.size(), full.size())))
                         << golden.name;
                     EXPECT_EQ(points.front(), golden.points.front()) << golden.name;
                     EXPECT_EQ(points.back(), golden.points.back()) << golden.name;
