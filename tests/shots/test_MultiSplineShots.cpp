@@ -56,10 +56,11 @@ TEST_F(MultiShotTest, TheShotNearestTheObjectsImageWinsByWeight)
 TEST_F(MultiShotTest, EntriesAreReadAndBadOnesReported)
 {
     cl_MultiShotGenerator multi(Xml(R"(<shotactivator name="m"><shot name="b" weight="2.5"/><shot name="a"/>)"
-                                    R"(<shot weight="4"/><shot name="c" weight="x"/><other name="d"/></shotactivator>)"));
+                                    R"(<shot weight="4"/><shot name="" weight="3"/><shot name="c" weight="x"/><other name="d"/>)"
+                                    R"(</shotactivator>)"));
     const std::map<std::string, float> expected{{"a", 1.0f}, {"b", 2.5f}, {"c", 1.0f}};
     EXPECT_EQ(multi.GetWeights(), expected);
-    EXPECT_EQ(log.Count("Multi shot generator 'm': a shot without a name is skipped."), 1) << log.All();
+    EXPECT_EQ(log.Count("Multi shot generator 'm': a shot without a name is skipped."), 2) << log.All();
     EXPECT_EQ(log.Count(LOGTYPE_WARNING, "'weight' is not a number"), 1) << log.All();
     multi.AddShot("a", 7.0f);
     EXPECT_EQ(multi.GetWeights().at("a"), 7.0f);
@@ -217,6 +218,10 @@ TEST_F(SplineShotTest, PointsAreTakenOnceAndBadPointsAreLeftOut)
          "a point without 'helper' is skipped"},
         {R"(<point helper="p0"/><point helper="p0" shot="s0"/><point helper="p1" shot="s1"/>)", 2,
          "a point without 'shot' is skipped"},
+        {R"(<point helper="" shot="s0"/><point helper="p0" shot="s0"/><point helper="p1" shot="s1"/>)", 2,
+         "a point without 'helper' is skipped"},
+        {R"(<point helper="p0" shot=""/><point helper="p0" shot="s0"/><point helper="p1" shot="s1"/>)", 2,
+         "a point without 'shot' is skipped"},
         {R"(<point helper="nowhere" shot="s0"/><point helper="p0" shot="s0"/><point helper="p1" shot="s1"/>)", 2,
          "helper 'nowhere' is not in the scene"},
         {R"(<point helper="p0" shot="s0"/>)", 1, "has 1 usable points"},
@@ -261,7 +266,7 @@ TEST_F(SplineShotTest, ShortChainsAndAMissingAvatarGiveADefinedShot)
     EXPECT_TRUE(Near(shot.lookAt, Ogre::Vector3::ZERO));
     EXPECT_EQ(shot.zoom, 1.0f);
     // Without an avatar: the default shot, even for a good chain.
-    auto chain = Spline("p0 s0 0 0, p1 s1 0 0, p2 s2 0 0");
+    auto chain = Spline("p1 s1 0 0, p2 s2 0 0");
     avatar.avatar = nullptr;
     shot = chain->GetShot();
     EXPECT_TRUE(Near(shot.lookAt, Ogre::Vector3::ZERO));

@@ -186,6 +186,22 @@ TEST_F(TrackingShotTest, RectangleWithoutABackdropKeepsItsLastShot)
     EXPECT_TRUE(Near(rectangle.GetShot().lookAt, Ogre::Vector3(-40, 0, 0) / 2.0f));
 }
 
+TEST_F(TrackingShotTest, AShotThatOverflowsIsRefusedForTheLastOne)
+{
+    // A zoom just above 0 throws the view beyond every finite number.
+    cl_RectangleShotGenerator rectangle(Xml(R"(<shotactivator zoom="1"/>)"));
+    PlaceHero(Ogre::Vector3(10, 20, 50));
+    const st_Shot seen = rectangle.GetShot();
+    rectangle.SetZoom(1e-38f);
+    for (int frame = 0; frame < 3; ++frame) {
+        const st_Shot shot = rectangle.GetShot();
+        ASSERT_TRUE(IsFiniteShot(shot));
+        EXPECT_TRUE(Near(shot.lookAt, seen.lookAt));
+        EXPECT_EQ(shot.zoom, 1.0f);
+    }
+    EXPECT_EQ(log.Count("not a number; the last shot is kept"), 1) << log.All();
+}
+
 // ---- Mixed ----
 
 class MixedShotTest : public TrackingShotTest {
@@ -266,6 +282,19 @@ TEST_F(MixedShotTest, MissingOrCoincidingHelpersGiveADefinedShot)
         }
         EXPECT_EQ(log.Count(c.logged), 1) << c.attributes << log.All();
     }
+}
+
+TEST_F(MixedShotTest, AHelperThatGoesGivesTheDefaultShot)
+{
+    auto mixed = Mixed(R"(helper0="h0" helper1="h1" shot0="near" shot1="far")");
+    PlaceHero(Ogre::Vector3(100, 0, 0));
+    EXPECT_TRUE(Near(mixed->GetShot().lookAt, Ogre::Vector3(100, 50, 0)));
+    scene.AddHelper("h1", nullptr);
+    const st_Shot shot = mixed->GetShot();
+    EXPECT_TRUE(Near(shot.lookAt, Ogre::Vector3::ZERO));
+    EXPECT_EQ(shot.zoom, 1.0f);
+    EXPECT_EQ(shot.rotation, 0.0f);
+    EXPECT_EQ(shot.backdrop, "current");
 }
 
 TEST_F(MixedShotTest, ShotsThatTheCameraLacksGiveItsFallback)
