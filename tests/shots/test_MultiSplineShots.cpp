@@ -56,7 +56,8 @@ TEST_F(MultiShotTest, TheShotNearestTheObjectsImageWinsByWeight)
 TEST_F(MultiShotTest, EntriesAreReadAndBadOnesReported)
 {
     cl_MultiShotGenerator multi(Xml(R"(<shotactivator name="m"><shot name="b" weight="2.5"/><shot name="a"/>)"
-                                    R"(<shot weight="4"/><shot name="" weight="3"/><shot name="c" weight="x"/><other name="d"/>)"
+                                    R"(<shot weight="4"/><shot name="" weight="3"/><shot name="c" weight="x"/>)"
+                                    R"(<other name="d"/>)"
                                     R"(</shotactivator>)"));
     const std::map<std::string, float> expected{{"a", 1.0f}, {"b", 2.5f}, {"c", 1.0f}};
     EXPECT_EQ(multi.GetWeights(), expected);

@@ -217,7 +217,8 @@ protected:
     }
     std::unique_ptr<cl_MixedShotGenerator> Mixed(const std::string& attributes)
     {
-        return std::make_unique<cl_MixedShotGenerator>(Xml("<shotactivator type=\"mixed\" name=\"mix\" " + attributes + "/>"));
+        return std::make_unique<cl_MixedShotGenerator>(
+            Xml("<shotactivator type=\"mixed\" name=\"mix\" " + attributes + "/>"));
     }
 };
 

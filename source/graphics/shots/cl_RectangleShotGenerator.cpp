@@ -25,7 +25,8 @@ st_Shot cl_RectangleShotGenerator::GetShot()
 {
     cl_Backdrop* backdrop = GetBackdrop();
     if (!backdrop || !backdrop->GetPicturePlaneNode()) {
-        ReportOnce("The rectangle shot generator needs a current scene with an active backdrop; the last shot is kept.");
+        ReportOnce("The rectangle shot generator needs a current scene with an active backdrop; "
+                   "the last shot is kept.");
         return GetLastShot();
     }
     const Ogre::Vector3 target = GetTrackPos();
