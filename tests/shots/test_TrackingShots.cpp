@@ -202,6 +202,33 @@ TEST_F(TrackingShotTest, AShotThatOverflowsIsRefusedForTheLastOne)
     EXPECT_EQ(log.Count("not a number; the last shot is kept"), 1) << log.All();
 }
 
+TEST_F(TrackingShotTest, TheCameraFollowsAGeneratorFrameByFrame)
+{
+    // The camera owns the generators; a mixed shot may name another generator's shot.
+    Helper("h0", Ogre::Vector3(0, 0, 0));
+    Helper("h1", Ogre::Vector3(100, 0, 0));
+    Shot("fixed", Ogre::Vector3(0, 0, 0), 1.0f);
+    camera->AddShotGenerator("follow", new cl_RectangleShotGenerator(Xml(R"(<shotactivator zoom="2"/>)")));
+    camera->AddShotGenerator(
+        "blend", new cl_MixedShotGenerator(Xml(R"(<shotactivator helper0="h0" helper1="h1" shot0="fixed" )"
+                                               R"(shot1="follow"/>)")));
+    camera->Activate("blend");
+    ASSERT_TRUE(camera->IsFollowing());
+    const struct {
+        Ogre::Vector3 hero;
+        Ogre::Vector3 lookAt;
+    } frames[] = {
+        {{0, 0, 0}, {0, 0, 0}},      // shot0
+        {{100, 0, 0}, {50, 0, 0}},   // the rectangle's view at zoom 2
+        {{50, 0, 50}, {25, 0, 0}},   // halfway: half of the rectangle's (50, 0, 0)
+    };
+    for (const auto& f : frames) {
+        PlaceHero(f.hero);
+        camera->Update(0.02f);
+        EXPECT_TRUE(Near(scene.GetCurrentBackdrop()->GetLookAt(), f.lookAt)) << f.hero;
+    }
+}
+
 // ---- Mixed ----
 
 class MixedShotTest : public TrackingShotTest {
