@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <set>
 #include <string>
 #include <OgreGpuProgramParams.h>
@@ -11,6 +12,10 @@ class SceneNode;
 
 // The node an effect hangs on: the named one, else (logged) "_game"; null when neither exists.
 Ogre::SceneNode* FindEffectParentNode(Ogre::SceneManager* sceneManager, const std::string& name);
+
+// Runs an effect's loading step; an OGRE exception (a missing mesh, a broken texture) is logged
+// as "<what> '<id>' cannot be made: ..." and counts as failure, so the caller can unload.
+bool LoadEffectOrLog(const char* what, const std::string& id, const std::function<bool()>& load);
 
 // Sets a named program constant when the program has it; a missing program or name is a
 // warning naming `owner`, never an exception. Answers whether the constant was set.

@@ -2,6 +2,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <OgreQuaternion.h>
@@ -85,6 +86,10 @@ public:
     std::string GetVisualStateObjectId() const override { return m_Id; }
     bool SetVisualStateControlEnabled(const std::string& control, bool enabled) override;
     bool ActivateVisualStateEmotion(const std::string& emotion, float strength, float fade) override;
+
+protected:
+    // The state list of `element` plus an empty "vs" for every idle mode it does not name yet.
+    void AddVisualStatesAndIdleModes(TiXmlElement* element, std::set<std::string> idleModes);
 
 private:
     void Init();

@@ -137,3 +137,13 @@ void RemoveEffectResource(Ogre::ResourceManager* manager, const std::string& nam
     if (Ogre::ResourcePtr resource = manager->getResourceByName(name, Ogre::RGN_AUTODETECT))
         manager->remove(resource);
 }
+
+bool LoadEffectOrLog(const char* what, const std::string& id, const std::function<bool()>& load)
+{
+    try {
+        return load();
+    } catch (const Ogre::Exception& e) {
+        LOG_ERROR("%s '%s' cannot be made: %s", what, id.c_str(), e.getDescription().c_str());
+        return false;
+    }
+}

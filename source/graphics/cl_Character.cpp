@@ -1260,7 +1260,6 @@ void cl_Character::AddVisualStatesToList(TiXmlElement* element)
 {
     if (!element)
         return;
-    cl_VisualStateHolder::AddVisualStatesToList(element);
     std::set<std::string> modes;
     if (m_IdleAnimationControl)
         m_IdleAnimationControl->GetIdleModes(modes);
@@ -1268,14 +1267,7 @@ void cl_Character::AddVisualStatesToList(TiXmlElement* element)
         m_AutoActionControl->GetIdleModes(modes);
     if (m_AutoAnimationControl)
         m_AutoAnimationControl->GetIdleModes(modes);
-    for (TiXmlElement* vs = element->FirstChildElement("vs"); vs; vs = vs->NextSiblingElement("vs"))
-        if (const char* name = vs->Attribute("name"))
-            modes.erase(name);
-    for (const std::string& mode : modes) {
-        TiXmlElement vs("vs");
-        vs.SetAttribute("name", mode);
-        element->InsertEndChild(vs);
-    }
+    AddVisualStatesAndIdleModes(element, std::move(modes));
 }
 
 // ---- Saved state ----

@@ -165,13 +165,9 @@ void cl_LightShaft::LoadFromXml(TiXmlElement* element, Ogre::SceneManager* scene
     if (!element || !sceneManager)
         return;
     m_SceneManager = sceneManager;
-    try {
-        if (!Load(element))
-            Unload();
-    } catch (const Ogre::Exception& e) {
-        LOG_ERROR("Light shaft '%s' cannot be made: %s", GetId().c_str(), e.getDescription().c_str());
+    // Data that OGRE refuses leaves nothing half-made.
+    if (!LoadEffectOrLog("Light shaft", GetId(), [&] { return Load(element); }))
         Unload();
-    }
 }
 
 bool cl_LightShaft::Load(TiXmlElement* element)

@@ -25,14 +25,9 @@ void cl_ReflectionEffect::LoadFromXml(TiXmlElement* element, Ogre::SceneManager*
     m_SceneManager = sceneManager;
     if (!element || !sceneManager)
         return;
-    try {
-        if (!Load(element))
-            Unload();
-    } catch (const Ogre::Exception& e) {
-        // Data that OGRE refuses (a missing mesh, a broken texture) leaves no half-made mirror.
-        LOG_ERROR("Reflection effect '%s' cannot be made: %s", GetId().c_str(), e.getDescription().c_str());
+    // Data that OGRE refuses leaves nothing half-made.
+    if (!LoadEffectOrLog("Reflection effect", GetId(), [&] { return Load(element); }))
         Unload();
-    }
 }
 
 bool cl_ReflectionEffect::Load(TiXmlElement* element)

@@ -27,13 +27,9 @@ void cl_RefractionEffect::LoadFromXml(TiXmlElement* element, Ogre::SceneManager*
     m_SceneManager = sceneManager;
     if (!element || !sceneManager)
         return;
-    try {
-        if (!Load(element))
-            Unload();
-    } catch (const Ogre::Exception& e) {
-        LOG_ERROR("Refraction effect '%s' cannot be made: %s", GetId().c_str(), e.getDescription().c_str());
+    // Data that OGRE refuses leaves nothing half-made.
+    if (!LoadEffectOrLog("Refraction effect", GetId(), [&] { return Load(element); }))
         Unload();
-    }
 }
 
 bool cl_RefractionEffect::Load(TiXmlElement* element)

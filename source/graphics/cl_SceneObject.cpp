@@ -425,3 +425,16 @@ bool cl_SceneObject::LoadState(TiXmlElement* element)
                 m_Puppet->SetSlaveObjectVisible(e->Value(), IsTrue(visible));
     return true;
 }
+
+void cl_SceneObject::AddVisualStatesAndIdleModes(TiXmlElement* element, std::set<std::string> idleModes)
+{
+    cl_VisualStateHolder::AddVisualStatesToList(element);
+    for (TiXmlElement* vs = element->FirstChildElement("vs"); vs; vs = vs->NextSiblingElement("vs"))
+        if (const char* name = vs->Attribute("name"))
+            idleModes.erase(name);
+    for (const std::string& mode : idleModes) {
+        TiXmlElement vs("vs");
+        vs.SetAttribute("name", mode);
+        element->InsertEndChild(vs);
+    }
+}
