@@ -299,9 +299,10 @@ TEST_F(MixedShotTest, MissingOrCoincidingHelpersGiveADefinedShot)
     for (const auto& c : cases) {
         log.lines.clear();
         auto mixed = Mixed(c.attributes);
-        if (c.constructed)
+        if (c.constructed) {
             EXPECT_EQ(log.Count(std::string("Mixed shot generator 'mix' has ") + c.constructed), 1)
                 << c.attributes << log.All();
+        }
         for (int frame = 0; frame < 3; ++frame) {
             const st_Shot shot = mixed->GetShot();
             ASSERT_TRUE(IsFiniteShot(shot)) << c.attributes;
