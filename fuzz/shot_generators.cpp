@@ -1,133 +1,142 @@
-// Shot generators are read from scene descriptions: any "shotactivator" element must give
-// rectangle, mixed, multi and spline generators that hand out finite shots, frame after frame,
-// while the demo hero moves, with and without a backdrop and an avatar. Uses the demo hero's
-// files beside the fuzzer when built.
+// Shaking and pan generators come from the "shotactivator" elements of scene files. Any XML,
+// with fixed shots, float sources and frames beside them, must give generators that answer
+// shots and follow the clock without crashing, recursing or hanging; and as long as every
+// shot and value given is finite, no shot they make may hold a NaN or an infinity.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 #include <tinyxml.h>
-#include "assets/IGameComponentsHub.h"
-#include "common/Seam.h"
+#include "common/Command.h"
+#include "common/ValueSourceManager.h"
 #include "common/XmlParse.h"
 #include "graphics/cl_Backdrop.h"
 #include "graphics/cl_Camera.h"
-#include "graphics/cl_Character.h"
 #include "graphics/cl_Scene.h"
 #include "graphics/cl_SceneManager.h"
-#include "graphics/puppet/cl_ControlledPuppet.h"
-#include "graphics/shots/cl_MixedShotGenerator.h"
-#include "graphics/shots/cl_MultiShotGenerator.h"
-#include "graphics/shots/cl_RectangleShotGenerator.h"
-#include "graphics/shots/cl_SplineShotGenerator.h"
+#include "graphics/shots/cl_PanShotGenerator.h"
+#include "graphics/shots/cl_ShakingShotGenerator.h"
 #include "support/st_FuzzOgre.h"
 
 namespace {
 
-class cl_FuzzAvatar : public IGameComponentsHub {
-public:
-    cl_Character* GetAvatar() const override { return avatar; }
-    void NotifyItemChanged(cl_ItemAsset*) override {}
-    std::string GetInventoryItemTag(const std::string&) const override { return ""; }
-    cl_Character* avatar = nullptr;
-};
-
-// A scene with one backdrop (eye at (0, 0, 100), picture plane z = 0), helper nodes, two of
-// them at one place, and the hero as the avatar.
-struct st_ShotWorld {
-    st_ShotWorld() : ogre("fuzz_shot_generators.log", "FuzzShots")
+struct st_World {
+    st_World() : ogre("fuzz_shot_generators.log", "FuzzShots")
     {
-        Ogre::Camera* camera = ogre.scene->createCamera("fuzzcam");
-        camera->setAspectRatio(4.0f / 3.0f);
-        Ogre::SceneNode* game = ogre.scene->getSceneNode("_game");
-        manager.Init(ogre.scene, camera);
-        manager.SetCurrentScene(&scene);
+        Ogre::Camera* ogreCamera = ogre.scene->createCamera("fuzzcam");
+        ogreCamera->setAspectRatio(4.0f / 3.0f);
+        manager.Init(ogre.scene, ogreCamera);
         scene.SetOgreSceneManager(ogre.scene);
-        auto* backdrop = new cl_Backdrop(Ogre::Vector2(800.0f, 600.0f), "default");
-        backdrop->Init(ogre.scene, game, "cam_default", true);
-        backdrop->SetBackgroundCam(camera, Ogre::Vector3(0, 0, 100), Ogre::Vector3(0, 0, 90),
-                                   Ogre::Quaternion(Ogre::Degree(90.0f), Ogre::Vector3::UNIT_X),
-                                   Ogre::Quaternion(Ogre::Degree(180.0f), Ogre::Vector3::UNIT_Y),
-                                   Ogre::Degree(60.0f).valueRadians());
-        scene.AddBackdrop(backdrop, "default");
-        scene.ActivateBackdrop("default");
-        const struct {
-            const char* name;
-            Ogre::Vector3 position;
-        } helpers[] = {{"h0", {0, 0, 0}}, {"h1", {100, 0, 0}}, {"h2", {100, 0, 100}}, {"h3", {100, 0, 100}}};
-        for (const auto& h : helpers)
-            scene.AddHelper(h.name, game->createChildSceneNode(h.name, h.position));
-        hero = std::make_unique<cl_Character>(ogre.scene, "hero");
-        hero->GetControlledPuppet()->FromXml(ogre.hero.RootElement());
-        game->addChild(hero->GetSceneNode());
-        hero->SetActive(true);
+        backdrop = new cl_Backdrop(Ogre::Vector2(800.0f, 600.0f), "main");
+        backdrop->Init(ogre.scene, ogre.scene->getSceneNode("_game"), "cam_main", true);
+        backdrop->SetBackgroundCam(ogreCamera, Ogre::Vector3::ZERO, Ogre::Vector3(0, 0, -1), Ogre::Quaternion::IDENTITY,
+                                   Ogre::Quaternion::IDENTITY, 1.0f);
+        scene.AddBackdrop(backdrop, "main");
+        scene.ActivateBackdrop("main");
+        camera = ogreCamera;
     }
-    st_FuzzHeroOgre ogre;
+    st_FuzzOgre ogre;
+    cl_StillClock clock;
+    cl_ValueSourceManager sources;
     cl_SceneManager manager;
     cl_Scene scene;
-    std::unique_ptr<cl_Character> hero;
-    cl_FuzzAvatar avatar;
+    cl_Backdrop* backdrop;
+    Ogre::Camera* camera;
 };
 
-st_ShotWorld& World()
+st_World& World()
 {
-    static st_ShotWorld* world = new st_ShotWorld();
+    static st_World* world = new st_World();  // never freed: the fuzzer ends the process
     return *world;
 }
 
-void Check(const st_Shot& shot)
+float Real(const TiXmlElement* element, const char* name, float fallback, bool& finite)
 {
-    if (!std::isfinite(shot.lookAt.x) || !std::isfinite(shot.lookAt.y) || !std::isfinite(shot.lookAt.z) ||
-        !std::isfinite(shot.zoom) || !std::isfinite(shot.rotation))
-        std::abort();
+    double value = fallback;
+    element->QueryDoubleAttribute(name, &value);
+    const float result = static_cast<float>(value);
+    finite = finite && std::isfinite(result);
+    return result;
+}
+
+bool Finite(const st_Shot& shot)
+{
+    return std::isfinite(shot.lookAt.x) && std::isfinite(shot.lookAt.y) && std::isfinite(shot.lookAt.z) &&
+           std::isfinite(shot.zoom) && std::isfinite(shot.rotation);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    st_ShotWorld& world = World();
-    std::string text(reinterpret_cast<const char*>(data), size);
+    st_World& world = World();
     TiXmlDocument document;
-    if (!ParseXml(document, text, "fuzz input", TIXML_DEFAULT_ENCODING, false) || !document.RootElement())
+    if (!ParseXml(document, std::string(reinterpret_cast<const char*>(data), size), "fuzz input",
+                  TIXML_DEFAULT_ENCODING, false) ||
+        !document.RootElement())
         return 0;
-    const TiXmlElement* element = document.RootElement();
-    cl_SeamGuard<IGameComponentsHub> seam(&world.avatar);
-    world.avatar.avatar = world.hero.get();
     world.manager.SetCurrentScene(&world.scene);
-
+    world.sources.DeleteAll();
     auto camera = std::make_unique<cl_Camera>();
-    camera->AddShot("s0", Ogre::Vector3(0, 0, 0), 1.0f, "default", 0.0f);
-    camera->AddShot("s1", Ogre::Vector3(100, 50, 0), 2.0f, "default", 15.0f);
-    camera->AddShot("s2", Ogre::Vector3(-40, 0, 30), 0.5f, "hall", -5.0f);
-    // Owned by the camera; names let the input chain generators, and loops are refused.
-    cl_ShotGenerator* generators[] = {
-        new cl_RectangleShotGenerator(element),
-        new cl_MixedShotGenerator(element),
-        new cl_MultiShotGenerator(element),
-        new cl_SplineShotGenerator(element, &world.scene),
-    };
-    const char* names[] = {"rectangle", "mixed", "multi", "spline"};
-    for (int i = 0; i < 4; ++i)
-        camera->AddShotGenerator(names[i], generators[i]);
-
-    const Ogre::Vector3 places[] = {{0, 0, 0}, {50, 0, 0}, {100, 0, 0}, {100, 0, 100}, {-300, 20, 5000}, {0, 0, 100}};
-    for (const Ogre::Vector3& place : places) {
-        world.hero->GetSceneNode()->setPosition(place);
-        for (cl_ShotGenerator* generator : generators)
-            Check(generator->GetShot());
-        camera->Update(0.02f);
+    bool finite = true;
+    std::vector<std::string> names;
+    std::vector<cl_ShotGenerator*> generators;
+    int elements = 0;
+    for (TiXmlElement* e = document.RootElement()->FirstChildElement(); e && elements < 64;
+         e = e->NextSiblingElement(), ++elements) {
+        const char* name = e->Attribute("name");
+        const std::string id = name ? name : "";
+        if (e->ValueStr() == "shot") {
+            const char* backdrop = e->Attribute("backdrop");
+            camera->AddShot(id, Ogre::Vector3(Real(e, "x", 0, finite), Real(e, "y", 0, finite), Real(e, "z", -10, finite)),
+                            Real(e, "zoom", 1, finite), backdrop ? backdrop : "current", Real(e, "rotation", 0, finite));
+        } else if (e->ValueStr() == "float") {
+            world.sources.AddFloatSource(id, std::make_unique<cl_StaticFloat>(Real(e, "value", 0, finite)));
+        } else if (e->ValueStr() == "shotactivator") {
+            const char* type = e->Attribute("type");
+            cl_ShotGenerator* generator = nullptr;
+            if (type && std::string(type) == "pan")
+                generator = new cl_PanShotGenerator(e);
+            else
+                generator = new cl_ShakingShotGenerator(e);
+            camera->AddShotGenerator(id, generator);
+            names.push_back(id);
+        }
     }
-    // Without an avatar, then without a scene.
-    world.avatar.avatar = nullptr;
-    for (cl_ShotGenerator* generator : generators)
-        Check(generator->GetShot());
-    world.manager.SetCurrentScene(nullptr);
-    for (cl_ShotGenerator* generator : generators)
-        Check(generator->GetShot());
+    for (const std::string& name : names)
+        if (cl_ShotGenerator* generator = camera->GetShotGenerator(name))
+            generators.push_back(generator);
+    camera->Init(world.camera);
+    if (!Finite(camera->GetCurrentShot()))
+        finite = false;
+
+    // The frames: which shot to show, camera commands, time steps, losing the scene.
+    int frames = 0;
+    for (TiXmlElement* f = document.RootElement()->FirstChildElement("frame"); f && frames < 64;
+         f = f->NextSiblingElement("frame"), ++frames) {
+        if (const char* shown = f->Attribute("activate"))
+            camera->Activate(shown);
+        if (const char* command = f->Attribute("command")) {
+            cl_Command cmd(command);
+            camera->ExecuteCmd(&cmd);
+        }
+        world.manager.SetCurrentScene(f->Attribute("noscene") ? nullptr : &world.scene);
+        double dt = 0.1;
+        f->QueryDoubleAttribute("dt", &dt);
+        world.clock.TriggerUpdates(static_cast<float>(dt));
+        for (cl_ShotGenerator* generator : generators)
+            if (finite && !Finite(generator->GetShot()))
+                std::abort();
+        if (finite && !Finite(camera->GetCurrentShot()))
+            std::abort();
+    }
+    for (const std::string& name : names)
+        if (finite && !Finite(camera->GetShot(name)))
+            std::abort();
     world.manager.SetCurrentScene(&world.scene);
-    world.hero->GetSceneNode()->setPosition(Ogre::Vector3::ZERO);
+    camera.reset();
     return 0;
 }
