@@ -94,6 +94,7 @@ public:
     // Sorts a layout entity into its list by its name's prefix, with its query flags and visibility.
     void AddLayoutEntity(Ogre::Entity* entity);
     void AddLight(Ogre::Light* light) { m_Lights.push_back(light); }
+    const std::list<Ogre::Light*>& GetLights() const { return m_Lights; }
     void AddHelper(const std::string& name, Ogre::SceneNode* node) { m_Helpers[name] = node; }
     void AddClickObjectName(const std::string& itemAndLocation, const std::string& entityName)
     {
@@ -135,6 +136,8 @@ public:
     void ActivateBackdrop(const std::string& name);
     std::string GetBackdropName(const cl_Backdrop* backdrop = nullptr) const;
     cl_Backdrop* GetBackdropByCamera(const std::string& cameraName) const;
+    // Every backdrop made for that export camera, each once.
+    std::vector<cl_Backdrop*> GetBackdropsByCamera(const std::string& cameraName) const;
     cl_Backdrop* GetBackdrop(const std::string& name) const;
     cl_Backdrop* GetCurrentBackdrop() const { return m_CurrentBackdrop; }
     bool HasActiveBackdrop() const { return m_CurrentBackdrop != nullptr || m_HasActiveBackdrop; }

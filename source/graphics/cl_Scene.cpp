@@ -353,6 +353,16 @@ cl_Backdrop* cl_Scene::GetBackdropByCamera(const std::string& cameraName) const
     return nullptr;
 }
 
+std::vector<cl_Backdrop*> cl_Scene::GetBackdropsByCamera(const std::string& cameraName) const
+{
+    std::vector<cl_Backdrop*> backdrops;
+    for (const auto& entry : m_Backdrops)
+        if (entry.second && entry.second->GetCameraName() == cameraName &&
+            std::find(backdrops.begin(), backdrops.end(), entry.second) == backdrops.end())
+            backdrops.push_back(entry.second);
+    return backdrops;
+}
+
 cl_Backdrop* cl_Scene::GetBackdrop(const std::string& name) const
 {
     const auto it = m_Backdrops.find(name);
