@@ -6,6 +6,8 @@
 #include <vector>
 #include "common/Interfaces/IActionInitiator.h"
 #include "common/Interfaces/IGameTimeListener.h"
+#include "common/cl_ListenerList.h"
+#include "graphics/IRemovalListener.h"
 #include "graphics/visualstates/cl_VisualStateHolder.h"
 
 class TiXmlElement;
@@ -47,6 +49,9 @@ public:
     void RemoveEventListener(IPatchAnimationEventListener* listener, const std::string& animationAndEvent);
     void RemoveEventListener(IPatchAnimationEventListener* listener);
     void AddAnimationsToList(TiXmlElement* element) const;
+    // Told at the start of the destructor.
+    void AddRemovalListener(IRemovalListener<cl_PatchItem>* listener) { m_RemovalListeners.AddOnce(listener); }
+    void RemoveRemovalListener(IRemovalListener<cl_PatchItem>* listener) { m_RemovalListeners.Remove(listener); }
 
     // For the loader.
     void SetAnimation(const std::string& name, const st_PatchAnimationProperties& animation);
@@ -71,6 +76,7 @@ private:
     IActionInitiator* m_Initiator = nullptr;
     std::unique_ptr<cl_PatchEventTrigger> m_EventTrigger;
     bool m_Watching = false;
+    cl_ListenerList<IRemovalListener<cl_PatchItem>> m_RemovalListeners;
 };
 
 // Plays a patch item's animation for code without an initiator of its own.

@@ -7,6 +7,8 @@
 #include <utility>
 #include <OgreQuaternion.h>
 #include <OgreVector.h>
+#include "common/cl_ListenerList.h"
+#include "graphics/IRemovalListener.h"
 #include "graphics/SceneObjectLocation.h"
 #include "graphics/visualstates/IVisualStateTargets.h"
 #include "graphics/visualstates/cl_VisualStateHolder.h"
@@ -61,6 +63,9 @@ public:
     bool IsPersistent() const { return m_Persistent; }
     void SetPersistent(bool persistent) { m_Persistent = persistent; }
     cl_PuppetEventTrigger* GetPuppetEventTrigger() { return m_EventTrigger.get(); }
+    // Told at the start of the destructor, while the puppet still exists.
+    void AddRemovalListener(IRemovalListener<cl_SceneObject>* listener) { m_RemovalListeners.AddOnce(listener); }
+    void RemoveRemovalListener(IRemovalListener<cl_SceneObject>* listener) { m_RemovalListeners.Remove(listener); }
     std::string GetFocusTargetBoneName() const { return m_FocusBone; }
     std::string GetFocusTargetSlaveName() const { return m_FocusSlave; }
 
@@ -110,4 +115,5 @@ private:
     Ogre::SceneNode* m_AnimOriginNode = nullptr;
     // Private material copies made for fading one sub-entity: (submesh, sub-entity) -> copy name.
     std::map<std::pair<std::string, unsigned>, std::string> m_MaterialCopies;
+    cl_ListenerList<IRemovalListener<cl_SceneObject>> m_RemovalListeners;
 };

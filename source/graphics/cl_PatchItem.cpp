@@ -34,6 +34,7 @@ cl_PatchItem::cl_PatchItem() : m_EventTrigger(new cl_PatchEventTrigger(this)) {}
 
 cl_PatchItem::~cl_PatchItem()
 {
+    m_RemovalListeners.Notify([this](IRemovalListener<cl_PatchItem>* listener) { listener->NotifyRemoved(this); });
     Watch(false);
 }
 

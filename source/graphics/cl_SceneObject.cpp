@@ -54,6 +54,7 @@ void cl_SceneObject::Init()
 
 cl_SceneObject::~cl_SceneObject()
 {
+    m_RemovalListeners.Notify([this](IRemovalListener<cl_SceneObject>* listener) { listener->NotifyRemoved(this); });
     // The nodes have no names, so they go by pointer.
     if (m_SceneManager) {
         if (m_AnimOriginNode)

@@ -6,6 +6,8 @@
 #include "graphics/cl_EffectManager.h"
 #include "graphics/cl_Scene.h"
 #include "graphics/cl_SceneManager.h"
+#include "graphics/cl_TriggerManager.h"
+#include "graphics/triggers/cl_Trigger.h"
 #include "graphics/visualstates/VisualStateRecords.h"
 
 namespace {
@@ -59,9 +61,14 @@ bool cl_SceneVisualStateWorld::SetEffectActive(const std::string& name, bool ena
     return true;
 }
 
-bool cl_SceneVisualStateWorld::SetTriggerEnabled(const std::string&, bool)
+bool cl_SceneVisualStateWorld::SetTriggerEnabled(const std::string& name, bool enabled)
 {
-    return false;
+    cl_TriggerManager* triggers = cl_TriggerManager::GetSingleton();
+    cl_Trigger* trigger = triggers ? triggers->GetTrigger(name) : nullptr;
+    if (!trigger)
+        return false;
+    trigger->SetEnabled(enabled);
+    return true;
 }
 
 bool cl_SceneVisualStateWorld::SetLightVisible(const std::string& name, bool enabled)
