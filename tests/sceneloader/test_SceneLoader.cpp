@@ -1,0 +1,321 @@
+// Loading and unloading scene descriptions: the order of the steps, what a reload keeps, the
+// quality filter, the navigation environment, music, the debug materials and shadows.
+#include <OgreMaterialManager.h>
+#include <OgrePass.h>
+#include <OgreResourceGroupManager.h>
+#include <OgreTechnique.h>
+#include "SceneLoaderTestSupport.h"
+#include "assets/cl_GameState.h"
+#include "graphics/cl_Backdrop.h"
+
+namespace {
+
+::testing::Environment* const g_Env = ::testing::AddGlobalTestEnvironment(new cl_PuppetOgreEnvironment);
+
+// A complete description: every child the loader reads, probes in both scripts.
+const char* const kHall = R"(<scene id="hall" assetref="scenes_hall" isOverlay="true">
+  <exit type="border" target="yard"/>
+  <clickobjects>
+    <clickobject name="co_keyhole" position="shelf" asset="key"/>
+    <clickobject name="co_broken"/>
+  </clickobjects>
+  <environment type="narrow" navmeshrim="2.5" surface="3.7" running="no"/>
+  <quality><constraint name="ao_box" min="1" max="2"/></quality>
+  <valuesources><float name="flicker" type="static"><params value="0.5"/></float></valuesources>
+  <triggers><trigger type="valuesrc" name="t_flicker"/></triggers>
+  <backdrop name="default" width="1024" height="768" cam="cam_main" nearClipDistance="near">
+    <script event="enter">entered = true</script>
+    <bogus/>
+  </backdrop>
+  <backdrop name="side" width="800" height="600" cam="cam_side" fov="horizontal" farClipDistance="500"/>
+  <osmdata>
+    <cameras>
+      <camera name="cam_main" FOV="0.8"><position x="0" y="2" z="10"/><rotation w="1" x="0" y="0" z="0"/></camera>
+      <camera name="cam_side" FOV="0.8"><position x="10" y="2" z="0"/><rotation w="1" x="0" y="0" z="0"/></camera>
+    </cameras>
+    <entities>
+      <entity name="ao_box" filename="quad.mesh"/>
+      <entity name="co_door" filename="quad.mesh"/>
+    </entities>
+    <lights>
+      <light name="lamp" type="omni" on="true"/>
+      <light name="shadowlight_a" type="spot" on="true"/>
+    </lights>
+    <helpers>
+      <helper name="sp_default"><position x="1" y="0" z="0"/></helper>
+      <helper name="shelf"><position x="2" y="1" z="0"/></helper>
+    </helpers>
+    <shadowTechnique tex_size="512" tex_count="4"/>
+    <fogMode type="3" linearStart="10" linearEnd="50"/>
+  </osmdata>
+  <shots>
+    <shot name="default" x="0" y="0" z="0"/>
+    <shot name="close" x="1" y="2" z="3" zoom="2" rotation="10"/>
+    <shot name="sideview" backdrop="side"/>
+    <shotactivator type="multi" name="wide"><shot name="default"/><shot name="close"/></shotactivator>
+    <shotactivator type="teleport" name="nothing"/>
+  </shots>
+  <controller><light name="lamp"><intensity src="flicker"/></light></controller>
+  <initscript>sendcmd('probe', 'initscript')</initscript>
+  <exitscript>sendcmd('probe', 'exitscript')</exitscript>
+</scene>)";
+
+class SceneLoaderTest : public SceneLoaderWorld {
+protected:
+    // What a scene script sees of the world when it runs.
+    std::string Observe()
+    {
+        std::string seen;
+        seen += scene.GetOgreSceneManager() ? "ogre " : "noogre ";
+        seen += scene.GetBackdrop("default") ? "backdrops " : "nobackdrops ";
+        seen += scene.GetLights().empty() ? "nolights " : "lights ";
+        seen += triggers.GetTrigger("t_flicker") ? "triggers " : "notriggers ";
+        seen += neighbours.calls.empty() ? "unspawned " : "spawned ";
+        cl_Character* hero = characters->GetCharacter("hero");
+        seen += hero && hero->IsActive() ? "hero " : "nohero ";
+        seen += camera_.GetOgreCamera() ? "camera " : "nocamera ";
+        seen += ogre->getShadowTechnique() == Ogre::SHADOWTYPE_NONE ? "noshadows" : "shadows";
+        seen += " log@" + std::to_string(pools.log.lines.size());
+        return seen;
+    }
+};
+
+} // namespace
+
+TEST_F(SceneLoaderTest, LoadRunsItsStepsInOrderAndInitScriptLast)
+{
+    probe.observe = [this] { return Observe(); };
+    Describe(kHall);
+    Load();
+
+    ASSERT_EQ(probe.calls, std::vector<std::string>{"initscript"});
+    // Everything is in place when the init script runs: the layout, the spawned scene objects,
+    // the avatar, the camera and the shadows; the time was logged just before.
+    const int timed = Position("Loading Scene took");
+    ASSERT_GE(timed, 0) << pools.log.All();
+    EXPECT_EQ(probe.snapshots[0], "ogre backdrops lights triggers spawned hero camera shadows log@" +
+                                      std::to_string(timed + 1));
+
+    // What the scene element itself says.
+    EXPECT_TRUE(scene.IsOverlay());
+    EXPECT_TRUE(scene.HasExitBorder());
+    EXPECT_EQ(scene.GetExitTarget(), "yard");
+    EXPECT_EQ(scene.GetEnvironmentType(), 1);
+    EXPECT_FLOAT_EQ(scene.GetNavmeshRim(), 2.5f);
+    EXPECT_EQ(scene.GetSurfaceId(), 3);
+    EXPECT_FLOAT_EQ(scene.GetRunningAllowed(), 0.0f);
+    EXPECT_TRUE(pools.log.Contains(LOGTYPE_WARNING, "co_broken")) << "the incomplete click object is reported";
+
+    // Backdrops come before the layout, whose cameras set them up; the shown one is active.
+    cl_Backdrop* main = scene.GetBackdrop("default");
+    cl_Backdrop* side = scene.GetBackdrop("side");
+    ASSERT_TRUE(main && side);
+    EXPECT_EQ(main->GetCamera(), camera);
+    EXPECT_EQ(side->GetCamera(), camera);
+    EXPECT_EQ(scene.GetCurrentBackdrop(), main);
+    EXPECT_EQ(pools.log.Count(LOGTYPE_WARNING, "Backdrop contains unknown childs!"), 1);
+    EXPECT_GE(pools.clock.criticalUpdates, 2) << "the clock's critical listeners run after each backdrop child";
+
+    // Value sources before the controllers and triggers that use them; the controller drives the
+    // layout's light, which exists by then.
+    ASSERT_NE(controllers.GetController("lamp"), nullptr);
+    ASSERT_NE(triggers.GetTrigger("t_flicker"), nullptr);
+    EXPECT_NE(sources.GetFloatSource("flicker"), nullptr);
+
+    // Shots and generators reach the camera; an unknown type is left out with a warning.
+    EXPECT_TRUE(camera_.HasShot("close"));
+    EXPECT_NE(camera_.GetShotGenerator("wide"), nullptr);
+    EXPECT_EQ(camera_.GetShotGenerator("nothing"), nullptr);
+    EXPECT_TRUE(pools.log.Contains(LOGTYPE_WARNING, "teleport"));
+    EXPECT_EQ(camera_.GetShotName(), "default") << "the camera starts on the backdrop's default shot";
+
+    // The current character enters at its location and becomes the avatar.
+    cl_Character* hero = characters->GetCharacter("hero");
+    ASSERT_NE(hero, nullptr);
+    EXPECT_TRUE(hero->IsActive());
+    EXPECT_EQ(hub.avatar, hero);
+    EXPECT_EQ(hub.setAvatarCalls, 1);
+    EXPECT_EQ(ogre->getFogMode(), Ogre::FOG_LINEAR);
+}
+
+TEST_F(SceneLoaderTest, UnloadRunsExitScriptOnTheCompleteSceneThenTakesItAllDown)
+{
+    Describe(kHall);
+    Load();
+    items->AddItem("key", "shelf");
+    ASSERT_NE(items->GetSceneItem("key"), nullptr);
+    probe.observe = [this] { return Observe(); };
+    probe.calls.clear();
+    loader.Unload(&scene);
+
+    ASSERT_EQ(probe.calls, std::vector<std::string>{"exitscript"});
+    EXPECT_EQ(probe.snapshots[0].substr(0, probe.snapshots[0].find(" log@")),
+              "ogre backdrops lights triggers spawned hero camera shadows");
+
+    // The teardown: the characters and items leave, the camera lets go, the layout is destroyed.
+    EXPECT_FALSE(characters->GetCharacter("hero")->IsActive());
+    std::list<cl_SceneItem*> active;
+    EXPECT_EQ(items->GetActiveSceneItems(active), 0);
+    EXPECT_EQ(camera_.GetOgreCamera(), camera) << "the camera keeps its OGRE camera";
+    EXPECT_FALSE(camera_.HasShot("close"));
+    EXPECT_EQ(scene.GetBackdrop("default"), nullptr);
+    EXPECT_TRUE(scene.GetLights().empty());
+    EXPECT_FALSE(ogre->hasLight("lamp"));
+    EXPECT_FALSE(ogre->hasEntity("ao_box"));
+    EXPECT_FALSE(ogre->hasEntity("co_door"));
+    EXPECT_FALSE(ogre->hasSceneNode("sp_default"));
+    EXPECT_FALSE(ogre->hasSceneNode("shelf"));
+    EXPECT_TRUE(scene.GetHelpers().empty());
+    EXPECT_EQ(scene.GetClickObjectEntity("key", "shelf"), nullptr);
+    EXPECT_EQ(controllers.GetController("lamp"), nullptr);
+    EXPECT_EQ(triggers.GetTrigger("t_flicker"), nullptr);
+    EXPECT_EQ(sources.GetFloatSource("flicker"), nullptr);
+    EXPECT_EQ(ogre->getFogMode(), Ogre::FOG_NONE);
+    EXPECT_EQ(ogre->getShadowTechnique(), Ogre::SHADOWTYPE_NONE);
+    EXPECT_EQ(scene.GetOgreSceneManager(), nullptr);
+    EXPECT_EQ(scene.GetCamera(), nullptr);
+    EXPECT_FALSE(scene.IsOverlay());
+    EXPECT_FALSE(scene.HasExitBorder());
+    // Type and rim go back; surface and running wait for the next load.
+    EXPECT_EQ(scene.GetEnvironmentType(), 2);
+    EXPECT_FLOAT_EQ(scene.GetNavmeshRim(), 0.0f);
+    EXPECT_EQ(scene.GetSurfaceId(), 3);
+    EXPECT_FLOAT_EQ(scene.GetRunningAllowed(), 0.0f);
+    EXPECT_EQ(pools.log.Errors(), 0) << pools.log.All();
+}
+
+TEST_F(SceneLoaderTest, ReloadKeepsTheCamerasGeneratorOrShotTheCharactersAndTheItems)
+{
+    Describe(kHall);
+    Load();
+    items->AddItem("key", "shelf");
+    ASSERT_NE(items->GetSceneItem("key"), nullptr);
+    cl_Character* hero = characters->GetCharacter("hero");
+
+    camera_.Activate("wide");
+    ASSERT_TRUE(camera_.IsFollowing());
+    loader.Reload(&scene, nullptr, 2);
+    EXPECT_EQ(camera_.GetGeneratorName(), "wide") << "the generator followed before survives";
+    EXPECT_EQ(hub.setAvatarCalls, 1) << "no second avatar";
+    EXPECT_EQ(characters->GetCharacter("hero"), hero);
+    EXPECT_TRUE(hero->IsActive());
+    std::list<cl_SceneItem*> active;
+    EXPECT_EQ(items->GetActiveSceneItems(active), 1);
+    EXPECT_EQ(scene.GetOgreSceneManager(), ogre);
+    EXPECT_EQ(scene.GetCamera(), camera);
+    EXPECT_NE(scene.GetBackdrop("default"), nullptr);
+
+    // A fixed shot while the camera does not follow survives too, with its backdrop.
+    camera_.Activate("sideview");
+    ASSERT_FALSE(camera_.IsFollowing());
+    ASSERT_EQ(scene.GetCurrentBackdrop(), scene.GetBackdrop("side"));
+    loader.Reload(&scene, nullptr, 2);
+    EXPECT_EQ(camera_.GetShotName(), "sideview");
+    EXPECT_EQ(scene.GetCurrentBackdrop(), scene.GetBackdrop("side"));
+    EXPECT_EQ(hub.setAvatarCalls, 1);
+    EXPECT_TRUE(hero->IsActive());
+    EXPECT_EQ(items->GetActiveSceneItems(active), 1);
+
+    // A new description replaces the scene's own.
+    Describe(kHall);
+    TiXmlDocument changed;
+    ASSERT_TRUE(ParseXml(changed, R"(<scene id="hall" assetref="scenes_hall"><backdrop name="only"/></scene>)", "x"));
+    loader.Reload(&scene, changed.RootElement(), 2);
+    EXPECT_NE(scene.GetBackdrop("only"), nullptr);
+    EXPECT_EQ(scene.GetBackdrop("default"), nullptr);
+    EXPECT_FALSE(scene.IsOverlay());
+}
+
+TEST_F(SceneLoaderTest, ShadowLightsAndConstraintsFollowTheQualityLevel)
+{
+    const std::string layout = R"(<scene id="hall" assetref="scenes_hall">
+      <quality><constraint name="ao_box" min="1" max="2"/><constraint name="fx_mist" min="1" max="2"/></quality>
+      <osmdata><entities><entity name="ao_box" filename="quad.mesh"/></entities>
+      <lights><light name="shadowlight_a"/><light name="lamp"/><light name="shadowlight_b"/></lights></osmdata>
+    </scene>)";
+    struct Case {
+        int level;
+        std::vector<std::string> lights;
+        bool box;
+    };
+    const Case cases[] = {
+        {0, {"lamp"}, false},
+        {1, {"shadowlight_a", "lamp"}, true},
+        {2, {"shadowlight_a", "lamp", "shadowlight_b"}, true},
+        {3, {"shadowlight_a", "lamp", "shadowlight_b"}, false},
+    };
+    Describe(layout);
+    for (const Case& c : cases) {
+        SCOPED_TRACE("level " + std::to_string(c.level));
+        Load(c.level);
+        EXPECT_EQ(LightNames(), c.lights);
+        EXPECT_EQ(ogre->hasEntity("ao_box"), c.box);
+        EXPECT_EQ(loader.CheckQualityReq("fx_mist"), c.box) << "effects are tested by id the same way";
+        EXPECT_TRUE(loader.CheckQualityReq("fx_free"));
+        loader.Unload(&scene);
+    }
+
+    // Without "quality" the constraints of the previous scene are gone.
+    Describe(R"(<scene id="hall" assetref="scenes_hall"/>)");
+    Load(0);
+    EXPECT_FALSE(loader.HasQualityReq("ao_box"));
+    EXPECT_TRUE(loader.CheckQualityReq("ao_box"));
+}
+
+TEST_F(SceneLoaderTest, EnvironmentIsResetWhenTheDescriptionHasNone)
+{
+    Describe(kHall);
+    Load();
+    ASSERT_EQ(scene.GetEnvironmentType(), 1);
+    loader.Unload(&scene);
+    Describe(R"(<scene id="hall" assetref="scenes_hall"/>)");
+    Load();
+    EXPECT_EQ(scene.GetEnvironmentType(), 2);
+    EXPECT_FLOAT_EQ(scene.GetNavmeshRim(), 0.0f);
+    EXPECT_EQ(scene.GetSurfaceId(), 0);
+    EXPECT_FLOAT_EQ(scene.GetRunningAllowed(), 1.0f);
+
+    // The words and values of "environment".
+    struct Case {
+        const char* element;
+        int type;
+        float rim;
+        int surface;
+        float running;
+    };
+    const Case cases[] = {
+        {R"(<environment type="tight" running="true"/>)", 0, 0.0f, 0, 1.0f},
+        {R"(<environment type="wide" navmeshrim="1.5" surface="-2.9"/>)", 2, 1.5f, -2, 1.0f},
+        {R"(<environment running="false" navmeshrim="lots"/>)", 2, 0.0f, 0, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.element);
+        loader.Unload(&scene);
+        Describe(std::string(R"(<scene id="hall" assetref="scenes_hall">)") + c.element + "</scene>");
+        Load();
+        EXPECT_EQ(scene.GetEnvironmentType(), c.type);
+        EXPECT_FLOAT_EQ(scene.GetNavmeshRim(), c.rim);
+        EXPECT_EQ(scene.GetSurfaceId(), c.surface);
+        EXPECT_FLOAT_EQ(scene.GetRunningAllowed(), c.running);
+    }
+}
+
+TEST_F(SceneLoaderTest, DebugMaterialsAreMadeOnce)
+{
+    Describe(R"(<scene id="hall" assetref="scenes_hall"/>)");
+    Load();
+    ASSERT_TRUE(Ogre::ResourceGroupManager::getSingleton().resourceGroupExists("debug"));
+    Ogre::MaterialPtr object = Ogre::MaterialManager::getSingleton().getByName("clickObjectMat", "debug");
+    Ogre::MaterialPtr mesh = Ogre::MaterialManager::getSingleton().getByName("clickMeshMat", "debug");
+    ASSERT_TRUE(object && mesh);
+    EXPECT_EQ(object->getTechnique(0)->getPass(0)->getAmbient(), Ogre::ColourValue(1, 0, 0));
+    EXPECT_EQ(mesh->getTechnique(0)->getPass(0)->getAmbient(), Ogre::ColourValue(0.5f, 0, 0));
+
+    // A second load leaves them alone: what was changed on them stays.
+    object->getTechnique(0)->getPass(0)->setAmbient(Ogre::ColourValue(0, 1, 0));
+    loader.Unload(&scene);
+    Load();
+    EXPECT_EQ(Ogre::MaterialManager::getSingleton().getByName("clickObjectMat", "debug"), object);
+    EXPECT_EQ(object->getTechnique(0)->getPass(0)->getAmbient(), Ogre::ColourValue(0, 1, 0));
+    EXPECT_EQ(pools.log.Errors(), 0) << pools.log.All();
+}
