@@ -7,6 +7,8 @@
 #include "SceneLoaderTestSupport.h"
 #include "assets/cl_GameState.h"
 #include "graphics/cl_Backdrop.h"
+#include "sound/Sound.h"
+#include "sound/SoundMixer.h"
 
 namespace {
 
@@ -318,4 +320,125 @@ TEST_F(SceneLoaderTest, DebugMaterialsAreMadeOnce)
     EXPECT_EQ(Ogre::MaterialManager::getSingleton().getByName("clickObjectMat", "debug"), object);
     EXPECT_EQ(object->getTechnique(0)->getPass(0)->getAmbient(), Ogre::ColourValue(0, 1, 0));
     EXPECT_EQ(pools.log.Errors(), 0) << pools.log.All();
+}
+
+TEST_F(SceneLoaderTest, MusicPlaysOnWithoutSoundAndEndsWithAnEmptySound)
+{
+    cl_Sound sound;
+    sound.Init();
+    cl_SoundMixer* mixer = sound.GetSoundMixer();
+    ASSERT_NE(mixer, nullptr);
+    // Each scene in turn; the music after its one-second fade.
+    struct Case {
+        const char* sound;
+        const char* music;
+    };
+    const Case cases[] = {
+        {R"(<sound><music name="theme" loop="true"/></sound>)", "theme"},
+        {"", "theme"},
+        {R"(<sound><music name="other"/></sound>)", "other"},
+        {R"(<sound/>)", ""},
+        {R"(<sound><music name="theme"/></sound>)", "theme"},
+        {R"(<sound><music loop="true"/></sound>)", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sound);
+        Describe(std::string(R"(<scene id="hall" assetref="scenes_hall">)") + c.sound + "</scene>");
+        Load();
+        sound.Update(0.6f);
+        sound.Update(0.6f);
+        EXPECT_EQ(mixer->GetCurrentMusicName(), c.music);
+        loader.Unload(&scene);
+    }
+}
+
+TEST_F(SceneLoaderTest, ShadowsFollowTheLayoutAndTheQualityLevel)
+{
+    const std::string layout = R"(<scene id="hall" assetref="scenes_hall"><osmdata>
+      <lights><light name="LIGHT"/></lights><shadowTechnique tex_size="4096" tex_count="TEXCOUNT"/>
+    </osmdata></scene>)";
+    auto describe = [&](const std::string& light, const std::string& count) {
+        std::string text = layout;
+        text.replace(text.find("LIGHT"), 5, light);
+        text.replace(text.find("TEXCOUNT"), 8, count);
+        Describe(text);
+    };
+    struct Case {
+        const char* light;
+        const char* count;
+        int level;
+        bool shadows;
+        unsigned size;
+        size_t textures;
+    };
+    const Case cases[] = {
+        {"shadowlight_sun", "4", 2, true, 2048, 4},
+        {"shadowlight_sun", "4", 1, true, 1024, 2},
+        {"shadowlight_sun", "4", 0, false, 0, 0},
+        {"slx_sun", "1", 1, true, 1024, 1},
+        {"shadowlight_sun", "0", 2, false, 0, 0},
+        {"sun", "4", 2, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.light) + " x" + c.count + " at " + std::to_string(c.level));
+        describe(c.light, c.count);
+        Load(c.level);
+        EXPECT_EQ(ogre->getShadowTechnique(),
+                  c.shadows ? Ogre::SHADOWTYPE_TEXTURE_ADDITIVE_INTEGRATED : Ogre::SHADOWTYPE_NONE);
+        if (c.shadows) {
+            ASSERT_EQ(ogre->getShadowTextureConfigList().size(), c.textures);
+            EXPECT_EQ(ogre->getShadowTextureConfigList()[0].width, c.size);
+            EXPECT_EQ(ogre->getShadowTextureConfigList()[0].format, Ogre::PF_FLOAT32_R);
+            EXPECT_FALSE(ogre->getShadowTextureSelfShadow());
+            EXPECT_TRUE(ogre->getShadowCasterRenderBackFaces());
+        }
+        loader.DeInitShadows();
+        EXPECT_EQ(ogre->getShadowTechnique(), Ogre::SHADOWTYPE_NONE);
+        loader.Unload(&scene);
+    }
+    EXPECT_EQ(pools.log.Errors(), 0) << pools.log.All();
+
+    // Both techniques in one scene: an error and no shadows.
+    Describe(R"(<scene id="hall" assetref="scenes_hall"><osmdata>
+      <lights><light name="shadowlight_a"/><light name="slx_b"/></lights><shadowTechnique tex_size="512" tex_count="2"/>
+    </osmdata></scene>)");
+    Load(2);
+    EXPECT_EQ(ogre->getShadowTechnique(), Ogre::SHADOWTYPE_NONE);
+    EXPECT_EQ(pools.log.Count("Mix of old and new shadow technique not supported!"), 1);
+    loader.Unload(&scene);
+
+    // No texture size: no shadows, and said so.
+    Describe(R"(<scene id="hall" assetref="scenes_hall"><osmdata>
+      <lights><light name="shadowlight_a"/></lights><shadowTechnique tex_count="2"/></osmdata></scene>)");
+    Load(2);
+    EXPECT_EQ(ogre->getShadowTechnique(), Ogre::SHADOWTYPE_NONE);
+    EXPECT_TRUE(pools.log.Contains(LOGTYPE_WARNING, "shadow textures without a size"));
+    loader.Unload(&scene);
+
+    // A caster material that the game data lacks: an error, no shadows, the load goes on.
+    Ogre::MaterialManager::getSingleton().remove("Ruvo/DepthShadowmap/Caster", "General");
+    describe("shadowlight_sun", "2");
+    Load(2);
+    EXPECT_EQ(ogre->getShadowTechnique(), Ogre::SHADOWTYPE_NONE);
+    EXPECT_EQ(pools.log.Count("InitShadows failed"), 1);
+    EXPECT_EQ(LightNames(), std::vector<std::string>{"shadowlight_sun"});
+}
+
+TEST_F(SceneLoaderTest, TheQualityPreferenceReloadsTheSceneWithOrWithoutShadows)
+{
+    Describe(R"(<scene id="hall" assetref="scenes_hall"><osmdata>
+      <lights><light name="shadowlight_sun"/></lights><shadowTechnique tex_size="512" tex_count="2"/>
+    </osmdata></scene>)");
+    scenes.GetSceneLoader().Load(&scene, ogre, camera, "default", scenes.GetQualityThreshold());
+    EXPECT_EQ(ogre->getShadowTechnique(), Ogre::SHADOWTYPE_NONE) << "level 0 at start";
+    scenes.SetQualityThreshold(1);
+    EXPECT_EQ(ogre->getShadowTechnique(), Ogre::SHADOWTYPE_TEXTURE_ADDITIVE_INTEGRATED);
+    EXPECT_EQ(LightNames(), std::vector<std::string>{"shadowlight_sun"});
+    EXPECT_EQ(scene.GetOgreSceneManager(), ogre);
+    scenes.SetQualityThreshold(0);
+    EXPECT_EQ(ogre->getShadowTechnique(), Ogre::SHADOWTYPE_NONE);
+    EXPECT_TRUE(LightNames().empty());
+    EXPECT_EQ(hub.setAvatarCalls, 1) << "a reload, not a new load";
+    scenes.ReleaseCurrentScene();
+    EXPECT_EQ(scene.GetOgreSceneManager(), nullptr);
 }
