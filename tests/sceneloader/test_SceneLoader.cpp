@@ -217,6 +217,10 @@ TEST_F(SceneLoaderTest, ReloadKeepsTheCamerasGeneratorOrShotTheCharactersAndTheI
     EXPECT_EQ(hub.setAvatarCalls, 1);
     EXPECT_TRUE(hero->IsActive());
     EXPECT_EQ(items->GetActiveSceneItems(active), 1);
+    // The camera follows again once initialised, with no generator: the reloaded scene shows the
+    // backdrop that was shown before.
+    loader.Reload(&scene, nullptr, 2);
+    EXPECT_EQ(scene.GetCurrentBackdrop(), scene.GetBackdrop("side"));
 
     // A new description replaces the scene's own.
     Describe(kHall);
@@ -441,4 +445,20 @@ TEST_F(SceneLoaderTest, TheQualityPreferenceReloadsTheSceneWithOrWithoutShadows)
     EXPECT_EQ(hub.setAvatarCalls, 1) << "a reload, not a new load";
     scenes.ReleaseCurrentScene();
     EXPECT_EQ(scene.GetOgreSceneManager(), nullptr);
+}
+
+TEST_F(SceneLoaderTest, TheClocksCriticalListenersRunAfterEveryBackdropChild)
+{
+    auto criticalUpdatesOfLoad = [this](const std::string& children) {
+        Describe(R"(<scene id="hall" assetref="scenes_hall"><backdrop name="default">)" + children +
+                 "</backdrop></scene>");
+        const int before = pools.clock.criticalUpdates;
+        Load();
+        const int during = pools.clock.criticalUpdates - before;
+        loader.Unload(&scene);
+        return during;
+    };
+    criticalUpdatesOfLoad("");  // the first load also loads the hero, which keeps the clock going too
+    const int bare = criticalUpdatesOfLoad("");
+    EXPECT_EQ(criticalUpdatesOfLoad(R"(<script event="enter">x = 1</script><script/><unknown/>)"), bare + 3);
 }
