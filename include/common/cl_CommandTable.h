@@ -8,13 +8,19 @@
 // so its readers give the fallback with the argument's usual warning.
 class cl_CommandArgs {
 public:
-    explicit cl_CommandArgs(cl_Command* command) : m_Command(command) {}
+    explicit cl_CommandArgs(cl_Command* command, const char* receiverId = "")
+        : m_Command(command), m_ReceiverId(receiverId)
+    {
+    }
 
     cl_Command* GetCommand() const { return m_Command; }
     const std::string& GetId() const { return m_Command->GetId(); }
 
     int Count() const { return m_Command->GetInArgs().GetCount(); }
     bool Has(int index) const { return index >= 0 && index < Count(); }
+    // False, with an error naming the receiver and the command, when fewer than `count`
+    // in-arguments were given: a command never acts on arguments it was not given.
+    bool Require(int count) const;
     const cl_Argument& Arg(int index) const
     {
         const cl_Argument* argument = m_Command->GetInArg(index);
@@ -40,6 +46,7 @@ private:
     static const cl_Argument& NilArgument();
 
     cl_Command* m_Command;
+    const char* m_ReceiverId;
 };
 
 // What a receiver does with a command id that none of its rows names.
@@ -126,7 +133,7 @@ private:
     {
         for (std::size_t i = 0; i < m_Count; ++i) {
             if (IsCommandId(id, m_Rows[i].id)) {
-                cl_CommandArgs args(command);
+                cl_CommandArgs args(command, receiverId);
                 return m_Rows[i].handler(target, args);
             }
         }

@@ -137,6 +137,7 @@ public:
     Ogre::Vector3 GetFocusPosition();
     int GetSurfaceType();
     void SetSpeachPosition(const std::string& nodeName) { m_SpeachPosition = nodeName; }
+    const std::string& GetSpeachPositionName() const { return m_SpeachPosition; }
     void SetSpeachOffset(en_SpeachOffsetType type, const Ogre::Vector2& offset);
     Ogre::Vector2 GetSpeachPosition();
     void SetCustomOffpositionName(const std::string& name) { m_CustomOffposition = name; }

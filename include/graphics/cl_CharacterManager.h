@@ -27,6 +27,7 @@ public:
     virtual ~cl_CharacterManager();
 
     void Init(Ogre::SceneManager* sceneManager) { m_SceneManager = sceneManager; }
+    Ogre::SceneManager* GetOgreSceneManager() const { return m_SceneManager; }
 
     bool ExecuteCmd(cl_Command* command) override;
     void LoadFromXml(TiXmlElement* element, const std::string& resourceGroup, bool reload) override;
@@ -53,7 +54,8 @@ public:
     void ApplyNavmeshToAll(cl_Navmesh* navmesh);
     void LoadSceneIncludes(TiXmlElement* element);
 
-    void MapSpeaker(const std::string& speakerId, const std::string& characterId) { m_SpeakerMap[speakerId] = characterId; }
+    // The same id on both sides removes the speaker's entry.
+    void MapSpeaker(const std::string& speakerId, const std::string& characterId);
     const std::map<std::string, std::string>& GetSpeakerMap() const { return m_SpeakerMap; }
     TiXmlElement* GetDefinition(const std::string& id) const;
     const std::string* GetDefinitionGroup(const std::string& id) const;

@@ -7,6 +7,15 @@ const cl_Argument& cl_CommandArgs::NilArgument()
     return s_Nil;
 }
 
+bool cl_CommandArgs::Require(int count) const
+{
+    if (Count() >= count)
+        return true;
+    LOG_ERROR("The command '%s' of '%s' needs %d arguments, %d given.", GetId().c_str(), m_ReceiverId, count,
+              Count());
+    return false;
+}
+
 bool AnswerOtherCommand(en_OtherCommands others, const char* receiverId, const std::string* commandId)
 {
     const char* id = commandId ? commandId->c_str() : "";

@@ -19,9 +19,6 @@
 #include "sound/SpokentextPlaybackObject.h"
 
 namespace {
-// No command is carried out yet; each one says so.
-const cl_CommandTable<cl_CharacterManager> s_Commands("charactermanager", OTHERCMD_NOT_BUILT_YET);
-
 // The pick class of characters.
 const unsigned kCharacterQueryFlags = 2;
 
@@ -58,9 +55,12 @@ cl_CharacterManager::~cl_CharacterManager()
         UnloadLive(id);
 }
 
-bool cl_CharacterManager::ExecuteCmd(cl_Command* command)
+void cl_CharacterManager::MapSpeaker(const std::string& speakerId, const std::string& characterId)
 {
-    return s_Commands.Execute(*this, command);
+    if (speakerId == characterId)
+        m_SpeakerMap.erase(speakerId);
+    else
+        m_SpeakerMap[speakerId] = characterId;
 }
 
 // ---- Definitions ----

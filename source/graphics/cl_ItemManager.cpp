@@ -17,7 +17,6 @@
 #include "common/Logger.h"
 #include "common/Registration.h"
 #include "common/Seam.h"
-#include "common/cl_CommandTable.h"
 #include "graphics/cl_Item.h"
 #include "graphics/cl_PatchItem.h"
 #include "graphics/cl_Scene.h"
@@ -26,9 +25,6 @@
 
 namespace {
 const char* const kIconGroup = "CHAPTERDATA";
-
-// The item commands are not carried out yet; each one says so.
-const cl_CommandTable<cl_ItemManager> s_Commands("itemmanager", OTHERCMD_NOT_BUILT_YET);
 
 // The alias ids of a definition, in document order.
 std::vector<std::string> AliasIds(TiXmlElement* definition)
@@ -67,7 +63,6 @@ cl_ItemManager::~cl_ItemManager()
     m_Items.clear();
 }
 
-bool cl_ItemManager::ExecuteCmd(cl_Command* command) { return s_Commands.Execute(*this, command); }
 
 // ---- Definitions ----
 

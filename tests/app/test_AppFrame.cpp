@@ -371,7 +371,6 @@ TEST_F(FrameFixture, ReceiversNotBuiltYetSayWhichCommandTheyCannotCarryOut)
     };
     const Case cases[] = {
         {"scenemanager", "ChangeScene"}, {"triggermanager", "SetEnabled"},
-        {"charactermanager", "Show"},    {"itemmanager", "Hide"},
         {"inventory", "AddItem"},        {"game", "UnlockChapter"},        {"gui", "ShowMenu"},
     };
     for (const Case& c : cases) {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include "assets/IGameComponentsHub.h"
 #include "assets/cl_ItemAsset.h"
+#include "common/Command.h"
 #include "common/Seam.h"
 #include "common/cl_RuvodataLoader.h"
 #include "graphics/cl_BlobShadow.h"
@@ -856,3 +857,119 @@ TEST_F(CharacterManagerTest, DemoCharactersComeFromTheGameDataFile)
 }
 
 }  // namespace
+
+// ---- Commands ----
+
+// One argument of a command: a string, a number or nothing else.
+struct st_Arg {
+    st_Arg(const char* text) : text(text) {}
+    st_Arg(double number) : isNumber(true), number(number) {}
+    const char* text = "";
+    bool isNumber = false;
+    double number = 0;
+};
+
+bool Send(cl_CharacterManager& manager, const char* id, std::initializer_list<st_Arg> args)
+{
+    cl_Command command(id);
+    for (const st_Arg& a : args) {
+        if (a.isNumber)
+            command.GetInArg(-1)->SetDouble(a.number);
+        else
+            command.GetInArg(-1)->SetString(a.text);
+    }
+    return manager.ExecuteCmd(&command);
+}
+
+TEST_F(CharacterManagerTest, CommandsAsATable)
+{
+    ogre->getRootSceneNode()->createChildSceneNode("_game");  // where blob shadows are shown
+    Define("hero", R"(<blobshadow><element bone="head"/></blobshadow>)");
+    Define("keeper", "");
+    cl_Character* hero = manager->LoadCharacter("hero");
+    ASSERT_NE(hero, nullptr);
+    cl_Puppet* puppet = hero->GetPuppet();
+    cl_AvatarHub hub;
+    cl_SeamGuard<IGameComponentsHub> hubSeam(&hub);
+    cl_Navmesh navmesh;
+    hero->SetNavmesh(&navmesh);
+    hub.avatar = hero;
+
+    const char* const kAnyError = "*";
+    struct Case {
+        const char* command;
+        std::initializer_list<st_Arg> args;
+        bool result;
+        const char* error;  // "" none, kAnyError any, else the text
+        std::function<bool()> effect;
+    };
+    auto subMeshShown = [&] { return puppet->GetSubMesh("head").entity->getVisible(); };
+    auto hatShown = [&] { return puppet->GetSlaveObject("hat").entity->isVisible(); };
+    auto shadowShown = [&] { return hero->GetBlobShadow()->GetShadowElementPtr(0)->node != nullptr; };
+    const Case cases[] = {
+        {"HideSubMesh", {"hero", "head"}, true, "", [&] { return !subMeshShown(); }},
+        {"ShowSubMesh", {"hero", "head"}, true, "", subMeshShown},
+        {"HideSubMesh", {"hero", "nose"}, false, "Changing visibility of submesh 'nose' of character 'hero' failed.", nullptr},
+        {"HideSubMesh", {"ghost", "head"}, false, "Changing visibility of submesh 'head' of character 'ghost' failed.", nullptr},
+        {"HideSubMesh", {1.0, "head"}, false, "The first parameter in a 'HideSubMesh' command needs to be a character id.", subMeshShown},
+        {"HideSubMesh", {"hero"}, false, "The second parameter in a 'HideSubMesh' command needs to be a submesh name.", subMeshShown},
+        {"HideSlave", {"hero", "hat"}, true, "", [&] { return !hatShown(); }},
+        {"ShowSlave", {"hero", "hat"}, true, "", hatShown},
+        {"ShowSlave", {"hero", 2.0}, false, "The second parameter in a 'ShowSlave' command needs to be a slave name.", nullptr},
+        {"SetSubMeshAssetRef", {"hero", "torso", "shirt"}, true, "", [&] { return puppet->GetSubMesh("torso").assetRef == "shirt"; }},
+        {"SetSubMeshAssetRef", {"hero", "torso"}, false, "The second parameter in a 'SetSubMeshAssetRef' command needs to be the assetRef.", nullptr},
+        {"HideBlobShadow", {"hero"}, false, "", [&] { return !shadowShown(); }},
+        {"ShowBlobShadow", {"hero"}, false, "", shadowShown},
+        {"ShowBlobShadow", {"keeper"}, false, kAnyError, nullptr},  // not live
+        {"HideBlobShadow", {}, false, "The first parameter in a 'HideBlobShadow' command needs to be a character id.", nullptr},
+        // The hat has no skeleton: the puppet says so, the target is still taken.
+        {"SetFocusTarget", {"hero", "head", "hat"}, true, kAnyError, [&] { return hero->GetFocusTargetSlaveName() == "hat"; }},
+        {"SetFocusTarget", {"hero", "head", "hat", "x"}, true, "", [&] { return hero->GetFocusTargetSlaveName().empty(); }},
+        {"SetFocusTarget", {"ghost", "head"}, true, "Could not set focus target - character not found!", nullptr},
+        {"SetFocusTarget", {"hero"}, false, kAnyError, [&] { return hero->GetFocusTargetBoneName() == "head"; }},
+        {"SetSpeachPosition", {"hero", "mouth"}, true, "", [&] { return hero->GetSpeachPositionName() == "mouth"; }},
+        {"SetSpeachPosition", {"hero"}, false, kAnyError, [&] { return hero->GetSpeachPositionName() == "mouth"; }},
+        {"SetCustomOP", {"hero", "off_left"}, true, "", [&] { return hero->GetCustomOffpositionName() == "off_left"; }},
+        {"SetCustomOP", {"ghost", "x"}, true, "Could not set custom off position - character not found!", nullptr},
+        {"SetExamineDistance", {"hero", 42.0}, true, "", [&] { return hero->GetExamineDistance() == 42.0f; }},
+        {"SetExamineDistance", {"hero"}, false, kAnyError, [&] { return hero->GetExamineDistance() == 42.0f; }},
+        {"Scale", {"hero", 2.0}, true, "", nullptr},
+        {"Scale", {"hero", 1.0, 3.0}, true, "", [&] { return hero->IsScaleChanging(); }},
+        {"Scale", {"hero"}, false, "Scaling character failed. Insufficient arguments.", nullptr},
+        {"Scale", {"ghost", 2.0}, false, "Scaling character 'ghost' failed.", nullptr},
+        {"MapSpeaker", {"voice", "hero"}, true, "", [&] { return manager->GetSpeaker("voice") == hero; }},
+        {"MapSpeaker", {"voice", "voice"}, true, "", [&] { return manager->GetSpeakerMap().count("voice") == 0; }},
+        {"MapSpeaker", {"voice"}, false, kAnyError, [&] { return manager->GetSpeakerMap().empty(); }},
+        {"StopCharacterAnimation", {"hero"}, true, "", nullptr},
+        {"StopCharacterAnimation", {"ghost"}, false, "", nullptr},
+        {"ToggleNavMesh", {}, true, "", [&] { return navmesh.IsDebugViewShown(); }},
+        {"ToggleNavMesh", {"a", "b"}, true, "", [&] { return !navmesh.IsDebugViewShown(); }},
+        {"ToggleNavMesh", {"hero"}, true, "", [&] { return navmesh.IsDebugViewShown(); }},
+        {"ToggleNavMesh", {"ghost"}, false, "Character width id 'ghost' couldn't be found.", [&] { return navmesh.IsDebugViewShown(); }},
+        {"ChangeCertainSlaveMaterial", {"hero", "hat", 0.0, "BaseWhite"}, false, "", [&] {
+             return puppet->GetSlaveObject("hat").entity->getSubEntity(0)->getMaterialName() == "BaseWhite"; }},
+        {"ChangeCertainSlaveMaterial", {"hero", "hat"}, false, kAnyError, nullptr},
+        {"AddCharacter", {"keeper"}, false, kAnyError, [&] { return manager->GetCharacter("keeper") == nullptr; }},
+        {"AddCharacter", {"keeper", "spot", "x"}, true, "", [&] { return manager->GetCharacter("keeper") == nullptr; }},
+        {"AddCharacter", {"keeper", "spot"}, true, "", [&] { return manager->GetCharacter("keeper") != nullptr; }},
+        {"RemoveCharacter", {}, false, kAnyError, [&] { return manager->GetCharacter("keeper") != nullptr; }},
+        {"RemoveCharacter", {"keeper"}, true, "", nullptr},
+        {"NoSuchCommand", {"hero"}, false, "", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " with " + std::to_string(c.args.size()) + " arguments");
+        pools.log.ClearLogCache();
+        EXPECT_EQ(Send(*manager, c.command, c.args), c.result);
+        if (std::string(c.error) == kAnyError)
+            EXPECT_EQ(pools.log.Errors(), 1);
+        else if (*c.error)
+            EXPECT_EQ(pools.log.Count(c.error), 1);
+        else
+            EXPECT_EQ(pools.log.Errors(), 0);
+        if (c.effect)
+            EXPECT_TRUE(c.effect());
+    }
+    navmesh.DisableDebugView();
+    hero->SetNavmesh(nullptr);
+    manager->UnloadAllCharacters();
+}

@@ -12,6 +12,7 @@
 #include "assets/cl_GameState.h"
 #include "assets/cl_ItemAsset.h"
 #include "assets/cl_PoolManager.h"
+#include "common/Command.h"
 #include "graphics/cl_PatchItem.h"
 #include "items/ItemsTestSupport.h"
 
@@ -501,3 +502,92 @@ TEST_F(ItemTest, DemoItemsLoad)
 }
 
 }  // namespace
+
+namespace {
+
+// One argument of a command: a string, a number or a flag.
+struct st_Arg {
+    st_Arg(const char* text) : text(text) {}
+    st_Arg(double number) : kind(cl_Argument::TYPE_DOUBLE), number(number) {}
+    st_Arg(bool flag) : kind(cl_Argument::TYPE_BOOL), flag(flag) {}
+    const char* text = "";
+    int kind = cl_Argument::TYPE_STRING;
+    double number = 0;
+    bool flag = false;
+};
+
+bool Send(cl_ItemManager& manager, const char* id, std::initializer_list<st_Arg> args)
+{
+    cl_Command command(id);
+    for (const st_Arg& a : args) {
+        cl_Argument* in = command.GetInArg(-1);
+        if (a.kind == cl_Argument::TYPE_DOUBLE)
+            in->SetDouble(a.number);
+        else if (a.kind == cl_Argument::TYPE_BOOL)
+            in->SetBool(a.flag);
+        else
+            in->SetString(a.text);
+    }
+    return manager.ExecuteCmd(&command);
+}
+
+} // namespace
+
+TEST_F(ItemTest, CommandsAsATable)
+{
+    Define(Item3D("key") + Item3D("door") + Item3D("lamp") + kPatchCandle);
+    const int kAny = -1;
+    struct Case {
+        const char* command;
+        std::initializer_list<st_Arg> args;
+        bool result;
+        int errors;  // kAny: not counted
+        const char* error;
+        std::function<bool()> effect;
+    };
+    auto loaded = [&](const char* id) { return m_Manager->GetItem(id) != nullptr; };
+    auto body = [&](const char* id) { return BodyEntity(m_Manager->GetSceneItem(id)); };
+    const Case cases[] = {
+        {"PreloadItem", {"key"}, false, 0, "", [&] { return loaded("key"); }},
+        {"PreloadItem", {}, false, 1, "", nullptr},
+        {"StopItemAnimation", {"door"}, false, 0, "", [&] { return !loaded("door"); }},
+        {"StopItemAnimation", {"key"}, true, 0, "", nullptr},
+        {"PlayItemAnimation", {"door", "open"}, false, kAny, "", [&] { return loaded("door"); }},
+        {"PlayItemAnimation", {"candle", "flicker"}, false, kAny, "", [&] { return loaded("candle"); }},
+        {"PlayItemAnimation", {"lamp"}, false, 1, "", [&] { return !loaded("lamp"); }},
+        {"StopItemAnimation", {"candle"}, true, 0, "", nullptr},
+        {"SetItemPickable", {"key", false}, true, 0, "", [&] { return body("key")->getQueryFlags() == 0; }},
+        {"SetItemPickable", {"key", true}, true, 0, "", [&] { return body("key")->getQueryFlags() == 1; }},
+        {"SetItemPickable", {"key"}, false, 1, "", [&] { return body("key")->getQueryFlags() == 1; }},
+        {"Scale", {"key", 2.0}, true, 0, "", [&] {
+             return m_Manager->GetSceneItem("key")->GetPuppet()->GetSceneNode()->getScale() == Ogre::Vector3(2, 2, 2); }},
+        {"Scale", {"key"}, false, 1, "", nullptr},
+        {"Scale", {"candle", 2.0}, false, 1, "Scaling item 'candle' failed.", nullptr},
+        {"HideSubMesh", {"key", "body"}, true, 0, "", [&] { return !body("key")->getVisible(); }},
+        {"ShowSubMesh", {"key", "body"}, true, 0, "", [&] { return body("key")->getVisible(); }},
+        {"HideSubMesh", {"key", "lid"}, false, 1, "Changing visibility of submesh 'lid' of item 'key' failed.", nullptr},
+        {"HideSubMesh", {2.0, "body"}, false, 1, "The first parameter in a 'HideSubMesh' command needs to be an item id.", nullptr},
+        {"ShowSubMesh", {"key"}, false, 1, "The second parameter in a 'ShowSubMesh' command needs to be a submesh name.", nullptr},
+        {"ChangeCertainMaterial", {"key", "body", 0.0, "BaseWhite"}, false, 0, "", [&] {
+             return body("key")->getSubEntity(0)->getMaterialName() == "BaseWhite"; }},
+        {"ChangeCertainMaterial", {"key", "body"}, false, 1, "", nullptr},
+        {"ChangeCertainSlaveMaterial", {"key", "hat"}, false, 1, "", nullptr},
+        {"AddItem", {"key", "shelf", "x"}, true, 0, "", [&] { return !m_Manager->GetSceneItem("key")->IsActive(); }},
+        {"AddItem", {"key"}, true, 0, "", [&] { return m_Manager->GetSceneItem("key")->IsActive(); }},
+        {"AddItem", {}, false, 1, "", nullptr},
+        {"RemoveItem", {}, false, 1, "", [&] { return m_Manager->GetSceneItem("key")->IsActive(); }},
+        {"RemoveItem", {"key"}, true, 0, "", [&] { return !m_Manager->GetSceneItem("key")->IsActive(); }},
+        {"NoSuchCommand", {"key"}, false, 0, "", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " with " + std::to_string(c.args.size()) + " arguments");
+        m_Log.ClearLogCache();
+        EXPECT_EQ(Send(*m_Manager, c.command, c.args), c.result);
+        if (c.errors != kAny)
+            EXPECT_EQ(m_Log.Errors(), c.errors) << m_Log.All();
+        if (*c.error)
+            EXPECT_EQ(m_Log.Count(c.error), 1) << m_Log.All();
+        if (c.effect)
+            EXPECT_TRUE(c.effect());
+    }
+}
