@@ -94,7 +94,12 @@ bool ParseLeadingInt(const char* text, int& value)
 
 std::string cl_SceneLoader::Where(const TiXmlElement* element) const
 {
-    std::string where = m_LayoutSource.empty() ? std::string("scene description") : "'" + m_LayoutSource + "'";
+    std::string where = "'" + m_LayoutSource + "'";
+    if (m_LayoutSource.empty()) {
+        const TiXmlElement* description = m_Scene ? m_Scene->GetSceneDescription() : nullptr;
+        const char* id = description ? description->Attribute("assetref") : nullptr;
+        where = id ? std::string("scene description '") + id + "'" : std::string("scene description");
+    }
     if (!element)
         return where;
     where += ": <" + element->ValueStr();
@@ -218,16 +223,21 @@ Ogre::SceneNode* cl_SceneLoader::createNode(TiXmlElement* element, Ogre::SceneNo
         name = prefix + nameOverride;
     else if (const char* own = element->Attribute("name"))
         name = prefix + own;
-    if (name.empty())
-        return nullptr;  // unnamed nodes could never be found again
+    if (name.empty()) {
+        // Unnamed nodes could never be found again.
+        LOG_WARNING("%s: a node without a name is not made.", Where(element).c_str());
+        return nullptr;
+    }
     Ogre::SceneManager* sceneManager = m_Scene->GetOgreSceneManager();
 
-    Ogre::SceneNode* node = FindNode(sceneManager, name);
+    Ogre::SceneNode* node = nullptr;
     const std::string parentName = Attr(element, "parent");
     if (!parentName.empty()) {
         Ogre::SceneNode* parent = FindNode(sceneManager, parentName);
         if (!parent)
             parent = defaultParent->createChildSceneNode(parentName);
+        // Looked up after the parent: a node named like its own parent is that parent.
+        node = FindNode(sceneManager, name);
         if (!node) {
             node = parent->createChildSceneNode(name);
         } else if (IsAncestorOrSelf(node, parent)) {
@@ -239,8 +249,10 @@ Ogre::SceneNode* cl_SceneLoader::createNode(TiXmlElement* element, Ogre::SceneNo
                 old->removeChild(node);
             parent->addChild(node);
         }
-    } else if (!node) {
-        node = defaultParent->createChildSceneNode(name);
+    } else {
+        node = FindNode(sceneManager, name);
+        if (!node)
+            node = defaultParent->createChildSceneNode(name);
     }
 
     if (TiXmlElement* position = element->FirstChildElement("position"))
