@@ -370,7 +370,7 @@ TEST_F(FrameFixture, ReceiversNotBuiltYetSayWhichCommandTheyCannotCarryOut)
         const char* command;
     };
     const Case cases[] = {
-        {"scenemanager", "ChangeScene"}, {"triggermanager", "SetEnabled"},
+        {"scenemanager", "ChangeScene"},
         {"inventory", "AddItem"},        {"game", "UnlockChapter"},        {"gui", "ShowMenu"},
     };
     for (const Case& c : cases) {
@@ -384,6 +384,14 @@ TEST_F(FrameFixture, ReceiversNotBuiltYetSayWhichCommandTheyCannotCarryOut)
         ASSERT_EQ(warnings.messages.size(), 1u) << c.receiver;
         EXPECT_NE(warnings.messages[0].find(expected), std::string::npos) << warnings.messages[0];
     }
+
+    // The trigger manager answers: a trigger it does not have is no fault.
+    warnings.messages.clear();
+    cl_Command setEnabled("SetEnabled");
+    setEnabled.GetInArg(-1)->SetString("nobody");
+    setEnabled.GetInArg(-1)->SetBool(false);
+    scripts->SendCmd("triggermanager", &setEnabled);
+    EXPECT_TRUE(warnings.messages.empty());
 
     // The value manager answers: an unknown source reads 0.
     warnings.messages.clear();
