@@ -25,6 +25,14 @@ class HandClock : public cl_GameTime {
 public:
     float GetTimeSinceLastUpdate() override { return 0.0f; }
     int GetTimeNow() override { return 0; }
+    // "group/priority" of a listener's registration, "" when it has none.
+    std::string Registration(IGameTimeListener* listener) const
+    {
+        for (const st_TimeListenerEntry& entry : m_Listeners)
+            if (entry.listener == listener)
+                return m_GroupSlots[entry.group].name + "/" + std::to_string(entry.priority);
+        return "";
+    }
 };
 
 // A generator whose view moves along the picture by a given angle from its centre.
@@ -174,7 +182,7 @@ TEST_F(ShakeAndPanTest, PanListensToTheDefaultClockGroupBeforeTheCamera)
     Probe after;
     clock.RegisterListener(&after, "default", 0);
     before.pan = after.pan = pan;
-    EXPECT_TRUE(clock.IsRegistered(pan));
+    EXPECT_EQ(clock.Registration(pan), "default/0");
     camera->AddShot("a", OnPicture(0.0f), 1.0f, "current", 0.0f);
     Start("pan");
     Frame();
