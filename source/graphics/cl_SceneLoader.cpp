@@ -275,6 +275,9 @@ cl_Backdrop* cl_SceneLoader::createBackdrop(Ogre::Camera* camera, TiXmlElement* 
     if (!element || !m_Scene)
         return nullptr;
     const Ogre::Vector2 size(ReadReal(element, "width", 0.0f), ReadReal(element, "height", 0.0f));
+    if (!(size.x > 0.0f) || !(size.y > 0.0f))
+        LOG_WARNING("Scene '%s', %s: the backdrop's picture has no size (%g x %g).", SceneId(m_Scene).c_str(),
+                    Where(element).c_str(), double(size.x), double(size.y));
     auto* backdrop = new cl_Backdrop(size, name);
     const bool horizontal = Text(element->Attribute("fov")) == "horizontal";
     Ogre::SceneManager* sceneManager = m_Scene->GetOgreSceneManager();
