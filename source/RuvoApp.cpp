@@ -278,6 +278,10 @@ void RuvoApp::setupResources()
     // The bodies of the characters that common/characters.rvd defines.
     groups.addResourceLocation(g + "common/meshes", "FileSystem", "GAMEDATA");
     groups.addResourceLocation(g + "common/materials", "FileSystem", "GAMEDATA");
+    // The character files that scene descriptions include, and the scenes' layouts, meshes
+    // and pictures.
+    groups.addResourceLocation(g + "common/characters", "FileSystem", "GAMEDATA");
+    groups.addResourceLocation(g + "common/scenes", "FileSystem", "GAMEDATA");
     groups.addResourceLocation(g + "sound", "FileSystem", "GAMEDATA");
     groups.addResourceLocation(g + "video", "FileSystem", "GAMEDATA");
 
