@@ -89,7 +89,8 @@ private:
     cl_ShotGenerator* createShotGenerator(const std::string& type, TiXmlElement* element);
     void loadSound(TiXmlElement* element);
     void runScript(TiXmlElement* description, const char* name);
-    void destroyLayout(Ogre::SceneManager* sceneManager);
+    // Entities, helper nodes and the other nodes the layout made (given: those of the lights).
+    void destroyLayout(Ogre::SceneManager* sceneManager, std::vector<std::string> layoutNodes);
 
     Ogre::SceneNode* createNode(TiXmlElement* element, Ogre::SceneNode* defaultParent, const std::string& prefix,
                                 const std::string& nameOverride);

@@ -1,8 +1,10 @@
 #include "graphics/cl_SceneLoader.h"
 #include <list>
+#include <vector>
 #include <utility>
 #include <OgreEntity.h>
 #include <OgreException.h>
+#include <OgreAnimation.h>
 #include <OgreLight.h>
 #include <OgreMaterialManager.h>
 #include <OgrePass.h>
@@ -467,9 +469,17 @@ void cl_SceneLoader::UnloadScene(cl_Scene* scene, bool reload)
     scene->ClearPatches();
     if (sceneManager)
         sceneManager->setFog(Ogre::FOG_NONE, Ogre::ColourValue::White, 0.001f, 0.0f, 1.0f);
+    // The nodes the layout made for its lights and their targets go with the scene as well.
+    std::vector<std::string> layoutNodes;
     if (sceneManager)
-        for (Ogre::Light* light : scene->GetLights())
+        for (Ogre::Light* light : scene->GetLights()) {
+            if (Ogre::SceneNode* node = light->getParentSceneNode()) {
+                layoutNodes.push_back(node->getName());
+                if (node->getAutoTrackTarget())
+                    layoutNodes.push_back(node->getAutoTrackTarget()->getName());
+            }
             sceneManager->destroyLight(light);
+        }
     scene->ClearLights();
     if (TiXmlElement* sources = Child(description, "valuesources"))
         if (cl_ValueSourceManager* manager = cl_ValueSourceManager::GetSingleton())
@@ -483,7 +493,7 @@ void cl_SceneLoader::UnloadScene(cl_Scene* scene, bool reload)
     if (TiXmlElement* effects = Child(description, "effects"))
         if (cl_EffectManager* manager = cl_EffectManager::GetSingleton())
             manager->RemoveByXml(effects, sceneManager);
-    destroyLayout(sceneManager);
+    destroyLayout(sceneManager, layoutNodes);
     scene->SetOgreSceneManager(nullptr);
     scene->SetCamera(nullptr);
     scene->SetOverlay(false);
@@ -491,27 +501,59 @@ void cl_SceneLoader::UnloadScene(cl_Scene* scene, bool reload)
     scene->SetEnvironment(2, 0.0f, scene->GetRunningAllowed(), scene->GetSurfaceId());
 }
 
-void cl_SceneLoader::destroyLayout(Ogre::SceneManager* sceneManager)
+void cl_SceneLoader::destroyLayout(Ogre::SceneManager* sceneManager, std::vector<std::string> layoutNodes)
 {
     cl_Scene* scene = m_Scene;
     if (sceneManager) {
         for (const auto* list : {&scene->GetShadowReceivers(), &scene->GetClickEntities(), &scene->GetVisibleEntities()})
-            for (Ogre::Entity* entity : *list)
+            for (Ogre::Entity* entity : *list) {
+                // The nodes made for the entities: otherwise the next scene would reuse them with
+                // this one's transforms.
+                if (Ogre::SceneNode* node = entity->getParentSceneNode())
+                    layoutNodes.push_back(node->getName());
+                const std::string& name = entity->getName();
+                if (name.compare(0, 3, "co_") == 0 || name.compare(0, 3, "cm_") == 0)
+                    layoutNodes.push_back("co_positions_" + name.substr(3));
                 sceneManager->destroyEntity(entity);
+            }
     }
     scene->ClearLayoutEntities();
-    if (sceneManager) {
-        for (const auto& helper : scene->GetHelpers()) {
-            if (sceneManager->hasSceneNode(helper.first))
-                sceneManager->destroySceneNode(helper.first);
-            else
-                LOG_WARNING("Scene '%s': helper node '%s' was gone before the scene was unloaded.",
-                            SceneId(scene).c_str(), helper.first.c_str());
+    // The scene root outlives every scene, whatever the data calls its nodes.
+    auto destroyNode = [&](const std::string& name) {
+        if (name == "_game") {
+            LOG_WARNING("Scene '%s': a node of the scene is named '_game'; the scene root stays.",
+                        SceneId(scene).c_str());
+            return false;
         }
+        if (name.empty() || !sceneManager->hasSceneNode(name))
+            return false;
+        Ogre::SceneNode* node = sceneManager->getSceneNode(name);
+        // A node animation would go on moving the node after it is gone.
+        for (const auto& animation : sceneManager->getAnimations()) {
+            std::vector<unsigned short> tracks;
+            for (const auto& track : animation.second->_getNodeTrackList())
+                if (track.second->getAssociatedNode() == node)
+                    tracks.push_back(track.first);
+            for (unsigned short handle : tracks)
+                animation.second->destroyNodeTrack(handle);
+        }
+        sceneManager->destroySceneNode(node);
+        return true;
+    };
+    if (!sceneManager) {
+        scene->ClearHelpers();
+        return;
     }
+    for (const auto& helper : scene->GetHelpers())
+        if (!destroyNode(helper.first) && helper.first != "_game")
+            LOG_WARNING("Scene '%s': helper node '%s' was gone before the scene was unloaded.",
+                        SceneId(scene).c_str(), helper.first.c_str());
     scene->ClearHelpers();
+    for (const std::string& name : layoutNodes)
+        if (name != "_game")
+            destroyNode(name);
     cl_SceneAsset* asset = scene->GetSceneAsset();
-    if (!sceneManager || !asset)
+    if (!asset)
         return;
     std::list<TiXmlElement*> objects;
     asset->GetSceneObjects(objects);
@@ -520,8 +562,7 @@ void cl_SceneLoader::destroyLayout(Ogre::SceneManager* sceneManager)
         if (!location)
             continue;
         for (const std::string& name : {std::string(location), "co_" + std::string(location)})
-            if (sceneManager->hasSceneNode(name))
-                sceneManager->destroySceneNode(name);
+            destroyNode(name);
     }
 }
 

@@ -1,5 +1,6 @@
 // Loading and unloading scene descriptions: the order of the steps, what a reload keeps, the
 // quality filter, the navigation environment, music, the debug materials and shadows.
+#include <OgreAnimation.h>
 #include <OgreMaterialManager.h>
 #include <OgrePass.h>
 #include <OgreResourceGroupManager.h>
@@ -461,4 +462,49 @@ TEST_F(SceneLoaderTest, TheClocksCriticalListenersRunAfterEveryBackdropChild)
     criticalUpdatesOfLoad("");  // the first load also loads the hero, which keeps the clock going too
     const int bare = criticalUpdatesOfLoad("");
     EXPECT_EQ(criticalUpdatesOfLoad(R"(<script event="enter">x = 1</script><script/><unknown/>)"), bare + 3);
+}
+
+TEST_F(SceneLoaderTest, TheSceneRootOutlivesANodeOfTheSameName)
+{
+    // A helper and a scene object's location that name the scene root.
+    Describe(R"(<scene id="hall" assetref="scenes_hall"><osmdata><helpers><helper name="_game"/>
+      <helper name="sp_default"/></helpers></osmdata></scene>)");
+    Load();
+    loader.Unload(&scene);
+    ASSERT_TRUE(ogre->hasSceneNode("_game"));
+    EXPECT_TRUE(pools.log.Contains(LOGTYPE_WARNING, "the scene root stays"));
+    Load();
+    EXPECT_NE(scene.GetHelper("sp_default"), nullptr);
+    EXPECT_EQ(scene.GetHelper("sp_default")->getParentSceneNode(), ogre->getSceneNode("_game"));
+}
+
+TEST_F(SceneLoaderTest, UnloadTakesTheLayoutsNodesAndTheirAnimationTracks)
+{
+    // A swinging lamp hangs from an animated helper; a box and a click object have nodes of
+    // their own. None of them may outlive the scene, nor move once it is gone.
+    Describe(R"(<scene id="hall" assetref="scenes_hall"><osmdata>
+      <entities><entity name="ao_box" filename="quad.mesh"><scale x="3" y="3" z="3"/></entity>
+        <entity name="co_door" filename="quad.mesh"/><entity name="cm_floor" filename="quad.mesh"/></entities>
+      <lights><light name="lamp" parent="hook"><target name="lamp_target"/></light></lights>
+      <helpers><helper name="hook"><animations><swing name="swing" length="2">
+        <key time="0"><position x="0" y="0" z="0"/></key><key time="2"><position x="0" y="1" z="0"/></key>
+      </swing></animations></helper></helpers>
+    </osmdata></scene>)");
+    Load();
+    for (const char* name : {"positions_ao_box", "co_positions_door", "co_positions_floor", "lamp", "lamp_target", "hook"})
+        ASSERT_TRUE(ogre->hasSceneNode(name)) << name;
+    ASSERT_TRUE(ogre->hasAnimation("swing"));
+    ASSERT_EQ(ogre->getAnimation("swing")->getNumNodeTracks(), 1u);
+    loader.Unload(&scene);
+    for (const char* name : {"positions_ao_box", "co_positions_door", "co_positions_floor", "lamp", "lamp_target", "hook"})
+        EXPECT_FALSE(ogre->hasSceneNode(name)) << name;
+    EXPECT_EQ(ogre->getAnimation("swing")->getNumNodeTracks(), 0u);
+    EXPECT_EQ(pools.log.CountType(LOGTYPE_WARNING), 0) << pools.log.All();
+
+    // The next scene makes the box's node anew, without the old scale.
+    Describe(R"(<scene id="hall" assetref="scenes_hall"><osmdata>
+      <entities><entity name="ao_box" filename="quad.mesh"/></entities></osmdata></scene>)");
+    Load();
+    ASSERT_TRUE(ogre->hasSceneNode("positions_ao_box"));
+    EXPECT_EQ(ogre->getSceneNode("positions_ao_box")->getScale(), Ogre::Vector3::UNIT_SCALE);
 }
