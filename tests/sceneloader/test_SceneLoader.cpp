@@ -466,12 +466,13 @@ TEST_F(SceneLoaderTest, TheClocksCriticalListenersRunAfterEveryBackdropChild)
 
 TEST_F(SceneLoaderTest, TheSceneRootOutlivesANodeOfTheSameName)
 {
-    // A helper and a scene object's location that name the scene root.
+    // A helper that names the scene root.
     Describe(R"(<scene id="hall" assetref="scenes_hall"><osmdata><helpers><helper name="_game"/>
       <helper name="sp_default"/></helpers></osmdata></scene>)");
     Load();
     loader.Unload(&scene);
     ASSERT_TRUE(ogre->hasSceneNode("_game"));
+    ASSERT_EQ(ogre->getSceneNode("_game")->getParentSceneNode(), ogre->getRootSceneNode());
     EXPECT_TRUE(pools.log.Contains(LOGTYPE_WARNING, "the scene root stays"));
     Load();
     EXPECT_NE(scene.GetHelper("sp_default"), nullptr);
