@@ -960,14 +960,16 @@ TEST_F(CharacterManagerTest, CommandsAsATable)
         SCOPED_TRACE(std::string(c.command) + " with " + std::to_string(c.args.size()) + " arguments");
         pools.log.ClearLogCache();
         EXPECT_EQ(Send(*manager, c.command, c.args), c.result);
-        if (std::string(c.error) == kAnyError)
+        if (std::string(c.error) == kAnyError) {
             EXPECT_EQ(pools.log.Errors(), 1);
-        else if (*c.error)
+        } else if (*c.error) {
             EXPECT_EQ(pools.log.Count(c.error), 1);
-        else
+        } else {
             EXPECT_EQ(pools.log.Errors(), 0);
-        if (c.effect)
+        }
+        if (c.effect) {
             EXPECT_TRUE(c.effect());
+        }
     }
     navmesh.DisableDebugView();
     hero->SetNavmesh(nullptr);

@@ -583,11 +583,14 @@ TEST_F(ItemTest, CommandsAsATable)
         SCOPED_TRACE(std::string(c.command) + " with " + std::to_string(c.args.size()) + " arguments");
         m_Log.ClearLogCache();
         EXPECT_EQ(Send(*m_Manager, c.command, c.args), c.result);
-        if (c.errors != kAny)
+        if (c.errors != kAny) {
             EXPECT_EQ(m_Log.Errors(), c.errors) << m_Log.All();
-        if (*c.error)
+        }
+        if (*c.error) {
             EXPECT_EQ(m_Log.Count(c.error), 1) << m_Log.All();
-        if (c.effect)
+        }
+        if (c.effect) {
             EXPECT_TRUE(c.effect());
+        }
     }
 }

@@ -492,8 +492,9 @@ TEST_F(SceneLayoutTest, LightQualityByLevelAndConstraint)
         loader.loadOSMData(doc.RootElement(), other.gameRoot);
         EXPECT_EQ(other.LightNames(), std::vector<std::string>(c.made.begin(), c.made.end()));
         // Dropped lights still use up their bit: "b" is the third bit-taking light.
-        if (other.ogre->hasLight("b"))
+        if (other.ogre->hasLight("b")) {
             EXPECT_EQ(other.ogre->getLight("b")->getLightMask(), 4u);
+        }
     }
 }
 
