@@ -197,9 +197,11 @@ TEST(SceneLoaderRendering, TheDemoRoomLoadsWithTheHeroAndUnloadsWithoutLeftovers
         EXPECT_EQ(Added(before.lights, after.lights), "");
         EXPECT_EQ(Added(before.materials, after.materials), "");
         const std::string heroNode = hero->GetSceneNode()->getName();
-        for (const std::string& name : loaded.nodes)
-            if (!before.nodes.count(name) && name != heroNode)
+        for (const std::string& name : loaded.nodes) {
+            if (!before.nodes.count(name) && name != heroNode) {
                 EXPECT_FALSE(ogre->hasSceneNode(name)) << name << " was left detached";
+            }
+        }
         // The pictures stay in OGRE's texture cache, where the next visit finds them: a second
         // visit adds nothing.
         loader.Load(&scene, ogre, camera, "default", 2);
