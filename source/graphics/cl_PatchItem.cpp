@@ -150,8 +150,15 @@ void cl_PatchItem::FireEvents(float t0, float t1)
         if (listeners == animation->listeners.end())
             continue;
         const std::set<IPatchAnimationEventListener*> copy = listeners->second;
-        for (IPatchAnimationEventListener* listener : copy)
+        for (IPatchAnimationEventListener* listener : copy) {
+            // A listener may stop the animation or remove others (which may be gone by now).
+            if (m_ActiveAnimation != animation)
+                return;
+            const auto live = animation->listeners.find(name);
+            if (live == animation->listeners.end() || live->second.count(listener) == 0)
+                continue;
             listener->NotifyPatchAnimationEvent(name);
+        }
     }
 }
 

@@ -213,6 +213,50 @@ TEST_F(PatchItemTest, AnimationsRunWithTheirEventsAndEnd)
     EXPECT_TRUE(g_Calls.empty());
 }
 
+// Removes every other listener of the event when it hears it.
+class GreedyListener : public IPatchAnimationEventListener {
+public:
+    void NotifyPatchAnimationEvent(const std::string& event) override
+    {
+        g_Calls.push_back("greedy " + event);
+        for (IPatchAnimationEventListener* other : others)
+            item->RemoveEventListener(other);
+        if (stop)
+            item->StopAnimation();
+    }
+    cl_PatchItem* item = nullptr;
+    std::vector<IPatchAnimationEventListener*> others;
+    bool stop = false;
+};
+
+TEST_F(PatchItemTest, ListenersRemovedOrStoppedDuringAnEventHearNoMore)
+{
+    Load(R"(<patchitem><animations>
+      <animation name="open" patch="door" start="0" end="3"><event time="0">creak</event></animation>
+    </animations></patchitem>)");
+    for (bool stop : {false, true}) {
+        auto first = std::make_unique<GreedyListener>();
+        auto second = std::make_unique<GreedyListener>();
+        RecordingListener plain;
+        // Whoever hears it first removes the other two.
+        for (GreedyListener* greedy : {first.get(), second.get()}) {
+            greedy->item = item.get();
+            greedy->stop = stop;
+            greedy->others = {first.get() == greedy ? second.get() : first.get(), &plain};
+            item->AddEventListener(greedy, "open#creak");
+        }
+        item->AddEventListener(&plain, "open#creak");
+        g_Calls.clear();
+        item->PlayAnimation("open", nullptr);
+        Step(0.25f, door);
+        ASSERT_EQ(g_Calls.size(), 1u) << "stop " << stop;
+        EXPECT_EQ(g_Calls[0], "greedy creak");
+        item->StopAnimation();
+        item->RemoveEventListener(first.get());
+        item->RemoveEventListener(second.get());
+    }
+}
+
 TEST_F(PatchItemTest, FollowupsStopsAndFailures)
 {
     Load(R"(<patchitem><animations>

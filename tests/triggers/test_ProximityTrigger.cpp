@@ -85,8 +85,9 @@ TEST_F(ProximityTest, RangesGiveHysteresisAndAReversedPairIsRefused)
             Walk(d);
         EXPECT_EQ(c.trace, TakeTrace()) << c.range;
         EXPECT_EQ(c.error ? 1 : 0, log.Errors()) << c.range << "\n" << log.All();
-        if (c.error)
+        if (c.error) {
             EXPECT_EQ(1, log.Count(c.error)) << log.All();
+        }
         EXPECT_LE(p->GetActivateRange(), p->GetDeactivateRange());
         manager.DeleteAll();
     }

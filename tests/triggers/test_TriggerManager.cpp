@@ -58,8 +58,9 @@ TEST_F(TriggerTest, ElementsOtherThanTriggersAreRefused)
         EXPECT_FALSE(manager.LoadFromXml(element.get()));
         EXPECT_EQ(0u, manager.GetCount());
         EXPECT_EQ(c.error ? 1 : 0, log.Errors()) << log.All();
-        if (c.error)
+        if (c.error) {
             EXPECT_EQ(1, log.Count(c.error));
+        }
     }
 }
 
