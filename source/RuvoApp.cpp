@@ -266,6 +266,9 @@ void RuvoApp::setupResources()
         OGRE_EXCEPT(Ogre::Exception::ERR_FILE_NOT_FOUND, message, "RuvoApp::setupResources");
     }
 
+    // OGRE 1.12 asks for its shadow-volume programs in every frame with shadows.
+    groups.addResourceLocation(std::string(RUVO_OGRE_MEDIA_DIR) + "/ShadowVolume", "FileSystem", Ogre::RGN_INTERNAL);
+
     groups.createResourceGroup("INTERFACEDATA", true);
     groups.addResourceLocation(g + "interface", "FileSystem", "INTERFACEDATA");
     groups.addResourceLocation(g + "interface/materials", "FileSystem", "INTERFACEDATA");
@@ -278,6 +281,10 @@ void RuvoApp::setupResources()
     // The bodies of the characters that common/characters.rvd defines.
     groups.addResourceLocation(g + "common/meshes", "FileSystem", "GAMEDATA");
     groups.addResourceLocation(g + "common/materials", "FileSystem", "GAMEDATA");
+    // The character files that scene descriptions include, and the scenes' layouts, meshes
+    // and pictures.
+    groups.addResourceLocation(g + "common/characters", "FileSystem", "GAMEDATA");
+    groups.addResourceLocation(g + "common/scenes", "FileSystem", "GAMEDATA");
     groups.addResourceLocation(g + "sound", "FileSystem", "GAMEDATA");
     groups.addResourceLocation(g + "video", "FileSystem", "GAMEDATA");
 
