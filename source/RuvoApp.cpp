@@ -266,6 +266,9 @@ void RuvoApp::setupResources()
         OGRE_EXCEPT(Ogre::Exception::ERR_FILE_NOT_FOUND, message, "RuvoApp::setupResources");
     }
 
+    // OGRE 1.12 asks for its shadow-volume programs in every frame with shadows.
+    groups.addResourceLocation(std::string(RUVO_OGRE_MEDIA_DIR) + "/ShadowVolume", "FileSystem", Ogre::RGN_INTERNAL);
+
     groups.createResourceGroup("INTERFACEDATA", true);
     groups.addResourceLocation(g + "interface", "FileSystem", "INTERFACEDATA");
     groups.addResourceLocation(g + "interface/materials", "FileSystem", "INTERFACEDATA");

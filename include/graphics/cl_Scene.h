@@ -114,6 +114,21 @@ public:
     float GetRunningAllowed() const { return m_RunningAllowed; }
     // Empties what the loader filled (click-object names, patches, lights, entities, helpers).
     void ClearLayout();
+    // The loader's teardown empties these one by one, after destroying what they hold.
+    void ClearClickObjectNames() { m_ClickObjectNames.clear(); }
+    void ClearPatches() { m_Patches.clear(); }
+    void ClearLights() { m_Lights.clear(); }
+    void ClearLayoutEntities()
+    {
+        m_ShadowReceivers.clear();
+        m_ClickEntities.clear();
+        m_VisibleEntities.clear();
+    }
+    const std::map<std::string, Ogre::SceneNode*>& GetHelpers() const { return m_Helpers; }
+    void ClearHelpers() { m_Helpers.clear(); }
+    int GetSurfaceId() const { return m_SurfaceId; }
+    bool HasExitBorder() const { return m_ExitBorder; }
+    const std::string& GetExitTarget() const { return m_ExitTarget; }
     const std::vector<Ogre::Entity*>& GetClickEntities() const { return m_ClickEntities; }
     const std::vector<Ogre::Entity*>& GetVisibleEntities() const { return m_VisibleEntities; }
     const std::vector<Ogre::Entity*>& GetShadowReceivers() const { return m_ShadowReceivers; }

@@ -8,9 +8,13 @@
 #include <OgreVector.h>
 
 class TiXmlElement;
+class cl_Backdrop;
 class cl_Scene;
+class cl_ShotGenerator;
 namespace Ogre {
+class Camera;
 class Entity;
+class SceneManager;
 class SceneNode;
 }
 
@@ -28,6 +32,21 @@ public:
     cl_SceneLoader() = default;
     cl_SceneLoader(const cl_SceneLoader&) = delete;
     cl_SceneLoader& operator=(const cl_SceneLoader&) = delete;
+
+    // ---- Loading and unloading ----
+    // Gives the scene its OGRE scene manager and camera, then loads it.
+    void Load(cl_Scene* scene, Ogre::SceneManager* sceneManager, Ogre::Camera* camera, const std::string& backdrop,
+              int qualityLevel);
+    // Takes the scene down and builds it again at the level (with a new description when one is
+    // given); the camera's shot, the characters and the items stay.
+    void Reload(cl_Scene* scene, TiXmlElement* description, int qualityLevel);
+    void Unload(cl_Scene* scene);
+    void LoadScene(cl_Scene* scene, bool reload, int qualityLevel, const std::string& backdrop);
+    void UnloadScene(cl_Scene* scene, bool reload);
+    // Texture shadows as the layout asked for them, or none.
+    void InitShadows();
+    void DeInitShadows();
+    void NotifyOnLeavingSceneSoon(float seconds);
 
     // The start of every load: the scene and quality level of this load, both shadow techniques
     // unseen, no shadow textures, the next light bit 1.
@@ -58,6 +77,21 @@ public:
     int GetShadowTextureCount() const { return m_ShadowTextureCount; }
 
 private:
+    // ---- The scene description's own readers ----
+    void createDefaultMaterials();
+    void loadMisc(TiXmlElement* element);
+    void loadCOMappings(TiXmlElement* element);
+    void loadNavEnvironment(TiXmlElement* element);
+    void loadBackdrops(TiXmlElement* element);
+    cl_Backdrop* createBackdrop(Ogre::Camera* camera, TiXmlElement* element, const std::string& name);
+    void loadScrollTargets(TiXmlElement* element);
+    // The generator of a "shotactivator" type; null for a type without one.
+    cl_ShotGenerator* createShotGenerator(const std::string& type, TiXmlElement* element);
+    void loadSound(TiXmlElement* element);
+    void runScript(TiXmlElement* description, const char* name);
+    // Entities, helper nodes and the other nodes the layout made (given: those of the lights).
+    void destroyLayout(Ogre::SceneManager* sceneManager, std::vector<std::string> layoutNodes);
+
     Ogre::SceneNode* createNode(TiXmlElement* element, Ogre::SceneNode* defaultParent, const std::string& prefix,
                                 const std::string& nameOverride);
     void createNodeAnimations(TiXmlElement* animations, Ogre::SceneNode* node);

@@ -5,6 +5,7 @@
 #include "common/Interfaces/ICommandReceiver.h"
 #include "common/Interfaces/IRuvodataParser.h"
 #include "common/Interfaces/ISingleton.h"
+#include "graphics/cl_SceneLoader.h"
 
 namespace Ogre {
 class Camera;
@@ -23,9 +24,13 @@ public:
     void Init(Ogre::SceneManager* sceneManager, Ogre::Camera* camera);
     cl_Scene* GetCurrentScene() const { return m_CurrentScene; }
     bool MayInteract() const;
+    // A new level reloads the scene shown at that level.
     void SetQualityThreshold(int level);
     int GetQualityThreshold() const { return m_Quality; }
+    // Unloads the scene shown.
     void ReleaseCurrentScene();
+    void NotifyOnLeavingSceneSoon(float seconds) { m_Loader.NotifyOnLeavingSceneSoon(seconds); }
+    cl_SceneLoader& GetSceneLoader() { return m_Loader; }
     // Makes a loaded scene the one shown (the scene loader's last step).
     void SetCurrentScene(cl_Scene* scene) { m_CurrentScene = scene; }
     Ogre::SceneManager* GetOgreSceneManager() const { return m_OgreSceneManager; }
@@ -42,5 +47,6 @@ private:
     Ogre::Camera* m_Camera = nullptr;
     cl_Scene* m_CurrentScene = nullptr;
     int m_Quality = 0;
+    cl_SceneLoader m_Loader;
     std::unique_ptr<cl_SceneVisualStateWorld> m_VisualStateWorld;
 };

@@ -96,6 +96,12 @@ void cl_Backdrop::SetBackgroundCam(Ogre::Camera* camera, const Ogre::Vector3& po
     else
         m_Fov = static_cast<float>(2.0 * std::atan(std::tan(fov / 2.0f) / 0.75));
     m_PictureScale = PictureScale(fov, m_HorizontalFov, distance, m_PictureSize.x);
+    if (!std::isfinite(m_PictureScale) || m_PictureScale <= 0.0f) {
+        // A picture without width or a camera without a field of view: the plane keeps its size.
+        LOG_ERROR("Backdrop '%s': a picture %g pixels wide seen at a field of view of %g gives no picture scale; "
+                  "1 is used.", m_Name.c_str(), double(m_PictureSize.x), double(fov));
+        m_PictureScale = 1.0f;
+    }
     if (m_PlaneNode) {
         m_PlaneNode->setPosition(m_PictureCentre);
         m_PlaneNode->setScale(m_PictureScale, m_PictureScale, m_PictureScale);

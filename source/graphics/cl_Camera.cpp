@@ -3,6 +3,7 @@
 #include <OgreCamera.h>
 #include <OgreException.h>
 #include <OgreMath.h>
+#include <OgreRay.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 #include <tinyxml.h>
@@ -237,7 +238,11 @@ Ogre::Vector2 cl_Camera::GetPixel(const Ogre::Vector3& point) const
 Ogre::Vector3 cl_Camera::GetPositionOnBackdrop(const Ogre::Vector3& point, const std::string&) const
 {
     cl_Backdrop* backdrop = CurrentBackdrop();
-    return backdrop ? backdrop->GetPositionOnBackdrop(point) : point;
+    if (!backdrop)
+        return point;
+    // Seen from the backdrop's eye: the point's image on the picture.
+    const Ogre::Vector3 eye = backdrop->GetCameraPosition();
+    return backdrop->GetBackdropIntersection(Ogre::Ray(eye, point - eye));
 }
 
 void cl_Camera::AddThings(TiXmlElement* element) const

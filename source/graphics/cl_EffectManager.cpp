@@ -8,6 +8,7 @@
 #include "graphics/cl_ReflectionEffect.h"
 #include "graphics/cl_RefractionEffect.h"
 #include "graphics/cl_ParticleEffect.h"
+#include "graphics/cl_SoundEffect.h"
 
 bool cl_EffectManager::CmdSetActive(cl_EffectManager& manager, cl_CommandArgs& args)
 {
@@ -64,6 +65,8 @@ std::unique_ptr<cl_BaseEffect> cl_EffectManager::CreateEffectByType(const std::s
         return std::unique_ptr<cl_BaseEffect>(new cl_RefractionEffect(id));
     if (type == "lightshaft")
         return std::unique_ptr<cl_BaseEffect>(new cl_LightShaft(id));
+    if (type == "sound")
+        return std::unique_ptr<cl_BaseEffect>(new cl_SoundEffect(id, type));
     return nullptr;
 }
 

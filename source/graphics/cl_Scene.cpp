@@ -316,6 +316,21 @@ void cl_Scene::RemovePuppet(const std::string& characterId, const std::string& l
 
 void cl_Scene::AddBackdrop(cl_Backdrop* backdrop, const std::string& name)
 {
+    const auto it = m_Backdrops.find(name);
+    if (it != m_Backdrops.end() && it->second != backdrop) {
+        // The later one wins; the replaced one would otherwise never be freed.
+        LOG_WARNING("Scene '%s' has two backdrops named '%s'; the later one is used.",
+                    Attr(m_Description, "id").c_str(), name.c_str());
+        cl_Backdrop* replaced = it->second;
+        it->second = backdrop;
+        for (const auto& entry : m_Backdrops)
+            if (entry.second == replaced)
+                return;
+        if (m_CurrentBackdrop == replaced)
+            m_CurrentBackdrop = nullptr;
+        delete replaced;
+        return;
+    }
     m_Backdrops[name] = backdrop;
 }
 

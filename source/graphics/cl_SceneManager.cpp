@@ -3,7 +3,10 @@
 #include "common/Registration.h"
 #include "common/cl_CommandTable.h"
 #include <tinyxml.h>
+#include "assets/IGameComponentsHub.h"
 #include "assets/cl_GameState.h"
+#include "common/Seam.h"
+#include "graphics/cl_Character.h"
 #include "graphics/cl_Camera.h"
 #include "graphics/cl_SceneVisualStateWorld.h"
 
@@ -41,11 +44,26 @@ bool cl_SceneManager::MayInteract() const
 
 void cl_SceneManager::SetQualityThreshold(int level)
 {
+    if (level == m_Quality)
+        return;
     m_Quality = level;
+    if (!m_CurrentScene)
+        return;
+    // The avatar stands where it was, in the state it had, in the reloaded scene.
+    IGameComponentsHub* components = cl_Seam<IGameComponentsHub>::Get();
+    cl_Character* avatar = components ? components->GetAvatar() : nullptr;
+    const std::string visualState = avatar ? avatar->GetVisualState() : std::string();
+    if (avatar)
+        avatar->Reset();
+    m_Loader.Reload(m_CurrentScene, nullptr, level);
+    if (avatar)
+        avatar->SetVisualState(visualState);
 }
 
 void cl_SceneManager::ReleaseCurrentScene()
 {
+    if (m_CurrentScene)
+        m_Loader.Unload(m_CurrentScene);
     m_CurrentScene = nullptr;
 }
 

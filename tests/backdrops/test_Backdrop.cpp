@@ -396,3 +396,21 @@ TEST_F(BackdropTest, PatchElementsBecomePatches)
     EXPECT_TRUE(backdrop->RemovePatch(backdrop->GetPatch(0)));
     EXPECT_EQ(backdrop->GetPatchCount(), count - 1);
 }
+
+TEST_F(BackdropTest, APictureWithoutWidthOrAFieldOfViewKeepsThePlaneSize)
+{
+    struct Case {
+        float width;
+        float fov;
+    };
+    for (const Case c : {Case{0.0f, kFov}, Case{800.0f, 0.0f}, Case{0.0f, 0.0f}}) {
+        SCOPED_TRACE(std::to_string(c.width) + " " + std::to_string(c.fov));
+        cl_Backdrop bad(Ogre::Vector2(c.width, 600.0f), "bad");
+        ASSERT_TRUE(bad.Init(world.scene, world.gameRoot, "cam01", true));
+        const int errors = log.Errors();
+        bad.SetBackgroundCam(world.camera, kEye, kTarget, kRotation, kTilt, c.fov);
+        EXPECT_EQ(bad.GetPictureScale(), 1.0f);
+        EXPECT_EQ(bad.GetPicturePlaneNode()->getScale(), Ogre::Vector3::UNIT_SCALE);
+        EXPECT_EQ(log.Errors(), errors + 1);
+    }
+}

@@ -263,8 +263,8 @@ TEST(EffectManagerTypes, BuiltInTypeWords)
     EXPECT_FALSE(manager.CreateEffectByType("fog", "d"));
     EXPECT_FALSE(manager.CreateEffectByType("compositor", "b")->IsActive());
     EXPECT_TRUE(manager.CreateEffectByType("particle", "a")->IsActive());
-    // The surface and light effects start on, unloaded.
-    for (const char* type : {"reflection", "refraction", "lightshaft"}) {
+    // The surface, light and sound effects start on, unloaded.
+    for (const char* type : {"reflection", "refraction", "lightshaft", "sound"}) {
         std::unique_ptr<cl_BaseEffect> effect = manager.CreateEffectByType(type, "e");
         ASSERT_TRUE(effect) << type;
         EXPECT_EQ(effect->GetType(), type);

@@ -19,6 +19,30 @@ float ChainCost(const cl_Navmesh& nav, const std::list<int>& chain)
     return cost;
 }
 
+// True when the chain runs from an edge of triangle s over walkable edges, each sharing a
+// triangle with the one before, to an edge of triangle e.
+bool IsWalkableChain(const cl_Navmesh& nav, const std::list<int>& chain, int s, int e)
+{
+    const auto& edges = nav.GetEdges();
+    const auto& tris = nav.GetTriangles();
+    auto has = [&](int tri, int edge) {
+        return tri >= 0 && (tris[tri].edges[0] == edge || tris[tri].edges[1] == edge || tris[tri].edges[2] == edge);
+    };
+    if (chain.empty() || !has(s, chain.front()) || !has(e, chain.back()))
+        return false;
+    for (auto it = std::next(chain.begin()); it != chain.end(); ++it) {
+        const NavEdge& n = edges[*it];
+        const NavEdge& k = edges[*std::prev(it)];
+        // Either edge's triangles may hold the other: a third triangle on an edge is known only
+        // to its own edges.
+        const bool linked = has(n.triangles[0], *std::prev(it)) || has(n.triangles[1], *std::prev(it)) ||
+                            has(k.triangles[0], *it) || has(k.triangles[1], *it);
+        if (n.IsRim() || !linked)
+            return false;
+    }
+    return true;
+}
+
 st_NavArrays RollingFloorWithHoles()
 {
     auto keep = [](int x, int z) { return (x * 131 + z * 71) % 37 != 0 && (x * 7 + z * 3) % 23 != 0; };
@@ -135,6 +159,7 @@ TEST_P(NavmeshSearch, GivesTheFullFloodsChainAndPathOnRandomWalks)
     std::mt19937 rng(99);
     std::uniform_real_distribution<float> unit(0, 1);
     int same = 0, tied = 0, unreached = 0;
+    float worst = 0.0f;  // the largest cost difference, as a share of the tolerance
     for (int i = 0; i < 1500; ++i) {
         // One draw per statement: the order is then the same with every compiler.
         float draw[4];
@@ -155,6 +180,10 @@ TEST_P(NavmeshSearch, GivesTheFullFloodsChainAndPathOnRandomWalks)
         nav.BuildEdgeChain(e, s, back);
         const bool fastReached = nav.BuildEdgeChain(s, e, fast);
         ASSERT_EQ(fastReached, fullReached) << i;
+        // The scratch holds the chain's cost as the flood sums it, whichever way it was searched.
+        if (!fast.empty()) {
+            ASSERT_EQ(nav.GetFloodScratch()[fast.back()].cost, ChainCost(nav, fast)) << i;
+        }
         unreached += fullReached ? 0 : 1;
         std::list<PathNode> fastPath, fullPath;
         nav.FindPath(end, start, fastPath);
@@ -168,20 +197,37 @@ TEST_P(NavmeshSearch, GivesTheFullFloodsChainAndPathOnRandomWalks)
                 ASSERT_EQ(a->normal, b->normal) << i;
             }
         } else {
-            // Only where two chains cost exactly the same, to the same end edge.
+            // Only where two chains cost the same up to the rounding of their sums: a walkable
+            // chain to the end triangle (or to the same edge near it) and a path from the start
+            // to the end.
             ++tied;
             ASSERT_FALSE(fast.empty()) << i;
             ASSERT_FALSE(full.empty()) << i;
-            ASSERT_EQ(fast.back(), full.back()) << i;
-            ASSERT_EQ(ChainCost(nav, fast), ChainCost(nav, full)) << i;
+            if (fullReached) {
+                ASSERT_TRUE(IsWalkableChain(nav, fast, s, e)) << i;
+            } else {
+                ASSERT_EQ(fast.back(), full.back()) << i;
+            }
+            const float fastCost = ChainCost(nav, fast), fullCost = ChainCost(nav, full);
+            const float tolerance = cl_NavEdgeGraph::GetCostTolerance(fullCost, std::max(fast.size(), full.size()));
+            ASSERT_GE(fastCost, fullCost) << i;
+            ASSERT_LE(fastCost - fullCost, tolerance) << i;
+            worst = std::max(worst, (fastCost - fullCost) / tolerance);
+            // The path leads from the start to the end, which it leaves out only within 20 units.
+            ASSERT_FALSE(fastPath.empty()) << i;
+            ASSERT_EQ(fastPath.front().position, start) << i;
+            if (fullReached) {
+                ASSERT_LT(fastPath.back().position.distance(end), 20.0f) << i;
+            }
         }
     }
     EXPECT_EQ(log.Count(LOGTYPE_ERROR), 0);
     RecordProperty("same", same);
     RecordProperty("tied", tied);
     RecordProperty("unreached", unreached);
-    std::printf("%s: %d walks with the same chain, %d with another of equal cost, %d out of reach\n", GetParam().name,
-                same, tied, unreached);
+    std::printf("%s: %d walks with the same chain, %d with another of equal cost (up to %.2f of the tolerance), %d "
+                "out of reach\n",
+                GetParam().name, same, tied, worst, unreached);
 }
 
 INSTANTIATE_TEST_SUITE_P(Meshes, NavmeshSearch,

@@ -309,8 +309,11 @@ TEST_F(CameraTest, GeometryHelpersAndDebugThings)
     side.lookAt = Ogre::Vector3(100, 0, 0);
     EXPECT_NEAR(camera->GetAngleBetweenShots(ahead, side), Ogre::Math::PI / 4, 1e-5f);
     EXPECT_EQ(camera->GetPixel(Ogre::Vector3(3, 4, 0)), backdrop->GetPixelCoords(Ogre::Vector3(3, 4, 0)));
-    EXPECT_EQ(camera->GetPositionOnBackdrop(Ogre::Vector3(3, 4, 50), "ignored"),
-              backdrop->GetPositionOnBackdrop(Ogre::Vector3(3, 4, 50)));
+    // The ray from the eye through the point, to the picture plane at z = 0.
+    const Ogre::Vector3 image = camera->GetPositionOnBackdrop(Ogre::Vector3(3, 4, 50), "ignored");
+    EXPECT_NEAR(image.x, 6.0f, 1e-4f);
+    EXPECT_NEAR(image.y, 8.0f, 1e-4f);
+    EXPECT_NEAR(image.z, 0.0f, 1e-4f);
     TiXmlElement things("things");
     camera->AddThings(&things);
     std::vector<std::string> listed;

@@ -394,7 +394,8 @@ TEST_F(SoundMixerTest, DemoSoundsPlayWithoutErrors)
     EXPECT_TRUE(music->IsInitialised());
     cl_RecordingMixerCallback callback;
     const char* effects[] = {"common\\menue_klick_ok", "common\\menue_klick_back", "effects\\door_open",
-                             "effects\\pickup", "effects\\candle", "steps\\wood\\left", "steps\\wood\\right"};
+                             "effects\\pickup", "effects\\candle", "steps\\wood\\left", "steps\\wood\\right",
+                             "ambience_drip"};
     for (const char* id : effects)
         EXPECT_GT(m_Mixer->PlaySoundEffect(id, &callback, CHANNEL_EFFECTS, 1.0f), 0) << id;
     int tavern = m_Mixer->PlaySoundEffect("effects\\tavern", &callback, CHANNEL_EFFECTS, 1.0f);
@@ -403,11 +404,11 @@ TEST_F(SoundMixerTest, DemoSoundsPlayWithoutErrors)
     EXPECT_TRUE(m_Mixer->PlaySpokenText(line, &callback));
     Tick(0.05f, 10);
     EXPECT_TRUE(m_Mixer->SoftStopSoundEffect(tavern, 0.5f, FADE_CROSS_TO_END, false));
-    for (int i = 0; i < 600 && callback.m_Ends.size() < 9; ++i) {
+    for (int i = 0; i < 600 && callback.m_Ends.size() < 10; ++i) {
         Tick(0.01f);
         usleep(5000);
     }
-    EXPECT_EQ(callback.m_Ends.size(), 9u);
+    EXPECT_EQ(callback.m_Ends.size(), 10u);
     EXPECT_EQ(m_Log.CountType(LOGTYPE_ERROR), 0);
     for (const auto& m : m_Log.lines)
         if (m.second == LOGTYPE_ERROR)

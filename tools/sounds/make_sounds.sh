@@ -1,6 +1,6 @@
 #!/bin/sh
 # Makes the demo game's sound files: menu music (Ogg, streamed), a tavern ambience in
-# four parts, interface clicks, effects, footsteps and the spoken lines of chapter 1.
+# four parts, a water drop, interface clicks, effects, footsteps and the spoken lines of chapter 1.
 # Usage: make_sounds.sh <output folder>   (the game data's "sound" folder)
 set -e
 OUT="$1"
@@ -27,6 +27,10 @@ $S -n -r 22050 -c 1 -b 16 "$OUT/tavern_intro.wav" synth 1.0 brownnoise gain -18 
 $S -n -r 22050 -c 1 -b 16 "$OUT/tavern_loop_a.wav" synth 2.0 brownnoise gain -18 lowpass 900
 $S -n -r 22050 -c 1 -b 16 "$OUT/tavern_loop_b.wav" synth 2.0 pinknoise gain -24 lowpass 700 tremolo 3 30
 $S -n -r 22050 -c 1 -b 16 "$OUT/tavern_outro.wav" synth 1.5 brownnoise gain -18 lowpass 900 fade q 0 -0 1.5
+
+# A single water drop: a short falling "plink" with a faint echo, for a room's ambience.
+$S -n -r 22050 -c 1 -b 16 "$OUT/ambience_drip.wav" synth 0.5 sine 1500-650 gain -14 fade q 0.002 -0 0.45 \
+  echo 0.8 0.7 120 0.25
 
 # Interface clicks and effects.
 $S -n -r 22050 -c 1 -b 16 "$OUT/klick_ok.wav" synth 0.06 square 1200 gain -14 fade q 0.005 -0 0.04

@@ -9,19 +9,19 @@
 // the triangles it belongs to, at the distance between their midpoints. Built with the navmesh,
 // it answers path searches that flood only the edges near the cheapest chain, not the mesh.
 //
-// A search first dives for some chain to the goal, best-first by cost so far plus a lower bound
-// of the cost still to come, with the bound weighted a little more so it heads straight for the
-// goal; its cost caps what is worth flooding. Then the flood runs as the full flood does but
-// leaves out every edge whose cost so far plus the bound already exceeds that cap. Edges of the
-// cheapest chain are never left out (the bound there is shrunk past float rounding), so costs
-// and links along it are exactly the full flood's: the same chain, or, where two chains cost
-// exactly the same, one of that cost.
+// A search is best-first (A*) by cost so far plus a lower bound of the cost still to come,
+// among equal keys the edge reached at the higher cost first, and it stops when it takes a goal
+// edge. It gives the cheapest chain up to float rounding: where chains' costs differ by less than
+// the rounding their sums carry, it may return another of them than the full flood does (see
+// GetCostTolerance).
 //
 // The bound is the larger of the straight distance and a landmark bound: costs from a few
 // far-apart edges of the same part of the mesh, taken at build time; by the triangle
 // inequality the cost between two edges is at least the difference of their costs from any
-// landmark. On meshes with many chains of all but equal cost, as regular grids have, the
-// straight distance alone would leave most of the mesh to search.
+// landmark. The first landmarks lie at the part's corners. A landmark bound is tight only where
+// a landmark lies behind the goal as seen from the searching side; when the start end has one
+// that fits better, the search runs from the end triangle back to the start (the graph is
+// symmetric) and the chain is then summed forwards again.
 //
 // Parts: triangles joined by walkable edges. A search never leaves its part, so a goal in another
 // part is out of reach without a search, and the edge a flood would end on is the walkable edge
@@ -41,12 +41,22 @@ public:
     // index on equal distance), leaving out the three given edges; -1 when there is none.
     int NearestEdge(int part, const Ogre::Vector3& point, const std::array<int, 3>& skip) const;
 
-    // Floods from the start edges (cost 0) over every edge that can lie on a chain to a goal
-    // as cheap as the cheapest, or, with no goal in reach, over every reachable edge. Writes cost
-    // and previous edge of every edge it reaches into flood and appends its index to touched;
-    // every other entry of flood must be unreached when it starts.
+    // Searches from the start edges (cost 0) for the cheapest chain to a goal edge and writes
+    // cost and previous edge of every edge it reaches into flood, appending its index to
+    // touched; every other entry of flood must be unreached when it starts. The chain's entries
+    // are those of a flood from the start edges, summed as it sums them; the other entries
+    // reached show the search (after a search run backwards, their costs count from the goals).
+    // With no goal in reach it reaches every edge a flood would.
     void Search(const std::array<int, 3>& startEdges, const int* goals, int goalCount, std::vector<NavFloodNode>& flood,
                 std::vector<int>& touched);
+
+    // How far the cost of a chain found by Search may lie above the cheapest chain's cost as the
+    // full flood sums it, for a chain of that cost and link count: two ulps of the cost per link.
+    // A float sum of n positive steps lies within half an ulp of its total per step of the exact
+    // sum. The search's chain is the cheapest by its own sums, each that far off, and then
+    // summed as the flood sums it; the flood's chain is the cheapest by the flood's sums: the
+    // two exact costs differ by at most one ulp per link, the float costs by at most two.
+    static float GetCostTolerance(float cost, size_t links);
 
     size_t GetLandmarkCount(int part) const;
 
@@ -56,9 +66,6 @@ private:
     static constexpr int kLandmarks = 8;
     // Parts with fewer walkable edges than this search fast enough without landmarks.
     static constexpr int kMinLandmarkPart = 64;
-    // How much more the dive counts the bound than the cost so far.
-    static constexpr float kDiveWeight = 1.01f;
-
     struct st_Link {
         int edge;
         float distance;  // midpoint to midpoint, the flood's step cost
@@ -68,7 +75,7 @@ private:
         int edge = -1;
     };
     struct st_Open {
-        float key;   // weighted cost so far plus the bound of what is left
+        float key;   // cost so far plus the bound of what is left
         float cost;  // the cost it was queued with; a lower one since makes the entry stale
         int edge;
     };
@@ -78,19 +85,20 @@ private:
         int part = -1;
         int landmarks = 0;
         float lo[kLandmarks], hi[kLandmarks];  // goal costs from each landmark
-        float scale = 1.0f;  // shrinks the bound for leaving edges out of the flood
     };
 
     void BuildParts(const std::vector<NavEdge>& edges, const std::vector<NavTriangle>& triangles);
     void BuildLandmarks(const std::vector<NavEdge>& edges);
     void PrepareBound(const int* goals, int goalCount, st_GoalBound& bound) const;
     float Bound(const st_GoalBound& bound, int edge) const;
-    // True when a chain through the edge, reached at that cost, must cost more than the limit.
-    // Asked for every link the flood follows, so kept inline.
-    [[gnu::always_inline]] inline bool CannotBeat(const st_GoalBound& bound, int edge, float cost,
-                                                  float limit) const;
     void NextGeneration();
-    float Dive(const std::array<int, 3>& startEdges, const int* goals, int goalCount, const st_GoalBound& bound);
+    // How closely the landmarks bound the cost of reaching the bound's goals from the edges: the
+    // largest bound a landmark lying beyond the goals gives.
+    float LandmarkFit(const st_GoalBound& bound, const int* edges, int count) const;
+    // A* from the sources (cost 0) to the bound's goals over the flood scratch; the goal taken,
+    // or -1 when none is in reach.
+    int AStar(const int* sources, int sourceCount, const int* goals, int goalCount, const st_GoalBound& bound,
+              std::vector<NavFloodNode>& flood, std::vector<int>& touched);
     void CostsFrom(int edge, std::vector<double>& cost, std::vector<double>& settled, std::vector<int>& current,
                    std::vector<int>& next) const;
 
@@ -111,14 +119,15 @@ private:
     std::vector<float> m_LandmarkCost;
     std::vector<unsigned char> m_PartLandmarks;
     float m_LandmarkSlack = 0.0f;
-    float m_ShortestLink = 0.0f;  // of the links longer than 0
 
-    // Search scratch, kept between searches. An entry of m_Mark or m_Closed equal to
-    // m_Generation belongs to the current pass; m_MarkCost holds the dive's cost of a marked
-    // edge, or in the flood the cost it was last spread from.
+    // Search scratch, kept between searches, one entry per edge: settled in the current search
+    // when closed equals m_Generation; the bound of every edge the search reached.
+    struct st_State {
+        uint32_t closed = 0;
+        float bound = 0.0f;
+    };
     std::vector<st_Open> m_Open;
-    std::vector<uint32_t> m_Mark, m_Closed;
-    std::vector<float> m_MarkCost;
-    std::vector<int> m_Current, m_Next;
+    std::vector<st_State> m_State;
+    std::vector<int> m_Chain;
     uint32_t m_Generation = 0;
 };

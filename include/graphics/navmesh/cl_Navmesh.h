@@ -66,9 +66,9 @@ public:
     bool GetSharedVertex(int triangleA, int triangleB, int& vertex) const;
 
     // ---- Path search ----
-    // Floods only the edges that can lie on a chain as cheap as the cheapest (see cl_NavEdgeGraph)
-    // and gives the chain and path the full flood below gives, or, where two chains cost exactly
-    // the same, one of that cost.
+    // Searches only the edges near the cheapest chain (see cl_NavEdgeGraph) and gives the chain
+    // and path the full flood below gives, or, where chains cost the same up to the rounding of
+    // their float sums, one of that cost.
     void FindPath(const Ogre::Vector3& start, const Ogre::Vector3& end, std::list<PathNode>& path);
     bool BuildEdgeChain(int startTriangle, int endTriangle, std::list<int>& chain);
     // The same search by flooding the whole mesh: the plain form the fast one is checked and

@@ -30,11 +30,9 @@ void cl_NavEdgeGraph::Clear()
     m_LandmarkCost.clear();
     m_PartLandmarks.clear();
     m_Open.clear();
-    m_Mark.clear();
-    m_Closed.clear();
-    m_MarkCost.clear();
+    m_State.clear();
+    m_Chain.clear();
     m_LandmarkSlack = 0.0f;
-    m_ShortestLink = 0.0f;
     m_Generation = 0;
 }
 
@@ -65,12 +63,6 @@ void cl_NavEdgeGraph::Build(const std::vector<NavEdge>& edges, const std::vector
         }
     }
     m_LinkStart[edgeCount] = static_cast<int>(m_Links.size());
-    m_ShortestLink = std::numeric_limits<float>::infinity();
-    for (const st_Link& link : m_Links) {
-        if (link.distance > 0.0f)
-            m_ShortestLink = std::min(m_ShortestLink, link.distance);
-    }
-
     m_Symmetric = true;
     for (size_t t = 0; t < triangles.size() && m_Symmetric; ++t) {
         for (int j = 0; j < 3; ++j) {
@@ -199,18 +191,23 @@ void cl_NavEdgeGraph::BuildLandmarks(const std::vector<NavEdge>& edges)
         const int begin = m_PartStart[c], end = m_PartStart[c + 1];
         if (end - begin < kMinLandmarkPart)
             continue;
-        // Far-apart landmarks: the first the farthest (straight) from some edge of the part,
-        // each next the edge farthest (by cost) from all chosen so far.
-        int landmark = -1;
-        float farthest = -1.0f;
-        const Ogre::Vector3 from = m_Entries[begin].midpoint;
+        // Landmarks at the part's corners first (the extremes along the four diagonals of the
+        // ground plane): a walk to a corner has one behind its goal. Each next landmark is the
+        // edge farthest (by cost) from all chosen so far.
+        int corners[4] = {-1, -1, -1, -1};
+        float extreme[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+        const float diagonals[4][2] = {{1.0f, 1.0f}, {-1.0f, -1.0f}, {1.0f, -1.0f}, {-1.0f, 1.0f}};
         for (int i = begin; i < end; ++i) {
-            const float d = m_Entries[i].midpoint.distance(from);
-            if (d > farthest || (d == farthest && m_Entries[i].edge < landmark)) {
-                farthest = d;
-                landmark = m_Entries[i].edge;
+            const Ogre::Vector3& m = m_Entries[i].midpoint;
+            for (int d = 0; d < 4; ++d) {
+                const float v = m.x * diagonals[d][0] + m.z * diagonals[d][1];
+                if (corners[d] < 0 || v > extreme[d]) {
+                    corners[d] = m_Entries[i].edge;
+                    extreme[d] = v;
+                }
             }
         }
+        int landmark = corners[0];
         int count = 0;
         while (count < kLandmarks) {
             for (int i = begin; i < end; ++i) {
@@ -233,14 +230,19 @@ void cl_NavEdgeGraph::BuildLandmarks(const std::vector<NavEdge>& edges)
             if (next < 0 || !(nextCost < inf))
                 break;
             landmark = next;
+            // The next corner unless it is a landmark already (cost 0 from one).
+            if (count < 4 && nearest[corners[count]] > 0.0)
+                landmark = corners[count];
         }
         m_PartLandmarks[c] = static_cast<unsigned char>(count);
     }
-    // Storing the costs as floats rounds each by half an ulp; the bounds allow for a few.
+    // Storing the costs as floats rounds each by at most half an ulp of the largest, the
+    // difference of two by one, and taking it by half one more; the bounds allow for two. Any
+    // more would widen the search over chains that cost all but the same.
     float largest = 0.0f;
     for (float c : m_LandmarkCost)
         largest = std::max(largest, c);
-    m_LandmarkSlack = largest * 1e-6f;
+    m_LandmarkSlack = 2.0f * (std::nextafter(largest, std::numeric_limits<float>::infinity()) - largest);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -278,53 +280,58 @@ void cl_NavEdgeGraph::PrepareBound(const int* goals, int goalCount, st_GoalBound
 
 float cl_NavEdgeGraph::Bound(const st_GoalBound& b, int edge) const
 {
-    float h = std::max(0.0f, m_Midpoints[edge].distance(b.centre) - b.radius);
+    float l = 0.0f;
     if (b.landmarks > 0 && m_EdgePart[edge] == b.part) {
         const float* c = &m_LandmarkCost[static_cast<size_t>(edge) * kLandmarks];
-        float l = 0.0f;
         for (int k = 0; k < b.landmarks; ++k)
             l = std::max(l, std::max(b.lo[k] - c[k], c[k] - b.hi[k]));
-        h = std::max(h, l);
+        l = std::max(0.0f, l - m_LandmarkSlack);
     }
-    return h;
-}
-
-bool cl_NavEdgeGraph::CannotBeat(const st_GoalBound& b, int edge, float cost, float limit) const
-{
-    // cost + max(straight, landmark bound) > limit, with the cheaper test first.
-    if (b.landmarks > 0 && m_EdgePart[edge] == b.part) {
-        const float* c = &m_LandmarkCost[static_cast<size_t>(edge) * kLandmarks];
-        float l = 0.0f;
-        for (int k = 0; k < b.landmarks; ++k)
-            l = std::max(l, std::max(b.lo[k] - c[k], c[k] - b.hi[k]));
-        if (cost + (b.scale * l - m_LandmarkSlack) > limit)
-            return true;
-    }
-    return cost + b.scale * std::max(0.0f, m_Midpoints[edge].distance(b.centre) - b.radius) > limit;
+    // The straight distance only where it can be the larger; mostly the landmarks win.
+    const float reach = l + b.radius;
+    const float squared = m_Midpoints[edge].squaredDistance(b.centre);
+    if (squared <= reach * reach)
+        return l;
+    return std::max(l, std::sqrt(squared) - b.radius);
 }
 
 void cl_NavEdgeGraph::NextGeneration()
 {
-    if (m_Mark.size() != m_Midpoints.size()) {
-        m_Mark.assign(m_Midpoints.size(), 0);
-        m_MarkCost.assign(m_Midpoints.size(), 0.0f);
-        m_Closed.assign(m_Midpoints.size(), 0);
+    if (m_State.size() != m_Midpoints.size()) {
+        m_State.assign(m_Midpoints.size(), st_State());
         m_Generation = 0;
     }
     if (++m_Generation == 0) {
-        std::fill(m_Mark.begin(), m_Mark.end(), 0);
-        std::fill(m_Closed.begin(), m_Closed.end(), 0);
+        std::fill(m_State.begin(), m_State.end(), st_State());
         m_Generation = 1;
     }
 }
 
-float cl_NavEdgeGraph::Dive(const std::array<int, 3>& startEdges, const int* goals, int goalCount, const st_GoalBound& b)
+float cl_NavEdgeGraph::LandmarkFit(const st_GoalBound& b, const int* edges, int count) const
 {
-    // Weighted best-first: the bound counts a little more than the cost so far, so the search
-    // heads for the goal instead of widening over chains of nearly equal cost. Any chain will
-    // do; a cheap one keeps the flood after it small.
+    float fit = 0.0f;
+    for (int i = 0; i < count; ++i) {
+        if (m_EdgePart[edges[i]] != b.part)
+            continue;
+        const float* c = &m_LandmarkCost[static_cast<size_t>(edges[i]) * kLandmarks];
+        for (int k = 0; k < b.landmarks; ++k)
+            fit = std::max(fit, c[k] - b.hi[k]);
+    }
+    return fit;
+}
+
+float cl_NavEdgeGraph::GetCostTolerance(float cost, size_t links)
+{
+    const float ulp = std::nextafter(std::fabs(cost), std::numeric_limits<float>::infinity()) - std::fabs(cost);
+    return 2.0f * static_cast<float>(links) * ulp;
+}
+
+int cl_NavEdgeGraph::AStar(const int* sources, int sourceCount, const int* goals, int goalCount,
+                           const st_GoalBound& b, std::vector<NavFloodNode>& flood, std::vector<int>& touched)
+{
     NextGeneration();
-    const float inf = std::numeric_limits<float>::infinity();
+    // Among equal keys the dearer entry first: chains of all but equal cost then do not widen
+    // into a front, the search keeps to the one it follows.
     auto later = [](const st_Open& x, const st_Open& y) {
         if (x.key != y.key)
             return x.key > y.key;
@@ -337,36 +344,67 @@ float cl_NavEdgeGraph::Dive(const std::array<int, 3>& startEdges, const int* goa
         return false;
     };
     m_Open.clear();
-    for (int edge : startEdges) {
-        m_Mark[edge] = m_Generation;
-        m_MarkCost[edge] = 0.0f;
-        m_Open.push_back({kDiveWeight * Bound(b, edge), 0.0f, edge});
+    for (int i = 0; i < sourceCount; ++i) {
+        const int edge = sources[i];
+        if (flood[edge].cost < 0.0f)
+            touched.push_back(edge);
+        flood[edge].cost = 0.0f;
+        m_State[edge].bound = Bound(b, edge);
+        m_Open.push_back({m_State[edge].bound, 0.0f, edge});
         std::push_heap(m_Open.begin(), m_Open.end(), later);
     }
-    float found = inf;
-    while (!m_Open.empty()) {
-        std::pop_heap(m_Open.begin(), m_Open.end(), later);
-        const st_Open top = m_Open.back();
-        m_Open.pop_back();
+    // An entry that would be taken next anyway (its key no later than the queue's first) is
+    // not queued but taken straight away: along a chain the search follows, most are.
+    int found = -1;
+    st_Open held = {0.0f, 0.0f, -1};
+    while (held.edge >= 0 || !m_Open.empty()) {
+        st_Open top = held;
+        if (top.edge >= 0) {
+            held.edge = -1;
+        } else {
+            std::pop_heap(m_Open.begin(), m_Open.end(), later);
+            top = m_Open.back();
+            m_Open.pop_back();
+        }
         const int k = top.edge;
-        if (m_Closed[k] == m_Generation || top.cost != m_MarkCost[k])
-            continue;
+        if (m_State[k].closed == m_Generation || top.cost != flood[k].cost)
+            continue;  // stale: settled already or reached more cheaply since
+        m_State[k].closed = m_Generation;
         if (isGoal(k)) {
-            found = top.cost;
+            found = k;
             break;
         }
-        m_Closed[k] = m_Generation;
+        const float cost = top.cost;
         for (int l = m_LinkStart[k]; l < m_LinkStart[k + 1]; ++l) {
             const int n = m_Links[l].edge;
-            if (m_Closed[n] == m_Generation)
+            st_State& state = m_State[n];
+            if (state.closed == m_Generation)
                 continue;
-            const float candidate = m_Links[l].distance + top.cost;
-            if (m_Mark[n] != m_Generation || m_MarkCost[n] > candidate) {
-                m_Mark[n] = m_Generation;
-                m_MarkCost[n] = candidate;
-                m_Open.push_back({candidate + kDiveWeight * Bound(b, n), candidate, n});
-                std::push_heap(m_Open.begin(), m_Open.end(), later);
+            // The flood's own sum, so the costs along a chain are the flood's.
+            const float candidate = m_Links[l].distance + cost;
+            NavFloodNode& fn = flood[n];
+            if (fn.cost < 0.0f) {
+                touched.push_back(n);
+                state.bound = Bound(b, n);
+            } else if (!(fn.cost > candidate)) {
+                continue;
             }
+            fn.cost = candidate;
+            fn.previous = k;
+            st_Open entry = {candidate + state.bound, candidate, n};
+            if (held.edge < 0) {
+                held = entry;
+                continue;
+            }
+            if (later(held, entry))
+                std::swap(held, entry);
+            m_Open.push_back(entry);
+            std::push_heap(m_Open.begin(), m_Open.end(), later);
+        }
+        if (held.edge >= 0 && !m_Open.empty() && later(held, m_Open.front())) {
+            m_Open.push_back(held);
+            std::push_heap(m_Open.begin(), m_Open.end(), later);
+            held.edge = -1;
         }
     }
     m_Open.clear();
@@ -376,67 +414,65 @@ float cl_NavEdgeGraph::Dive(const std::array<int, 3>& startEdges, const int* goa
 void cl_NavEdgeGraph::Search(const std::array<int, 3>& startEdges, const int* goals, int goalCount,
                              std::vector<NavFloodNode>& flood, std::vector<int>& touched)
 {
-    st_GoalBound b;
-    PrepareBound(goals, goalCount, b);
-    // A chain found quickly caps the cost worth flooding to.
-    const float known = Dive(startEdges, goals, goalCount, b);
-    float limit = known * (1.0f + 1e-6f);
-    // Summing a step onto a cost no dearer than the limit rounds it down by at most half the
-    // spacing of floats at the limit, once per step; on a chain of steps no shorter than the
-    // shortest link that is at most this share of what is left. The bound is shrunk by that (and
-    // a little more for its own rounding) so it never exceeds what the flood sums.
-    float rounding = std::numeric_limits<float>::infinity();
-    if (limit == 0.0f)
-        rounding = 1e-6f;
-    else if (std::isfinite(limit))
-        rounding = std::ldexp(0.5f, std::ilogb(limit) - 23) / m_ShortestLink + 1e-6f;
-    b.scale = std::isfinite(rounding) ? std::max(0.0f, 1.0f - rounding) : 0.0f;
-    auto isGoal = [&](int edge) {
-        for (int g = 0; g < goalCount; ++g)
-            if (goals[g] == edge)
-                return true;
-        return false;
-    };
+    st_GoalBound toGoals;
+    PrepareBound(goals, goalCount, toGoals);
 
-    // The flood itself, wave after wave as the full one, leaving out every edge that cannot lie
-    // on a chain as cheap as the known one: its cost so far plus what is left at least is dearer.
-    // The bound is shrunk past any rounding in the summed costs, so every edge of the cheapest
-    // chain is flooded exactly as the full flood would, and costs and links come out the same.
-    // A goal reached more cheaply than the known chain lowers the limit. An entry whose cost has
-    // not changed since it was last spread from has nothing new to give.
-    NextGeneration();
-    m_Current.clear();
+    // Backwards only between walkable edges of one part of a symmetric graph, where the goals
+    // are surely in reach, and not when the triangles share an edge (a chain of cost 0).
+    int starts[3], ends[3];
+    int startCount = 0, endCount = 0;
+    bool backwards = m_Symmetric && toGoals.landmarks > 0;
     for (int edge : startEdges) {
-        if (flood[edge].cost < 0.0f)
-            touched.push_back(edge);
-        flood[edge].cost = 0.0f;
-        m_Current.push_back(edge);
+        if (m_EdgePart[edge] >= 0)
+            starts[startCount++] = edge;
+        for (int g = 0; g < goalCount; ++g)
+            backwards = backwards && goals[g] != edge;
     }
-    while (!m_Current.empty()) {
-        m_Next.clear();
-        for (int k : m_Current) {
-            const float cost = flood[k].cost;
-            if (m_Mark[k] == m_Generation && m_MarkCost[k] == cost)
-                continue;
-            m_Mark[k] = m_Generation;
-            m_MarkCost[k] = cost;
-            for (int l = m_LinkStart[k]; l < m_LinkStart[k + 1]; ++l) {
-                const int n = m_Links[l].edge;
-                const float candidate = m_Links[l].distance + cost;
-                NavFloodNode& fn = flood[n];
-                if (fn.cost >= 0.0f && !(fn.cost > candidate))
-                    continue;
-                if (CannotBeat(b, n, candidate, limit))
-                    continue;
-                if (fn.cost < 0.0f)
-                    touched.push_back(n);
-                fn.cost = candidate;
-                fn.previous = k;
-                if (isGoal(n))
-                    limit = std::min(limit, candidate * (1.0f + 1e-6f));
-                m_Next.push_back(n);
-            }
+    for (int g = 0; g < goalCount; ++g) {
+        if (m_EdgePart[goals[g]] >= 0)
+            ends[endCount++] = goals[g];
+    }
+    backwards = backwards && startCount > 0 && endCount > 0 && m_EdgePart[starts[0]] == toGoals.part;
+    st_GoalBound toStarts;
+    if (backwards) {
+        PrepareBound(starts, startCount, toStarts);
+        backwards = LandmarkFit(toStarts, ends, endCount) > LandmarkFit(toGoals, starts, startCount);
+    }
+    if (!backwards) {
+        AStar(startEdges.data(), 3, goals, goalCount, toGoals, flood, touched);
+        return;
+    }
+
+    const int reached = AStar(ends, endCount, starts, startCount, toStarts, flood, touched);
+    if (reached < 0) {
+        // Cannot happen within one part; searched forwards all the same.
+        for (int edge : touched)
+            flood[edge] = NavFloodNode();
+        AStar(startEdges.data(), 3, goals, goalCount, toGoals, flood, touched);
+        return;
+    }
+    // The chain from the start edge reached back to the goal it came from, summed forwards as
+    // the flood sums it. The other goals are left unreached, so the chain's goal is the end.
+    m_Chain.clear();
+    for (int edge = reached; edge >= 0 && m_Chain.size() <= m_Midpoints.size(); edge = flood[edge].previous) {
+        if (std::find(startEdges.begin(), startEdges.end(), edge) != startEdges.end())
+            m_Chain.clear();  // a chain from a start edge begins at the last one it passes
+        m_Chain.push_back(edge);
+    }
+    for (int g = 0; g < goalCount; ++g) {
+        if (goals[g] != m_Chain.back())
+            flood[goals[g]] = NavFloodNode();
+    }
+    flood[m_Chain[0]] = NavFloodNode();
+    flood[m_Chain[0]].cost = 0.0f;
+    for (size_t i = 1; i < m_Chain.size(); ++i) {
+        const int k = m_Chain[i - 1], n = m_Chain[i];
+        float distance = m_Midpoints[k].distance(m_Midpoints[n]);
+        for (int l = m_LinkStart[k]; l < m_LinkStart[k + 1]; ++l) {
+            if (m_Links[l].edge == n)
+                distance = m_Links[l].distance;
         }
-        m_Current.swap(m_Next);
+        flood[n].cost = distance + flood[k].cost;
+        flood[n].previous = k;
     }
 }

@@ -305,6 +305,9 @@ float cl_Navmesh::SmoothRawPath(std::vector<RawPathNode>& rawPath) const
     const size_t count = rawPath.size();
     std::vector<float> kept(count, 0.0f);  // the rating a crossing added at its last visit
     std::vector<char> still(count, 0);      // stayed put at its last visit, nothing moved since
+    // kept holds the rating at the crossing's place between its neighbours' places as they are:
+    // neither moved since its last visit. Its next visit then starts from that rating.
+    std::vector<char> fresh(count, 0);
     // Crossing points and edge lengths, kept up to date instead of worked out for every rating.
     std::vector<Ogre::Vector3> point(count);
     std::vector<float> edgeLength(count);
@@ -328,15 +331,16 @@ float cl_Navmesh::SmoothRawPath(std::vector<RawPathNode>& rawPath) const
             const Ogre::Vector3& prev = point[i - 1];
             const Ogre::Vector3& next = point[i + 1];
             const float saved = node.t;
-            const float r0 = RateCrossing(prev, node, next, edgeLength[i]);
+            const float r0 = fresh[i] ? kept[i] : RateCrossing(prev, node, next, edgeLength[i]);
             float rating = r0;
+            // A step the clamp takes back to the same place rates as r0 and is not taken.
             node.t = Clamp01(saved + step);
-            const float r1 = RateCrossing(prev, node, next, edgeLength[i]);
+            const float r1 = node.t == saved ? r0 : RateCrossing(prev, node, next, edgeLength[i]);
             if (r1 > r0) {
                 rating = r1;
             } else {
                 node.t = Clamp01(saved - step);
-                const float r2 = RateCrossing(prev, node, next, edgeLength[i]);
+                const float r2 = node.t == saved ? r0 : RateCrossing(prev, node, next, edgeLength[i]);
                 if (r2 > r0)
                     rating = r2;
                 else
@@ -344,6 +348,7 @@ float cl_Navmesh::SmoothRawPath(std::vector<RawPathNode>& rawPath) const
             }
             sum += rating;
             kept[i] = rating;
+            fresh[i] = 1;
             if (node.t == saved) {
                 still[i] = 1;
             } else {
@@ -351,6 +356,8 @@ float cl_Navmesh::SmoothRawPath(std::vector<RawPathNode>& rawPath) const
                 still[i] = 0;
                 still[i - 1] = 0;
                 still[i + 1] = 0;
+                fresh[i - 1] = 0;
+                fresh[i + 1] = 0;
             }
         }
         if (havePrevious && !(sum > previousSum)) {
