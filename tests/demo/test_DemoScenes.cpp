@@ -564,14 +564,7 @@ TEST_F(DemoScenesTest, SoundsAndMusicComeFromTheCatalogue)
             if (Attr(e, "type") != "sound")
                 return;
             ++sounds;
-            const std::string id = Attr(e, "soundid");
-            // The dripping ambience comes with the scene sound effect's own sound; until the
-            // catalogue has it, only its absence is allowed.
-            if (id == "ambience_drip" && !pool.HasSound(id)) {
-                std::printf("note: the sound catalogue does not define '%s' yet\n", id.c_str());
-                return;
-            }
-            EXPECT_TRUE(pool.HasSound(id)) << id;
+            EXPECT_TRUE(pool.HasSound(Attr(e, "soundid"))) << Attr(e, "soundid");
         });
     }
     EXPECT_GE(sounds, 2);
