@@ -3,6 +3,7 @@
 // tests under Xvfb. Tests skip when there is no X display.
 #include <cstdlib>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 #include <Ogre.h>
@@ -13,6 +14,27 @@ struct GLTestWorld {
 
     // withInterfaceData: the bundle's interface folders form the group "INTERFACEDATA".
     explicit GLTestWorld(bool withInterfaceData)
+    {
+        // Opening a GL window on a busy Xvfb fails now and then; one more try helps. The
+        // description is copied at once: OGRE's exception points into the GL plug-in, which
+        // goes with the root.
+        std::string failure;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            try {
+                Open(withInterfaceData);
+                return;
+            } catch (const Ogre::Exception& e) {
+                failure = e.getFullDescription();
+            }
+            overlays.reset();
+            root.reset();
+            window = nullptr;
+            ::usleep(200000);
+        }
+        throw std::runtime_error("GL test world: " + failure);
+    }
+
+    void Open(bool withInterfaceData)
     {
         const std::string log = "/tmp/ruvo_gltest_" + std::to_string(::getpid()) + ".log";
         root.reset(new Ogre::Root("", "", log));
