@@ -3,6 +3,7 @@
 #include <tinyxml.h>
 #include "assets/ActionTrigger.h"
 #include "assets/FlowSeqActions.h"
+#include "assets/SeqActionKinds.h"
 #include "assets/cl_SeqAction.h"
 #include "common/Logger.h"
 
@@ -257,6 +258,8 @@ std::unique_ptr<cl_SeqAction> cl_SequencePool::ActionFromNode(TiXmlElement* elem
         return std::make_unique<cl_ConditionSeqAction>(element, false);
     if (type == "RuvoConditionAction")
         return std::make_unique<cl_ConditionSeqAction>(element, true);
+    if (SeqActionCreator creator = FindSeqActionKind(type))
+        return creator(element);
     if (std::unique_ptr<cl_SeqAction> pending = PendingAction(element, type))
         return pending;
 
@@ -313,7 +316,8 @@ cl_SequenceAsset* cl_SequencePool::GetDefaultSequence(bool withWalk)
     cl_SequenceAsset* sequence = new cl_SequenceAsset();
     sequence->SetTemporary(true);
     if (withWalk) {
-        cl_SeqAction* walk = sequence->AddAction(PendingAction(nullptr, "MoveToInteractionTargetAction"));
+        SeqActionCreator walkTo = FindSeqActionKind("MoveToInteractionTargetAction");
+        cl_SeqAction* walk = sequence->AddAction(walkTo ? walkTo(nullptr) : PendingAction(nullptr, "MoveToInteractionTargetAction"));
         cl_SeqAction* interaction = sequence->AddAction(std::make_unique<cl_AutoInteractionSeqAction>(nullptr));
         Join(sequence, std::make_unique<cl_TimelineActionTrigger>(cl_TimelineActionTrigger::TYPE_ONFINISHED), walk, interaction);
     } else {
