@@ -18,28 +18,14 @@ struct st_PendingKind {
 };
 
 const st_PendingKind PENDING_KINDS[] = {
-    {"FocusAction", true},
-    {"UnFocusAction", false},
-    {"TurnToAction", false},
-    {"EmotionAction", false},
     {"SpeachAction", false},
     {"OnScreenTextAction", false},
-    {"MoveToInteractionTargetAction", true},
-    {"MoveToAction", true},
-    {"MoveToCharacterAction", true},
-    {"MoveToPositionAction", true},
-    {"MoveToAnimoAction", true},
-    {"PlayAnimationAction", false},
-    {"PlayItemAnimationAction", false},
-    {"PlayCharacterAnimationAction", false},
     {"PlaySoundAction", false},
     {"FadePatchAction", false},
     {"FadeObjectAction", false},
     {"StopSoundAction", false},
     {"CameraControlAction", false},
     {"VisualStateAction", false},
-    {"PlaceAction", false},
-    {"PlaceAtAnimoAction", false},
     {"SpeachPositionAction", false},
     {"EyeSweepAction", false},
     {"FadeFromBlackAction", false},
@@ -316,8 +302,11 @@ cl_SequenceAsset* cl_SequencePool::GetDefaultSequence(bool withWalk)
     cl_SequenceAsset* sequence = new cl_SequenceAsset();
     sequence->SetTemporary(true);
     if (withWalk) {
+        // Without the layer that walks characters the walk is a stand-in that completes at once.
         SeqActionCreator walkTo = FindSeqActionKind("MoveToInteractionTargetAction");
-        cl_SeqAction* walk = sequence->AddAction(walkTo ? walkTo(nullptr) : PendingAction(nullptr, "MoveToInteractionTargetAction"));
+        cl_SeqAction* walk = sequence->AddAction(
+            walkTo ? walkTo(nullptr)
+                   : std::make_unique<cl_UnavailableSeqAction>(nullptr, "MoveToInteractionTargetAction", true));
         cl_SeqAction* interaction = sequence->AddAction(std::make_unique<cl_AutoInteractionSeqAction>(nullptr));
         Join(sequence, std::make_unique<cl_TimelineActionTrigger>(cl_TimelineActionTrigger::TYPE_ONFINISHED), walk, interaction);
     } else {

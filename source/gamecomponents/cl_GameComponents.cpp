@@ -2,6 +2,7 @@
 #include "assets/GameStateRegistration.h"
 #include "common/Registration.h"
 #include "gamecomponents/cl_SaveGameManager.h"
+#include "gamecomponents/sequenceactions/MovementSeqActions.h"
 #include "assets/cl_ItemAsset.h"
 #include "graphics/cl_SceneManager.h"
 #include "common/cl_CommandTable.h"
@@ -56,10 +57,12 @@ cl_GameComponents::cl_GameComponents()
     RegisterCmdReceiverIfAny(this, "game");
     RegisterGameStateListenerIfAny(this);
     cl_Seam<IGameComponentsHub>::Install(this);
+    RegisterMovementSeqActions();
 }
 
 cl_GameComponents::~cl_GameComponents()
 {
+    UnregisterMovementSeqActions();
     cl_Seam<IGameComponentsHub>::Uninstall(this);
     UnregisterGameStateListenerIfAny(this);
     UnRegisterCmdReceiverIfAny("game");

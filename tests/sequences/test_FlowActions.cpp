@@ -62,8 +62,8 @@ const FlowCase kFlowCases[] = {
      "a:act a:start a:done1", "trace == 'lamp:look();'", "", 0},
     {"interact with unknown item", R"(<action type="InteractAction" id="a" itemref="ghost" interactionmode="use"/>)",
      false, "a:act a:start a:done1", "trace == ''", "", 0},
-    {"kind not built yet", R"(<action type="MoveToAction" id="a" character="avatar"/>)", false,
-     "a:act a:start a:done1", "", "The action type 'MoveToAction' of action 'a' is not yet available", 0},
+    {"kind whose layer is not there", R"(<action type="MoveToAction" id="a" character="avatar"/>)", false, "", "",
+     "Failed to create SequenceAction. Requested type 'MoveToAction' is unknown!", 0},
     {"unmet start condition", R"(<action type="MarkerAction" id="a"><condition>false</condition></action>)", false,
      "", "", "", 0},
 };

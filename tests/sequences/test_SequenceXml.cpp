@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "SequenceTestSupport.h"
+#include "gamecomponents/cl_GameComponents.h"
 
 namespace {
 
@@ -164,6 +165,8 @@ TEST_F(SequenceXmlTest, AnUnknownActionAfterAConditionEndsTheBranch)
 
 TEST_F(SequenceXmlTest, EveryActionKeywordIsRecognised)
 {
+    // The kinds that drive characters and items come with the game components.
+    cl_GameComponents components;
     const char* keywords[] = {
         "FocusAction", "UnFocusAction", "TurnToAction", "EmotionAction", "SpeachAction", "OnScreenTextAction",
         "MoveToInteractionTargetAction", "MoveToAction", "MoveToCharacterAction", "MoveToPositionAction",
