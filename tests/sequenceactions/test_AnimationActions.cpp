@@ -207,6 +207,7 @@ TEST_F(SeqActionTest, AFocusAimsAtItsTargetAndEndsWithTheCharactersReport)
         NextCase();
         auto sequence = Run(std::string(R"(<action type="FocusAction" id="a" targetref=")") + c.target + "\"/>");
         cl_SeqAction* action = sequence->GetActionById("a");
+        ASSERT_NE(action, nullptr);
         EXPECT_TRUE(action->KeepsInteractive());
         EXPECT_EQ(hero->GetFocusInitiator(), dynamic_cast<IActionInitiator*>(action));
         EXPECT_TRUE(FocusControl()->IsFocusTargetSet());
@@ -256,7 +257,7 @@ TEST_F(SeqActionTest, AnAbortedSequenceTakesItsFocusBackAndAnEndedOneDoesNot)
             // The eyes are not animated here: the look ends by the character's time limit.
             for (int i = 0; i < 25; ++i)
                 Report("tick");
-            ASSERT_TRUE(sequence->GetActionById("a")->IsDone());
+            ASSERT_TRUE(sequence->GetActions()[0]->IsDone());
         }
         if (c.abort) {
             sequence->Abort();

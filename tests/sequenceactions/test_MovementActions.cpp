@@ -90,6 +90,7 @@ TEST_F(SeqActionTest, EachWalkAsksTheCharacterAndEndsWithItsReport)
         NextCase();
         auto sequence = Run(c.action);
         cl_SeqAction* action = sequence->GetActionById("a");
+        ASSERT_NE(action, nullptr);
         EXPECT_EQ(State(), c.state);
         const std::string target = c.target;
         Ogre::SceneNode* expected = target.empty()      ? nullptr
@@ -217,6 +218,7 @@ TEST_F(SeqActionTest, ASkipLeavesAWalkRunningAndAnAbortStopsItSilently)
         NextCase();
         auto sequence = Run(walk);
         cl_SeqAction* action = sequence->GetActionById("a");
+        ASSERT_NE(action, nullptr);
         sequence->Skip();
         EXPECT_FALSE(action->IsDone());
         EXPECT_EQ(hero->GetActionInitiator(), dynamic_cast<IActionInitiator*>(action));
@@ -333,6 +335,8 @@ TEST_F(SeqActionTest, PlaceActionsPutThingsAtOnce)
         EXPECT_EQ(Of("a"), FULL_RUN) << "complete at once, whatever happened";
         ExpectNextRanIfDone();
         ExpectLoggedInOrder(Problems(), c.logged);
-        EXPECT_FALSE(sequence->GetActionById("a")->KeepsInteractive());
+        cl_SeqAction* action = sequence->GetActionById("a");
+        ASSERT_NE(action, nullptr);
+        EXPECT_FALSE(action->KeepsInteractive());
     }
 }
