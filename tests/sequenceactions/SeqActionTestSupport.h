@@ -3,7 +3,8 @@
 // the demo floor (its controls report by hand, as in the character tests), the guard as a second
 // character from the character manager, the key as a 3D item and the candle as a 2D item, in a
 // scene "hall" whose scene asset places the guard at "guard_spot" and the key on the "shelf".
-// The game components are there, so the factory makes the real action kinds.
+// The game components are there, so the factory makes the real action kinds. The program's
+// headless OGRE environment is installed once, in test_MovementActions.cpp.
 #include <memory>
 #include <string>
 #include <OgreCamera.h>
