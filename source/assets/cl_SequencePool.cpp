@@ -22,8 +22,6 @@ const st_PendingKind PENDING_KINDS[] = {
     {"UnFocusAction", false},
     {"TurnToAction", false},
     {"EmotionAction", false},
-    {"SpeachAction", false},
-    {"OnScreenTextAction", false},
     {"MoveToInteractionTargetAction", true},
     {"MoveToAction", true},
     {"MoveToCharacterAction", true},
@@ -32,19 +30,8 @@ const st_PendingKind PENDING_KINDS[] = {
     {"PlayAnimationAction", false},
     {"PlayItemAnimationAction", false},
     {"PlayCharacterAnimationAction", false},
-    {"PlaySoundAction", false},
-    {"FadePatchAction", false},
-    {"FadeObjectAction", false},
-    {"StopSoundAction", false},
-    {"CameraControlAction", false},
-    {"VisualStateAction", false},
     {"PlaceAction", false},
     {"PlaceAtAnimoAction", false},
-    {"SpeachPositionAction", false},
-    {"EyeSweepAction", false},
-    {"FadeFromBlackAction", false},
-    {"FadeToBlackAction", false},
-    {"PlayMovieAction", false},
 };
 
 std::unique_ptr<cl_SeqAction> PendingAction(TiXmlElement* element, const std::string& type)

@@ -5,6 +5,7 @@
 #include "assets/cl_ItemAsset.h"
 #include "graphics/cl_SceneManager.h"
 #include "common/cl_CommandTable.h"
+#include "gamecomponents/sequenceactions/PresentationSeqActions.h"
 
 namespace {
 // No command is carried out yet; each one says so.
@@ -56,10 +57,12 @@ cl_GameComponents::cl_GameComponents()
     RegisterCmdReceiverIfAny(this, "game");
     RegisterGameStateListenerIfAny(this);
     cl_Seam<IGameComponentsHub>::Install(this);
+    RegisterPresentationSeqActions();
 }
 
 cl_GameComponents::~cl_GameComponents()
 {
+    UnregisterPresentationSeqActions();
     cl_Seam<IGameComponentsHub>::Uninstall(this);
     UnregisterGameStateListenerIfAny(this);
     UnRegisterCmdReceiverIfAny("game");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include "SequenceTestSupport.h"
+#include "gamecomponents/sequenceactions/MovieSeqAction.h"
+#include "gamecomponents/sequenceactions/PresentationSeqActions.h"
 
 namespace {
 
@@ -178,12 +180,17 @@ TEST_F(SequenceXmlTest, EveryActionKeywordIsRecognised)
     int n = 0;
     for (const char* keyword : keywords)
         inner += std::string("<action type=\"") + keyword + "\" id=\"a" + std::to_string(n++) + "\"/>";
+    // The kinds of the layers above register while the game components live.
+    RegisterPresentationSeqActions();
     auto sequence = w.Read(inner);
+    UnregisterPresentationSeqActions();
     EXPECT_EQ(sequence->GetActions().size(), 38u);
     EXPECT_EQ(w.world.log.Count("unknown"), 0);
-    EXPECT_EQ(w.world.log.Count("The action type 'PlayMovieAction' of action 'a37' is not yet available",
+    EXPECT_EQ(w.world.log.Count("The action type 'PlaceAction' of action 'a29' is not yet available",
                                 LOGTYPE_WARNING),
               1);
+    EXPECT_EQ(w.world.log.Count("The action type 'PlayMovieAction'"), 0) << "a registered kind is built";
+    EXPECT_TRUE(dynamic_cast<cl_PlayMovieAction*>(sequence->GetActions()[37]));
     sequence->SetCaller(w.Caller());
     sequence->Start();
     sequence->Update(0.0f);
