@@ -121,6 +121,29 @@ TEST_F(SpeechSoundTest, VoicedLineEndsWithItsVoiceAndCompletesAfterTheDelay)
     }
 }
 
+TEST_F(SpeechSoundTest, ALineBegunDuringTheDelayOfAVoicedLineKeepsItsSubtitle)
+{
+    w.StartSound();
+    cl_SequenceAsset* sequence = w.Play(R"(<action type="SpeachAction" id="a" textref="voiced"/>
+        <action type="SpeachAction" id="b" textref="ten"/>
+        <ruvostructure start="a"><trigger type="OnStart"><input actionid="a"/><output listenerid="b"/></trigger>
+        </ruvostructure>)");
+    w.hud.Take();
+    ASSERT_TRUE(w.PlayUntil([&] { return !w.hero->IsTalking(); }));
+    EXPECT_EQ(w.hud.Take(), "remove:hero");
+    sequence->Update(0.1f);
+    EXPECT_EQ(w.Trace(), "a:act a:start b:act b:start") << "b begins during a's delay";
+    EXPECT_EQ(w.hud.Take(), "spoken:hero=0123456789");
+    sequence->Update(0.45f);
+    EXPECT_EQ(w.Trace(), "a:act a:start b:act b:start a:done1");
+    EXPECT_EQ(w.hud.Take(), "") << "the end of a leaves b's subtitle";
+    EXPECT_TRUE(w.hero->IsTalking());
+    sequence->Update(2.0f);
+    EXPECT_EQ(w.hud.Take(), "remove:hero");
+    EXPECT_FALSE(w.hero->IsTalking());
+    EXPECT_TRUE(sequence->IsDone());
+}
+
 TEST_F(SpeechSoundTest, ASecondLineOfABusySpeakerWaitsForTheFirst)
 {
     cl_SequenceAsset* sequence = w.Play(R"(<action type="SpeachAction" id="a" textref="ten"/>

@@ -40,6 +40,8 @@ private:
     cl_Character* Speaker() const;
     // Voice, subtitle and mouth of a started line end.
     void EndLine();
+    // Subtitle and mouth end, unless they ended already.
+    void HideLine();
 
     std::string m_TextRef;
     std::string m_SpeakerId;
@@ -50,6 +52,8 @@ private:
     bool m_VoicePlaying = false;
     bool m_Skippable = true;
     bool m_Started = false;
+    // The subtitle shows and the speaker talks for this line.
+    bool m_LineShown = false;
 };
 
 // Moves where a character's subtitles appear.

@@ -126,6 +126,7 @@ void cl_SpeachSeqAction::TryStart()
     NotifyOnStart();
     speaker->StartTalking();
     ShowSpokenText(m_Text, m_SpeakerId);
+    m_LineShown = true;
     m_TimeLeft = m_Delay;
     m_SkipLock = kSkipLock;
     cl_SoundMixer* mixer = Mixer();
@@ -161,11 +162,21 @@ void cl_SpeachSeqAction::Update(float dt)
         return;
     m_TimeLeft -= dt;
     if (m_TimeLeft <= 0.0f) {
-        if (cl_Character* speaker = Speaker())
-            speaker->StopTalking();
-        RemoveText(m_SpeakerId);
+        HideLine();
         SetDone(true);
     }
+}
+
+void cl_SpeachSeqAction::HideLine()
+{
+    // After a voice the subtitle and the mouth are gone already, and the speaker may be saying
+    // the next line by now: that one must keep them.
+    if (!m_LineShown)
+        return;
+    m_LineShown = false;
+    if (cl_Character* speaker = Speaker())
+        speaker->StopTalking();
+    RemoveText(m_SpeakerId);
 }
 
 void cl_SpeachSeqAction::PlaybackFinished(int, en_PlaybackResult)
@@ -173,22 +184,18 @@ void cl_SpeachSeqAction::PlaybackFinished(int, en_PlaybackResult)
     if (IsDone() || !m_VoicePlaying)
         return;
     m_VoicePlaying = false;
-    RemoveText(m_SpeakerId);
-    if (cl_Character* speaker = Speaker())
-        speaker->StopTalking();
+    HideLine();
 }
 
 void cl_SpeachSeqAction::EndLine()
 {
     if (m_VoicePlaying) {
-        // The mixer reports the stop back at once, which clears the flag.
+        // The mixer reports the stop back at once, which hides the line.
         if (cl_SoundMixer* mixer = Mixer())
             mixer->StopSpokenText(m_SpeakerId);
         m_VoicePlaying = false;
     }
-    RemoveText(m_SpeakerId);
-    if (cl_Character* speaker = Speaker())
-        speaker->StopTalking();
+    HideLine();
 }
 
 void cl_SpeachSeqAction::Skip()
@@ -213,6 +220,7 @@ void cl_SpeachSeqAction::Reset()
     cl_SeqAction::Reset();
     m_VoicePlaying = false;
     m_Started = false;
+    m_LineShown = false;
 }
 
 void cl_SpeachSeqAction::ToXml(TiXmlElement* element)
