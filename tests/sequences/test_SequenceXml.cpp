@@ -190,7 +190,7 @@ TEST_F(SequenceXmlTest, EveryActionKeywordIsRecognised)
                                 LOGTYPE_WARNING),
               1);
     EXPECT_EQ(w.world.log.Count("The action type 'PlayMovieAction'"), 0) << "a registered kind is built";
-    EXPECT_TRUE(dynamic_cast<cl_PlayMovieAction*>(sequence->GetActions()[37]));
+    EXPECT_TRUE(sequence->GetActions().size() == 38u && dynamic_cast<cl_PlayMovieAction*>(sequence->GetActions()[37]));
     sequence->SetCaller(w.Caller());
     sequence->Start();
     sequence->Update(0.0f);
