@@ -426,8 +426,9 @@ TEST_F(CameraFadeTest, EyeSweepSetsTheDefaultAngleOfItsCharacter)
         w.trace.entries.clear();
         w.Play(std::string(R"(<action type="EyeSweepAction" id="e" )") + c.attributes + "/>", "e" + std::to_string(n++));
         EXPECT_EQ(w.Trace(), "e:act e:start e:done1");
-        if (c.character)
+        if (c.character) {
             EXPECT_FLOAT_EQ((w.*(c.character))->GetFocusTargetControl()->GetDefaultSweepAngle().valueDegrees(), c.degrees);
+        }
     }
     EXPECT_EQ(w.pools.log.Errors(), 0);
 }
@@ -453,8 +454,9 @@ TEST_F(CameraFadeTest, VisualStateReachesTheStoredStateAndTheSceneObject)
         EXPECT_EQ(w.Trace(), "v:act v:start v:done1");
         ASSERT_TRUE(pools->GetItemOrCharacter(c.assetId));
         EXPECT_EQ(pools->GetItemOrCharacter(c.assetId)->GetVisualState(), c.state);
-        if (c.sceneObject)
+        if (c.sceneObject) {
             EXPECT_EQ(w.characters->GetCharacter(c.assetId)->GetVisualState(), c.state);
+        }
     }
     EXPECT_EQ(w.pools.log.Errors(), 0);
 
