@@ -460,3 +460,44 @@ TEST_F(SpeechSoundTest, WritingBackKeepsEachKindsAttributes)
         EXPECT_EQ(PrintXml(&written), c.out);
     }
 }
+
+// ---- debug listing and replays ----
+
+TEST_F(SpeechSoundTest, TextActionsListTheTextTheyShow)
+{
+    const struct {
+        const char* action;
+        const char* things;
+    } cases[] = {
+        {R"(<action type="SpeachAction" id="s" textref="ten"/>)", "ten:spokentext"},
+        {R"(<action type="OnScreenTextAction" id="o" textref="sign"/>)", "sign:text"},
+        {R"(<action type="SpeachAction" id="s" textref="nothing"/>)", ""},
+        {R"(<action type="OnScreenTextAction" id="o" textref="ten"/>)", ""},  // a spoken text is no plain text
+    };
+    for (const auto& c : cases) {
+        TiXmlDocument document;
+        document.Parse(c.action);
+        std::unique_ptr<cl_SeqAction> action = cl_SequencePool::ActionFromNode(document.RootElement());
+        ASSERT_TRUE(action) << c.action;
+        TiXmlElement list("things");
+        action->AddThings(&list);
+        std::string things;
+        for (TiXmlElement* thing = list.FirstChildElement("thing"); thing; thing = thing->NextSiblingElement("thing"))
+            things += std::string(thing->Attribute("name")) + ":" + thing->Attribute("type");
+        EXPECT_EQ(things, c.things) << c.action;
+    }
+}
+
+TEST_F(SpeechSoundTest, AReplayedSequenceSaysItsLineAgain)
+{
+    cl_SequenceAsset* sequence = w.Play(R"(<action type="SpeachAction" id="s" textref="ten"/>)");
+    sequence->Update(2.1f);
+    ASSERT_TRUE(sequence->IsDone());
+    EXPECT_EQ(w.hud.Take(), "spoken:hero=0123456789;remove:hero");
+    sequence->Start();
+    EXPECT_EQ(w.hud.Take(), "spoken:hero=0123456789");
+    EXPECT_TRUE(w.hero->IsTalking());
+    sequence->Update(2.1f);
+    EXPECT_TRUE(sequence->IsDone());
+    EXPECT_EQ(w.Trace(), "s:act s:start s:done1 s:act s:start s:done1");
+}
