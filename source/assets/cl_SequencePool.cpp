@@ -9,43 +9,6 @@
 
 namespace {
 
-// Keywords of action kinds whose classes this build does not have yet; they
-// load as stand-ins that complete at once. The flag marks walks and focus,
-// during which an interactive sequence stays interactive.
-struct st_PendingKind {
-    const char* keyword;
-    bool keepsInteractive;
-};
-
-const st_PendingKind PENDING_KINDS[] = {
-    {"SpeachAction", false},
-    {"OnScreenTextAction", false},
-    {"PlaySoundAction", false},
-    {"FadePatchAction", false},
-    {"FadeObjectAction", false},
-    {"StopSoundAction", false},
-    {"CameraControlAction", false},
-    {"VisualStateAction", false},
-    {"SpeachPositionAction", false},
-    {"EyeSweepAction", false},
-    {"FadeFromBlackAction", false},
-    {"FadeToBlackAction", false},
-    {"PlayMovieAction", false},
-};
-
-std::unique_ptr<cl_SeqAction> PendingAction(TiXmlElement* element, const std::string& type)
-{
-    for (const st_PendingKind& kind : PENDING_KINDS) {
-        if (type == kind.keyword) {
-            const char* id = element ? element->Attribute("id") : nullptr;
-            LOG_WARNING("The action type '%s' of action '%s' is not yet available; the action completes at once.",
-                        type.c_str(), id ? id : "");
-            return std::make_unique<cl_UnavailableSeqAction>(element, type, kind.keepsInteractive);
-        }
-    }
-    return nullptr;
-}
-
 bool IsCondition(cl_SeqAction* action)
 {
     return action->GetType() == cl_ConditionSeqAction::GetStaticType();
@@ -246,8 +209,6 @@ std::unique_ptr<cl_SeqAction> cl_SequencePool::ActionFromNode(TiXmlElement* elem
         return std::make_unique<cl_ConditionSeqAction>(element, true);
     if (SeqActionCreator creator = FindSeqActionKind(type))
         return creator(element);
-    if (std::unique_ptr<cl_SeqAction> pending = PendingAction(element, type))
-        return pending;
 
     LOG_ERROR("Failed to create SequenceAction. Requested type '%s' is unknown!", type.c_str());
     return nullptr;

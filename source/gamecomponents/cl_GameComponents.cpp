@@ -6,6 +6,7 @@
 #include "assets/cl_ItemAsset.h"
 #include "graphics/cl_SceneManager.h"
 #include "common/cl_CommandTable.h"
+#include "gamecomponents/sequenceactions/PresentationSeqActions.h"
 
 namespace {
 // No command is carried out yet; each one says so.
@@ -58,11 +59,13 @@ cl_GameComponents::cl_GameComponents()
     RegisterGameStateListenerIfAny(this);
     cl_Seam<IGameComponentsHub>::Install(this);
     RegisterMovementSeqActions();
+    RegisterPresentationSeqActions();
 }
 
 cl_GameComponents::~cl_GameComponents()
 {
     UnregisterMovementSeqActions();
+    UnregisterPresentationSeqActions();
     cl_Seam<IGameComponentsHub>::Uninstall(this);
     UnregisterGameStateListenerIfAny(this);
     UnRegisterCmdReceiverIfAny("game");

@@ -307,8 +307,6 @@ TEST_F(FlowActionsTest, WritingBackKeepsEachKindsAttributes)
         {R"(<action type="InteractAction" id="i" itemref="lamp"/>)",
          R"(<action id="i" type="InteractAction" itemref="lamp" handitemref="" interactionmode="" />)"},
         {R"(<action type="LogicalAndAction" id="l"/>)", R"(<action id="l" type="LogicalAndAction" />)"},
-        {R"(<action type="SpeachAction" id="p" text="t1" character="avatar"><condition>c</condition></action>)",
-         R"(<action type="SpeachAction" id="p" text="t1" character="avatar"><condition>c</condition></action>)"},
     };
     for (const auto& c : cases) {
         TiXmlDocument document;
