@@ -188,7 +188,11 @@ TEST_F(SequenceXmlTest, EveryActionKeywordIsRecognised)
     EXPECT_EQ(w.world.log.Count("not yet available"), 0) << "every kind has its own class";
     for (size_t i = 0; i < 38; ++i) {
         const std::string keyword = keywords[i];
-        if (keyword.find("Script") == std::string::npos && keyword.find("Condition") == std::string::npos)
+        // One class serves the three animation keywords.
+        const bool animation = keyword.compare(0, 4, "Play") == 0 && keyword.find("Animation") != std::string::npos;
+        if (animation)
+            EXPECT_EQ(sequence->GetActions()[i]->GetType(), "PlayAnimationAction");
+        else if (keyword.find("Script") == std::string::npos && keyword.find("Condition") == std::string::npos)
             EXPECT_EQ(sequence->GetActions()[i]->GetType(), keyword);
     }
     EXPECT_TRUE(dynamic_cast<cl_PlayMovieAction*>(sequence->GetActions()[37]));
