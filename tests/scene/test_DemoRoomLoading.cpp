@@ -1,8 +1,9 @@
 // The demo's "room" loaded through the real scene loader onto a GL scene under Xvfb, as the game
 // loads it: the backdrop shows, the hero stands at the default spawn point with his blob shadow
-// under his feet, and the picture matches a reference (tests/data/scene/room_loaded.png;
+// under his feet, and a close shot of him matches a reference (tests/data/scene/room_loaded.png;
 // RUVO_WRITE_REFERENCE=1 writes it anew). Unloading gives back every node, entity, light,
-// material and texture the scene made, and keeps what others still use.
+// material and texture the scene made, and keeps what others still use. The hero's head is
+// left out of the pictures (see the disabled test at the end).
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <cstdlib>
