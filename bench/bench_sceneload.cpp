@@ -1,11 +1,11 @@
 // Loading and unloading the demo's "room" through the scene loader, as a scene switch does, on a
-// GL scene (software GL under xvfb-run; skipped without an X display). The timed part is the
-// load alone; each load is followed by one rendered frame and the unload, untimed. Counters
-// tell whether anything piles up from load to load: OGRE's textures, materials, meshes, scene
-// nodes and entities left after each unload, and the process's resident memory.
+// GL scene (software GL under xvfb-run; skipped without an X display). Only the load is timed;
+// each load is followed by one rendered frame and the unload (their times are counters).
+// Counters tell whether anything piles up from load to load: OGRE's textures, materials,
+// meshes, scene nodes and entities left after each unload, and the process's resident memory.
 // The first load of the process (meshes, pictures, shaders read for the first time) is a
 // benchmark of its own; run it in a process apart: --benchmark_filter=BM_SceneLoadRoomFirst
-// Every later load is listed on stderr with its counts.
+// Every load is listed on stderr with its counts.
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdio>
