@@ -49,15 +49,26 @@ public:
         scene->SetOgreSceneManager(sceneManager);
         for (const auto& helper : helpers)
             scene->AddHelper(helper.first, helper.second);
+        last = scene;
+        InitShadows();
     }
     void Reload(cl_Scene* scene, TiXmlElement* description, int level) override
     {
         record += "reload " + Id(scene) + (description ? " new " : " ") + std::to_string(level) + ";";
         if (description)
             scene->SetSceneDescription(description);
+        last = scene;
+        InitShadows();
     }
     void Unload(cl_Scene* scene) override { record += "unload " + Id(scene) + ";"; }
     void NotifyOnLeavingSceneSoon(float seconds) override { record += "soon " + std::to_string(int(seconds)) + ";"; }
+    // Texture shadows when the layout has them.
+    void InitShadows() override
+    {
+        if (last && last->GetOgreSceneManager())
+            last->GetOgreSceneManager()->setShadowTechnique(shadows ? Ogre::SHADOWTYPE_TEXTURE_ADDITIVE_INTEGRATED
+                                                                    : Ogre::SHADOWTYPE_NONE);
+    }
 
     static std::string Id(cl_Scene* scene)
     {
@@ -68,6 +79,8 @@ public:
 
     std::string record;
     std::map<std::string, Ogre::SceneNode*> helpers;
+    bool shadows = true;
+    cl_Scene* last = nullptr;
 };
 
 class cl_FakeHud : public IIngameHud {
@@ -589,13 +602,30 @@ TEST_F(SceneManagerTest, NewGameStateAndNewChapterReleaseTheSceneShown)
 
 // ---- Shadows ----
 
+// The shadow type switches the scene's shadows, as far as its layout and level have them.
 TEST_F(SceneManagerTest, ShadowTypeGoesToTheSceneShown)
 {
-    EXPECT_EQ(SHADOWTYPE_TEXTURE, scenes->GetShadowType());
-    scenes->SetShadowType(SHADOWTYPE_NONE);
-    EXPECT_EQ(Ogre::SHADOWTYPE_NONE, world.scene->getShadowTechnique());
-    scenes->SetShadowType(SHADOWTYPE_TEXTURE);
-    EXPECT_EQ(Ogre::SHADOWTYPE_TEXTURE_ADDITIVE_INTEGRATED, world.scene->getShadowTechnique());
+    const Ogre::ShadowTechnique none = Ogre::SHADOWTYPE_NONE, on = Ogre::SHADOWTYPE_TEXTURE_ADDITIVE_INTEGRATED;
+    struct st_Case {
+        const char* name;
+        bool layoutHasShadows;
+        Ogre::ShadowTechnique off, backOn, reloaded;
+    };
+    for (const st_Case& c : {st_Case{"shadows in the layout", true, none, on, on},
+                             st_Case{"no shadows in the layout", false, none, none, none}}) {
+        SCOPED_TRACE(c.name);
+        loader.shadows = c.layoutHasShadows;
+        scenes->SetQualityThreshold(c.layoutHasShadows ? 2 : 0);
+        EXPECT_EQ(SHADOWTYPE_TEXTURE, scenes->GetShadowType());
+        scenes->SetShadowType(SHADOWTYPE_NONE);
+        EXPECT_EQ(c.off, world.scene->getShadowTechnique());
+        scenes->SetQualityThreshold(1);
+        EXPECT_EQ(none, world.scene->getShadowTechnique()) << "a reload keeps them off";
+        scenes->SetShadowType(SHADOWTYPE_TEXTURE);
+        EXPECT_EQ(c.backOn, world.scene->getShadowTechnique());
+        scenes->SetQualityThreshold(c.layoutHasShadows ? 2 : 0);
+        EXPECT_EQ(c.reloaded, world.scene->getShadowTechnique());
+    }
 }
 
 // ---- The camera in the game state ----
