@@ -2,6 +2,8 @@
 // quality reloads, the camera's saved shot and the spot-light cookie hook, over a stand-in
 // loader, HUD and game components, real pools, real characters and a real curtain.
 #include <functional>
+#include <list>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,7 +32,9 @@
 #include "graphics/cl_Scene.h"
 #include "graphics/cl_SceneManager.h"
 #include "graphics/cl_ShotGenerator.h"
+#include "gamecomponents/cl_GameComponents.h"
 #include "graphics/puppet/cl_FocusTargetControl.h"
+#include "graphics/puppet/cl_Puppet.h"
 #include "graphics/puppet/cl_MovementControl.h"
 #include "graphics/puppet/cl_TurnControl.h"
 #include "navmesh/NavmeshTestSupport.h"
@@ -540,6 +544,37 @@ TEST_F(SceneManagerTest, SwitchDuringASceneChangeIsImmediate)
     cl_SceneManager* manager = scenes.get();
     scenes.reset();
     ExpectNoWalkFor(manager);
+}
+
+// The game components' side of a switch: the game state's current character, the idle blocks
+// and which party member can be clicked.
+TEST_F(SceneManagerTest, TheGameComponentsSetTheAvatarById)
+{
+    auto queryFlags = [](cl_Character* character) {
+        std::list<st_SubMesh> subMeshes;
+        character->GetPuppet()->GetSubMeshList(subMeshes);
+        std::set<unsigned> flags;
+        for (const st_SubMesh& subMesh : subMeshes)
+            if (subMesh.entity)
+                flags.insert(subMesh.entity->getQueryFlags());
+        return flags;
+    };
+    cl_GameComponents game;
+    game.SetAvatar(hero);
+    hero->AddIdleBlock();
+    game.SetAvatarById("char_sage");
+    EXPECT_EQ(sage, game.GetAvatar());
+    EXPECT_EQ("char_sage", pools.state.GetCurrentCharacterId());
+    EXPECT_EQ(0, hero->GetIdleBlocks());
+    EXPECT_EQ(1, sage->GetIdleBlocks());
+    EXPECT_EQ(std::set<unsigned>{2}, queryFlags(hero));
+    EXPECT_EQ(std::set<unsigned>{0}, queryFlags(sage));
+    // A party member who is not loaded: recorded, no avatar until a scene places it.
+    game.SetAvatarById("char_nobody");
+    EXPECT_EQ(nullptr, game.GetAvatar());
+    EXPECT_EQ("char_nobody", pools.state.GetCurrentCharacterId());
+    game.SetAvatarById("");
+    EXPECT_EQ("", pools.state.GetCurrentCharacterId());
 }
 
 // ---- Quality ----
