@@ -694,8 +694,9 @@ TEST_F(SceneManagerTest, TheCameraShowsAfterALoadWhatItShowedWhenSaved)
         camera.Init(world.camera);
         const bool generator = std::string(c.attribute) == "ShotActivator";
         EXPECT_EQ(generator ? c.activate : "", camera.GetGeneratorName());
-        if (!generator)
+        if (!generator) {
             EXPECT_EQ(c.activate, camera.GetShotName());
+        }
         camera.DeInit();
     }
 }
