@@ -30,7 +30,7 @@ foreach(dir ${RUVO_TEST_DIRS})
 endforeach()
 
 # End-to-end tests drive the real program; they are shell scripts under tests/e2e.
-file(GLOB RUVO_E2E_SCRIPTS ${CMAKE_SOURCE_DIR}/tests/e2e/*.sh)
+file(GLOB RUVO_E2E_SCRIPTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/*.sh)
 if(RUVO_TEST_FOLDERS)
   set(RUVO_E2E_SCRIPTS)
 endif()
