@@ -1,7 +1,7 @@
 #include "graphics/cl_SceneManager.h"
 #include "assets/GameStateRegistration.h"
 #include "common/Registration.h"
-#include "common/cl_CommandTable.h"
+#include "graphics/cl_Curtain.h"
 #include <tinyxml.h>
 #include "assets/IGameComponentsHub.h"
 #include "assets/cl_GameState.h"
@@ -10,12 +10,7 @@
 #include "graphics/cl_Camera.h"
 #include "graphics/cl_SceneVisualStateWorld.h"
 
-namespace {
-// No command is carried out yet; each one says so.
-const cl_CommandTable<cl_SceneManager> s_Commands("scenemanager", OTHERCMD_NOT_BUILT_YET);
-} // namespace
-
-cl_SceneManager::cl_SceneManager() : m_VisualStateWorld(new cl_SceneVisualStateWorld())
+cl_SceneManager::cl_SceneManager() : m_Curtain(new cl_Curtain()), m_VisualStateWorld(new cl_SceneVisualStateWorld())
 {
     cl_Seam<IVisualStateWorld>::Install(m_VisualStateWorld.get());
     RegisterDataParserIfAny("scene", this);
@@ -67,11 +62,6 @@ void cl_SceneManager::ReleaseCurrentScene()
     m_CurrentScene = nullptr;
 }
 
-bool cl_SceneManager::ExecuteCmd(cl_Command* command)
-{
-    return s_Commands.Execute(*this, command);
-}
-
 void cl_SceneManager::LoadFromXml(TiXmlElement* element, const std::string& resourceGroup, bool reload) {}
 
 void cl_SceneManager::UnloadGroup(const std::string& resourceGroup) {}
@@ -99,3 +89,46 @@ void cl_SceneManager::NotifyNewGameState(cl_GameState* state)
     if (cl_Camera* camera = cl_Camera::GetSingleton())
         camera->ReadCameraElement(section ? section->FirstChildElement("camera") : nullptr);
 }
+
+std::string cl_SceneManager::GetCurrentSceneName() const
+{
+    return m_Changing ? std::string() : m_CurrentSceneId;
+}
+
+cl_Scene* cl_SceneManager::GetScene(const std::string& id) const
+{
+    auto it = m_Scenes.find(id);
+    return it == m_Scenes.end() ? nullptr : it->second.get();
+}
+
+void cl_SceneManager::FadeToScene(const std::string& id) {}
+void cl_SceneManager::LeaveToScene(const std::string& id) {}
+void cl_SceneManager::VisualizeNextSceneChangeAsLeave(bool leave, const std::string& visualisation) {}
+void cl_SceneManager::LoadScene(const std::string& id, const std::string& backdrop, bool sendEvents) {}
+void cl_SceneManager::GoToScene(const std::string& id, const std::string& backdrop, bool sendEvents, bool place) {}
+void cl_SceneManager::FadeToBlack(float seconds) {}
+void cl_SceneManager::FadeFromBlack(float seconds) {}
+void cl_SceneManager::NotifyOnLeavingSceneSoon(float seconds)
+{
+    m_Loader.NotifyOnLeavingSceneSoon(seconds);
+}
+void cl_SceneManager::OnClick() {}
+void cl_SceneManager::SwitchAvatar(const std::string& characterId) {}
+void cl_SceneManager::ImmediateSwitch() {}
+void cl_SceneManager::FadeToSwitch() {}
+void cl_SceneManager::SetShadowType(en_ShadowType type)
+{
+    m_ShadowType = type;
+}
+void cl_SceneManager::UnloadSceneNode(TiXmlElement* element) {}
+void cl_SceneManager::UnloadAll() {}
+void cl_SceneManager::notifyRenderSingleObject(Ogre::Renderable* renderable, const Ogre::Pass* pass,
+                                               const Ogre::AutoParamDataSource* source,
+                                               const Ogre::LightList* lights, bool suppressRenderStateChanges)
+{
+}
+void cl_SceneManager::OnCurtainDown() {}
+void cl_SceneManager::OnCurtainUp() {}
+void cl_SceneManager::NotifyNewChapter() {}
+void cl_SceneManager::NotifyPreNewGameState() {}
+void cl_SceneManager::OnDone(en_ActionResult result) {}
