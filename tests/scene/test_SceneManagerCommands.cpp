@@ -126,8 +126,10 @@ public:
         items = std::make_unique<cl_ItemManager>();
         items->Init(ogre);
         Define(characters.get(), HeroCharacterElement());
-        Define(items.get(), "<item assetref=\"key\"><puppet><submeshes>"
-                            "<submesh name=\"key\" meshfile=\"key.mesh\"/></submeshes></puppet></item>");
+        for (const char* item : {"key", "cup"})
+            Define(items.get(), std::string("<item assetref=\"") + item +
+                                    "\"><puppet><submeshes><submesh name=\"body\" meshfile=\"key.mesh\"/>"
+                                    "</submeshes></puppet></item>");
         cl_Seam<IGameComponentsHub>::Install(&hub);
         cl_Seam<ISceneNeighbours>::Install(&neighbours);
 
@@ -228,12 +230,14 @@ std::string Hex(unsigned value)
     return text;
 }
 
-// Every entry of a scene asset's state: "sceneobject key@shelf;puppet hero@sp_default;".
+// Where the scene asset's state puts items and characters: "sceneobject key@shelf;puppet hero@sp_default;".
 std::string Entries(cl_SceneAsset* asset)
 {
     std::string text;
     TiXmlElement* state = asset ? asset->GetSceneState() : nullptr;
     for (TiXmlElement* e = state ? state->FirstChildElement() : nullptr; e; e = e->NextSiblingElement()) {
+        if (e->ValueStr() != "puppet" && e->ValueStr() != "sceneobject")
+            continue;
         const char* id = e->Attribute(e->ValueStr() == "puppet" ? "characterref" : "itemref");
         const char* at = e->Attribute("locationref");
         text += e->ValueStr() + " " + (id ? id : "") + "@" + (at ? at : "") + ";";
@@ -275,10 +279,7 @@ std::string SceneCommandWorld::Probe(const std::string& probe)
     }
     if (kind == "at") {
         cl_SceneObject* object = cl_SceneObjectManager::GetSceneObject(name);
-        if (!object)
-            return "unloaded";
-        const st_SceneObjectLocation at = object->GetLocation();
-        return at.parent ? at.parent->getName() : "nowhere";
+        return Vector(object->GetPuppet()->GetSceneNode()->_getDerivedPosition());
     }
     if (kind == "fog") {
         const Ogre::ColourValue c = ogre->getFogColour();
@@ -384,36 +385,36 @@ const st_Row kRows[] = {
     {"backdrop given a number", "ActivateBackdrop", {I(2)}, true, "", "backdrop", "default", 1, nullptr},
 
     // Scene changes.
-    {"go to a scene records it for the current character", "GoToScene", {S("scenes_yard")}, true, "", "asset:hero", "scenes_yard ", 0, nullptr},
+    {"go to a scene records it for the current character", "GoToScene", {S("scenes_yard")}, true, "", "asset:hero", "scenes_yard default", 0, nullptr},
     {"go to a scene lets the curtain fall", "GoToScene", {S("scenes_yard")}, true, "", "curtain", "up fading 1", 0, nullptr},
     {"go to a scene after a leave request walks out first", "GoToScene", {S("scenes_yard")}, true, "", "curtain", "up", 0, nullptr, LeaveRequested},
     {"switch to a scene lets the curtain fall", "SwitchToScene", {S("scenes_yard")}, true, "", "curtain", "up fading 1", 0, nullptr},
-    {"go to an unknown scene records nothing", "GoToScene", {S("scenes_attic")}, false, "", "asset:hero", " ", 0, "scenes_attic"},
-    {"go to nowhere", "GoToScene", {}, false, "", "asset:hero", " ", 0, kMissing},
+    {"go to an unknown scene records nothing", "GoToScene", {S("scenes_attic")}, false, "", "asset:hero", " default", 0, "scenes_attic"},
+    {"go to nowhere", "GoToScene", {}, false, "", "asset:hero", " default", 0, kMissing},
     {"go to an unknown scene leaves the curtain", "GoToScene", {S("scenes_attic")}, false, "", "curtain", "up", 0, "scenes_attic"},
     {"switch to an unknown scene", "SwitchToScene", {S("scenes_attic")}, false, "", "curtain", "up", 0, "scenes_attic"},
-    {"switch to nowhere", "SwitchToScene", {}, false, "", "asset:hero", " ", 0, kMissing},
+    {"switch to nowhere", "SwitchToScene", {}, false, "", "asset:hero", " default", 0, kMissing},
 
     // Items and characters in the game state; the hall is shown, so it hears of its own changes.
     {"item to another scene", "SetLocation", {S("key"), S("key_yard"), S("key_well")}, true, "", "entries:scenes_yard",
      "sceneobject cup@bench;puppet sage@bench;sceneobject key@well;", 0, nullptr},
-    {"item's asset takes the scene", "SetLocation", {S("key"), S("key_yard"), S("key_well")}, true, "", "asset:key", "scenes_yard ", 0, nullptr},
+    {"item's asset takes the scene", "SetLocation", {S("key"), S("key_yard"), S("key_well")}, true, "", "asset:key", "scenes_yard default", 0, nullptr},
     {"item moved in the scene shown", "SetLocation", {S("key"), S("key_hall"), S("key_table")}, true, "", "calls", "moveitem key table;", 0, nullptr},
     {"item into a scene without asset", "SetLocation", {S("key"), S("key_nowhere"), S("key_well")}, true, "", "entries:scenes_hall",
      "sceneobject key@shelf;puppet hero@sp_default;puppet sage@sp_sage;", 0, nullptr},
-    {"unknown key leaves the item sceneless", "SetLocation", {S("key"), S("key_none"), S("key_well")}, true, "", "asset:key", " ", 0, nullptr},
+    {"unknown key leaves the item sceneless", "SetLocation", {S("key"), S("key_none"), S("key_well")}, true, "", "asset:key", " default", 0, nullptr},
     {"item without logic", "SetLocation", {S("cup"), S("key_hall"), S("key_well")}, true, "", "entries:scenes_yard",
      "sceneobject cup@bench;puppet sage@bench;", 0, nullptr},
     {"unknown item", "SetLocation", {S("vase"), S("key_hall"), S("key_well")}, true, "", "calls", "", 0, nullptr},
-    {"item with four arguments", "SetLocation", {S("key"), S("key_yard"), S("key_well"), S("x")}, true, "", "asset:key", " ", 0, nullptr},
-    {"item with two arguments", "SetLocation", {S("key"), S("key_yard")}, false, "", "asset:key", " ", 0,
+    {"item with four arguments", "SetLocation", {S("key"), S("key_yard"), S("key_well"), S("x")}, true, "", "asset:key", " default", 0, nullptr},
+    {"item with two arguments", "SetLocation", {S("key"), S("key_yard")}, false, "", "asset:key", " default", 0,
      "The command 'SetLocation' of 'scenemanager' needs 3 arguments, 2 given."},
     {"character to another scene", "SetLocationOfCharacter", {S("sage"), S("key_hall"), S("key_well")}, true, "", "calls", "movechar sage well;", 0, nullptr},
     {"character's asset takes the scene", "SetLocationOfCharacter", {S("sage"), S("key_yard"), S("key_well")}, true, "", "entries:scenes_yard",
      "sceneobject cup@bench;puppet sage@well;", 0, nullptr},
     {"character placed anew", "SetLocationOfCharacter", {S("hero"), S("key_yard"), S("key_gate")}, true, "", "entries:scenes_yard",
      "sceneobject cup@bench;puppet sage@bench;puppet hero@gate;", 0, nullptr},
-    {"item is no character", "SetLocationOfCharacter", {S("key"), S("key_yard"), S("key_well")}, true, "", "asset:key", " ", 0, nullptr},
+    {"item is no character", "SetLocationOfCharacter", {S("key"), S("key_yard"), S("key_well")}, true, "", "asset:key", " default", 0, nullptr},
     {"character with four arguments", "SetLocationOfCharacter", {S("sage"), S("key_hall"), S("key_well"), S("x")}, true, "", "calls", "", 0, nullptr},
     {"character with one argument", "SetLocationOfCharacter", {S("sage")}, false, "", "calls", "", 0, kMissing},
     {"character off the scene shown", "RemoveCharacterFromScene", {S("sage")}, true, "", "calls", "removechar sage;", 0, nullptr},
@@ -437,10 +438,11 @@ const st_Row kRows[] = {
      "sceneobject key@shelf;puppet hero@sp_default;puppet sage@sp_sage;", 0, kMissing},
 
     // Scene objects.
-    {"object to a node", "SetToSceneNode", {S("key"), S("sp_default")}, true, "", "at:key", "sp_default", 0, nullptr},
-    {"object to an unknown node stays", "SetToSceneNode", {S("key"), S("attic")}, true, "", "at:key", "shelf", 0, nullptr},
-    {"object to a node, three arguments", "SetToSceneNode", {S("key"), S("sp_default"), S("x")}, true, "", "at:key", "shelf", 0, nullptr},
-    {"object to no node", "SetToSceneNode", {S("key")}, false, "", "at:key", "shelf", 0, kMissing},
+    {"object to a node", "SetToSceneNode", {S("key"), S("sp_default")}, true, "", "at:key", "1,0,0", 0, nullptr},
+    {"object loaded to a node", "SetToSceneNode", {S("cup"), S("sp_default")}, true, "", "at:cup", "1,0,0", 0, nullptr},
+    {"object to an unknown node stays", "SetToSceneNode", {S("key"), S("attic")}, true, "", "at:key", "2,1,0", 1, nullptr},
+    {"object to a node, three arguments", "SetToSceneNode", {S("key"), S("sp_default"), S("x")}, true, "", "at:key", "2,1,0", 0, nullptr},
+    {"object to no node", "SetToSceneNode", {S("key")}, false, "", "at:key", "2,1,0", 0, kMissing},
     {"mask of an object", "SetLightMask", {S("key"), I(6)}, true, "", "objmask:key", "6", 0, nullptr},
     {"mask of a light", "SetLightMask", {S("lamp"), I(12)}, true, "", "light:lamp", "on mask=c cookie=-", 0, nullptr},
     {"mask of a character and a light: the character", "SetLightMask", {S("hero"), I(5)}, true, "", "objmask:hero", "5", 0, nullptr},
@@ -463,8 +465,8 @@ const st_Row kRows[] = {
     {"visual state of a character's asset only", "SetVisualState", {S("sage"), S("tired")}, true, "", "state:sage", "tired -", 0, nullptr},
     {"visual state of a patch item", "SetVisualState", {S("lid"), S("open")}, true, "", "patch:p_still", "hidden 10,20", 0, nullptr},
     {"visual state of a patch item's asset", "SetVisualState", {S("lid"), S("open")}, true, "", "state:lid", "open -", 0, nullptr},
-    {"visual state with three arguments", "SetVisualState", {S("key"), S("broken"), S("x")}, true, "", "state:key", " ", 0, nullptr},
-    {"visual state without state", "SetVisualState", {S("key")}, false, "", "state:key", " ", 0, kMissing},
+    {"visual state with three arguments", "SetVisualState", {S("key"), S("broken"), S("x")}, true, "", "state:key", "default default", 0, nullptr},
+    {"visual state without state", "SetVisualState", {S("key")}, false, "", "state:key", "default default", 0, kMissing},
     {"scale an object", "ScaleSceneObject", {S("key"), N(2.5)}, true, "", "scale:key", "2.5,2.5,2.5", 0, nullptr},
     {"scale an unknown object", "ScaleSceneObject", {S("vase"), N(2.5)}, true, "", "scale:key", "1,1,1", 0, nullptr},
     {"scale by nothing", "ScaleSceneObject", {S("key")}, false, "", "scale:key", "1,1,1", 0, kMissing},
@@ -551,8 +553,8 @@ const st_Row kRows[] = {
     {"block without flag", "BlockInteraction", {}, false, "", "interact", "blocked", 0, kMissing, Blocked},
 
     // Ids the receiver does not have.
-    {"unknown command", "ChangeScene", {S("scenes_yard")}, false, "", "asset:hero", " ", 0, nullptr},
-    {"commands are case sensitive", "gotoscene", {S("scenes_yard")}, false, "", "asset:hero", " ", 0, nullptr},
+    {"unknown command", "ChangeScene", {S("scenes_yard")}, false, "", "asset:hero", " default", 0, nullptr},
+    {"commands are case sensitive", "gotoscene", {S("scenes_yard")}, false, "", "asset:hero", " default", 0, nullptr},
 };
 // clang-format on
 
@@ -599,6 +601,8 @@ void Run(SceneCommandWorld& world, const char* id, const std::vector<st_Arg>& ar
     cl_Command command = MakeCommand(id, args);
     EXPECT_TRUE(world.scenes.ExecuteCmd(&command)) << id;
 }
+
+void PrintTo(const st_Row& row, std::ostream* os) { *os << row.what; }
 
 class SceneManagerCommandTest : public ::testing::TestWithParam<st_Row> {};
 
