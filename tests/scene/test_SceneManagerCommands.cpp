@@ -95,6 +95,7 @@ public:
         HeadlessScene::MakeTexture("anim.png", 136, 136);
         MakeQuadMesh("quad.mesh", 2, 2);
         MakeQuadMesh("axes.mesh", 1, 1);
+        // The game's shadow casters need a render system; plain materials stand in.
         Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
         for (const char* name : {"Ruvo/DepthShadowmap/Caster", "Ruvo/DepthShadowMapEx/Caster", "Test/Old",
                                  "Test/New", "Test/Other"})
@@ -475,7 +476,7 @@ const st_Row kRows[] = {
     {"hide a patch", "SetPatchVisible", {S("p_still"), B(false)}, true, "", "patch:p_still", "hidden 10,20", 0, nullptr},
     {"hide an unknown patch", "SetPatchVisible", {S("p_none"), B(false)}, true, "", "patch:p_still", "shown 10,20", 0, nullptr},
     {"hide with a number", "SetPatchVisible", {S("p_still"), I(0)}, true, "", "patch:p_still", "hidden 10,20", 1, nullptr},
-    {"hide without flag", "SetPatchVisible", {S("p_still")}, false, "", "patch:p_still", "shown 10,20", 0, kMissing},
+    {"hide a patch without flag", "SetPatchVisible", {S("p_still")}, false, "", "patch:p_still", "shown 10,20", 0, kMissing},
     {"patch visibility", "GetPatchVisible", {S("p_still")}, true, "B:true", "patch:p_still", "shown 10,20", 0, nullptr},
     {"unknown patch's visibility", "GetPatchVisible", {S("p_none")}, true, "", "patch:p_still", "shown 10,20", 0, nullptr},
     {"visibility of nothing", "GetPatchVisible", {}, false, "", "patch:p_still", "shown 10,20", 0, kMissing},
@@ -515,7 +516,7 @@ const st_Row kRows[] = {
     {"turn X then Y in local space", "RotateSceneNode", {S("plain"), I(90), I(90), I(0), B(true)}, true, "", "axes:plain", "0,1,0 0,0,1 1,0,0", 0, nullptr},
     {"turn without flag", "RotateSceneNode", {S("plain"), I(90), I(0), I(0)}, false, "", "axes:plain", "1,0,0 0,1,0 0,0,1", 0, kMissing},
     {"hide a node with its children", "SetSceneNodeVisible", {S("_game"), B(false)}, true, "", "visible:ao_box", "hidden", 0, nullptr},
-    {"hide without flag", "SetSceneNodeVisible", {S("_game")}, false, "", "visible:ao_box", "shown", 0, kMissing},
+    {"hide a node without flag", "SetSceneNodeVisible", {S("_game")}, false, "", "visible:ao_box", "shown", 0, kMissing},
 
     // Curtain.
     {"fade to black", "FadeToBlack", {N(2)}, true, "", "curtain", "up fading 2", 0, nullptr},
@@ -542,8 +543,8 @@ const st_Row kRows[] = {
 
     // Scroll offset and fog.
     {"fog keeps its colour", "SetFogParams", {N(0.5), I(5), I(20)}, true, "", "fog", "3 0.2,0.3,0.4,0.5 0.5 5 20", 0, nullptr},
-    {"fog with one colour part keeps its colour", "SetFogParams", {N(0.5), I(5), I(20), N(1)}, true, "", "fog", "3 0.2,0.3,0.4,0.5 0.5 5 20", 0, nullptr},
-    {"fog with two colour parts keeps its colour", "SetFogParams", {N(0.5), I(5), I(20), N(1), N(1)}, true, "", "fog", "3 0.2,0.3,0.4,0.5 0.5 5 20", 0, nullptr},
+    {"fog with red alone keeps its colour", "SetFogParams", {N(0.5), I(5), I(20), N(1)}, true, "", "fog", "3 0.2,0.3,0.4,0.5 0.5 5 20", 0, nullptr},
+    {"fog with red and green keeps its colour", "SetFogParams", {N(0.5), I(5), I(20), N(1), N(1)}, true, "", "fog", "3 0.2,0.3,0.4,0.5 0.5 5 20", 0, nullptr},
     {"fog with a colour keeps its alpha", "SetFogParams", {N(0.5), I(5), I(20), N(1), N(0.75), I(0)}, true, "", "fog", "3 1,0.75,0,0.5 0.5 5 20", 0, nullptr},
     {"fog without end", "SetFogParams", {N(0.5), I(5)}, false, "", "fog", "3 0.2,0.3,0.4,0.5 0 10 50", 0, kMissing},
 
