@@ -5,9 +5,10 @@
 class cl_Character;
 class cl_ItemAsset;
 
-// What assets and sequences ask of the game components, which sit above them:
-// the character the player controls, a fresh look at the text under the mouse
-// after an item's texts changed, and an item's icon tag in the inventory. Reached
+// What assets, sequences and scenes ask of the game components, which sit above them:
+// the character the player controls, the item in hand, the foreground sequences, a fresh
+// look at the text under the mouse after an item's texts changed, and an item's icon tag
+// in the inventory. Reached
 // through cl_Seam<IGameComponentsHub>; the game components install themselves.
 // Without them there is no avatar, nothing to refresh and no icon tag.
 class IGameComponentsHub {
@@ -16,6 +17,13 @@ public:
     virtual cl_Character* GetAvatar() const = 0;
     // Hubs without a player (tools, tests) ignore it.
     virtual void SetAvatar(cl_Character*) {}
+    // Makes the character of the id the one the player controls and the game state's current
+    // character; "" leaves the player without an avatar. The character need not be loaded.
+    virtual void SetAvatarById(const std::string&) {}
+    // The item on the cursor; null drops it.
+    virtual void SetHandItem(cl_ItemAsset*) {}
+    // Advances the queue of a sequence channel (-1: the foreground channel).
+    virtual void CheckSequenceQueue(int channel) {}
     virtual void NotifyItemChanged(cl_ItemAsset* item) = 0;
     // The item's icon tag in the inventory, "" when it has none.
     virtual std::string GetInventoryItemTag(const std::string& itemId) const = 0;

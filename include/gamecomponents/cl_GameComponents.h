@@ -60,8 +60,11 @@ public:
 
     cl_Character* GetAvatar() const override { return m_Avatar; }
     void SetAvatar(cl_Character* avatar) override { m_Avatar = avatar; }
+    void SetAvatarById(const std::string& id) override;
     cl_ItemAsset* GetHandItem() const { return m_HandItem; }
-    void SetHandItem(cl_ItemAsset* item) { m_HandItem = item; }
+    void SetHandItem(cl_ItemAsset* item) override { m_HandItem = item; }
+    // No sequence player runs the channels yet: nothing waits in a queue.
+    void CheckSequenceQueue(int channel) override {}
     void SetMouseOverItem(cl_ItemAsset* item) { m_MouseOverItem = item; }
     cl_ItemAsset* GetMouseOverItem() const { return m_MouseOverItem; }
     void SetMouseOverPartyMember(cl_CharacterAsset* member) { m_MouseOverMember = member; }

@@ -6,6 +6,7 @@
 #include <OgreColourValue.h>
 #include <OgreQuaternion.h>
 #include <OgreVector.h>
+#include "graphics/ISceneLoaderSteps.h"
 
 class TiXmlElement;
 class cl_Backdrop;
@@ -21,7 +22,7 @@ class SceneNode;
 // Turns a scene description into a live location on the scene's OGRE scene manager and takes
 // it down again. Holds the state of the load in progress; only the quality requirements outlive
 // it (until the next load replaces them). Everything built belongs to the scene.
-class cl_SceneLoader {
+class cl_SceneLoader : public ISceneLoaderSteps {
 public:
     // A quality constraint: the item is made only at levels min..max (both inclusive).
     struct st_QualityRequirement {
@@ -36,17 +37,17 @@ public:
     // ---- Loading and unloading ----
     // Gives the scene its OGRE scene manager and camera, then loads it.
     void Load(cl_Scene* scene, Ogre::SceneManager* sceneManager, Ogre::Camera* camera, const std::string& backdrop,
-              int qualityLevel);
+              int qualityLevel) override;
     // Takes the scene down and builds it again at the level (with a new description when one is
     // given); the camera's shot, the characters and the items stay.
-    void Reload(cl_Scene* scene, TiXmlElement* description, int qualityLevel);
-    void Unload(cl_Scene* scene);
+    void Reload(cl_Scene* scene, TiXmlElement* description, int qualityLevel) override;
+    void Unload(cl_Scene* scene) override;
     void LoadScene(cl_Scene* scene, bool reload, int qualityLevel, const std::string& backdrop);
     void UnloadScene(cl_Scene* scene, bool reload);
     // Texture shadows as the layout asked for them, or none.
     void InitShadows();
     void DeInitShadows();
-    void NotifyOnLeavingSceneSoon(float seconds);
+    void NotifyOnLeavingSceneSoon(float seconds) override;
 
     // The start of every load: the scene and quality level of this load, both shadow techniques
     // unseen, no shadow textures, the next light bit 1.

@@ -16,8 +16,10 @@ namespace Ogre {
 class Camera;
 class SceneManager;
 }
+class cl_Character;
 class cl_Curtain;
 class cl_SceneVisualStateWorld;
+class ISceneLoaderSteps;
 
 // Owner of all scenes; shows the current one and changes scenes behind the curtain, switches the
 // avatar between party members, and says whether the player may interact.
@@ -75,6 +77,14 @@ public:
     void UnloadAll();
 
     cl_SceneLoader& GetSceneLoader() { return m_Loader; }
+    // Scene changes load and unload through these steps instead of the own loader; null
+    // goes back to the own loader.
+    void SetLoaderSteps(ISceneLoaderSteps* steps) { m_LoaderSteps = steps; }
+    bool IsChanging() const { return m_Changing; }
+    bool IsSwitching() const { return m_Switching; }
+    const std::string& GetTargetSceneId() const { return m_TargetSceneId; }
+    const std::string& GetPendingAvatarId() const { return m_PendingAvatarId; }
+    const std::string& GetLeaveVisualisation() const { return m_LeaveVisualisation; }
     // Makes a loaded scene the one shown (the scene loader's last step).
     void SetCurrentScene(cl_Scene* scene) { m_CurrentScene = scene; }
     Ogre::SceneManager* GetOgreSceneManager() const { return m_OgreSceneManager; }
@@ -99,7 +109,19 @@ public:
     void TimeOut(float seconds) override {}
 
 private:
+    ISceneLoaderSteps& Steps();
+    // A scene FadeToScene goes to: registered and not an overlay scene.
+    bool MayFadeTo(const std::string& id) const;
+    // The curtain's moves; without a curtain (before Init) they end at once.
+    void CurtainDown(float seconds);
+    void CurtainUp(float seconds);
+    // Reloads the scene shown; the avatar keeps its visual state.
+    void ReloadCurrentScene(TiXmlElement* description);
+    // The avatar walks to its off position; the pending character takes its place.
+    void CompleteSwitchWalk();
+
     std::unique_ptr<cl_Curtain> m_Curtain;
+    ISceneLoaderSteps* m_LoaderSteps = nullptr;
     std::string m_TargetSceneId;
     std::map<std::string, std::unique_ptr<cl_Scene>> m_Scenes;
     std::string m_CurrentSceneId;

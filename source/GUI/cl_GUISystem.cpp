@@ -3,6 +3,7 @@
 #include "GUI/cl_MainMenu.h"
 #include "GUI/cl_PartyGui.h"
 #include "common/Registration.h"
+#include "common/Seam.h"
 #include "common/cl_CommandTable.h"
 
 namespace {
@@ -13,10 +14,13 @@ const cl_CommandTable<cl_GUISystem> s_Commands("gui", OTHERCMD_NOT_BUILT_YET);
 cl_GUISystem::cl_GUISystem()
     : m_IngameMenu(new cl_IngameMenu), m_MainMenu(new cl_MainMenu), m_PartyGui(new cl_PartyGui)
 {
+    // The scenes below reach the HUD only through its seam.
+    cl_Seam<IIngameHud>::Install(m_IngameMenu.get());
 }
 
 cl_GUISystem::~cl_GUISystem()
 {
+    cl_Seam<IIngameHud>::Uninstall(m_IngameMenu.get());
     if (m_Initialised) {
         UnregisterClockListenerIfAny(this);
         UnRegisterCmdReceiverIfAny("gui");

@@ -4,6 +4,9 @@
 #include "gamecomponents/cl_SaveGameManager.h"
 #include "assets/cl_ItemAsset.h"
 #include "graphics/cl_SceneManager.h"
+#include "assets/cl_GameState.h"
+#include "graphics/cl_Character.h"
+#include "graphics/cl_CharacterManager.h"
 #include "common/cl_CommandTable.h"
 
 namespace {
@@ -80,4 +83,25 @@ void cl_GameComponents::NotifyItemChanged(cl_ItemAsset* item)
 {
     // The changed item is not needed: what counts is the thing under the mouse now.
     m_MouseOverText = m_MouseOverItem ? m_MouseOverItem->GetCurrentMouseOverTextId(m_HandItem) : std::string();
+}
+
+void cl_GameComponents::SetAvatarById(const std::string& id)
+{
+    // The scene loader places the game state's current character, so a switch into a scene
+    // that is not loaded yet still ends with the right avatar there.
+    if (cl_GameState* state = cl_GameState::GetSingleton())
+        state->SetCurrentCharacterId(id);
+    cl_CharacterManager* characters = cl_CharacterManager::GetSingleton();
+    cl_Character* next = id.empty() || !characters ? nullptr : characters->GetCharacter(id);
+    if (next == m_Avatar)
+        return;
+    if (m_Avatar) {
+        m_Avatar->SaveCurrentLocation();
+        m_Avatar->TransferIdleBlocks(next);
+        // Only party members who are not the avatar can be clicked.
+        m_Avatar->SetQueryFlags(2);
+    }
+    if (next)
+        next->SetQueryFlags(0);
+    m_Avatar = next;
 }
