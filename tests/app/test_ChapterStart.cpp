@@ -95,12 +95,11 @@ TEST_F(ChapterStartTest, LatchedAndCarriedOutOnceThePlayerMayInteract)
     EXPECT_EQ(Hub()->GetPendingChapter(), "chapter8");
     EXPECT_TRUE(errors.messages.empty());
 
-    // Then it runs; no data declares the chapter, so the program ends.
+    // Then it runs; no data declares the chapter, so the program ends with that frame.
     cl_SceneManager::GetSingleton()->SetScriptBlock(false);
-    EXPECT_TRUE(m_App->gameLoop(0.02f));
+    EXPECT_FALSE(m_App->gameLoop(0.02f)) << "the quit request ends the loop";
     EXPECT_EQ(Hub()->GetPendingChapter(), "");
     EXPECT_TRUE(errors.Has("chapter 'chapter8' not found... quitting!")) << ::testing::PrintToString(errors.messages);
-    EXPECT_FALSE(m_App->gameLoop(0.02f)) << "the quit request ends the loop";
 }
 
 TEST_F(ChapterStartTest, WithoutAChapterNothingIsLatched)
