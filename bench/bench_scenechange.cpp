@@ -15,7 +15,7 @@
 #include <string>
 #include <unistd.h>
 #include <Ogre.h>
-#include <OgreBites/OgreWindowEventUtilities.h>
+#include <OgreWindowEventUtilities.h>
 #include "RuvoApp.h"
 #include "graphics/cl_Curtain.h"
 #include "graphics/cl_SceneManager.h"
