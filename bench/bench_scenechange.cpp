@@ -44,6 +44,7 @@ public:
     {
         m_Folder = fs::temp_directory_path() / ("ruvo_bench_scenechange_" + std::to_string(::getpid()));
         fs::remove_all(m_Folder);
+        fs::create_directories(m_Folder);
         fs::copy(RUVO_BUNDLE_DIR, m_Folder / "app", fs::copy_options::recursive);
         fs::copy(std::string(RUVO_TEST_DATA_DIR) + "/bundle_room/ruvpdata", m_Folder / "app/ruvpdata",
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing);
