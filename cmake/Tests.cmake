@@ -30,7 +30,7 @@ foreach(dir ${RUVO_TEST_DIRS})
 endforeach()
 
 # End-to-end tests drive the real program; they are shell scripts under tests/e2e.
-file(GLOB RUVO_E2E_SCRIPTS ${CMAKE_SOURCE_DIR}/tests/e2e/*.sh)
+file(GLOB RUVO_E2E_SCRIPTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/*.sh)
 if(RUVO_TEST_FOLDERS)
   set(RUVO_E2E_SCRIPTS)
 endif()
@@ -42,6 +42,10 @@ foreach(script ${RUVO_E2E_SCRIPTS})
     ENVIRONMENT "ALSOFT_DRIVERS=null;${RUVO_SANITIZER_ENV}"
     TIMEOUT 300 RUN_SERIAL TRUE)
 endforeach()
+# Two scene changes and two walks of the hero under AddressSanitizer on a busy machine.
+if(TEST e2e_room_to_hall)
+  set_tests_properties(e2e_room_to_hall PROPERTIES TIMEOUT 600)
+endif()
 
 # The layering of source/ and include/ (folder order, OGRE-free state charts and movie decoder).
 find_program(RUVO_PYTHON3 python3 REQUIRED)

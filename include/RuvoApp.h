@@ -39,6 +39,7 @@ class cl_EffectManager;
 class cl_GameLoadingScreen;
 class cl_LuaCommandReceiver;
 class cl_EngineChapterEnvironment;
+class cl_EngineSceneNeighbours;
 
 enum en_RuvoState {
     RUVOSTATE_NONE = 0,
@@ -197,4 +198,6 @@ private:
     bool m_UserDataDirOk = false;
     bool m_ReceiverRegistered = false;
     std::unique_ptr<cl_EngineChapterEnvironment> m_ChapterEnvironment;
+    // What scenes ask of the managers around them.
+    std::unique_ptr<cl_EngineSceneNeighbours> m_SceneNeighbours;
 };

@@ -11,6 +11,7 @@
 #include "GUI/cl_IngameMenu.h"
 #include "GUI/cl_MainMenu.h"
 #include "EngineChapterEnvironment.h"
+#include "EngineSceneNeighbours.h"
 #include "RuvoLog.h"
 #include "assets/cl_GameState.h"
 #include "assets/cl_PoolManager.h"
@@ -205,10 +206,14 @@ void RuvoApp::InstallSeams()
     m_ChapterEnvironment.reset(new cl_EngineChapterEnvironment());
     cl_Seam<IChapterEnvironment>::Install(m_ChapterEnvironment.get());
     m_SceneObjects = std::make_unique<cl_SceneObjectManager>();
+    m_SceneNeighbours = std::make_unique<cl_EngineSceneNeighbours>();
+    cl_Seam<ISceneNeighbours>::Install(m_SceneNeighbours.get());
 }
 
 void RuvoApp::UninstallSeams()
 {
+    cl_Seam<ISceneNeighbours>::Uninstall(m_SceneNeighbours.get());
+    m_SceneNeighbours.reset();
     m_SceneObjects.reset();
     cl_Seam<IChapterEnvironment>::Uninstall(m_ChapterEnvironment.get());
     m_ChapterEnvironment.reset();

@@ -12,8 +12,8 @@ endif()
 set(RUVO_ITEMS_WORK ${CMAKE_BINARY_DIR}/items)
 set(RUVO_ITEMS_MESH_DIR ${RUVO_BUNDLE_DIR}/gamedata/common/meshes)
 set(RUVO_ITEMS_ICON_DIR ${RUVO_BUNDLE_DIR}/gamedata/common)
-set(RUVO_ITEMS_OUTPUTS ${RUVO_ITEMS_ICON_DIR}/icon_key.dds ${RUVO_ITEMS_ICON_DIR}/icon_door.dds
-    ${RUVO_ITEMS_ICON_DIR}/icon_candle.dds ${RUVO_ITEMS_ICON_DIR}/blob01.tga)
+set(RUVO_ITEMS_OUTPUTS ${RUVO_ITEMS_ICON_DIR}/icon_items_key.dds ${RUVO_ITEMS_ICON_DIR}/icon_items_door.dds
+    ${RUVO_ITEMS_ICON_DIR}/icon_items_candle.dds ${RUVO_ITEMS_ICON_DIR}/blob01.tga)
 set(RUVO_ITEMS_CONVERT)
 foreach(f key.skeleton door.skeleton key.mesh door.mesh)
   list(APPEND RUVO_ITEMS_OUTPUTS ${RUVO_ITEMS_MESH_DIR}/${f})

@@ -4,6 +4,7 @@
 #include "assets/IGameComponentsHub.h"
 #include "assets/IGameStateListener.h"
 #include "common/Interfaces/ICommandReceiver.h"
+#include "common/Interfaces/IGameTimeListener.h"
 #include "common/Interfaces/ISingleton.h"
 
 class cl_ItemAsset;
@@ -48,7 +49,7 @@ public:
 // The game-logic hub: avatar, hand item, mouse-over target and the game's parts.
 // It is the assets' IGameComponentsHub from construction to destruction.
 class cl_GameComponents : public ISingleton<cl_GameComponents>, public ICommandReceiver,
-                          public cl_GameStateListenerBase, public IGameComponentsHub {
+                          public cl_GameStateListenerBase, public IGameTimeListener, public IGameComponentsHub {
 public:
     cl_GameComponents();
     virtual ~cl_GameComponents();
@@ -79,6 +80,12 @@ public:
     bool Click() { return false; }
     bool RightClick() { return false; }
 
+    // Latches a chapter start; a later tick carries it out once the player may interact.
+    void StartChapter(const std::string& chapterId, int difficulty);
+    const std::string& GetPendingChapter() const { return m_PendingChapter; }
+    // Runs a latched chapter start.
+    void Update(float seconds) override;
+
     bool ExecuteCmd(cl_Command* command) override;
 
 private:
@@ -93,4 +100,6 @@ private:
     cl_ItemAsset* m_MouseOverItem = nullptr;
     cl_CharacterAsset* m_MouseOverMember = nullptr;
     std::string m_MouseOverText;
+    std::string m_PendingChapter;
+    int m_PendingDifficulty = 0;
 };

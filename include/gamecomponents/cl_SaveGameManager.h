@@ -9,6 +9,10 @@ public:
     // Marks a chapter as unlocked in the preferences and saves them.
     void UnlockChapter(const std::string& chapterId);
     const std::string& GetFolder() const { return m_Folder; }
+    // Loads the chapter afresh with the initial game state of its script-data folder and shows
+    // its start scene with scene events. False when the chapter cannot be loaded or has no
+    // initial game state.
+    bool StartChapter(const std::string& chapterId, int difficulty);
 
     // Save games are not written or read yet: each of these logs a warning and gives false.
     bool QuickLoad();

@@ -1,6 +1,16 @@
 #include "gamecomponents/cl_SaveGameManager.h"
+#include <tinyxml.h>
+#include "GUI/cl_GUISystem.h"
+#include "GUI/cl_IngameMenu.h"
+#include "assets/cl_GameState.h"
+#include "common/CommonIncludes.h"
 #include "common/Logger.h"
+#include "common/ScriptSystem.h"
+#include "common/XmlParse.h"
 #include "common/cl_Config.h"
+#include "common/cl_RuvodataLoader.h"
+#include "gamecomponents/cl_GameComponents.h"
+#include "graphics/cl_SceneManager.h"
 
 namespace {
 bool NotBuiltYet(const char* operation)
@@ -30,6 +40,32 @@ void cl_SaveGameManager::UnlockChapter(const std::string& chapterId)
         return;
     config->SetValue("unlocked_" + chapterId, "true");
     config->Save();
+}
+
+bool cl_SaveGameManager::StartChapter(const std::string& chapterId, int difficulty)
+{
+    cl_RuvodataLoader* loader = cl_RuvodataLoader::GetSingleton();
+    cl_GameState* state = cl_GameState::GetSingleton();
+    if (!loader || !state || !loader->EnsureChapter(chapterId, true))
+        return false;
+    const std::string path = loader->GetCurrentRuvpdataPath() + "/gamestate.xml";
+    TiXmlDocument document;
+    TiXmlElement* initial = ParseXmlFile(document, path) ? document.FirstChildElement("gamestate") : nullptr;
+    // Without a game state no scene has anything to show; the chapter counts as missing.
+    if (!initial) {
+        LOG_ERROR("Chapter '%s' has no initial game state in '%s'.", chapterId.c_str(), path.c_str());
+        return false;
+    }
+    state->LoadGameState(initial);
+    if (cl_ScriptSystem* scripts = cl_ScriptSystem::GetSingleton())
+        scripts->ExecuteString(string_format("_globals.difficulty =  %i", difficulty));
+    if (cl_SceneManager* scenes = cl_SceneManager::GetSingleton())
+        scenes->LoadScene(loader->GetStartScene(), "default", true);
+    if (cl_GameComponents* hub = cl_GameComponents::GetSingleton())
+        hub->SetHandItem(nullptr);
+    if (cl_GUISystem* gui = cl_GUISystem::GetSingleton())
+        gui->GetIngameMenu()->Reset();
+    return true;
 }
 
 bool cl_SaveGameManager::QuickLoad()

@@ -1029,7 +1029,8 @@ bool cl_Character::SetLocation(const Ogre::SceneNode* node)
 bool cl_Character::SetLocation(const std::string& name)
 {
     Ogre::SceneManager* sceneManager = GetOgreSceneMgr();
-    if (sceneManager && sceneManager->hasSceneNode(name))
+    // OGRE 1.12 asserts on an empty node name, even when only asked whether it exists.
+    if (sceneManager && !name.empty() && sceneManager->hasSceneNode(name))
         return SetLocation(static_cast<const Ogre::SceneNode*>(sceneManager->getSceneNode(name)));
     cl_Scene* scene = CurrentScene();
     if (!scene) {

@@ -4,6 +4,31 @@
 #include <tinyxml.h>
 #include "common/Logger.h"
 
+namespace {
+
+// The viewport that shows one of the scene's cameras now. The scene manager's current viewport
+// and a camera's last one may point at a viewport removed since it was last rendered: the
+// application replaces its viewport whenever a full-screen view (the loading screen of a
+// chapter load, a movie) comes and goes.
+Ogre::Viewport* ShowingViewport(Ogre::SceneManager* sceneManager)
+{
+    Ogre::RenderSystem* renderSystem = Ogre::Root::getSingletonPtr() ? Ogre::Root::getSingleton().getRenderSystem()
+                                                                      : nullptr;
+    if (!renderSystem)
+        return nullptr;
+    for (auto targets = renderSystem->getRenderTargetIterator(); targets.hasMoreElements();) {
+        Ogre::RenderTarget* target = targets.getNext();
+        for (unsigned short i = 0; i < target->getNumViewports(); ++i) {
+            Ogre::Viewport* viewport = target->getViewport(i);
+            if (viewport->getCamera() && viewport->getCamera()->getSceneManager() == sceneManager)
+                return viewport;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
 cl_CompositorEffect::cl_CompositorEffect(const std::string& id) : cl_BaseEffect("compositor", id)
 {
     // OGRE adds compositors disabled; the manager's start switch enables it.
@@ -26,13 +51,7 @@ void cl_CompositorEffect::LoadFromXml(TiXmlElement* element, Ogre::SceneManager*
         return;
     }
     m_CompositorName = name;
-    Ogre::Viewport* viewport = sceneManager->getCurrentViewport();
-    // A scene that has not been rendered yet has no current viewport; its camera's will be it.
-    for (const auto& camera : sceneManager->getCameras()) {
-        if (viewport)
-            break;
-        viewport = camera.second->getViewport();
-    }
+    Ogre::Viewport* viewport = ShowingViewport(sceneManager);
     Ogre::CompositorManager* compositors = Ogre::CompositorManager::getSingletonPtr();
     if (!viewport || !compositors) {
         LOG_ERROR("Compositor effect '%s': the scene has no viewport", GetId().c_str());

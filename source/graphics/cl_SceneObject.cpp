@@ -165,7 +165,8 @@ bool cl_SceneObject::SetLocation(const Ogre::SceneNode* target)
 
 bool cl_SceneObject::SetLocation(const std::string& name)
 {
-    if (m_SceneManager && m_SceneManager->hasSceneNode(name))
+    // OGRE 1.12 asserts on an empty node name, even when only asked whether it exists.
+    if (m_SceneManager && !name.empty() && m_SceneManager->hasSceneNode(name))
         return cl_SceneObject::SetLocation(static_cast<const Ogre::SceneNode*>(m_SceneManager->getSceneNode(name)));
     LOG_WARNING("Location '%s' could not be resolved! Nothing changed!", name.c_str());
     return false;

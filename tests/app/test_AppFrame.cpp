@@ -370,7 +370,6 @@ TEST_F(FrameFixture, ReceiversNotBuiltYetSayWhichCommandTheyCannotCarryOut)
         const char* command;
     };
     const Case cases[] = {
-        {"scenemanager", "ChangeScene"},
         {"inventory", "AddItem"},        {"game", "UnlockChapter"},        {"gui", "ShowMenu"},
     };
     for (const Case& c : cases) {
@@ -384,6 +383,13 @@ TEST_F(FrameFixture, ReceiversNotBuiltYetSayWhichCommandTheyCannotCarryOut)
         ASSERT_EQ(warnings.messages.size(), 1u) << c.receiver;
         EXPECT_NE(warnings.messages[0].find(expected), std::string::npos) << warnings.messages[0];
     }
+
+    // The scene manager answers: an id it does not have is passed over quietly.
+    warnings.messages.clear();
+    cl_Command changeScene("ChangeScene");
+    changeScene.GetInArg(-1)->SetString("some");
+    EXPECT_FALSE(scripts->SendCmd("scenemanager", &changeScene));
+    EXPECT_TRUE(warnings.messages.empty());
 
     // The trigger manager answers: a trigger it does not have is no fault.
     warnings.messages.clear();

@@ -71,6 +71,7 @@ TEST_F(CharacterPresenceTest, PlacingByName)
         {"bench", true, true, {100, 0, 250}},                        // a scene node
         {"positions_inactive_pc_char_hero", true, true, {10, 0, 10}},  // off position first
         {"somewhere", true, true, {105, 0, 250}},                    // the saved location first
+        {"", true, true, {105, 0, 250}},                             // no name: the same way
         {"somewhere", true, false, {10, 0, 10}},                     // then the off position
         {"somewhere", false, false, {0, 0, 0}},                      // then the scene root
         {"positions_inactive_pc_char_hero", false, true, {105, 0, 250}},

@@ -473,29 +473,29 @@ TEST_F(ItemTest, DemoItemsLoad)
     for (TiXmlElement* e = doc.RootElement()->FirstChildElement(); e; e = e->NextSiblingElement())
         m_Manager->LoadFromXml(e, "GAMEDATA", false);
 
-    cl_SceneItem* key = m_Manager->LoadSceneItem("key_rusty");
+    cl_SceneItem* key = m_Manager->LoadSceneItem("items_key_rusty");
     ASSERT_NE(nullptr, key);
-    EXPECT_EQ("key_rusty", key->GetId());
-    EXPECT_EQ(key, m_Manager->GetSceneItem("key"));
+    EXPECT_EQ("items_key_rusty", key->GetId());
+    EXPECT_EQ(key, m_Manager->GetSceneItem("items_key"));
     Ogre::Entity* keyMesh = key->GetPuppet()->GetSubMesh("key").entity;
     ASSERT_NE(nullptr, keyMesh);
     EXPECT_TRUE(keyMesh->getAllAnimationStates()->hasAnimationState("open"));
     EXPECT_EQ(1u, keyMesh->getQueryFlags());
 
-    cl_SceneItem* door = m_Manager->LoadSceneItem("door");
+    cl_SceneItem* door = m_Manager->LoadSceneItem("items_door");
     ASSERT_NE(nullptr, door);
     Ogre::Entity* doorMesh = door->GetPuppet()->GetSubMesh("door").entity;
     ASSERT_NE(nullptr, doorMesh);
     EXPECT_TRUE(doorMesh->getAllAnimationStates()->hasAnimationState("open"));
 
-    cl_PatchItem* candle = m_Manager->LoadPatchItem("candle");
+    cl_PatchItem* candle = m_Manager->LoadPatchItem("items_candle");
     ASSERT_NE(nullptr, candle);
     EXPECT_NE(nullptr, candle->GetAnimation("flicker"));
     EXPECT_EQ(0, m_Log.Errors()) << m_Log.All();
     EXPECT_EQ(0, m_Log.CountType(LOGTYPE_WARNING)) << m_Log.All();
 
     // Their icons exist, named as the icon materials ask for them, and the blob shadows' texture.
-    for (const char* icon : {"icon_key.dds", "icon_door.dds", "icon_candle.dds", "blob01.tga"}) {
+    for (const char* icon : {"icon_items_key.dds", "icon_items_door.dds", "icon_items_candle.dds", "blob01.tga"}) {
         std::ifstream file(std::string(RUVO_BUNDLE_DIR) + "/gamedata/common/" + icon, std::ios::binary);
         ASSERT_TRUE(file.good()) << icon;
     }

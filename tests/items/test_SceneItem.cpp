@@ -35,7 +35,7 @@ std::string DemoKeyElement()
     if (!ParseXmlFile(doc, std::string(RUVO_BUNDLE_DIR) + "/gamedata/common/items.rvd"))
         return "";
     for (TiXmlElement* e = doc.RootElement()->FirstChildElement("item"); e; e = e->NextSiblingElement("item"))
-        if (e->Attribute("assetref") && std::string(e->Attribute("assetref")) == "key") {
+        if (e->Attribute("assetref") && std::string(e->Attribute("assetref")) == "items_key") {
             TiXmlPrinter printer;
             e->Accept(&printer);
             return printer.Str();

@@ -129,6 +129,9 @@ TEST_F(SceneObjectTest, LocationFromANode)
     EXPECT_FALSE(object->SetLocation(static_cast<const Ogre::SceneNode*>(nullptr)));
     EXPECT_FALSE(object->SetLocation("nowhere"));
     EXPECT_EQ(1, m_Log.Count("Location 'nowhere' could not be resolved! Nothing changed!", LOGTYPE_WARNING));
+    // No name at all (a scene state without an entry) is no node either.
+    EXPECT_FALSE(object->SetLocation(""));
+    EXPECT_EQ(1, m_Log.Count("Location '' could not be resolved! Nothing changed!", LOGTYPE_WARNING));
 }
 
 TEST_F(SceneObjectTest, FocusNodeAndAnimationOrigin)

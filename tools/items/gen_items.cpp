@@ -5,7 +5,7 @@
 //
 // key.mesh / key.skeleton    a bow and a shaft with a bit; "open" turns the bit a quarter turn
 // door.mesh / door.skeleton  a frame and a leaf; "open" swings the leaf a quarter turn
-// icon_key.dds, icon_door.dds, icon_candle.dds   64x64 pictures, 32-bit with alpha
+// icon_items_key.dds, icon_items_door.dds, icon_items_candle.dds   64x64 pictures, 32-bit with alpha
 // blob01.tga                 the blob shadow's texture (in the icon folder)
 //
 // Units are centimetres, y up.
@@ -180,18 +180,18 @@ int main(int argc, char** argv)
               WriteSkeleton(work + "door.skeleton.xml", "leaf", -48, 0, 0, 0, 1, 0);
 
     auto inside = [](int x, int y, int x0, int y0, int x1, int y1) { return x >= x0 && x < x1 && y >= y0 && y < y1; };
-    ok = ok && WriteIcon(icons + "icon_key.dds", [&](int x, int y) -> uint32_t {
+    ok = ok && WriteIcon(icons + "icon_items_key.dds", [&](int x, int y) -> uint32_t {
         const int dx = x - 20, dy = y - 32;
         const bool bow = dx * dx + dy * dy < 100 && dx * dx + dy * dy > 25;
         const bool shaft = inside(x, y, 29, 30, 56, 34) || inside(x, y, 48, 34, 52, 42);
         return bow || shaft ? 0xffd8b040u : 0u;
     });
-    ok = ok && WriteIcon(icons + "icon_door.dds", [&](int x, int y) -> uint32_t {
+    ok = ok && WriteIcon(icons + "icon_items_door.dds", [&](int x, int y) -> uint32_t {
         if (!inside(x, y, 16, 6, 48, 60))
             return 0u;
         return inside(x, y, 40, 32, 44, 36) ? 0xffe0d060u : 0xff70502cu;
     });
-    ok = ok && WriteIcon(icons + "icon_candle.dds", [&](int x, int y) -> uint32_t {
+    ok = ok && WriteIcon(icons + "icon_items_candle.dds", [&](int x, int y) -> uint32_t {
         const int dx = x - 32, dy = y - 14;
         if (dx * dx * 4 + dy * dy < 64)
             return 0xffffc030u;
