@@ -111,8 +111,13 @@ Ogre::SceneManager* OgreScene(Manager& manager)
 // int reading would cut to the int range.
 unsigned Mask(cl_CommandArgs& args, int index)
 {
-    if (args.Type(index) == cl_Argument::TYPE_DOUBLE)
-        return static_cast<unsigned>(static_cast<std::int64_t>(args.Double(index)));
+    if (args.Type(index) == cl_Argument::TYPE_DOUBLE) {
+        const double value = args.Double(index);
+        // NaN and numbers beyond 64 bits have no bits to keep.
+        if (!(value > -9.0e18 && value < 9.0e18))
+            return 0;
+        return static_cast<unsigned>(static_cast<std::int64_t>(value));
+    }
     return static_cast<unsigned>(args.Int(index));
 }
 

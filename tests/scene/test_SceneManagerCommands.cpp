@@ -454,6 +454,7 @@ const st_Row kRows[] = {
     {"mask of a character and a light: the character", "SetLightMask", {S("hero"), I(5)}, true, "", "objmask:hero", "5", 0, nullptr},
     {"mask of a character and a light: the light", "SetLightMask", {S("hero"), I(5)}, true, "", "light:hero", "on mask=5 cookie=-", 0, nullptr},
     {"mask with the top bit", "SetLightMask", {S("lamp"), N(2147483649.0)}, true, "", "light:lamp", "on mask=80000001 cookie=-", 0, nullptr},
+    {"mask beyond every bit", "SetLightMask", {S("lamp"), N(1e300)}, true, "", "light:lamp", "on mask=0 cookie=-", 0, nullptr},
     {"mask of an unknown name", "SetLightMask", {S("vase"), I(12)}, true, "", "objmask:key", "ffffffff", 0, nullptr, KeyLitByAll},
     {"mask with three arguments", "SetLightMask", {S("lamp"), I(12), I(1)}, true, "", "light:lamp", "on mask=1 cookie=-", 0, nullptr},
     {"mask given as text", "SetLightMask", {S("lamp"), S("12")}, true, "", "light:lamp", "on mask=0 cookie=-", 1, nullptr},
