@@ -17,6 +17,8 @@ public:
     virtual void Reload(cl_Scene* scene, TiXmlElement* description, int qualityLevel) = 0;
     virtual void Unload(cl_Scene* scene) = 0;
     virtual void NotifyOnLeavingSceneSoon(float seconds) = 0;
+    // Sets up the shadows of the scene loaded last again, as its layout and level allow.
+    virtual void InitShadows() = 0;
 
 protected:
     ~ISceneLoaderSteps() = default;

@@ -57,6 +57,7 @@ public:
     const std::string& GetShotName() const { return m_ShotName; }
     const std::string& GetGeneratorName() const { return m_GeneratorName; }
     bool IsFollowing() const { return m_Following; }
+    void SetFollowing(bool following) { m_Following = following; }
     const st_Shot& GetCurrentShot() const { return m_CurrentShot; }
     bool IsWidescreen() const { return m_Widescreen; }
     // The OGRE camera the scene is seen through; null before Init.

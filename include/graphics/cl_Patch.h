@@ -77,9 +77,14 @@ public:
     static float DepthFactor(float distanceToPlane, float depth, en_SceneDepthReference reference);
     // A material of its own for the texture, named after it, unique among all materials.
     static Ogre::MaterialPtr CreatePatchMaterial(const std::string& texture);
-    static void RemoveMaterial(Ogre::MaterialPtr& material);
+    // Takes a material of CreatePatchMaterial out of OGRE; its texture follows with
+    // ReleaseTextures once nothing shows the material any more.
+    void RemoveMaterial(Ogre::MaterialPtr& material);
 
 protected:
+    // Gives back the textures of removed materials that patches brought into OGRE and that
+    // nothing uses any more; textures that were there before, or that others use, stay.
+    void ReleaseTextures();
     // Texture size when the texture's own is not known (not loaded): keeps the maths finite.
     Ogre::Vector2 GetTextureDimensionsOrSize();
 
@@ -97,6 +102,7 @@ protected:
     Ogre::SceneNode* m_Node = nullptr;
     cl_Backdrop* m_Owner;
     Ogre::MaterialPtr m_Material;  // the one SetTexture made
+    std::vector<Ogre::ResourceHandle> m_RemovedTextures;  // waiting for ReleaseTextures
 
 private:
     // Forgets the alpha source when it is deleted before the patch.

@@ -45,7 +45,7 @@ public:
     void LoadScene(cl_Scene* scene, bool reload, int qualityLevel, const std::string& backdrop);
     void UnloadScene(cl_Scene* scene, bool reload);
     // Texture shadows as the layout asked for them, or none.
-    void InitShadows();
+    void InitShadows() override;
     void DeInitShadows();
     void NotifyOnLeavingSceneSoon(float seconds) override;
 

@@ -115,6 +115,8 @@ private:
     // The curtain's moves; without a curtain (before Init) they end at once.
     void CurtainDown(float seconds);
     void CurtainUp(float seconds);
+    // The shadow type on a scene; `loaded`: the loader has just set the scene's shadows up.
+    void ApplyShadowType(cl_Scene* scene, bool loaded);
     // Reloads the scene shown; the avatar keeps its visual state.
     void ReloadCurrentScene(TiXmlElement* description);
     // The avatar walks to its off position; the pending character takes its place.

@@ -3,61 +3,11 @@
 #include <tinyxml.h>
 #include "assets/ActionTrigger.h"
 #include "assets/FlowSeqActions.h"
+#include "assets/SeqActionKinds.h"
 #include "assets/cl_SeqAction.h"
 #include "common/Logger.h"
 
 namespace {
-
-// Keywords of action kinds whose classes this build does not have yet; they
-// load as stand-ins that complete at once. The flag marks walks and focus,
-// during which an interactive sequence stays interactive.
-struct st_PendingKind {
-    const char* keyword;
-    bool keepsInteractive;
-};
-
-const st_PendingKind PENDING_KINDS[] = {
-    {"FocusAction", true},
-    {"UnFocusAction", false},
-    {"TurnToAction", false},
-    {"EmotionAction", false},
-    {"SpeachAction", false},
-    {"OnScreenTextAction", false},
-    {"MoveToInteractionTargetAction", true},
-    {"MoveToAction", true},
-    {"MoveToCharacterAction", true},
-    {"MoveToPositionAction", true},
-    {"MoveToAnimoAction", true},
-    {"PlayAnimationAction", false},
-    {"PlayItemAnimationAction", false},
-    {"PlayCharacterAnimationAction", false},
-    {"PlaySoundAction", false},
-    {"FadePatchAction", false},
-    {"FadeObjectAction", false},
-    {"StopSoundAction", false},
-    {"CameraControlAction", false},
-    {"VisualStateAction", false},
-    {"PlaceAction", false},
-    {"PlaceAtAnimoAction", false},
-    {"SpeachPositionAction", false},
-    {"EyeSweepAction", false},
-    {"FadeFromBlackAction", false},
-    {"FadeToBlackAction", false},
-    {"PlayMovieAction", false},
-};
-
-std::unique_ptr<cl_SeqAction> PendingAction(TiXmlElement* element, const std::string& type)
-{
-    for (const st_PendingKind& kind : PENDING_KINDS) {
-        if (type == kind.keyword) {
-            const char* id = element ? element->Attribute("id") : nullptr;
-            LOG_WARNING("The action type '%s' of action '%s' is not yet available; the action completes at once.",
-                        type.c_str(), id ? id : "");
-            return std::make_unique<cl_UnavailableSeqAction>(element, type, kind.keepsInteractive);
-        }
-    }
-    return nullptr;
-}
 
 bool IsCondition(cl_SeqAction* action)
 {
@@ -257,8 +207,8 @@ std::unique_ptr<cl_SeqAction> cl_SequencePool::ActionFromNode(TiXmlElement* elem
         return std::make_unique<cl_ConditionSeqAction>(element, false);
     if (type == "RuvoConditionAction")
         return std::make_unique<cl_ConditionSeqAction>(element, true);
-    if (std::unique_ptr<cl_SeqAction> pending = PendingAction(element, type))
-        return pending;
+    if (SeqActionCreator creator = FindSeqActionKind(type))
+        return creator(element);
 
     LOG_ERROR("Failed to create SequenceAction. Requested type '%s' is unknown!", type.c_str());
     return nullptr;
@@ -313,7 +263,11 @@ cl_SequenceAsset* cl_SequencePool::GetDefaultSequence(bool withWalk)
     cl_SequenceAsset* sequence = new cl_SequenceAsset();
     sequence->SetTemporary(true);
     if (withWalk) {
-        cl_SeqAction* walk = sequence->AddAction(PendingAction(nullptr, "MoveToInteractionTargetAction"));
+        // Without the layer that walks characters the walk is a stand-in that completes at once.
+        SeqActionCreator walkTo = FindSeqActionKind("MoveToInteractionTargetAction");
+        cl_SeqAction* walk = sequence->AddAction(
+            walkTo ? walkTo(nullptr)
+                   : std::make_unique<cl_UnavailableSeqAction>(nullptr, "MoveToInteractionTargetAction", true));
         cl_SeqAction* interaction = sequence->AddAction(std::make_unique<cl_AutoInteractionSeqAction>(nullptr));
         Join(sequence, std::make_unique<cl_TimelineActionTrigger>(cl_TimelineActionTrigger::TYPE_ONFINISHED), walk, interaction);
     } else {

@@ -2,12 +2,14 @@
 #include "assets/GameStateRegistration.h"
 #include "common/Registration.h"
 #include "gamecomponents/cl_SaveGameManager.h"
+#include "gamecomponents/sequenceactions/MovementSeqActions.h"
 #include "assets/cl_ItemAsset.h"
 #include "graphics/cl_SceneManager.h"
 #include "assets/cl_GameState.h"
 #include "graphics/cl_Character.h"
 #include "graphics/cl_CharacterManager.h"
 #include "common/cl_CommandTable.h"
+#include "gamecomponents/sequenceactions/PresentationSeqActions.h"
 
 namespace {
 // No command is carried out yet; each one says so.
@@ -59,10 +61,14 @@ cl_GameComponents::cl_GameComponents()
     RegisterCmdReceiverIfAny(this, "game");
     RegisterGameStateListenerIfAny(this);
     cl_Seam<IGameComponentsHub>::Install(this);
+    RegisterMovementSeqActions();
+    RegisterPresentationSeqActions();
 }
 
 cl_GameComponents::~cl_GameComponents()
 {
+    UnregisterMovementSeqActions();
+    UnregisterPresentationSeqActions();
     cl_Seam<IGameComponentsHub>::Uninstall(this);
     UnregisterGameStateListenerIfAny(this);
     UnRegisterCmdReceiverIfAny("game");

@@ -42,6 +42,8 @@ void cl_MultitextureAnimatedPatch::SetMultiTexture(const std::string& name, int 
     }
     if (m_Pane && !m_FrameMaterials.empty())
         m_Pane->setMaterial(m_FrameMaterials.front());
+    // The pane has let go of the old frames: their textures can go.
+    ReleaseTextures();
     UpdateMaterial();
     UpdateFrame();
 }

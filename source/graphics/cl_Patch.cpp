@@ -1,6 +1,8 @@
 #include "graphics/cl_Patch.h"
 #include <cassert>
+#include <map>
 #include <OgreMaterialManager.h>
+#include <OgreResourceGroupManager.h>
 #include <OgrePass.h>
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
@@ -11,6 +13,18 @@
 #include "common/ValueSourceManager.h"
 #include "graphics/cl_Backdrop.h"
 #include "graphics/cl_TexturePane.h"
+
+namespace {
+
+// Textures that patch materials brought into OGRE's texture manager, by handle, with the number
+// of patch materials that show each. Only these go back when the patches are done with them.
+std::map<Ogre::ResourceHandle, int>& PatchTextureUsers()
+{
+    static std::map<Ogre::ResourceHandle, int> users;
+    return users;
+}
+
+}  // namespace
 
 cl_Patch::cl_Patch(cl_Backdrop* owner, float width, float height) : m_TexSize(width, height), m_Owner(owner)
 {
@@ -31,8 +45,9 @@ cl_Patch::~cl_Patch()
         m_Node->getCreator()->destroySceneNode(m_Node);
     }
     m_Pane.reset();
-    // Materials go with their patch, so they do not pile up over scene loads.
+    // Materials and their pictures go with their patch, so they do not pile up over scene loads.
     RemoveMaterial(m_Material);
+    ReleaseTextures();
 }
 
 void cl_Patch::st_SourceWatch::FloatSourceDeleted(cl_FloatSource* source)
@@ -87,6 +102,9 @@ Ogre::MaterialPtr cl_Patch::CreatePatchMaterial(const std::string& texture)
     for (int suffix = 2; materials.getByName(name); ++suffix)
         name = base + std::to_string(suffix);
     Ogre::MaterialPtr material = materials.create(name, "General");
+    // The texture unit below finds the texture the way this does, or makes it.
+    Ogre::TextureManager* textures = Ogre::TextureManager::getSingletonPtr();
+    const bool known = !textures || textures->getByName(texture, material->getGroup());
     material->setLightingEnabled(false);
     Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
     pass->setLightingEnabled(false);
@@ -94,6 +112,14 @@ Ogre::MaterialPtr cl_Patch::CreatePatchMaterial(const std::string& texture)
     Ogre::TextureUnitState* unit = pass->createTextureUnitState();
     unit->setTextureAddressingMode(Ogre::TextureUnitState::TAM_CLAMP);
     unit->setTextureName(texture, Ogre::TEX_TYPE_2D);
+    if (const Ogre::TexturePtr& made = unit->_getTexturePtr()) {
+        auto& users = PatchTextureUsers();
+        const auto it = users.find(made->getHandle());
+        if (it != users.end())
+            ++it->second;
+        else if (!known)
+            users[made->getHandle()] = 1;
+    }
     return material;
 }
 
@@ -101,18 +127,44 @@ void cl_Patch::RemoveMaterial(Ogre::MaterialPtr& material)
 {
     if (!material)
         return;
+    for (Ogre::Technique* technique : material->getTechniques())
+        for (Ogre::Pass* pass : technique->getPasses())
+            for (Ogre::TextureUnitState* unit : pass->getTextureUnitStates())
+                for (size_t frame = 0; frame < unit->getNumFrames(); ++frame)
+                    if (const Ogre::TexturePtr& texture = unit->_getTexturePtr(frame))
+                        m_RemovedTextures.push_back(texture->getHandle());
     if (Ogre::MaterialManager* materials = Ogre::MaterialManager::getSingletonPtr())
         materials->remove(material);
     material.reset();
 }
 
+void cl_Patch::ReleaseTextures()
+{
+    auto& users = PatchTextureUsers();
+    Ogre::TextureManager* textures = Ogre::TextureManager::getSingletonPtr();
+    for (Ogre::ResourceHandle handle : m_RemovedTextures) {
+        const auto it = users.find(handle);
+        if (it == users.end() || --it->second > 0)
+            continue;
+        users.erase(it);
+        Ogre::ResourcePtr texture = textures ? textures->getByHandle(handle) : Ogre::ResourcePtr();
+        // Held only by OGRE's own registries (and here): no material shows it any more.
+        if (texture && texture.use_count() <= Ogre::ResourceGroupManager::RESOURCE_SYSTEM_NUM_REFERENCE_COUNTS + 1)
+            textures->remove(texture);
+    }
+    m_RemovedTextures.clear();
+}
+
 void cl_Patch::SetTexture(const std::string& texture)
 {
-    RemoveMaterial(m_Material);
+    // The old material goes once the pane shows the new one: until then it holds its texture.
+    Ogre::MaterialPtr old = m_Material;
     m_Material = CreatePatchMaterial(texture);
     m_Material->load();
     if (m_Pane)
         m_Pane->setMaterial(m_Material);
+    RemoveMaterial(old);
+    ReleaseTextures();
     UpdateMaterial();
 }
 

@@ -9,6 +9,7 @@
 #include <OgreSceneManager.h>
 #include <OgreTechnique.h>
 #include <OgreTextureUnitState.h>
+#include <Overlay/OgreOverlayManager.h>
 #include <tinyxml.h>
 #include "assets/GameStateRegistration.h"
 #include "assets/IGameComponentsHub.h"
@@ -122,7 +123,11 @@ void cl_SceneManager::Init(Ogre::SceneManager* sceneManager, Ogre::Camera* camer
     m_Camera = camera;
     if (!m_Curtain) {
         m_Curtain.reset(new cl_Curtain());
-        m_Curtain->InitOverlay(true);
+        // Without overlays (tools, tests) nothing is drawn, but the curtain keeps its timing.
+        if (Ogre::OverlayManager::getSingletonPtr())
+            m_Curtain->InitOverlay(true);
+        else
+            m_Curtain->SetUp();
         m_Curtain->AddListener(this);
     }
     if (m_OgreSceneManager) {
@@ -285,8 +290,10 @@ void cl_SceneManager::LoadScene(const std::string& id, const std::string& backdr
     GoToScene(m_TargetSceneId, backdrop, sendEvents, false);
 }
 
-void cl_SceneManager::GoToScene(const std::string& id, const std::string& backdrop, bool sendEvents, bool place)
+void cl_SceneManager::GoToScene(const std::string& sceneId, const std::string& backdrop, bool sendEvents, bool place)
 {
+    // A copy: scripts run by the load may start the next change and set the target.
+    const std::string id = sceneId;
     IIngameHud* hud = Hud();
     cl_Scene* scene = GetScene(id);
     if (!scene) {
@@ -305,7 +312,7 @@ void cl_SceneManager::GoToScene(const std::string& id, const std::string& backdr
         m_CurrentSceneId = id;
         m_CurrentScene = scene;
         Steps().Load(scene, m_OgreSceneManager, m_Camera, backdrop, m_Quality);
-        scene->SetShadowType(m_ShadowType);
+        ApplyShadowType(scene, true);
         if (cl_GameState* state = cl_GameState::GetSingleton())
             state->SetCurrentSceneId(id);
         cl_PoolManager* pools = cl_PoolManager::GetSingleton();
@@ -487,7 +494,22 @@ void cl_SceneManager::ReloadCurrentScene(TiXmlElement* description)
     Steps().Reload(m_CurrentScene, description, m_Quality);
     if (avatar)
         avatar->SetVisualState(visualState);
-    m_CurrentScene->SetShadowType(m_ShadowType);
+    ApplyShadowType(m_CurrentScene, true);
+}
+
+void cl_SceneManager::ApplyShadowType(cl_Scene* scene, bool loaded)
+{
+    if (m_ShadowType == SHADOWTYPE_NONE) {
+        scene->SetShadowType(SHADOWTYPE_NONE);
+        return;
+    }
+    // Shadows come back only as the loader set them up for this scene: a level or a layout
+    // without shadows keeps them off.
+    if (!loaded)
+        Steps().InitShadows();
+    Ogre::SceneManager* ogre = scene->GetOgreSceneManager();
+    if (ogre && ogre->getShadowTechnique() != Ogre::SHADOWTYPE_NONE)
+        scene->SetShadowType(SHADOWTYPE_TEXTURE);
 }
 
 void cl_SceneManager::SetQualityThreshold(int level)
@@ -505,7 +527,7 @@ void cl_SceneManager::SetShadowType(en_ShadowType type)
         return;
     m_ShadowType = type;
     if (m_CurrentScene)
-        m_CurrentScene->SetShadowType(type);
+        ApplyShadowType(m_CurrentScene, false);
 }
 
 // ---- Registry ----

@@ -10,6 +10,10 @@
 #include "assets/cl_PoolManager.h"
 #include "common/cl_Config.h"
 #include "gamecomponents/cl_GameComponents.h"
+#include "GUI/cl_GUISystem.h"
+#include "GUI/cl_IngameMenu.h"
+#include "graphics/IIngameHud.h"
+#include "graphics/cl_SceneManager.h"
 
 namespace fs = std::filesystem;
 
@@ -93,16 +97,38 @@ TEST_F(AppFixture, SeamsAreInstalledWhileTheApplicationLives)
 {
     auto installed = [] {
         return std::vector<const void*>{cl_Seam<IChapterEnvironment>::Get(), cl_Seam<IGameStatePools>::Get(),
-                                        cl_Seam<IGameComponentsHub>::Get()};
+                                        cl_Seam<IGameComponentsHub>::Get(), cl_Seam<IIngameHud>::Get()};
     };
-    EXPECT_EQ(installed(), std::vector<const void*>(3, nullptr));
+    EXPECT_EQ(installed(), std::vector<const void*>(4, nullptr));
     {
         RuvoApp app(paths);
         EXPECT_NE(dynamic_cast<cl_EngineChapterEnvironment*>(cl_Seam<IChapterEnvironment>::Get()), nullptr);
         EXPECT_EQ(cl_Seam<IGameStatePools>::Get(), cl_PoolManager::GetSingleton());
         EXPECT_EQ(cl_Seam<IGameComponentsHub>::Get(), cl_GameComponents::GetSingleton());
+        EXPECT_EQ(cl_Seam<IIngameHud>::Get(), cl_GUISystem::GetSingleton()->GetIngameMenu());
     }
-    EXPECT_EQ(installed(), std::vector<const void*>(3, nullptr));
+    EXPECT_EQ(installed(), std::vector<const void*>(4, nullptr));
+}
+
+// The stored quality preference sets the scene manager's level at start.
+TEST_F(AppFixture, TheQualityPreferenceSetsTheSceneLevel)
+{
+    struct st_Case {
+        const char* preference;
+        int level;
+    };
+    for (const st_Case& c : {st_Case{"<quality>high</quality>", 2}, st_Case{"<quality>mid</quality>", 1},
+                             st_Case{"<quality>low</quality>", 0}, st_Case{"<quality>ultra</quality>", 0},
+                             st_Case{"", 0}}) {
+        SCOPED_TRACE(c.preference);
+        WriteFile(root / "app/config.xml", std::string("<config><language>en</language><gamedata>gamedata</gamedata>"
+                                                       "<ruvpdata>ruvpdata</ruvpdata>") +
+                                               c.preference + "</config>");
+        fs::remove_all(root / "home");
+        fs::create_directories(root / "home");
+        RuvoApp app(paths);
+        EXPECT_EQ(c.level, cl_SceneManager::GetSingleton()->GetQualityThreshold());
+    }
 }
 
 TEST_F(AppFixture, SecondApplicationObjectIsLoggedAndStops)

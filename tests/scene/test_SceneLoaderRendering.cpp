@@ -202,8 +202,7 @@ TEST(SceneLoaderRendering, TheDemoRoomLoadsWithTheHeroAndUnloadsWithoutLeftovers
                 EXPECT_FALSE(ogre->hasSceneNode(name)) << name << " was left detached";
             }
         }
-        // The pictures stay in OGRE's texture cache, where the next visit finds them: a second
-        // visit adds nothing.
+        // A second visit adds nothing either.
         loader.Load(&scene, ogre, camera, "default", 2);
         world.root->renderOneFrame();
         loader.Unload(&scene);

@@ -2,6 +2,8 @@
 // quality reloads, the camera's saved shot and the spot-light cookie hook, over a stand-in
 // loader, HUD and game components, real pools, real characters and a real curtain.
 #include <functional>
+#include <list>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,7 +32,9 @@
 #include "graphics/cl_Scene.h"
 #include "graphics/cl_SceneManager.h"
 #include "graphics/cl_ShotGenerator.h"
+#include "gamecomponents/cl_GameComponents.h"
 #include "graphics/puppet/cl_FocusTargetControl.h"
+#include "graphics/puppet/cl_Puppet.h"
 #include "graphics/puppet/cl_MovementControl.h"
 #include "graphics/puppet/cl_TurnControl.h"
 #include "navmesh/NavmeshTestSupport.h"
@@ -49,15 +53,26 @@ public:
         scene->SetOgreSceneManager(sceneManager);
         for (const auto& helper : helpers)
             scene->AddHelper(helper.first, helper.second);
+        last = scene;
+        InitShadows();
     }
     void Reload(cl_Scene* scene, TiXmlElement* description, int level) override
     {
         record += "reload " + Id(scene) + (description ? " new " : " ") + std::to_string(level) + ";";
         if (description)
             scene->SetSceneDescription(description);
+        last = scene;
+        InitShadows();
     }
     void Unload(cl_Scene* scene) override { record += "unload " + Id(scene) + ";"; }
     void NotifyOnLeavingSceneSoon(float seconds) override { record += "soon " + std::to_string(int(seconds)) + ";"; }
+    // Texture shadows when the layout has them.
+    void InitShadows() override
+    {
+        if (last && last->GetOgreSceneManager())
+            last->GetOgreSceneManager()->setShadowTechnique(shadows ? Ogre::SHADOWTYPE_TEXTURE_ADDITIVE_INTEGRATED
+                                                                    : Ogre::SHADOWTYPE_NONE);
+    }
 
     static std::string Id(cl_Scene* scene)
     {
@@ -68,6 +83,8 @@ public:
 
     std::string record;
     std::map<std::string, Ogre::SceneNode*> helpers;
+    bool shadows = true;
+    cl_Scene* last = nullptr;
 };
 
 class cl_FakeHud : public IIngameHud {
@@ -529,6 +546,37 @@ TEST_F(SceneManagerTest, SwitchDuringASceneChangeIsImmediate)
     ExpectNoWalkFor(manager);
 }
 
+// The game components' side of a switch: the game state's current character, the idle blocks
+// and which party member can be clicked.
+TEST_F(SceneManagerTest, TheGameComponentsSetTheAvatarById)
+{
+    auto queryFlags = [](cl_Character* character) {
+        std::list<st_SubMesh> subMeshes;
+        character->GetPuppet()->GetSubMeshList(subMeshes);
+        std::set<unsigned> flags;
+        for (const st_SubMesh& subMesh : subMeshes)
+            if (subMesh.entity)
+                flags.insert(subMesh.entity->getQueryFlags());
+        return flags;
+    };
+    cl_GameComponents game;
+    game.SetAvatar(hero);
+    hero->AddIdleBlock();
+    game.SetAvatarById("char_sage");
+    EXPECT_EQ(sage, game.GetAvatar());
+    EXPECT_EQ("char_sage", pools.state.GetCurrentCharacterId());
+    EXPECT_EQ(0, hero->GetIdleBlocks());
+    EXPECT_EQ(1, sage->GetIdleBlocks());
+    EXPECT_EQ(std::set<unsigned>{2}, queryFlags(hero));
+    EXPECT_EQ(std::set<unsigned>{0}, queryFlags(sage));
+    // A party member who is not loaded: recorded, no avatar until a scene places it.
+    game.SetAvatarById("char_nobody");
+    EXPECT_EQ(nullptr, game.GetAvatar());
+    EXPECT_EQ("char_nobody", pools.state.GetCurrentCharacterId());
+    game.SetAvatarById("");
+    EXPECT_EQ("", pools.state.GetCurrentCharacterId());
+}
+
 // ---- Quality ----
 
 TEST_F(SceneManagerTest, QualityThresholdReloadsTheSceneShownOnlyOnChange)
@@ -589,13 +637,30 @@ TEST_F(SceneManagerTest, NewGameStateAndNewChapterReleaseTheSceneShown)
 
 // ---- Shadows ----
 
+// The shadow type switches the scene's shadows, as far as its layout and level have them.
 TEST_F(SceneManagerTest, ShadowTypeGoesToTheSceneShown)
 {
-    EXPECT_EQ(SHADOWTYPE_TEXTURE, scenes->GetShadowType());
-    scenes->SetShadowType(SHADOWTYPE_NONE);
-    EXPECT_EQ(Ogre::SHADOWTYPE_NONE, world.scene->getShadowTechnique());
-    scenes->SetShadowType(SHADOWTYPE_TEXTURE);
-    EXPECT_EQ(Ogre::SHADOWTYPE_TEXTURE_ADDITIVE_INTEGRATED, world.scene->getShadowTechnique());
+    const Ogre::ShadowTechnique none = Ogre::SHADOWTYPE_NONE, on = Ogre::SHADOWTYPE_TEXTURE_ADDITIVE_INTEGRATED;
+    struct st_Case {
+        const char* name;
+        bool layoutHasShadows;
+        Ogre::ShadowTechnique off, backOn, reloaded;
+    };
+    for (const st_Case& c : {st_Case{"shadows in the layout", true, none, on, on},
+                             st_Case{"no shadows in the layout", false, none, none, none}}) {
+        SCOPED_TRACE(c.name);
+        loader.shadows = c.layoutHasShadows;
+        scenes->SetQualityThreshold(c.layoutHasShadows ? 2 : 0);
+        EXPECT_EQ(SHADOWTYPE_TEXTURE, scenes->GetShadowType());
+        scenes->SetShadowType(SHADOWTYPE_NONE);
+        EXPECT_EQ(c.off, world.scene->getShadowTechnique());
+        scenes->SetQualityThreshold(1);
+        EXPECT_EQ(none, world.scene->getShadowTechnique()) << "a reload keeps them off";
+        scenes->SetShadowType(SHADOWTYPE_TEXTURE);
+        EXPECT_EQ(c.backOn, world.scene->getShadowTechnique());
+        scenes->SetQualityThreshold(c.layoutHasShadows ? 2 : 0);
+        EXPECT_EQ(c.reloaded, world.scene->getShadowTechnique());
+    }
 }
 
 // ---- The camera in the game state ----
@@ -629,8 +694,9 @@ TEST_F(SceneManagerTest, TheCameraShowsAfterALoadWhatItShowedWhenSaved)
         camera.Init(world.camera);
         const bool generator = std::string(c.attribute) == "ShotActivator";
         EXPECT_EQ(generator ? c.activate : "", camera.GetGeneratorName());
-        if (!generator)
+        if (!generator) {
             EXPECT_EQ(c.activate, camera.GetShotName());
+        }
         camera.DeInit();
     }
 }

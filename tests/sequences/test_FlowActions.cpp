@@ -62,8 +62,8 @@ const FlowCase kFlowCases[] = {
      "a:act a:start a:done1", "trace == 'lamp:look();'", "", 0},
     {"interact with unknown item", R"(<action type="InteractAction" id="a" itemref="ghost" interactionmode="use"/>)",
      false, "a:act a:start a:done1", "trace == ''", "", 0},
-    {"kind not built yet", R"(<action type="MoveToAction" id="a" character="avatar"/>)", false,
-     "a:act a:start a:done1", "", "The action type 'MoveToAction' of action 'a' is not yet available", 0},
+    {"kind whose layer is not there", R"(<action type="MoveToAction" id="a" character="avatar"/>)", false, "", "",
+     "Failed to create SequenceAction. Requested type 'MoveToAction' is unknown!", 0},
     {"unmet start condition", R"(<action type="MarkerAction" id="a"><condition>false</condition></action>)", false,
      "", "", "", 0},
 };
@@ -307,8 +307,6 @@ TEST_F(FlowActionsTest, WritingBackKeepsEachKindsAttributes)
         {R"(<action type="InteractAction" id="i" itemref="lamp"/>)",
          R"(<action id="i" type="InteractAction" itemref="lamp" handitemref="" interactionmode="" />)"},
         {R"(<action type="LogicalAndAction" id="l"/>)", R"(<action id="l" type="LogicalAndAction" />)"},
-        {R"(<action type="SpeachAction" id="p" text="t1" character="avatar"><condition>c</condition></action>)",
-         R"(<action type="SpeachAction" id="p" text="t1" character="avatar"><condition>c</condition></action>)"},
     };
     for (const auto& c : cases) {
         TiXmlDocument document;

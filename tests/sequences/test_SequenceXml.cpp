@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include "SequenceTestSupport.h"
+#include "gamecomponents/cl_GameComponents.h"
+#include "gamecomponents/sequenceactions/MovieSeqAction.h"
 
 namespace {
 
@@ -164,6 +166,8 @@ TEST_F(SequenceXmlTest, AnUnknownActionAfterAConditionEndsTheBranch)
 
 TEST_F(SequenceXmlTest, EveryActionKeywordIsRecognised)
 {
+    // The kinds that drive characters and items come with the game components.
+    cl_GameComponents components;
     const char* keywords[] = {
         "FocusAction", "UnFocusAction", "TurnToAction", "EmotionAction", "SpeachAction", "OnScreenTextAction",
         "MoveToInteractionTargetAction", "MoveToAction", "MoveToCharacterAction", "MoveToPositionAction",
@@ -179,17 +183,20 @@ TEST_F(SequenceXmlTest, EveryActionKeywordIsRecognised)
     for (const char* keyword : keywords)
         inner += std::string("<action type=\"") + keyword + "\" id=\"a" + std::to_string(n++) + "\"/>";
     auto sequence = w.Read(inner);
-    EXPECT_EQ(sequence->GetActions().size(), 38u);
+    ASSERT_EQ(sequence->GetActions().size(), 38u);
     EXPECT_EQ(w.world.log.Count("unknown"), 0);
-    EXPECT_EQ(w.world.log.Count("The action type 'PlayMovieAction' of action 'a37' is not yet available",
-                                LOGTYPE_WARNING),
-              1);
-    sequence->SetCaller(w.Caller());
-    sequence->Start();
-    sequence->Update(0.0f);
-    EXPECT_TRUE(sequence->IsDone()) << "stand-ins complete at once, so the sequence never stalls";
-    EXPECT_EQ(sequence->GetActions()[0]->GetType(), "FocusAction");
-    EXPECT_TRUE(sequence->GetActions()[0]->KeepsInteractive());
+    EXPECT_EQ(w.world.log.Count("not yet available"), 0) << "every kind has its own class";
+    for (size_t i = 0; i < 38; ++i) {
+        const std::string keyword = keywords[i];
+        // One class serves the three animation keywords.
+        const bool animation = keyword.compare(0, 4, "Play") == 0 && keyword.find("Animation") != std::string::npos;
+        if (animation)
+            EXPECT_EQ(sequence->GetActions()[i]->GetType(), "PlayAnimationAction");
+        else if (keyword.find("Script") == std::string::npos && keyword.find("Condition") == std::string::npos)
+            EXPECT_EQ(sequence->GetActions()[i]->GetType(), keyword);
+    }
+    EXPECT_TRUE(dynamic_cast<cl_PlayMovieAction*>(sequence->GetActions()[37]));
+    EXPECT_TRUE(sequence->GetActions()[0]->KeepsInteractive()) << "a focus keeps the sequence interactive";
     EXPECT_FALSE(sequence->GetActions()[1]->KeepsInteractive());
     EXPECT_EQ(sequence->GetActions()[35]->GetType(), "ConditionAction");
     EXPECT_EQ(sequence->GetActions()[36]->GetType(), "ConditionAction");

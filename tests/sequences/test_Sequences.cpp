@@ -299,6 +299,7 @@ TEST_F(SequencesTest, AGoToBackToAMarkerThatRanDoesNothing)
 
 TEST_F(SequencesTest, AnInteractiveSequenceLocksAtTheFirstActionThatIsNoWalk)
 {
+    cl_GameComponents components;
     auto sequence = w.Read(R"(<action type="MoveToAction" id="walk"/><action type="MarkerAction" id="talk"/>
         <ruvostructure start="walk">
           <trigger type="Delayed" delay="1"><input actionid="walk"/><output listenerid="talk"/></trigger>
