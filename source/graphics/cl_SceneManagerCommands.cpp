@@ -10,6 +10,7 @@
 #include <OgreSceneNode.h>
 #include <OgreSubEntity.h>
 #include <OgreUserObjectBindings.h>
+#include <tinyxml.h>
 #include "assets/IGameComponentsHub.h"
 #include "assets/cl_AssetLogic.h"
 #include "assets/cl_CharacterAsset.h"
@@ -110,8 +111,13 @@ Ogre::SceneManager* OgreScene(Manager& manager)
 // int reading would cut to the int range.
 unsigned Mask(cl_CommandArgs& args, int index)
 {
-    if (args.Type(index) == cl_Argument::TYPE_DOUBLE)
-        return static_cast<unsigned>(static_cast<std::int64_t>(args.Double(index)));
+    if (args.Type(index) == cl_Argument::TYPE_DOUBLE) {
+        const double value = args.Double(index);
+        // NaN and numbers beyond 64 bits have no bits to keep.
+        if (!(value > -9.0e18 && value < 9.0e18))
+            return 0;
+        return static_cast<unsigned>(static_cast<std::int64_t>(value));
+    }
     return static_cast<unsigned>(args.Int(index));
 }
 
@@ -128,19 +134,24 @@ bool ActivateBackdrop(Manager& manager, cl_CommandArgs& args)
     return true;
 }
 
-// A change to a scene that does not exist would leave the player nowhere.
-bool KnownScene(Manager& manager, cl_CommandArgs& args)
+// A change to a scene that does not exist, or to an overlay scene, never happens: nothing may
+// be recorded or set up for it.
+bool ChangeableScene(Manager& manager, cl_CommandArgs& args)
 {
-    if (manager.GetScene(args.Str(0)))
+    const std::string& id = args.Str(0);
+    cl_Scene* scene = manager.GetScene(id);
+    TiXmlElement* description = scene ? scene->GetSceneDescription() : nullptr;
+    const char* overlay = description ? description->Attribute("isOverlay") : nullptr;
+    if (scene && !scene->IsOverlay() && !(overlay && std::string(overlay) == "true"))
         return true;
-    LOG_ERROR("The command '%s' can't change to the scene '%s': there is no such scene.", args.GetId().c_str(),
-              args.Str(0).c_str());
+    LOG_ERROR("The command '%s' can't change to the scene '%s': there is no such scene, or it is an overlay scene.",
+              args.GetId().c_str(), id.c_str());
     return false;
 }
 
 bool GoToScene(Manager& manager, cl_CommandArgs& args)
 {
-    if (!args.Require(1) || !KnownScene(manager, args))
+    if (!args.Require(1) || !ChangeableScene(manager, args))
         return false;
     const std::string& id = args.Str(0);
     cl_GameState* state = cl_GameState::GetSingleton();
@@ -157,7 +168,7 @@ bool GoToScene(Manager& manager, cl_CommandArgs& args)
 
 bool SwitchToScene(Manager& manager, cl_CommandArgs& args)
 {
-    if (!args.Require(1) || !KnownScene(manager, args))
+    if (!args.Require(1) || !ChangeableScene(manager, args))
         return false;
     manager.SetKeepAvatar(true);
     manager.FadeToScene(args.Str(0));

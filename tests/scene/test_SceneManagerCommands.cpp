@@ -57,7 +57,7 @@ const char* const kHall = R"(<scene id="hall" assetref="scenes_hall">
       <light name="spot" type="spot" on="true"/>
     </lights>
     <helpers>
-      <helper name="sp_default"><position x="1" y="0" z="0"/></helper>
+      <helper name="sp_default"><position x="50" y="0" z="50"/></helper>
       <helper name="shelf"><position x="2" y="1" z="0"/></helper>
     </helpers>
     <fogMode type="3" linearStart="10" linearEnd="50"><color r="0.2" g="0.3" b="0.4" a="0.5"/></fogMode>
@@ -134,16 +134,17 @@ public:
         cl_Seam<IGameComponentsHub>::Install(&hub);
         cl_Seam<ISceneNeighbours>::Install(&neighbours);
 
-        TiXmlDocument yard;
-        ParseXml(yard, R"(<scene id="yard" assetref="scenes_yard"/>)", "yard");
-        scenes.LoadFromXml(yard.RootElement(), "chapter", false);
+        Define(&scenes, R"(<scene id="yard" assetref="scenes_yard"/>)");
+        Define(&scenes, R"(<scene id="tower" assetref="scenes_tower" isOverlay="true"/>)");
         scenes.Init(ogre, camera);
 
         TiXmlDocument hall;
         ParseXml(hall, kHall, "hall");
         scene.SetSceneDescription(hall.RootElement());
-        loader.Load(&scene, ogre, camera, "default", 2);
+        // Shown from the start, so that the loader's avatar joins it.
         scenes.SetCurrentScene(&scene);
+        loader.Load(&scene, ogre, camera, "default", 2);
+        EXPECT_TRUE(characters->GetCharacter("hero")->IsActive());
         if (cl_Curtain* curtain = scenes.GetCurtain())
             curtain->SetUp();
         items->AddItem("key", "shelf");
@@ -375,7 +376,7 @@ void Blocked(SceneCommandWorld& world) { Run(world, "BlockInteraction", {B(true)
 void CurtainDown(SceneCommandWorld& world) { world.scenes.GetCurtain()->SetDown(); }
 void LeaveRequested(SceneCommandWorld& world) { world.scenes.VisualizeNextSceneChangeAsLeave(true, "walk"); }
 
-const char* const kMissing = "needs";
+const char* const kMissing = "of 'scenemanager' needs";
 
 // clang-format off
 const st_Row kRows[] = {
@@ -388,13 +389,17 @@ const st_Row kRows[] = {
     // Scene changes.
     {"go to a scene records it for the current character", "GoToScene", {S("scenes_yard")}, true, "", "asset:hero", "scenes_yard default", 0, nullptr},
     {"go to a scene lets the curtain fall", "GoToScene", {S("scenes_yard")}, true, "", "curtain", "up fading 1", 0, nullptr},
-    {"go to a scene after a leave request walks out first", "GoToScene", {S("scenes_yard")}, true, "", "curtain", "up", 0, nullptr, LeaveRequested},
+    // The hero cannot walk in this world: its walk out fails at once (the warning) and the change goes on.
+    {"go to a scene after a leave request walks out first", "GoToScene", {S("scenes_yard")}, true, "", "curtain", "up fading 1", 1, nullptr, LeaveRequested},
+    {"the walk out is a change", "GoToScene", {S("scenes_yard")}, true, "", "interact", "blocked", 1, nullptr, LeaveRequested},
     {"switch to a scene lets the curtain fall", "SwitchToScene", {S("scenes_yard")}, true, "", "curtain", "up fading 1", 0, nullptr},
-    {"go to an unknown scene records nothing", "GoToScene", {S("scenes_attic")}, false, "", "asset:hero", " default", 0, "scenes_attic"},
-    {"go to nowhere", "GoToScene", {}, false, "", "asset:hero", " default", 0, kMissing},
+    {"go to an unknown scene records nothing", "GoToScene", {S("scenes_attic")}, false, "", "asset:hero", "scenes_hall default", 0, "scenes_attic"},
+    {"go to nowhere", "GoToScene", {}, false, "", "asset:hero", "scenes_hall default", 0, kMissing},
     {"go to an unknown scene leaves the curtain", "GoToScene", {S("scenes_attic")}, false, "", "curtain", "up", 0, "scenes_attic"},
+    {"go to an overlay scene records nothing", "GoToScene", {S("scenes_tower")}, false, "", "asset:hero", "scenes_hall default", 0, "scenes_tower"},
+    {"switch to an overlay scene", "SwitchToScene", {S("scenes_tower")}, false, "", "curtain", "up", 0, "scenes_tower"},
     {"switch to an unknown scene", "SwitchToScene", {S("scenes_attic")}, false, "", "curtain", "up", 0, "scenes_attic"},
-    {"switch to nowhere", "SwitchToScene", {}, false, "", "asset:hero", " default", 0, kMissing},
+    {"switch to nowhere", "SwitchToScene", {}, false, "", "asset:hero", "scenes_hall default", 0, kMissing},
 
     // Items and characters in the game state; the hall is shown, so it hears of its own changes.
     {"item to another scene", "SetLocation", {S("key"), S("key_yard"), S("key_well")}, true, "", "entries:scenes_yard",
@@ -439,8 +444,8 @@ const st_Row kRows[] = {
      "sceneobject key@shelf;puppet hero@sp_default;puppet sage@sp_sage;", 0, kMissing},
 
     // Scene objects.
-    {"object to a node", "SetToSceneNode", {S("key"), S("sp_default")}, true, "", "at:key", "1,0,0", 0, nullptr},
-    {"object loaded to a node", "SetToSceneNode", {S("cup"), S("sp_default")}, true, "", "at:cup", "1,0,0", 0, nullptr},
+    {"object to a node", "SetToSceneNode", {S("key"), S("sp_default")}, true, "", "at:key", "50,0,50", 0, nullptr},
+    {"object loaded to a node", "SetToSceneNode", {S("cup"), S("sp_default")}, true, "", "at:cup", "50,0,50", 0, nullptr},
     {"object to an unknown node stays", "SetToSceneNode", {S("key"), S("attic")}, true, "", "at:key", "2,1,0", 1, nullptr},
     {"object to a node, three arguments", "SetToSceneNode", {S("key"), S("sp_default"), S("x")}, true, "", "at:key", "2,1,0", 0, nullptr},
     {"object to no node", "SetToSceneNode", {S("key")}, false, "", "at:key", "2,1,0", 0, kMissing},
@@ -449,6 +454,7 @@ const st_Row kRows[] = {
     {"mask of a character and a light: the character", "SetLightMask", {S("hero"), I(5)}, true, "", "objmask:hero", "5", 0, nullptr},
     {"mask of a character and a light: the light", "SetLightMask", {S("hero"), I(5)}, true, "", "light:hero", "on mask=5 cookie=-", 0, nullptr},
     {"mask with the top bit", "SetLightMask", {S("lamp"), N(2147483649.0)}, true, "", "light:lamp", "on mask=80000001 cookie=-", 0, nullptr},
+    {"mask beyond every bit", "SetLightMask", {S("lamp"), N(1e300)}, true, "", "light:lamp", "on mask=0 cookie=-", 0, nullptr},
     {"mask of an unknown name", "SetLightMask", {S("vase"), I(12)}, true, "", "objmask:key", "ffffffff", 0, nullptr, KeyLitByAll},
     {"mask with three arguments", "SetLightMask", {S("lamp"), I(12), I(1)}, true, "", "light:lamp", "on mask=1 cookie=-", 0, nullptr},
     {"mask given as text", "SetLightMask", {S("lamp"), S("12")}, true, "", "light:lamp", "on mask=0 cookie=-", 1, nullptr},
@@ -554,8 +560,8 @@ const st_Row kRows[] = {
     {"block without flag", "BlockInteraction", {}, false, "", "interact", "blocked", 0, kMissing, Blocked},
 
     // Ids the receiver does not have.
-    {"unknown command", "ChangeScene", {S("scenes_yard")}, false, "", "asset:hero", " default", 0, nullptr},
-    {"commands are case sensitive", "gotoscene", {S("scenes_yard")}, false, "", "asset:hero", " default", 0, nullptr},
+    {"unknown command", "ChangeScene", {S("scenes_yard")}, false, "", "asset:hero", "scenes_hall default", 0, nullptr},
+    {"commands are case sensitive", "gotoscene", {S("scenes_yard")}, false, "", "asset:hero", "scenes_hall default", 0, nullptr},
 };
 // clang-format on
 
