@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 #include <vector>
+#include <OgreControllerManager.h>
 #include <OgreParticleSystemManager.h>
 #include "support/ImageCompare.h"
 #include "EffectsTestSupport.h"
@@ -49,6 +50,8 @@ TEST(EffectsRendering, CandleAndSepiaCompositorMatchTheirReferencePicture)
         ASSERT_TRUE(ParticleKit::ParticleSystemManager::getSingleton().hasTemplate("Ruvo/CandleFlame"));
         ASSERT_TRUE(ParticleKit::ParticleSystemManager::getSingleton().hasTemplate("Ruvo/HeroDust"));
 
+        // Every frame advances the flame by the same step, however long the machine took to draw it.
+        Ogre::ControllerManager::getSingleton().setFrameDelay(1.0f / 60.0f);
         Ogre::SceneManager* scene = world.CreateScene("candle");
         world.window->getViewport(0)->setBackgroundColour(Ogre::ColourValue(0.1f, 0.1f, 0.5f));
         Ogre::Camera* camera = scene->getCamera("loadingscreencam");
