@@ -6,25 +6,45 @@
 
 namespace {
 
-// The viewport that shows one of the scene's cameras now. The scene manager's current viewport
-// and a camera's last one may point at a viewport removed since it was last rendered: the
-// application replaces its viewport whenever a full-screen view (the loading screen of a
-// chapter load, a movie) comes and goes.
-Ogre::Viewport* ShowingViewport(Ogre::SceneManager* sceneManager)
+// Every viewport of every render target, with the target it belongs to.
+template <class Visit>
+void ForEachViewport(Visit visit)
 {
     Ogre::RenderSystem* renderSystem = Ogre::Root::getSingletonPtr() ? Ogre::Root::getSingleton().getRenderSystem()
                                                                       : nullptr;
     if (!renderSystem)
-        return nullptr;
+        return;
     for (auto targets = renderSystem->getRenderTargetIterator(); targets.hasMoreElements();) {
         Ogre::RenderTarget* target = targets.getNext();
-        for (unsigned short i = 0; i < target->getNumViewports(); ++i) {
-            Ogre::Viewport* viewport = target->getViewport(i);
-            if (viewport->getCamera() && viewport->getCamera()->getSceneManager() == sceneManager)
-                return viewport;
-        }
+        for (unsigned short i = 0; i < target->getNumViewports(); ++i)
+            visit(target->getViewport(i));
     }
-    return nullptr;
+}
+
+// The viewport that shows one of the scene's cameras now. The scene manager's current viewport
+// and a camera's last one may point at a viewport removed since it was last rendered: the
+// application replaces its viewport whenever a full-screen view (the loading screen of a
+// chapter load, a movie) comes and goes. The scene's own effects draw into views without
+// overlays (reflections, refractions); those come last, as they go with their effect.
+Ogre::Viewport* ShowingViewport(Ogre::SceneManager* sceneManager)
+{
+    Ogre::Viewport* shown = nullptr;
+    Ogre::Viewport* effectView = nullptr;
+    ForEachViewport([&](Ogre::Viewport* viewport) {
+        if (!viewport->getCamera() || viewport->getCamera()->getSceneManager() != sceneManager)
+            return;
+        Ogre::Viewport*& slot = viewport->getOverlaysEnabled() ? shown : effectView;
+        if (!slot)
+            slot = viewport;
+    });
+    return shown ? shown : effectView;
+}
+
+bool ViewportExists(const Ogre::Viewport* wanted)
+{
+    bool found = false;
+    ForEachViewport([&](Ogre::Viewport* viewport) { found = found || viewport == wanted; });
+    return found;
 }
 
 } // namespace
@@ -69,7 +89,8 @@ void cl_CompositorEffect::LoadFromXml(TiXmlElement* element, Ogre::SceneManager*
 
 void cl_CompositorEffect::Unload()
 {
-    if (m_Viewport && m_Instance)
+    // A viewport removed in the meantime took its compositor chain with it.
+    if (m_Viewport && m_Instance && ViewportExists(m_Viewport))
         Ogre::CompositorManager::getSingleton().removeCompositor(m_Viewport, m_CompositorName);
     m_Viewport = nullptr;
     m_Instance = nullptr;
