@@ -55,6 +55,8 @@ public:
     bool SoftStopSoundEffect(int id, float time, en_FadeType type, bool keepQueued);
     void SetSoundCallback(int id, IMixerCallback* callback);
     cl_PlaybackObject* GetPlaybackObject(int id);
+    // Whether the playback still exists; unlike GetPlaybackObject, a gone one is no error.
+    bool HasPlayback(int id) const { return m_Playbacks.count(id) != 0; }
 
     void SetPlaybackAlias(const std::string& name, int id);
     int ResolvePlaybackAlias(const std::string& name);

@@ -4,6 +4,8 @@
 #include "SequenceTestSupport.h"
 #include "common/Command.h"
 #include "common/Interfaces/ICommandReceiver.h"
+#include "gamecomponents/sequenceactions/MovementSeqActions.h"
+#include "gamecomponents/sequenceactions/PresentationSeqActions.h"
 
 namespace {
 
@@ -47,6 +49,9 @@ class DemoSequencesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The chapter's sequences use the kinds the game components register.
+        RegisterMovementSeqActions();
+        RegisterPresentationSeqActions();
         world.lua.RegisterCmdReceiver(&player, "game");
         world.state.LoadChapter(DemoCommonFolder(), DemoChapterFolder(), nullptr);
         std::ifstream file(DemoChapterFolder() + "gamestate.xml");
@@ -54,7 +59,12 @@ protected:
         text << file.rdbuf();
         ASSERT_TRUE(world.StartGame(text.str()));
     }
-    void TearDown() override { world.lua.UnRegisterCmdReceiver("game"); }
+    void TearDown() override
+    {
+        world.lua.UnRegisterCmdReceiver("game");
+        UnregisterPresentationSeqActions();
+        UnregisterMovementSeqActions();
+    }
     bool Holds(const std::string& expression) { return cl_SeqAction::IsConditionMet(expression); }
 
     PoolsWorld world;

@@ -400,6 +400,12 @@ TEST_F(SpeechSoundTest, EndlessSoundPlaysUntilAStopOnItsVirtualChannelFadesIt)
     EXPECT_EQ(w.Trace(), "loop:act loop:start stop:act stop:start stop:done1")
         << "the stop hears the end, not the action that started the sound";
     EXPECT_FALSE(loop->IsDone());
+    // The sound is gone: the next update of its sequence completes the play action, and the
+    // sequence ends.
+    music->Update(0.05f);
+    EXPECT_TRUE(loop->IsDone());
+    EXPECT_TRUE(music->IsDone());
+    EXPECT_EQ(w.pools.log.Count(LOGTYPE_ERROR), 0);
 
     // Nothing plays under a name: the stop completes at once.
     w.trace.entries.clear();

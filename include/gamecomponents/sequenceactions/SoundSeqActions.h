@@ -18,6 +18,9 @@ public:
     void Start() override;
     // A skipped sequence waits for the sound.
     void Skip() override {}
+    // A stop action takes the end report of the sound it stops; this one completes once the
+    // sound is gone, so its sequence can end.
+    void Update(float seconds) override;
     void ToXml(TiXmlElement* element) override;
     void PlaybackFinished(int playbackId, en_PlaybackResult result) override;
 

@@ -72,6 +72,17 @@ void cl_PlaySoundAction::Start()
         mixer->SetPlaybackAlias(m_VirtualChannel, id);
 }
 
+void cl_PlaySoundAction::Update(float)
+{
+    if (m_PlaybackId == -1 || IsDone())
+        return;
+    cl_SoundMixer* mixer = Mixer();
+    if (mixer && mixer->HasPlayback(m_PlaybackId))
+        return;
+    m_PlaybackId = -1;
+    SetDone(true);
+}
+
 void cl_PlaySoundAction::PlaybackFinished(int, en_PlaybackResult)
 {
     m_PlaybackId = -1;
