@@ -5,25 +5,10 @@
 #include "assets/cl_PoolManager.h"
 #include "common/Interfaces/IDataLoadListener.h"
 #include "common/ScriptSystem.h"
-#include "gamecomponents/sequenceactions/MovementSeqActions.h"
-#include "gamecomponents/sequenceactions/PresentationSeqActions.h"
+#include "support/SeqActionKindsGuard.h"
 #include "statechart/cl_StateChartSystem.h"
 
 namespace {
-
-// The sequence kinds the game components register; the chapter's opening uses them.
-struct SeqActionKinds {
-    SeqActionKinds()
-    {
-        RegisterMovementSeqActions();
-        RegisterPresentationSeqActions();
-    }
-    ~SeqActionKinds()
-    {
-        UnregisterPresentationSeqActions();
-        UnregisterMovementSeqActions();
-    }
-};
 
 class CountingProgress : public IDataLoadListener {
 public:
@@ -45,7 +30,7 @@ TEST(DemoChapter, LoadsThroughTheGameStateAndReactsToSceneEnter)
     cl_StateChartSystem charts;
     cl_GameState state;
     cl_PoolManager pools;
-    SeqActionKinds kinds;
+    SeqActionKindsGuard kinds;
 
     CountingProgress progress;
     state.LoadChapter(DemoCommonFolder(), DemoChapterFolder(), &progress);

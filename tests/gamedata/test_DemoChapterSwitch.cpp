@@ -4,6 +4,7 @@
 #include <sstream>
 #include "EngineChapterEnvironment.h"
 #include "GamedataTestSupport.h"
+#include "support/SeqActionKindsGuard.h"
 #include "assets/cl_GameState.h"
 #include "assets/cl_ItemAsset.h"
 #include "assets/cl_PoolManager.h"
@@ -96,6 +97,7 @@ private:
 
 TEST(DemoChapterSwitch, ChapterOneThenTwoThenOneAgainInBothLanguages)
 {
+    SeqActionKindsGuard actionKinds;  // the opening sequence uses them
     const struct {
         const char* language;
         const char* welcome1;

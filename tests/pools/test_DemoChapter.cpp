@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include "PoolsTestSupport.h"
+#include "support/SeqActionKindsGuard.h"
 #include "assets/cl_CharacterAsset.h"
 #include "assets/cl_TopicAsset.h"
 
@@ -8,6 +9,7 @@ namespace {
 // The demo's chapter 1 as the bundle carries it, driven from Lua.
 TEST(DemoChapter, EveryAssetKindLoadsAndAnswersThePoolManagerCommands)
 {
+    SeqActionKindsGuard actionKinds;  // the opening sequence uses them
     PoolsWorld world;
     const std::string root = std::string(RUVO_SOURCE_DIR) + "/data/ruvpdata/";
     world.state.LoadChapter(root + "common/", root + "chapter1/", nullptr);
