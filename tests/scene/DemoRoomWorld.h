@@ -132,9 +132,8 @@ public:
     bool Ready() const { return m_Managers && m_Hero; }
 
     // As the game loads a scene it switches to: the default backdrop at the highest quality.
-    // The hero's head stays hidden unless withHead: OGRE 1.12 throws from every frame that
-    // draws it with its face poses ("Cannot lock this buffer: it is already locked", from
-    // Entity::finalisePoseNormals).
+    // The hero's head stays hidden unless withHead, which keeps the pictures the tests above
+    // measure as they were taken.
     void Load(bool withHead = false)
     {
         m_Managers->scenes.GetSceneLoader().Load(&m_Scene, m_Ogre, m_Camera, "default", 2);

@@ -353,9 +353,9 @@ TEST(DemoRoomLoading, UnloadingGivesBackWhatTheSceneMadeAndKeepsWhatOthersStillU
     EXPECT_EQ(world.Log().Errors() - world.Log().Count("poses are unavailable"), 0) << world.Log().All();
 }
 
-// What keeps the hero's head out of the tests above: drawing it with its face poses fails in
-// OGRE 1.12. Run with --gtest_also_run_disabled_tests.
-TEST(DemoRoomLoading, DISABLED_TheHeroIsDrawnWithHisHead)
+// The head is skinned and has face poses, all at rest here: OGRE 1.12 must draw it without
+// throwing ("Cannot lock this buffer: it is already locked").
+TEST(DemoRoomLoading, TheHeroIsDrawnWithHisHead)
 {
     if (!GLTestWorld::HasDisplay())
         GTEST_SKIP() << "no X display";

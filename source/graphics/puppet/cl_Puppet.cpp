@@ -54,6 +54,28 @@ Ogre::Quaternion ReadQuaternion(TiXmlElement* e)
     return Ogre::Quaternion(static_cast<float>(w), static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
 }
 
+// OgreXMLConverter gives every pose normals, zero where the XML named none, and so OGRE blends
+// the mesh's normals in software too. When positions and normals share a buffer (skinned
+// meshes), OGRE 1.12 then locks that buffer twice and throws on every frame that applies no
+// pose, as when all poses rest. Zero normals leave the normals as they are: drop them.
+void DropZeroPoseNormals(Ogre::Mesh& mesh)
+{
+    const Ogre::PoseList& poses = mesh.getPoseList();
+    for (const Ogre::Pose* pose : poses)
+        for (const auto& n : pose->getNormals())
+            if (n.second != Ogre::Vector3::ZERO)
+                return;
+    for (Ogre::Pose* pose : poses) {
+        if (pose->getNormals().empty())
+            continue;
+        const Ogre::Pose::VertexOffsetMap offsets = pose->getVertexOffsets();
+        pose->clearVertices();
+        for (const auto& o : offsets)
+            pose->addVertex(o.first, o.second);
+    }
+    mesh._determineAnimationTypes();
+}
+
 Ogre::Vector3 ParseVector(const char* text)
 {
     return text ? Ogre::StringConverter::parseVector3(text, Ogre::Vector3::ZERO) : Ogre::Vector3::ZERO;
@@ -326,6 +348,7 @@ Ogre::MeshPtr cl_Puppet::MakePuppetMesh(const std::string& meshName)
     if (meshes.resourceExists(name, original->getGroup()))
         meshes.remove(name, original->getGroup());
     Ogre::MeshPtr copy = original->clone(name);
+    DropZeroPoseNormals(*copy);
     if (original->hasSkeleton() && original->getSkeleton())
         copy->setSkeletonName(MakePuppetSkeleton(original->getSkeleton())->getName());
     m_PuppetMeshes[meshName] = copy;
