@@ -190,10 +190,11 @@ TEST_F(SequenceXmlTest, EveryActionKeywordIsRecognised)
         const std::string keyword = keywords[i];
         // One class serves the three animation keywords.
         const bool animation = keyword.compare(0, 4, "Play") == 0 && keyword.find("Animation") != std::string::npos;
-        if (animation)
+        if (animation) {
             EXPECT_EQ(sequence->GetActions()[i]->GetType(), "PlayAnimationAction");
-        else if (keyword.find("Script") == std::string::npos && keyword.find("Condition") == std::string::npos)
+        } else if (keyword.find("Script") == std::string::npos && keyword.find("Condition") == std::string::npos) {
             EXPECT_EQ(sequence->GetActions()[i]->GetType(), keyword);
+        }
     }
     EXPECT_TRUE(dynamic_cast<cl_PlayMovieAction*>(sequence->GetActions()[37]));
     EXPECT_TRUE(sequence->GetActions()[0]->KeepsInteractive()) << "a focus keeps the sequence interactive";
