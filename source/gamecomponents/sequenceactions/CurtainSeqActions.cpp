@@ -5,24 +5,6 @@
 #include "graphics/cl_Curtain.h"
 #include "graphics/cl_SceneManager.h"
 
-namespace {
-
-// The scene manager's curtain when the scene manager keeps one; found at compile time, so
-// this builds against scene managers with and without a curtain.
-template <class M>
-auto CurtainOf(M* manager, int) -> decltype(manager->GetCurtain())
-{
-    return manager->GetCurtain();
-}
-
-template <class M>
-cl_Curtain* CurtainOf(M*, long)
-{
-    return nullptr;
-}
-
-} // namespace
-
 cl_Curtain* GetSceneCurtain()
 {
     // A curtain installed on its own (a scene manager that lends its curtain, or a stand-in)
@@ -30,7 +12,7 @@ cl_Curtain* GetSceneCurtain()
     if (cl_Curtain* curtain = cl_Seam<cl_Curtain>::Get())
         return curtain;
     cl_SceneManager* scenes = cl_SceneManager::GetSingleton();
-    return scenes ? CurtainOf(scenes, 0) : nullptr;
+    return scenes ? scenes->GetCurtain() : nullptr;
 }
 
 cl_CurtainSeqAction::cl_CurtainSeqAction(TiXmlElement* element) : cl_SeqAction(element)
