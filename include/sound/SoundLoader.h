@@ -48,7 +48,15 @@ public:
     // the stated length and grown only when the stream holds more; the bytes decoded.
     static int DecodeAll(OggVorbis_File* vorbisFile, int frameBytes, std::unique_ptr<char[]>& data,
                          const std::string& file);
+    // Decodes the rest of the stream into block (capacity bytes). When the stream holds
+    // more, all of it moves into grown, which stays empty otherwise; the bytes decoded.
+    static int DecodeInto(OggVorbis_File* vorbisFile, char* block, size_t capacity, std::unique_ptr<char[]>& grown,
+                          const std::string& file);
     static void BuildEnvelope(ALenum format, const void* data, int bytes, int rate, std::vector<float>& envelope);
+
+    // Whether Ogg files are decoded straight into mapped OpenAL buffers where the
+    // context offers that (the default), or into a block of ours that OpenAL copies.
+    void SetMapsBuffers(bool maps) { m_MapsBuffers = maps; }
 
     bool IsCached(const std::string& file) const { return m_Cache.count(file) != 0; }
     size_t GetCachedCount() const { return m_Cache.size(); }
@@ -61,4 +69,5 @@ private:
 
     std::map<std::string, st_BufferedSound> m_Cache;
     std::list<std::string> m_Usage;  // front: least recently used
+    bool m_MapsBuffers = true;
 };

@@ -1,4 +1,5 @@
 #include "sound/SoundLoader.h"
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -34,6 +35,73 @@ void FormatLayout(ALenum format, int& channels, int& bytesPerSample)
     channels = (format == AL_FORMAT_STEREO8 || format == AL_FORMAT_STEREO16) ? 2 : 1;
     bytesPerSample = (format == AL_FORMAT_MONO8 || format == AL_FORMAT_STEREO8) ? 1 : 2;
 }
+
+// Bytes of the length the file states; 0 when it states none.
+size_t StatedBytes(OggVorbis_File* vorbisFile, int frameBytes)
+{
+    if (frameBytes <= 0)
+        return 0;
+    // The stated length comes from the file: a huge one must not overflow the sum.
+    const ogg_int64_t total = ov_pcm_total(vorbisFile, -1);
+    if (total <= 0)
+        return 0;
+    return total >= MAX_DECODED_BYTES / frameBytes ? MAX_DECODED_BYTES : static_cast<size_t>(total * frameBytes);
+}
+
+// The storage of a fresh OpenAL buffer, mapped for the sound to be decoded straight into
+// it (OpenAL Soft's map_buffer extension). Without it alBufferData copies the whole sound
+// into memory of its own, which on a first load costs as much again as the decoding's
+// own first touch of its block. Data() is null when the context cannot map buffers.
+class cl_MappedBufferStorage {
+public:
+    cl_MappedBufferStorage(ALuint buffer, ALenum format, size_t bytes, int rate)
+    {
+        if (bytes == 0 || bytes > static_cast<size_t>(MAX_DECODED_BYTES))
+            return;
+        if (!alIsExtensionPresent("AL_SOFT_map_buffer") && !alIsExtensionPresent("AL_SOFTX_map_buffer"))
+            return;
+        auto storage = reinterpret_cast<StorageFunction>(alGetProcAddress("alBufferStorageSOFT"));
+        auto map = reinterpret_cast<MapFunction>(alGetProcAddress("alMapBufferSOFT"));
+        m_Unmap = reinterpret_cast<UnmapFunction>(alGetProcAddress("alUnmapBufferSOFT"));
+        const ALenum read = alGetEnumValue("AL_MAP_READ_BIT_SOFT");
+        const ALenum write = alGetEnumValue("AL_MAP_WRITE_BIT_SOFT");
+        if (!storage || !map || !m_Unmap || read <= 0 || write <= 0)
+            return;
+        // Read too: the loudness envelope is built from the mapped sound.
+        const unsigned int access = static_cast<unsigned int>(read) | static_cast<unsigned int>(write);
+        alGetError();
+        storage(buffer, format, nullptr, static_cast<ALsizei>(bytes), rate, access);
+        if (alGetError() != AL_NO_ERROR)
+            return;
+        void* data = map(buffer, 0, static_cast<ALsizei>(bytes), access);
+        if (alGetError() != AL_NO_ERROR || !data)
+            return;
+        m_Buffer = buffer;
+        m_Data = static_cast<char*>(data);
+    }
+    ~cl_MappedBufferStorage() { Unmap(); }
+    cl_MappedBufferStorage(const cl_MappedBufferStorage&) = delete;
+    cl_MappedBufferStorage& operator=(const cl_MappedBufferStorage&) = delete;
+
+    char* Data() const { return m_Data; }
+    // OpenAL neither plays nor deletes a mapped buffer.
+    void Unmap()
+    {
+        if (!m_Data)
+            return;
+        m_Unmap(m_Buffer);
+        m_Data = nullptr;
+    }
+
+private:
+    using StorageFunction = void(AL_APIENTRY*)(ALuint, ALenum, const ALvoid*, ALsizei, ALsizei, unsigned int);
+    using MapFunction = void*(AL_APIENTRY*)(ALuint, ALsizei, ALsizei, unsigned int);
+    using UnmapFunction = void(AL_APIENTRY*)(ALuint);
+
+    UnmapFunction m_Unmap = nullptr;
+    ALuint m_Buffer = 0;
+    char* m_Data = nullptr;
+};
 
 } // namespace
 
@@ -228,25 +296,44 @@ int cl_SoundLoader::BufferOV(const std::string& file, bool buildEnvelope)
     }
     const int channels = info->channels;
     const int rate = static_cast<int>(info->rate);
+    const int frameBytes = channels * 2;
     ALenum format = channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
 
+    // Straight into OpenAL's storage when it can be mapped; a file that holds more or less
+    // than it states ends up in a block of ours, which is then handed over as usual.
     std::unique_ptr<char[]> data;
-    const int bytesRead = DecodeAll(&vorbisFile, channels * 2, data, file);
+    const size_t stated = m_MapsBuffers ? StatedBytes(&vorbisFile, frameBytes) : 0;
+    cl_MappedBufferStorage mapped(entry.buffer, format, stated, rate);
+    int bytesRead;
+    if (mapped.Data()) {
+        bytesRead = DecodeInto(&vorbisFile, mapped.Data(), stated, data, file);
+        if (!data && bytesRead > 0 && static_cast<size_t>(bytesRead) < stated) {
+            data.reset(new char[bytesRead]);
+            std::memcpy(data.get(), mapped.Data(), static_cast<size_t>(bytesRead));
+        }
+    } else {
+        bytesRead = DecodeAll(&vorbisFile, frameBytes, data, file);
+    }
     ov_clear(&vorbisFile);
     stream->close();
 
     if (bytesRead <= 0) {
+        mapped.Unmap();
         LOG_ERROR("Unable to buffer sound '%s'. The Ogg stream holds no sound.", file.c_str());
         alDeleteBuffers(1, &entry.buffer);
         return -1;
     }
+    const char* pcm = data ? data.get() : mapped.Data();
     if (buildEnvelope)
-        BuildEnvelope(format, data.get(), bytesRead, rate, entry.envelope);
+        BuildEnvelope(format, pcm, bytesRead, rate, entry.envelope);
     entry.length = static_cast<float>(bytesRead) / rate / channels / 2.0f;
+    mapped.Unmap();
 
-    cl_Sound::CheckForError("");
-    alBufferData(entry.buffer, format, data.get(), bytesRead, rate);
-    cl_Sound::CheckForError("");
+    if (data) {
+        cl_Sound::CheckForError("");
+        alBufferData(entry.buffer, format, data.get(), bytesRead, rate);
+        cl_Sound::CheckForError("");
+    }
     ALuint buffer = entry.buffer;
     m_Cache[file] = std::move(entry);
     return static_cast<int>(buffer);
@@ -255,20 +342,29 @@ int cl_SoundLoader::BufferOV(const std::string& file, bool buildEnvelope)
 int cl_SoundLoader::DecodeAll(OggVorbis_File* vorbisFile, int frameBytes, std::unique_ptr<char[]>& data,
                               const std::string& file)
 {
-    // One block of the stated length, which the caller hands to OpenAL as it is. A file
-    // that states less than it holds (damaged or hand-made) grows the block.
+    // One block of the stated length, which the caller hands to OpenAL as it is.
     data.reset();
     if (frameBytes <= 0)
         return 0;
-    // The stated length comes from the file: a huge one must not overflow the sum.
-    const ogg_int64_t total = ov_pcm_total(vorbisFile, -1);
-    size_t capacity = OGG_READ_CHUNK;
-    if (total > 0)
-        capacity = total >= MAX_DECODED_BYTES / frameBytes ? MAX_DECODED_BYTES : static_cast<size_t>(total * frameBytes);
-    data.reset(new char[capacity]);
+    size_t capacity = StatedBytes(vorbisFile, frameBytes);
+    if (capacity == 0)
+        capacity = OGG_READ_CHUNK;
+    std::unique_ptr<char[]> block(new char[capacity]);
+    const int bytesRead = DecodeInto(vorbisFile, block.get(), capacity, data, file);
+    if (!data)
+        data = std::move(block);
+    return bytesRead;
+}
+
+int cl_SoundLoader::DecodeInto(OggVorbis_File* vorbisFile, char* block, size_t capacity,
+                               std::unique_ptr<char[]>& grown, const std::string& file)
+{
+    // A file that states less than it holds (damaged or hand-made) grows into a block of ours.
+    grown.reset();
+    char* target = block;
     int bytesRead = 0;
     for (;;) {
-        bytesRead += OggRead(vorbisFile, data.get() + bytesRead, static_cast<int>(capacity) - bytesRead, false);
+        bytesRead += OggRead(vorbisFile, target + bytesRead, static_cast<int>(capacity) - bytesRead, false);
         if (static_cast<size_t>(bytesRead) < capacity)
             break;
         // Full: only a look past the stated end tells whether there is more.
@@ -280,13 +376,14 @@ int cl_SoundLoader::DecodeAll(OggVorbis_File* vorbisFile, int frameBytes, std::u
             LOG_ERROR("The sound '%s' is too long to be cached; it is cut.", file.c_str());
             break;
         }
-        const size_t grown = std::min<size_t>(std::max<size_t>(capacity * 2, capacity + more), MAX_DECODED_BYTES);
-        std::unique_ptr<char[]> larger(new char[grown]);
-        std::memcpy(larger.get(), data.get(), static_cast<size_t>(bytesRead));
-        data = std::move(larger);
-        capacity = grown;
+        const size_t size = std::min<size_t>(std::max<size_t>(capacity * 2, capacity + more), MAX_DECODED_BYTES);
+        std::unique_ptr<char[]> larger(new char[size]);
+        std::memcpy(larger.get(), target, static_cast<size_t>(bytesRead));
+        grown = std::move(larger);
+        target = grown.get();
+        capacity = size;
         const int kept = std::min(more, static_cast<int>(capacity) - bytesRead);
-        std::memcpy(data.get() + bytesRead, probe, static_cast<size_t>(kept));
+        std::memcpy(target + bytesRead, probe, static_cast<size_t>(kept));
         bytesRead += kept;
     }
     return bytesRead;

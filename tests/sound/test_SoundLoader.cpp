@@ -1,5 +1,7 @@
 #include <chrono>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <ogg/ogg.h>
 #include <gtest/gtest.h>
 #include "SoundTestSupport.h"
@@ -307,24 +309,94 @@ TEST_F(SoundLoaderTest, OggFilesThatMisstateTheirLengthGiveWhatTheyHold)
     // Lengths in seconds: the understated file keeps all three (less the end trimmed to
     // its false last position), the overstated one gives its three; the gap costs one
     // page and is reported as an error.
+    // Both ways of filling the OpenAL buffer: decoded into its mapped storage, and
+    // decoded into a block of the loader's that OpenAL copies.
     struct { const char* file; float shortest, longest; int errors; } cases[] = {
         {"honest.ogg", 2.999f, 3.001f, 0}, {"understated.ogg", 2.95f, 3.001f, 0},
         {"overstated.ogg", 2.999f, 3.01f, 0}, {"gap.ogg", 2.0f, 2.95f, 1}};
-    cl_SoundLoader loader;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.file);
-        const int errorsBefore = m_Log.CountType(LOGTYPE_ERROR);
-        const int buffer = loader.GetBufferIdForSound(c.file, true);
-        ASSERT_GT(buffer, 0);
-        const float length = loader.GetSoundLength(c.file);
-        EXPECT_GE(length, c.shortest);
-        EXPECT_LE(length, c.longest);
-        ALint size = 0;
-        alGetBufferi(static_cast<ALuint>(buffer), AL_SIZE, &size);
-        EXPECT_NEAR(size, length * 44100 * 4, 4);
-        EXPECT_GT(loader.GetSoundLevel(c.file, length - 0.1f), 0.01f);  // sound to the end
-        EXPECT_EQ(m_Log.CountType(LOGTYPE_ERROR) - errorsBefore, c.errors);
+    for (const bool maps : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.file) + (maps ? " mapped" : " copied"));
+            cl_SoundLoader loader;
+            loader.SetMapsBuffers(maps);
+            const int errorsBefore = m_Log.CountType(LOGTYPE_ERROR);
+            const int buffer = loader.GetBufferIdForSound(c.file, true);
+            ASSERT_GT(buffer, 0);
+            const float length = loader.GetSoundLength(c.file);
+            EXPECT_GE(length, c.shortest);
+            EXPECT_LE(length, c.longest);
+            ALint size = 0;
+            alGetBufferi(static_cast<ALuint>(buffer), AL_SIZE, &size);
+            EXPECT_NEAR(size, length * 44100 * 4, 4);
+            EXPECT_GT(loader.GetSoundLevel(c.file, length - 0.1f), 0.01f);  // sound to the end
+            EXPECT_EQ(m_Log.CountType(LOGTYPE_ERROR) - errorsBefore, c.errors);
+        }
     }
+}
+
+// OpenAL Soft's map_buffer extension, for reading back what a buffer holds.
+struct st_BufferReader {
+    void*(AL_APIENTRY* map)(ALuint, ALsizei, ALsizei, unsigned int) = nullptr;
+    void(AL_APIENTRY* unmap)(ALuint) = nullptr;
+    unsigned int read = 0;
+    bool Ok() const { return map && unmap && read; }
+};
+
+st_BufferReader BufferReader()
+{
+    st_BufferReader reader;
+    if (!alIsExtensionPresent("AL_SOFT_map_buffer") && !alIsExtensionPresent("AL_SOFTX_map_buffer"))
+        return reader;
+    reader.map = reinterpret_cast<decltype(reader.map)>(alGetProcAddress("alMapBufferSOFT"));
+    reader.unmap = reinterpret_cast<decltype(reader.unmap)>(alGetProcAddress("alUnmapBufferSOFT"));
+    reader.read = static_cast<unsigned int>(alGetEnumValue("AL_MAP_READ_BIT_SOFT"));
+    return reader;
+}
+
+TEST_F(SoundLoaderTest, OggDecodedIntoMappedBufferHoldsTheWholeSound)
+{
+    const st_BufferReader reader = BufferReader();
+    if (!reader.Ok())
+        GTEST_SKIP() << "this OpenAL cannot map buffers";
+    cl_SoundFolder folder;
+    const std::string command = "sox -q -n -r 44100 -c 2 '" + folder.File("noise.ogg") +
+                                "' synth 1.5 pinknoise gain -6 >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0)
+        GTEST_SKIP() << "sox cannot write Ogg Vorbis here";
+    folder.Register();
+
+    // What the file decodes to when read by itself.
+    std::vector<char> bytes = ReadBytes(folder.File("noise.ogg"));
+    Ogre::DataStreamPtr stream(new Ogre::MemoryDataStream(bytes.data(), bytes.size(), false, true));
+    OggVorbis_File vorbisFile;
+    ASSERT_EQ(cl_SoundLoader::OggOpen(&stream, &vorbisFile), 0);
+    std::unique_ptr<char[]> expected;
+    const int expectedBytes = cl_SoundLoader::DecodeAll(&vorbisFile, 4, expected, "noise.ogg");
+    ov_clear(&vorbisFile);
+    ASSERT_EQ(expectedBytes, 66150 * 4);
+
+    cl_SoundLoader loader;
+    const ALuint buffer = static_cast<ALuint>(loader.GetBufferIdForSound("noise.ogg", true));
+    ASSERT_GT(buffer, 0u);
+    ALint size = 0;
+    alGetBufferi(buffer, AL_SIZE, &size);
+    ASSERT_EQ(size, expectedBytes);
+    alGetError();
+    const char* held = static_cast<const char*>(reader.map(buffer, 0, size, reader.read));
+    ASSERT_NE(held, nullptr) << "the buffer's storage was not made to be mapped";
+    EXPECT_EQ(std::memcmp(held, expected.get(), static_cast<size_t>(size)), 0);
+    reader.unmap(buffer);
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
+    EXPECT_GT(loader.GetSoundLevel("noise.ogg", 1.4f), 0.01f);
+
+    // The copying way leaves OpenAL storage of its own that cannot be mapped.
+    cl_SoundLoader copying;
+    copying.SetMapsBuffers(false);
+    const ALuint copied = static_cast<ALuint>(copying.GetBufferIdForSound("noise.ogg", false));
+    ASSERT_GT(copied, 0u);
+    EXPECT_EQ(reader.map(copied, 0, size, reader.read), nullptr);
+    alGetError();
+    EXPECT_EQ(m_Log.CountType(LOGTYPE_ERROR), 0);
 }
 
 TEST_F(SoundLoaderTest, DamagedOggFilesEndWithAnErrorAndNoCacheEntry)
