@@ -1,6 +1,7 @@
 // Sound runs every frame on the main thread (music stream, effects, a speech line), and
 // movie sound arrives from the decoder's thread through the mixer's stream queue. Whole
 // Ogg files are decoded by the loader when first played.
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <ctime>
@@ -371,50 +372,79 @@ const char* const WAYS[] = {"loader", "before", "vorbisfile"};
 
 } // namespace
 
+namespace {
+
+// One first load in a child process: wall and processor seconds, bytes; false on failure.
+bool RunFirstLoadChild(const std::string& way, double& seconds, double& cpu, size_t& bytes)
+{
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    if (length <= 0)
+        return false;
+    self[length] = 0;
+    const std::string command = std::string(FIRST_LOAD_WAY) + "=" + way + " " + FIRST_LOAD_FILE + "='" +
+                                OggFile().Path() + "' '" + self + "' 2>/dev/null";
+    seconds = -1.0;
+    if (FILE* child = popen(command.c_str(), "r")) {
+        if (std::fscanf(child, "%lf %lf %zu", &seconds, &cpu, &bytes) != 3)
+            seconds = -1.0;
+        pclose(child);
+    }
+    return seconds >= 0.0;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0.0 : (n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0);
+}
+
+} // namespace
+
 // Goal: the loader's first load in a process at most 1.1 times the bare vorbisfile loop's
-// (it was about 2.3 times). Each iteration is a fresh process that loads the file once.
+// (it was about 2.3 times). Each load is a fresh process that loads the file once. The
+// three ways take turns within every iteration (in a rotating order), so that all see the
+// same load on the machine; the time is the loader's, the counters give every way's
+// median wall and processor milliseconds and the loader's ratios to the bare loop.
 static void BM_OggDecode60s_FirstLoad(benchmark::State& state)
 {
-    const std::string way = WAYS[state.range(0)];
     if (OggFile().Path().empty()) {
         state.SkipWithError("sox cannot make the Ogg file");
         return;
     }
-    char self[4096];
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
-    if (length <= 0) {
-        state.SkipWithError("cannot find this program");
-        return;
-    }
-    self[length] = 0;
-    const std::string command = std::string(FIRST_LOAD_WAY) + "=" + way + " " + FIRST_LOAD_FILE + "='" +
-                                OggFile().Path() + "' '" + self + "' 2>/dev/null";
+    const size_t wayCount = sizeof(WAYS) / sizeof(WAYS[0]);
+    std::vector<std::vector<double>> walls(wayCount), cpus(wayCount);
     size_t bytes = 0;
-    double cpuTotal = 0.0;
+    size_t round = 0;
     for (auto _ : state) {
-        double seconds = -1.0, cpu = 0.0;
-        if (FILE* child = popen(command.c_str(), "r")) {
-            if (std::fscanf(child, "%lf %lf %zu", &seconds, &cpu, &bytes) != 3)
-                seconds = -1.0;
-            pclose(child);
+        double loaderSeconds = 0.0;
+        for (size_t k = 0; k < wayCount; ++k) {
+            const size_t way = (round + k) % wayCount;
+            double seconds = 0.0, cpu = 0.0;
+            if (!RunFirstLoadChild(WAYS[way], seconds, cpu, bytes)) {
+                state.SkipWithError("the child process failed");
+                return;
+            }
+            walls[way].push_back(seconds * 1000.0);
+            cpus[way].push_back(cpu * 1000.0);
+            if (way == 0)
+                loaderSeconds = seconds;
         }
-        if (seconds < 0.0) {
-            state.SkipWithError("the child process failed");
-            return;
-        }
-        state.SetIterationTime(seconds);
-        cpuTotal += cpu;
+        ++round;
+        state.SetIterationTime(loaderSeconds);
     }
-    // The load's own processor time, less disturbed by other work on the machine.
-    state.counters["load_cpu_ms"] = benchmark::Counter(cpuTotal * 1000.0, benchmark::Counter::kAvgIterations);
+    for (size_t way = 0; way < wayCount; ++way) {
+        state.counters[std::string(WAYS[way]) + "_ms"] = Median(walls[way]);
+        state.counters[std::string(WAYS[way]) + "_cpu_ms"] = Median(cpus[way]);
+    }
+    // WAYS: 0 the loader, 2 the bare loop.
+    state.counters["wall_ratio"] = Median(walls[0]) / Median(walls[2]);
+    state.counters["cpu_ratio"] = Median(cpus[0]) / Median(cpus[2]);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
-    state.SetLabel(way);
+    state.SetLabel("loader; medians of all three ways");
 }
-BENCHMARK(BM_OggDecode60s_FirstLoad)
-    ->DenseRange(0, 2)
-    ->UseManualTime()
-    ->Iterations(9)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OggDecode60s_FirstLoad)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
 
 // The same loads repeated in one process (memory, code and file already warm).
 static void BM_OggDecode60s_LaterLoads(benchmark::State& state)
