@@ -444,7 +444,7 @@ static void BM_OggDecode60s_FirstLoad(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
     state.SetLabel("loader; medians of all three ways");
 }
-BENCHMARK(BM_OggDecode60s_FirstLoad)->UseManualTime()->Iterations(9)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OggDecode60s_FirstLoad)->UseManualTime()->Iterations(21)->Unit(benchmark::kMillisecond);
 
 // The same loads repeated in one process (memory, code and file already warm).
 static void BM_OggDecode60s_LaterLoads(benchmark::State& state)
