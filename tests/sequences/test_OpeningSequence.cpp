@@ -280,9 +280,11 @@ TEST_F(OpeningTest, TheOpeningUsesEveryPresentationAndCharacterActionKind)
     std::set<std::string> made;
     for (cl_SeqAction* action : opening->GetActions())
         made.insert(action->GetType());
-    for (const std::string& kind : registered)
-        if (kind != "PlayItemAnimationAction" && kind != "PlayCharacterAnimationAction")
+    for (const std::string& kind : registered) {
+        if (kind != "PlayItemAnimationAction" && kind != "PlayCharacterAnimationAction") {
             EXPECT_TRUE(made.count(kind)) << kind;
+        }
+    }
     EXPECT_EQ(loadProblems, "") << "the chapter and the room load with the opening";
 }
 
