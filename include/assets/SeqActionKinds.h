@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 class TiXmlElement;
 class cl_SeqAction;
@@ -15,3 +16,5 @@ void RegisterSeqActionKind(const std::string& keyword, SeqActionCreator creator)
 void UnregisterSeqActionKind(const std::string& keyword);
 // Null when no layer registered the keyword.
 SeqActionCreator FindSeqActionKind(const std::string& keyword);
+// The keywords registered now, in alphabetical order.
+std::vector<std::string> RegisteredSeqActionKinds();

@@ -25,3 +25,11 @@ SeqActionCreator FindSeqActionKind(const std::string& keyword)
     auto found = Kinds().find(keyword);
     return found == Kinds().end() ? nullptr : found->second;
 }
+
+std::vector<std::string> RegisteredSeqActionKinds()
+{
+    std::vector<std::string> keywords;
+    for (const auto& kind : Kinds())
+        keywords.push_back(kind.first);
+    return keywords;
+}

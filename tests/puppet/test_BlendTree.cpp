@@ -409,7 +409,7 @@ TEST_F(BlendTreeTest, AnimationPaths)
     int n = 0;
     for (TiXmlElement* e = list.FirstChildElement("anim"); e; e = e->NextSiblingElement("anim"))
         ++n;
-    EXPECT_EQ(21, n);
+    EXPECT_EQ(22, n);
     EXPECT_STREQ("skeletal/auto/scratch", list.FirstChildElement("anim")->Attribute("name"));
 }
 
@@ -454,7 +454,8 @@ TEST_F(BlendTreeTest, StateDump)
     TiXmlElement* straight = dump.FirstChildElement("animtree")->FirstChildElement("weight");
     ASSERT_NE(nullptr, straight);
     EXPECT_STREQ("skeletal", straight->Attribute("name"));
-    // Open nodes only, in name order: the turn group is open as well, without playing.
+    // Open nodes only, in name order: the turn and special groups are open as well, without
+    // playing (their controls open only the leaves they play).
     auto child = [](TiXmlElement* parent, const std::string& name) -> TiXmlElement* {
         for (TiXmlElement* e = parent ? parent->FirstChildElement("weight") : nullptr; e; e = e->NextSiblingElement("weight"))
             if (name == e->Attribute("name"))
@@ -462,7 +463,8 @@ TEST_F(BlendTreeTest, StateDump)
         return nullptr;
     };
     EXPECT_NE(nullptr, child(straight, "turn"));
-    EXPECT_EQ(nullptr, child(straight, "special"));
+    EXPECT_NE(nullptr, child(straight, "special"));
+    EXPECT_EQ(nullptr, child(straight, "idle"));
     straight = child(child(child(straight, "walk"), "loop"), "straight_fast");
     ASSERT_NE(nullptr, straight);
     TiXmlElement* main = straight->FirstChildElement("mainanim");

@@ -468,38 +468,27 @@ TEST_F(FaceControlTest, PrioritiesAgainstABodyControl)
     m_Hero->ResolveAnimPath("skeletal/special")->SetWeight(1.0f, 0.0f);
     Activate();
 
-    // The body animation (3, channels 500) pushes the face aside.
+    // The face has the head's channel: a body animation (3, channels 500) and the face hold
+    // the puppet together, neither pushes the other aside.
     body->PlayAnimation("skeletal/special/wave");
     m_Hero->Update(0.05f);
     m_Hero->Update(0.05f);
     EXPECT_TRUE(body->IsActive());
-    EXPECT_FALSE(m_Face->IsActive());
-    // The face's everyday request (0, channels 50) does not disturb it.
+    EXPECT_TRUE(m_Face->IsActive());
     Run(0.2f);
     EXPECT_TRUE(body->IsActive());
     EXPECT_FALSE(body->IsDeactivationRequested());
-    EXPECT_FALSE(m_Face->IsActive());
+    EXPECT_TRUE(m_Face->IsActive());
 
-    // An emotion asks with 4, but the face's everyday request of the next pass takes its
-    // place: the body animation plays on and the emotion shows once the face is back.
+    // An emotion shows while the body animation plays on.
     ASSERT_TRUE(m_Face->ActivateEmotion("happy", 1.0f, 0.0f));
-    bool asked = false;
-    for (const ActivationRequest& r : m_Hero->GetPendingRequests())
-        if (r.control == m_Face)
-            asked = r.priority == 4 && r.channelMask == 50;
-    EXPECT_TRUE(asked);
+    m_Hero->Update(0.05f);
     m_Hero->Update(0.05f);
     EXPECT_TRUE(body->IsActive());
-    EXPECT_FALSE(m_Face->IsActive());
-    EXPECT_FLOAT_EQ(0.0f, Weight("smile"));
-    int frames = 0;
-    while (!m_Face->IsActive() && frames < 100) {
-        m_Hero->Update(0.05f);
-        ++frames;
-    }
+    EXPECT_FALSE(body->IsDeactivationRequested());
     EXPECT_TRUE(m_Face->IsActive());
-    EXPECT_FALSE(body->IsActive());
     EXPECT_FLOAT_EQ(1.0f, Weight("smile"));
+    EXPECT_EQ(cl_FaceControl::CHANNELS & 500, 0);
 }
 
 // ---- Saved state ----

@@ -52,17 +52,28 @@ public:
 // Frames render into a texture of width x height.
 class DemoRoomWorld {
 public:
-    DemoRoomWorld(unsigned width, unsigned height) : m_Width(width), m_Height(height)
+    // With demoChapter the pools hold the demo's chapter 1 and a new game of it starts (the
+    // sequence action kinds must be registered by then), and every character of the demo is
+    // loaded, and every item defined; else a chapter of the room and the hero only, the hero at the default spawn point.
+    DemoRoomWorld(unsigned width, unsigned height, bool demoChapter = false) : m_Width(width), m_Height(height)
     {
         const std::string gamedata = std::string(RUVO_BUNDLE_DIR) + "/gamedata/";
         if (!ParseXmlFile(m_Room, gamedata + "chapter1/room.rvd") || !m_Room.RootElement() ||
             !ParseXmlFile(m_Characters, gamedata + "common/characters.rvd") || !m_Characters.RootElement())
             return;
-        m_Pools.WriteChapter("scenes.xml", R"(<assetpool><asset id="room"/></assetpool>)");
-        m_Pools.WriteChapter("characters/hero.xml", R"(<asset id="characters_hero"/>)");
-        m_Pools.LoadChapter();
-        if (!m_Pools.StartGame(kGameState))
-            return;
+        if (demoChapter) {
+            m_Pools.state.LoadChapter(DemoCommonFolder(), DemoChapterFolder(), nullptr);
+            TiXmlDocument newGame;
+            if (!ParseXmlFile(newGame, DemoChapterFolder() + "gamestate.xml") || !newGame.RootElement() ||
+                !m_Pools.state.LoadGameState(newGame.RootElement()))
+                return;
+        } else {
+            m_Pools.WriteChapter("scenes.xml", R"(<assetpool><asset id="room"/></assetpool>)");
+            m_Pools.WriteChapter("characters/hero.xml", R"(<asset id="characters_hero"/>)");
+            m_Pools.LoadChapter();
+            if (!m_Pools.StartGame(kGameState))
+                return;
+        }
 
         Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
         groups.createResourceGroup("GAMEDATA");
@@ -99,10 +110,18 @@ public:
         m_Managers->characters.Init(m_Ogre);
         m_Managers->items.Init(m_Ogre);
         for (TiXmlElement* e = m_Characters.RootElement()->FirstChildElement("character"); e;
-             e = e->NextSiblingElement("character"))
-            if (e->Attribute("assetref") && std::string(e->Attribute("assetref")) == "characters_hero")
+             e = e->NextSiblingElement("character")) {
+            const std::string id = e->Attribute("assetref") ? e->Attribute("assetref") : "";
+            if (id == "characters_hero" || (demoChapter && !id.empty())) {
                 m_Managers->characters.LoadFromXml(e, "GAMEDATA", false);
+                if (id != "characters_hero")
+                    m_Managers->characters.LoadCharacter(id);
+            }
+        }
         m_Hero = m_Managers->characters.LoadCharacter("characters_hero");
+        if (demoChapter && ParseXmlFile(m_Items, gamedata + "common/items.rvd") && m_Items.RootElement())
+            for (TiXmlElement* e = m_Items.RootElement()->FirstChildElement(); e; e = e->NextSiblingElement())
+                m_Managers->items.LoadFromXml(e, "GAMEDATA", false);
         m_Scene.SetSceneDescription(m_Room.RootElement()->FirstChildElement("scene"));
         m_Managers->scenes.SetCurrentScene(&m_Scene);
         // Particles and texture animations stand still: the same picture in every run.
@@ -178,6 +197,9 @@ public:
     cl_Character* Hero() const { return m_Hero; }
     cl_AvatarHub& Hub() { return m_Managers->hub; }
     cl_CapturingLogger& Log() { return m_Pools.log; }
+    PoolsWorld& Pools() { return m_Pools; }
+    cl_CharacterManager& Characters() { return m_Managers->characters; }
+    cl_SceneManager& Scenes() { return m_Managers->scenes; }
 
 private:
     struct st_Managers {
@@ -198,7 +220,7 @@ private:
     std::string m_FrameError;
     PoolsWorld m_Pools;
     GLTestWorld m_World{false};
-    TiXmlDocument m_Room, m_Characters;
+    TiXmlDocument m_Room, m_Characters, m_Items;
     Ogre::SceneManager* m_Ogre = nullptr;
     Ogre::Camera* m_Camera = nullptr;
     Ogre::TexturePtr m_Target;

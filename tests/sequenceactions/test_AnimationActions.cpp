@@ -3,6 +3,8 @@
 // reports end it, which triggers fire and what is logged; skips held until the animation starts;
 // and what an aborted sequence takes back.
 #include <functional>
+#include "assets/cl_ItemAsset.h"
+#include "graphics/cl_PatchItem.h"
 #include "graphics/puppet/cl_FaceControl.h"
 #include "graphics/puppet/cl_FocusTargetControl.h"
 #include "sequenceactions/SeqActionTestSupport.h"
@@ -324,4 +326,31 @@ TEST_F(SeqActionTest, ATurnTowardAThingWithAFocusNodeAimsAtThatNode)
     const Ogre::Vector3 focus = guard->GetFocusNode()->_getDerivedPosition();
     EXPECT_NEAR(Turn()->GetAngleToTarget().valueRadians(), Turn()->GetAngleToTarget(focus).valueRadians(), 1e-3);
     sequence->Abort();
+}
+
+// ---- visual states of items' faces ----
+
+TEST_F(SeqActionTest, AVisualStateReachesAnItemsPatchOrBody)
+{
+    cl_PatchItem* candle = items->LoadPatchItem("candle");
+    ASSERT_NE(nullptr, candle);
+    const struct {
+        const char* id;
+        std::function<std::string()> face;  // the state the item's face takes
+    } cases[] = {
+        {"candle", [&] { return candle->GetVisualState(); }},  // shown as a patch of the backdrop
+        {"key", [&] { return key->GetVisualState(); }},        // a 3D body
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        NextCase();
+        auto sequence =
+            Run(std::string(R"(<action type="VisualStateAction" id="a" assetid=")") + c.id + R"(" visualstate="lit"/>)");
+        EXPECT_EQ(Of("a"), FULL_RUN);
+        EXPECT_EQ(c.face(), "lit");
+        ASSERT_NE(nullptr, pools.pools.GetItemOrCharacter(c.id));
+        EXPECT_EQ(pools.pools.GetItemOrCharacter(c.id)->GetVisualState(), "lit");
+        EXPECT_EQ(Problems(), "");
+        sequence->Abort();
+    }
 }

@@ -1,34 +1,33 @@
-// The demo's opening sequence, read from the chapter's own data, played with the real engine
-// objects: the game components (so the factory makes every action kind), the demo's pools and
-// game state, the demo hero's puppet for the hero and the innkeeper from the character manager,
-// the camera with the room's shots, the curtain, a scene with the room's glowing door patch, and
-// the sound system on OpenAL's null device with the demo's catalogue and voices. Puppets are not
-// animated here, so the hero's controls report their ends by hand, as the puppet would; HUD texts
-// and the movie player are recording stand-ins.
+// The demo's opening sequence, read from the chapter's own data and played in the demo's room as
+// the game loads it: the room through the real scene loader on a GL scene (Xvfb), the hero and
+// the innkeeper loaded by the character manager from the demo's characters, the game components
+// (so the factory makes every action kind), the room's camera shots, the curtain and the sound
+// system on OpenAL's null device with the demo's catalogue and voices. The game clock drives
+// every frame, so the puppets walk, turn and animate on the room's navmesh as they do in the
+// game. HUD texts and the movie player are recording stand-ins.
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
+#include "EngineSceneNeighbours.h"
 #include "PresentationTestSupport.h"
-#include "backdrops/HeadlessScene.h"
+#include "assets/SeqActionKinds.h"
 #include "gamecomponents/cl_GameComponents.h"
-#include "graphics/cl_Backdrop.h"
 #include "graphics/cl_Camera.h"
 #include "graphics/cl_Curtain.h"
 #include "graphics/cl_Patch.h"
-#include "graphics/cl_Scene.h"
-#include "graphics/cl_SceneManager.h"
-#include "graphics/navmesh/cl_Navmesh.h"
-#include "graphics/puppet/cl_MovementControl.h"
-#include "graphics/puppet/cl_SpecialAnimationControl.h"
-#include "graphics/puppet/cl_TurnControl.h"
-#include "navmesh/NavmeshTestSupport.h"
+#include "scene/DemoRoomWorld.h"
+#include "support/SeqActionKindsGuard.h"
 
 namespace {
 
+using demo_room::DemoRoomWorld;
+
 const char* const kOpening = "sequences_opening";
+const float kFrame = 0.05f;
 
 // Plays a movie for one second of frames, as long as the bundle holds the file.
 class TimedMoviePlayer : public IMoviePlayer {
@@ -55,96 +54,57 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
+Ogre::Vector3 WorldPosition(const Ogre::SceneNode* node)
+{
+    return node ? node->_getDerivedPosition() : Ogre::Vector3(Ogre::Math::POS_INFINITY);
+}
+
+// The room's spots the opening leads to, as the demo's data gives them.
+const Ogre::Vector3 kArchway(-330, 0, 60);     // the room's helper "sp_hall"
+const Ogre::Vector3 kLeanSpot(-40, 0, 45);     // origin of the hero's "lean"
+const Ogre::Vector3 kTap(300, 30, -230);       // origin of the innkeeper's "pour"
+
 class OpeningTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        if (!GLTestWorld::HasDisplay())
+            GTEST_SKIP() << "no X display";
+        world = std::make_unique<DemoRoomWorld>(160, 120, true);
+        ASSERT_TRUE(world->Ready()) << world->Log().All();
         components = std::make_unique<cl_GameComponents>();
-        pools.state.LoadChapter(DemoCommonFolder(), DemoChapterFolder(), nullptr);
-        ASSERT_TRUE(pools.StartGame(ReadFile(DemoChapterFolder() + "gamestate.xml")));
-
-        ogreScene = ogre.Root().createSceneManager();
-        game = ogreScene->getRootSceneNode()->createChildSceneNode("_game");
-        ASSERT_TRUE(BuildPlain(navmesh, ToArrays(HoleAndIslandGrid())));
-        // The room's places, on the test floor.
-        Node("positions_characters_hero", Ogre::Vector3(100, 0, 150));
-        Node("positions_characters_innkeeper", Ogre::Vector3(100, 0, 280));
-        RoomScene();
-        RoomShots();
         StartSound();
-
-        characters = std::make_unique<cl_CharacterManager>();
-        characters->Init(ogreScene);
-        hero = Character("characters_hero", Ogre::Vector3(100, 0, 60));
-        keeper = Character("characters_innkeeper", Ogre::Vector3(450, 0, 50));
+        curtain = std::make_unique<cl_Curtain>();
+        curtainSeam = std::make_unique<cl_SeamGuard<cl_Curtain>>(curtain.get());
+        world->Load(true);
+        ASSERT_EQ(world->Scenes().GetCurrentScene(), &world->Scene());
+        hero = world->Hero();
+        keeper = world->Characters().GetCharacter("characters_innkeeper");
+        ASSERT_NE(keeper, nullptr);
         components->SetAvatar(hero);
-        pools.log.lines.clear();
+        glow = world->Scene().GetPatchByName("room_door_glow");
+        ASSERT_NE(glow, nullptr);
+        // The new game starts before the game components are made here (they need the pools'
+        // scripts), so its word to them finds no receiver "game"; that is the test world's order.
+        loadProblems = Problems();
+        const std::string lateComponents = "warning: A Command-Receiver with the name 'game' does not exist!";
+        if (loadProblems.compare(0, lateComponents.size(), lateComponents) == 0)
+            loadProblems.erase(0, loadProblems.find('\n') + 1);
+        world->Log().lines.clear();
     }
     void TearDown() override
     {
         sequenceRunning = nullptr;
-        components->SetAvatar(nullptr);
-        scenes.SetCurrentScene(nullptr);
-        room.ClearBackdrops();
-        textures.reset();
-        characters.reset();
+        if (components)
+            components->SetAvatar(nullptr);
+        curtainSeam.reset();
+        curtain.reset();
         sound.reset();
         config.reset();
         components.reset();
-        // The OGRE scene manager goes with the root, after the scene manager that knows it.
+        world.reset();
     }
 
-    Ogre::SceneNode* Node(const std::string& name, const Ogre::Vector3& position)
-    {
-        Ogre::SceneNode* node = game->createChildSceneNode(name, position);
-        ogreScene->getRootSceneNode()->_update(true, false);
-        return node;
-    }
-    // The room as the current scene: its scene asset and the backdrop "default" with the door's
-    // glow patch of the room's description.
-    void RoomScene()
-    {
-        TiXmlElement description("scene");
-        description.SetAttribute("id", "room");
-        description.SetAttribute("assetref", "room");
-        room.SetSceneDescription(&description);
-        room.SetOgreSceneManager(ogreScene);
-        textures = std::make_unique<SizedTextureManager>();
-        HeadlessScene::MakeTexture("room_door_glow.png", 64, 64);
-        Ogre::Camera* view = ogreScene->createCamera("view");
-        view->setAspectRatio(4.0f / 3.0f);
-        auto* backdrop = new cl_Backdrop(Ogre::Vector2(1024.0f, 768.0f), "default");
-        ASSERT_TRUE(backdrop->Init(ogreScene, game, "room_cam", true));
-        backdrop->SetBackgroundCam(view, Ogre::Vector3(0, 0, 100), Ogre::Vector3(0, 0, 90),
-                                   Ogre::Quaternion(Ogre::Degree(90.0f), Ogre::Vector3::UNIT_X),
-                                   Ogre::Quaternion(Ogre::Degree(180.0f), Ogre::Vector3::UNIT_Y),
-                                   Ogre::Degree(60.0f).valueRadians());
-        glow = backdrop->AddPatch("room_door_glow.png", Ogre::Vector2(288.0f, 232.0f), Ogre::Vector2::ZERO,
-                                  Ogre::Vector2(120.0f, 176.0f), -1.0f, 0, 0);
-        room.AddBackdrop(backdrop, "default");
-        room.AddPatch("room_door_glow", glow);
-        scenes.SetCurrentScene(&room);
-    }
-    // The shots of the room's description.
-    void RoomShots()
-    {
-        TiXmlDocument description;
-        ParseXml(description, ReadFile(std::string(RUVO_SOURCE_DIR) + "/data/gamedata/chapter1/room.rvd"), "room");
-        TiXmlElement* shots = description.RootElement()->FirstChildElement("scene")->FirstChildElement("shots");
-        ASSERT_TRUE(shots);
-        for (TiXmlElement* shot = shots->FirstChildElement("shot"); shot; shot = shot->NextSiblingElement("shot")) {
-            double x = 0, y = 0, z = 0, zoom = 1, rotation = 0;
-            shot->QueryDoubleAttribute("x", &x);
-            shot->QueryDoubleAttribute("y", &y);
-            shot->QueryDoubleAttribute("z", &z);
-            shot->QueryDoubleAttribute("zoom", &zoom);
-            shot->QueryDoubleAttribute("rotation", &rotation);
-            const char* backdrop = shot->Attribute("backdrop");
-            camera.AddShot(shot->Attribute("name"), Ogre::Vector3(float(x), float(y), float(z)), float(zoom),
-                           backdrop ? backdrop : "current", float(rotation));
-        }
-        camera.Activate("overview");
-    }
     // The sound system with the demo's catalogue and the sound files the build made.
     void StartSound()
     {
@@ -155,88 +115,48 @@ protected:
         sound->Init();
         ASSERT_TRUE(sound->HasDevice());
         TiXmlDocument catalogue;
-        ParseXml(catalogue, ReadFile(std::string(RUVO_SOURCE_DIR) + "/data/gamedata/sounds.xml"), "sounds");
+        ParseXml(catalogue, ReadFile(std::string(RUVO_BUNDLE_DIR) + "/gamedata/sounds.xml"), "sounds");
         ASSERT_TRUE(sound->GetSoundPool()->LoadFromXml(catalogue.RootElement()));
     }
-    // A character over the demo hero's puppet with the demo hero's controls (its face knows
-    // "happy") and a control for special animations.
-    cl_Character* Character(const std::string& id, const Ogre::Vector3& at)
-    {
-        cl_HeroDocument doc;
-        TiXmlDocument controlsDoc;
-        ParseXml(controlsDoc,
-                 ReadFile(std::string(RUVO_SOURCE_DIR) + "/data/gamedata/common/characters/hero.character.xml"),
-                 "hero controls");
-        TiXmlElement controls(*controlsDoc.RootElement()->FirstChildElement("controls"));
-        TiXmlElement special("specialctrl");
-        special.SetAttribute("name", "special");
-        controls.InsertEndChild(special);
-        TiXmlElement definition("character");
-        definition.SetAttribute("assetref", id);
-        definition.InsertEndChild(*doc.Element());
-        definition.InsertEndChild(controls);
-        characters->LoadFromXml(&definition, "chapter", false);
-        cl_Character* character = characters->LoadCharacter(id);
-        EXPECT_NE(character, nullptr) << id;
-        if (!character)
-            return nullptr;
-        character->SetNavmesh(&navmesh);
-        character->SetLocation(static_cast<const Ogre::SceneNode*>(Node(id + "_start", at)));
-        character->SetActive(true);
-        return character;
-    }
 
+    // The opening, as the sequence player queues it for a click on the innkeeper: he is its
+    // interaction target.
     cl_SequenceAsset* Opening()
     {
-        cl_SequenceAsset* sequence = pools.pools.GetSequencePool()->GetSequenceAsset(kOpening);
+        cl_PoolManager& pools = world->Pools().pools;
+        cl_SequenceAsset* sequence = pools.GetSequencePool()->GetSequenceAsset(kOpening);
         EXPECT_TRUE(sequence);
-        if (sequence)
-            trace.Attach(sequence);
+        if (!sequence)
+            return nullptr;
+        sequence->SetInteractionTarget(static_cast<cl_ItemAsset*>(pools.GetItemOrCharacter("characters_innkeeper")));
+        EXPECT_NE(sequence->GetInteractionTarget(), nullptr);
+        trace.Attach(sequence);
         return sequence;
     }
-    // One frame: the hero's controls report the end of what the hero is doing (walks, turns and
-    // animations are over at once), then everything runs its time.
-    void Frame(float seconds)
+    // One frame of the game: the clock runs everything that lives in it (puppets, characters,
+    // camera, curtain, sound, scene), the sequence runs its time; every fourth frame is drawn.
+    void Frame()
     {
-        switch (hero->GetState()) {
-        case cl_Character::STATE_WALK_START_TURN:
-        case cl_Character::STATE_FINAL_TURN:
-        case cl_Character::STATE_LOOK_TURN:
-        case cl_Character::STATE_TURNING:
-        case cl_Character::STATE_EXAMINE_START_TURN:
-            hero->GetTurnControl()->NotifySuccess();
-            break;
-        case cl_Character::STATE_EXAMINE_WALK:
-        case cl_Character::STATE_WALKING:
-            hero->GetMovementControl()->NotifySuccess();
-            break;
-        case cl_Character::STATE_ANIMATION:
-            hero->GetSpecialAnimationControl()->NotifyStarted();
-            hero->GetSpecialAnimationControl()->NotifySuccess();
-            break;
-        default:
-            break;
-        }
-        for (cl_Character* character : {hero, keeper}) {
-            // The puppet grants its controls' requests to act, as its update would.
-            character->GetControlledPuppet()->UpdateActivationRequests();
-            character->Update(seconds);
-        }
-        sequenceRunning->Update(seconds);
-        curtain.Update(seconds);
-        movies.Update(seconds);
-        sound->Update(seconds);
-        usleep(10000);
+        world->Pools().clock.TriggerUpdates(kFrame);
+        sequenceRunning->Update(kFrame);
+        movies.Update(kFrame);
+        if (++frames % 4 == 0)
+            world->Frame();
+        const Ogre::Vector3 at = WorldPosition(hero->GetSceneNode());
+        if (!heroPath.empty())
+            longestStep = std::max(longestStep, at.distance(heroPath.back()));
+        heroPath.push_back(at);
+        usleep(2000);
     }
-    // Frames of 50 ms until the sequence is done or until `until` holds; false when neither
-    // happened within a minute of the sequence's time.
+    // Frames until the sequence is done or until `until` holds; false when neither happened
+    // within three minutes of the game's time.
     bool Play(cl_SequenceAsset* sequence, const std::function<bool()>& until = nullptr)
     {
         sequenceRunning = sequence;
-        for (int frame = 0; frame < 1200; ++frame) {
+        for (int frame = 0; frame < 3600; ++frame) {
             if (sequence->IsDone() || (until && until()))
                 return true;
-            Frame(0.05f);
+            Frame();
         }
         return sequence->IsDone();
     }
@@ -245,29 +165,58 @@ protected:
         cl_SeqAction* action = sequenceRunning->GetActionById(id);
         return action && action->IsActivated() && !action->IsDone();
     }
-    // The errors and warnings logged, one a line. Nothing animates the puppets here, so the
-    // hero's head never comes round to what it looks at (the character gives up the look after
-    // two seconds) and the special-animation control is asked to play before the puppet's update
-    // would have switched it on; the lines those two give are the test world's, not the opening's.
+    // Where the hero stands and what he does, for messages.
+    std::string Where() const
+    {
+        std::ostringstream out;
+        out << "the hero at " << WorldPosition(hero->GetSceneNode()) << " in state " << hero->GetState();
+        return out.str();
+    }
+    // Where the hero came closest to a point on his way.
+    float ClosestApproach(const Ogre::Vector3& point) const
+    {
+        float closest = Ogre::Math::POS_INFINITY;
+        for (const Ogre::Vector3& at : heroPath)
+            closest = std::min(closest, Ogre::Vector2(at.x - point.x, at.z - point.z).length());
+        return closest;
+    }
+    // The errors and warnings logged, one a line.
     std::string Problems() const
     {
-        static const char* const kTestWorld[] = {
-            "Focus failed!", "FocusAction 'look' completes although its engine action failed",
-            "The inactive control 'special' tried to change the animation tree!"};
         std::string problems;
-        for (const auto& line : pools.log.lines)
-            if ((line.second & (LOGTYPE_ERROR | LOGTYPE_WARNING)) &&
-                std::none_of(std::begin(kTestWorld), std::end(kTestWorld),
-                             [&](const char* known) { return line.first.find(known) != std::string::npos; }))
+        for (const auto& line : world->Log().lines)
+            if (line.second & (LOGTYPE_ERROR | LOGTYPE_WARNING))
                 problems += std::string(line.second & LOGTYPE_ERROR ? "error: " : "warning: ") + line.first + "\n";
         return problems;
+    }
+    // The walks really went through the room, frame by frame, and ended where they lead.
+    void ExpectTheWalks()
+    {
+        ASSERT_GT(heroPath.size(), 2u);
+        // Placed at the archway before the first frame, then on foot: a step of a frame stays
+        // short (a walk's end may settle him onto its spot), and the way is long.
+        EXPECT_LT(heroPath.front().distance(kArchway), 1.0f) << heroPath.front();
+        EXPECT_LT(longestStep, 30.0f);
+        float walked = 0.0f;
+        for (size_t i = 1; i < heroPath.size(); ++i)
+            walked += heroPath[i].distance(heroPath[i - 1]);
+        EXPECT_GT(walked, 800.0f);
+        EXPECT_LT(ClosestApproach(WorldPosition(world->Scene().GetSceneNode("positions_characters_hero"))), 60.0f);
+        EXPECT_LT(ClosestApproach(kLeanSpot), 10.0f) << "he leaned over the table where the lean begins";
+        // He ends where he can examine the door, on the room's floor.
+        const Ogre::Vector3 end = heroPath.back();
+        EXPECT_LT(end.distance(WorldPosition(world->Scene().GetSceneNode("positions_items_door"))), 200.0f) << end;
+        EXPECT_NEAR(end.y, 0.0f, 1.0f);
+        EXPECT_EQ(hero->GetState(), cl_Character::STATE_IDLE);
+        // The innkeeper stands at the tap, where his pouring begins.
+        EXPECT_LT(WorldPosition(keeper->GetSceneNode()).distance(kTap), 1.0f) << WorldPosition(keeper->GetSceneNode());
     }
     // The final state of the room after the opening, however it got there.
     void ExpectFinalState()
     {
-        EXPECT_EQ(camera.GetShotName(), "table");
-        EXPECT_TRUE(curtain.IsUp());
-        EXPECT_FALSE(curtain.IsFading());
+        EXPECT_EQ(cl_Camera::GetSingleton()->GetShotName(), "table");
+        EXPECT_TRUE(curtain->IsUp());
+        EXPECT_FALSE(curtain->IsFading());
         cl_SoundMixer* mixer = sound->GetSoundMixer();
         EXPECT_FALSE(mixer->HasPlaybackAlias("opening_murmur") &&
                      mixer->HasPlayback(mixer->ResolvePlaybackAlias("opening_murmur")))
@@ -280,51 +229,63 @@ protected:
         EXPECT_TRUE(keeper->IsActive());
         EXPECT_FALSE(hero->IsTalking());
         EXPECT_FALSE(keeper->IsTalking());
+        EXPECT_EQ(world->FrameError(), "");
     }
 
-    HeroOgre ogre;
-    PoolsWorld pools;
+    // Registered before the chapter's sequences are read; the game components take over.
+    SeqActionKindsGuard kinds;
+    // What the application gives the scenes: the items and characters they spawn, the navmesh.
+    cl_EngineSceneNeighbours neighbours;
+    cl_SeamGuard<ISceneNeighbours> neighboursSeam{&neighbours};
+    RecordingHud hud;
+    TimedMoviePlayer movies;
+    CharacterHost host;
+    std::unique_ptr<DemoRoomWorld> world;
     std::unique_ptr<cl_GameComponents> components;
     TempFolder configFolder;
     std::unique_ptr<cl_Config> config;
     std::unique_ptr<cl_Sound> sound;
-    Ogre::SceneManager* ogreScene = nullptr;
-    Ogre::SceneNode* game = nullptr;
-    cl_Navmesh navmesh;
-    cl_SceneManager scenes;
-    cl_Scene room;
-    std::unique_ptr<SizedTextureManager> textures;
-    cl_Patch* glow = nullptr;
-    cl_Camera camera;
-    cl_Curtain curtain;
-    cl_SeamGuard<cl_Curtain> curtainSeam{&curtain};
-    std::unique_ptr<cl_CharacterManager> characters;
+    std::unique_ptr<cl_Curtain> curtain;
+    std::unique_ptr<cl_SeamGuard<cl_Curtain>> curtainSeam;
     cl_Character* hero = nullptr;
     cl_Character* keeper = nullptr;
-    RecordingHud hud;
-    TimedMoviePlayer movies;
-    CharacterHost host;
+    cl_Patch* glow = nullptr;
     TraceListener trace;
     cl_SequenceAsset* sequenceRunning = nullptr;
+    std::string loadProblems;
+    int frames = 0;
+    std::vector<Ogre::Vector3> heroPath;
+    float longestStep = 0.0f;
 };
 
-} // namespace
+}  // namespace
 
+// The kinds the game components register are the walk, place, animation, emotion, focus, turn,
+// speech, text, sound, camera, fade, movie, eye-sweep and visual-state actions, each under its
+// keyword (three keywords for the animations); the opening writes every one of them.
 TEST_F(OpeningTest, TheOpeningUsesEveryPresentationAndCharacterActionKind)
 {
     cl_SequenceAsset* opening = Opening();
     ASSERT_TRUE(opening);
-    std::set<std::string> kinds;
+    TiXmlDocument xml;
+    ASSERT_TRUE(ParseXmlFile(xml, DemoChapterFolder() + "sequences/opening.xml"));
+    std::set<std::string> written;
+    for (TiXmlElement* a = xml.RootElement()->FirstChildElement("action"); a; a = a->NextSiblingElement("action"))
+        written.insert(a->Attribute("type") ? a->Attribute("type") : "");
+    const std::vector<std::string> registered = RegisteredSeqActionKinds();
+    EXPECT_GE(registered.size(), 27u);
+    for (const std::string& kind : registered)
+        EXPECT_TRUE(written.count(kind)) << kind << " is not in the opening";
+    // Each was made as what it says, not as a stand-in.
+    std::set<std::string> made;
     for (cl_SeqAction* action : opening->GetActions())
-        kinds.insert(action->GetType());
-    for (const char* kind :
-         {"PlaceAction", "VisualStateAction", "PlayMovieAction", "OnScreenTextAction", "PlaySoundAction",
-          "StopSoundAction", "CameraControlAction", "MoveToPositionAction", "MoveToCharacterAction", "FocusAction",
-          "UnFocusAction", "TurnToAction", "EmotionAction", "PlayAnimationAction", "SpeachPositionAction",
-          "SpeachAction", "EyeSweepAction", "FadeObjectAction", "FadePatchAction", "FadeToBlackAction",
-          "FadeFromBlackAction"})
-        EXPECT_EQ(kinds.count(kind), 1u) << kind;
-    EXPECT_EQ(Problems(), "") << "the chapter loads with the opening";
+        made.insert(action->GetType());
+    for (const std::string& kind : registered) {
+        if (kind != "PlayItemAnimationAction" && kind != "PlayCharacterAnimationAction") {
+            EXPECT_TRUE(made.count(kind)) << kind;
+        }
+    }
+    EXPECT_EQ(loadProblems, "") << "the chapter and the room load with the opening";
 }
 
 TEST_F(OpeningTest, TheOpeningRunsToItsEndWithoutAnError)
@@ -332,14 +293,16 @@ TEST_F(OpeningTest, TheOpeningRunsToItsEndWithoutAnError)
     cl_SequenceAsset* opening = Opening();
     ASSERT_TRUE(opening);
     opening->Start();
-    ASSERT_TRUE(Play(opening)) << trace.All();
+    ASSERT_TRUE(Play(opening)) << trace.All() << "\n" << Problems() << Where();
     EXPECT_EQ(Problems(), "");
     EXPECT_EQ(host.Calls(), std::string("done:") + kOpening + ";");
     EXPECT_EQ(trace.Filter(":abort1"), "") << "nothing was skipped";
     for (cl_SeqAction* action : opening->GetActions())
         EXPECT_TRUE(action->IsDone()) << action->GetId() << " ran";
     EXPECT_EQ(movies.played, "intro.ogv;");
-    EXPECT_FLOAT_EQ(glow->GetAlpha(), 1.0f);
+    // The glow's own light curve takes over from the fade once it is done.
+    EXPECT_GT(glow->GetAlpha(), 0.0f);
+    ExpectTheWalks();
     ExpectFinalState();
 }
 
@@ -352,8 +315,9 @@ TEST_F(OpeningTest, SkippingHalfWayLeavesCameraCurtainAndSoundsInTheirFinalState
     ASSERT_TRUE(Play(opening, [&] { return Active("to_table") && Active("murmur"); }));
     ASSERT_FALSE(opening->IsDone());
     opening->SkipAll();
-    ASSERT_TRUE(Play(opening)) << trace.All();
+    ASSERT_TRUE(Play(opening)) << trace.All() << "\n" << Problems() << Where();
     EXPECT_EQ(Problems(), "");
     EXPECT_NE(trace.Filter(":abort1"), "") << "the skip reached the running actions";
+    ExpectTheWalks();
     ExpectFinalState();
 }

@@ -4,7 +4,7 @@
 //
 // hero.skeleton        bones root, motion (the second root bone: root motion), spine, neck, head,
 //                      eye_l, eye_r, foot_l, foot_r; walk loops, turns, idles, one-shots
-// hero_extra.skeleton  the same bones and handles with two more animations
+// hero_extra.skeleton  the same bones and handles with three more animations
 // hero_body.mesh       torso, neck and legs (boxes)
 // hero_head.mesh       head, eyes and mouth with the poses eyelid_l/r, mouth_a/o/m, emo_smile
 // hero_head_anims.mesh the same head with the pose animation "blink" (source of copied tracks)
@@ -104,9 +104,15 @@ std::vector<st_Animation> HeroAnimations()
     return a;
 }
 
+// Leaning over the table: the motion bone stays at the spot in front of the table where the
+// lean is done, in room coordinates (facing the table), so the spot is the animation's origin
+// and the lean itself moves the hero nowhere.
+const st_Vec kLeanSpot{-40, 0, 45};
+
 std::vector<st_Animation> ExtraAnimations()
 {
     return {{"bow", 1.2, {Sway("spine", 1.2, 0, 30)}},
+            {"lean", 1.5, {Sway("spine", 1.5, 0, 25), {"motion", {{0, kLeanSpot, 180, 0}, {1.5, kLeanSpot, 180, 0}}}}},
             {"jump", 1.0, {Sampled("motion", 1.0, 0.125, [](double t) {
                  st_Key k{};
                  k.translate = {0, 40 * std::sin(kPi * t), 0};

@@ -3,8 +3,10 @@
 //
 //   ruvo_innkeeper_gen <output folder>
 //
-// innkeeper.skeleton    bones root, motion (root motion, unused: the innkeeper stays put),
+// innkeeper.skeleton    bones root, motion (root motion: the innkeeper stays put),
 //                       spine, neck, head, arm_l, arm_r; the chores behind the counter
+//                       ("pour" holds the motion bone at the tap, in room coordinates: where
+//                       the pouring is done, and no motion while it plays)
 // innkeeper_body.mesh   legs, apron, arms and head (boxes)
 //
 // Every animation swings out and back to the binding pose, so any of them may follow any other
@@ -24,6 +26,15 @@ std::vector<st_Bone> Bones()
             {"arm_r", "spine", {-26, 60, 0}}};
 }
 
+// The tap on the room's dais, where the innkeeper pours, facing the room.
+const st_Vec kTap{300, 30, -230};
+
+// A bone held at one place over the whole length.
+st_Track Still(const std::string& bone, double length, st_Vec at, double yaw)
+{
+    return {bone, {{0, at, yaw, 0}, {length, at, yaw, 0}}};
+}
+
 std::vector<st_Animation> Animations()
 {
     return {{"stand", 2.0, {Sway("spine", 2.0, 0, 3)}},
@@ -33,7 +44,7 @@ std::vector<st_Animation> Animations()
             {"polish", 2.5, {Sway("arm_l", 2.5, 20, 40), Sway("arm_r", 2.5, -20, 40)}},
             {"from_work", 1.0, {Sway("spine", 1.0, 0, -10)}},
             {"to_serve", 1.2, {Sway("spine", 1.2, 30, 0)}},
-            {"pour", 1.8, {Sway("arm_r", 1.8, 0, 60), Sway("head", 1.8, 0, 15)}},
+            {"pour", 1.8, {Sway("arm_r", 1.8, 0, 60), Sway("head", 1.8, 0, 15), Still("motion", 1.8, kTap, 0)}},
             {"from_serve", 1.2, {Sway("spine", 1.2, -30, 0)}}};
 }
 
