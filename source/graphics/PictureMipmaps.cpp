@@ -1,0 +1,115 @@
+#include "graphics/PictureMipmaps.h"
+#include <algorithm>
+#include <OgreException.h>
+#include <OgreImage.h>
+#include <OgrePass.h>
+#include <OgrePixelFormat.h>
+#include <OgreTechnique.h>
+#include <OgreTextureManager.h>
+#include <OgreTextureUnitState.h>
+#include "common/Logger.h"
+
+namespace {
+
+// Halvings down to 1 x 1, as GL counts a 2D picture's levels.
+Ogre::uint32 FullChainLevels(Ogre::uint32 width, Ogre::uint32 height)
+{
+    Ogre::uint32 levels = 0;
+    while (width > 1 || height > 1) {
+        width = std::max<Ogre::uint32>(1, width / 2);
+        height = std::max<Ogre::uint32>(1, height / 2);
+        ++levels;
+    }
+    return levels;
+}
+
+// Only plain 2D pictures are given CPU-made levels; anything else (compressed data, levels of its
+// own, cube maps, volumes) goes to the texture as read, as OGRE would load it.
+bool WantsLevels(const Ogre::Image& image)
+{
+    return image.getNumMipmaps() == 0 && image.getNumFaces() == 1 && image.getDepth() == 1 &&
+           !Ogre::PixelUtil::isCompressed(image.getFormat());
+}
+
+// The picture in `chain` with `levels` mipmap levels below it, each box-filtered from the one
+// above (a bilinear halving samples each 2 x 2 block at its centre).
+void MakeLevels(const Ogre::Image& picture, Ogre::uint32 levels, Ogre::Image& chain)
+{
+    chain.create(picture.getFormat(), picture.getWidth(), picture.getHeight(), 1, 1, levels);
+    Ogre::PixelUtil::bulkPixelConversion(picture.getPixelBox(), chain.getPixelBox(0, 0));
+    for (Ogre::uint32 level = 1; level <= levels; ++level)
+        Ogre::Image::scale(chain.getPixelBox(0, level - 1), chain.getPixelBox(0, level), Ogre::Image::FILTER_BILINEAR);
+}
+
+// A texture OGRE was told of but hasn't read yet, in its plain form: its first load can be ours.
+bool TakesOurLoad(const Ogre::Texture& texture)
+{
+    return texture.getLoadingState() == Ogre::Resource::LOADSTATE_UNLOADED && !texture.isManuallyLoaded() &&
+           texture.getTextureType() == Ogre::TEX_TYPE_2D && texture.getDesiredFormat() == Ogre::PF_UNKNOWN &&
+           texture.getGamma() == 1.0f && !texture.isHardwareGammaEnabled();
+}
+
+}  // namespace
+
+Ogre::TexturePtr LoadPictureWithMipmaps(const std::string& name, const std::string& group, int levels)
+{
+    Ogre::TextureManager* textures = Ogre::TextureManager::getSingletonPtr();
+    if (!textures || name.empty())
+        return Ogre::TexturePtr();
+    Ogre::TexturePtr texture = textures->getByName(name, group);
+    if (texture && !TakesOurLoad(*texture))
+        return texture;
+    Ogre::Image picture;
+    try {
+        picture.load(name, texture ? texture->getGroup() : group);
+    } catch (const Ogre::Exception& e) {
+        LOG_WARNING("Picture '%s' can't be read: %s", name.c_str(), e.getDescription().c_str());
+        return texture;
+    }
+    if (levels < 0)
+        levels = int(texture ? texture->getNumMipmaps() : textures->getDefaultNumMipmaps());
+    const bool own = WantsLevels(picture);
+    const Ogre::uint32 made = own ? std::min(FullChainLevels(picture.getWidth(), picture.getHeight()), Ogre::uint32(levels)) : 0;
+    Ogre::Image chain;
+    const Ogre::Image* source = &picture;
+    if (made > 0) {
+        MakeLevels(picture, made, chain);
+        source = &chain;
+    }
+    const bool created = !texture;
+    try {
+        // An ordinary, file-backed texture: should OGRE ever reload it, it reads the file itself.
+        if (created)
+            texture = textures->create(name, group);
+        // Levels given with the picture switch the driver's generation off; so does a count of 0.
+        if (own)
+            texture->setNumMipmaps(made);
+        texture->loadImage(*source);
+    } catch (const Ogre::Exception& e) {
+        LOG_WARNING("Picture '%s' can't be made a texture: %s", name.c_str(), e.getDescription().c_str());
+        if (created && texture)
+            textures->remove(texture);
+        return created ? Ogre::TexturePtr() : texture;
+    }
+    return texture;
+}
+
+void LoadMaterialPictures(const Ogre::MaterialPtr& material)
+{
+    Ogre::TextureManager* textures = Ogre::TextureManager::getSingletonPtr();
+    if (!material || !textures)
+        return;
+    for (Ogre::Technique* technique : material->getTechniques())
+        for (Ogre::Pass* pass : technique->getPasses())
+            for (Ogre::TextureUnitState* unit : pass->getTextureUnitStates()) {
+                if (unit->getContentType() != Ogre::TextureUnitState::CONTENT_NAMED ||
+                    unit->getTextureType() != Ogre::TEX_TYPE_2D || unit->getNumMipmaps() == 0 ||
+                    unit->getDesiredFormat() != Ogre::PF_UNKNOWN || unit->getGamma() != 1.0f ||
+                    unit->isHardwareGammaEnabled())
+                    continue;
+                for (unsigned frame = 0; frame < unit->getNumFrames(); ++frame) {
+                    const std::string& name = unit->getFrameTextureName(frame);
+                    LoadPictureWithMipmaps(name, material->getGroup(), unit->getNumMipmaps());
+                }
+            }
+}
