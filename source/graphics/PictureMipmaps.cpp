@@ -1,6 +1,7 @@
 #include "graphics/PictureMipmaps.h"
 #include <algorithm>
 #include <OgreException.h>
+#include <OgreHardwarePixelBuffer.h>
 #include <OgreImage.h>
 #include <OgrePass.h>
 #include <OgrePixelFormat.h>
@@ -31,14 +32,21 @@ bool WantsLevels(const Ogre::Image& image)
            !Ogre::PixelUtil::isCompressed(image.getFormat());
 }
 
-// The picture in `chain` with `levels` mipmap levels below it, each box-filtered from the one
-// above (a bilinear halving samples each 2 x 2 block at its centre).
-void MakeLevels(const Ogre::Image& picture, Ogre::uint32 levels, Ogre::Image& chain)
+// Levels 1 to `levels` of the texture, each box-filtered from the one above (a bilinear halving
+// samples each 2 x 2 block at its centre) and handed to GL level by level: no second copy of the
+// whole picture is made.
+void UploadLevels(const Ogre::Image& picture, Ogre::uint32 levels, Ogre::Texture& texture)
 {
-    chain.create(picture.getFormat(), picture.getWidth(), picture.getHeight(), 1, 1, levels);
-    Ogre::PixelUtil::bulkPixelConversion(picture.getPixelBox(), chain.getPixelBox(0, 0));
-    for (Ogre::uint32 level = 1; level <= levels; ++level)
-        Ogre::Image::scale(chain.getPixelBox(0, level - 1), chain.getPixelBox(0, level), Ogre::Image::FILTER_BILINEAR);
+    Ogre::Image made[2];
+    const Ogre::Image* above = &picture;
+    for (Ogre::uint32 level = 1; level <= levels; ++level) {
+        Ogre::Image& below = made[level % 2];
+        below.create(picture.getFormat(), std::max<Ogre::uint32>(1, picture.getWidth() >> level),
+                     std::max<Ogre::uint32>(1, picture.getHeight() >> level));
+        Ogre::Image::scale(above->getPixelBox(), below.getPixelBox(), Ogre::Image::FILTER_BILINEAR);
+        texture.getBuffer(0, level)->blitFromMemory(below.getPixelBox());
+        above = &below;
+    }
 }
 
 // A texture OGRE was told of but hasn't read yet, in its plain form: its first load can be ours.
@@ -70,26 +78,27 @@ Ogre::TexturePtr LoadPictureWithMipmaps(const std::string& name, const std::stri
         levels = int(texture ? texture->getNumMipmaps() : textures->getDefaultNumMipmaps());
     const bool own = WantsLevels(picture);
     const Ogre::uint32 made = own ? std::min(FullChainLevels(picture.getWidth(), picture.getHeight()), Ogre::uint32(levels)) : 0;
-    Ogre::Image chain;
-    const Ogre::Image* source = &picture;
-    if (made > 0) {
-        MakeLevels(picture, made, chain);
-        source = &chain;
-    }
     const bool created = !texture;
     try {
         // An ordinary, file-backed texture: should OGRE ever reload it, it reads the file itself.
         if (created)
             texture = textures->create(name, group);
-        // Levels given with the picture switch the driver's generation off; so does a count of 0.
-        if (own)
+        // The texture gets its levels, but the driver is not to make them.
+        if (own) {
             texture->setNumMipmaps(made);
-        texture->loadImage(*source);
+            texture->setUsage(texture->getUsage() & ~Ogre::TU_AUTOMIPMAP);
+        }
+        texture->loadImage(picture);
+        UploadLevels(picture, made, *texture);
     } catch (const Ogre::Exception& e) {
         LOG_WARNING("Picture '%s' can't be made a texture: %s", name.c_str(), e.getDescription().c_str());
-        if (created && texture)
+        if (created && texture) {
             textures->remove(texture);
-        return created ? Ogre::TexturePtr() : texture;
+            return Ogre::TexturePtr();
+        }
+        // Half made: OGRE reads it again itself when it is shown.
+        texture->unload();
+        return texture;
     }
     return texture;
 }
