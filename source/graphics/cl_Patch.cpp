@@ -11,6 +11,7 @@
 #include <OgreTextureUnitState.h>
 #include "common/Logger.h"
 #include "common/ValueSourceManager.h"
+#include "graphics/PictureMipmaps.h"
 #include "graphics/cl_Backdrop.h"
 #include "graphics/cl_TexturePane.h"
 
@@ -105,6 +106,8 @@ Ogre::MaterialPtr cl_Patch::CreatePatchMaterial(const std::string& texture)
     // The texture unit below finds the texture the way this does, or makes it.
     Ogre::TextureManager* textures = Ogre::TextureManager::getSingletonPtr();
     const bool known = !textures || textures->getByName(texture, material->getGroup());
+    // Read here, with mipmaps made on the CPU rather than by the GL driver.
+    LoadPictureWithMipmaps(texture, material->getGroup());
     material->setLightingEnabled(false);
     Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
     pass->setLightingEnabled(false);

@@ -3,6 +3,7 @@
 #include <tinyxml.h>
 #include "common/Logger.h"
 #include "graphics/EffectOgreHelpers.h"
+#include "graphics/PictureMipmaps.h"
 #include "graphics/SurfaceEffectDescription.h"
 
 namespace {
@@ -99,6 +100,8 @@ bool cl_RefractionEffect::Load(TiXmlElement* element)
     SetFragmentConstant(pass, "tintColour", d.tint, owner);
     SetFragmentConstant(pass, "specColour", d.specular, owner);
 
+    // Its own pictures (the noise) get mipmaps made on the CPU; see PictureMipmaps.h.
+    LoadMaterialPictures(material);
     m_Surface->setMaterialName(m_MaterialName, material->getGroup());
     m_Surface->setQueryFlags(0);
     m_Surface->setRenderQueueGroup(d.renderQueue);
