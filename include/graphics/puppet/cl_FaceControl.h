@@ -13,11 +13,7 @@ class cl_FaceControl : public cl_PuppetControl {
 public:
     static const int PRIORITY = 0;
     static const int EMOTION_PRIORITY = 4;
-    // The head's own channel (shared by the face and the look, bit 10): the body's controls
-    // (500, 100) leave it free, so a character walks, turns and animates while it looks and
-    // while its face moves. On a body channel the look would keep the walk or turn that an
-    // examine or a turn toward it starts from ever getting the puppet.
-    static const int CHANNELS = 1024;
+    static const int CHANNELS = HEAD_CHANNELS;
 
     struct st_EmoPart {
         std::string pose;
