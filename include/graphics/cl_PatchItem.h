@@ -40,6 +40,8 @@ public:
     cl_PatchItem& operator=(const cl_PatchItem&) = delete;
 
     void PlayAnimation(const std::string& name, IActionInitiator* initiator);
+    // An initiator about to be deleted: it gets no report; the animation goes on.
+    void ForgetInitiator(IActionInitiator* initiator);
     void StopAnimation();
     void Update(float dt) override;
     void AddEvent(const std::string& animation, const std::string& event, float time);

@@ -20,6 +20,7 @@ public:
 
     void AddVisualStatesToList(TiXmlElement* element) override;
     bool PlayAnimation(const std::string& anim, IActionInitiator* initiator) override;
+    void ForgetInitiator(IActionInitiator* initiator) override;
     bool PlayAnimation(const std::string& anim, const std::string& position, Ogre::Vector3 offset,
                        Ogre::Quaternion rotation, IActionInitiator* initiator) override;
     void StopAnimation() override;

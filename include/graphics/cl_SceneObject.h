@@ -39,6 +39,8 @@ public:
     virtual bool PlayAnimation(const std::string& anim, const std::string& position, Ogre::Vector3 offset,
                                Ogre::Quaternion rotation, IActionInitiator* initiator) = 0;
     virtual void StopAnimation() = 0;
+    // An initiator about to be deleted: it gets no report; what it started goes on.
+    virtual void ForgetInitiator(IActionInitiator* initiator) {}
     virtual void Reset() = 0;
     virtual Ogre::SceneManager* GetOgreSceneMgr() { return m_SceneManager; }
     virtual cl_Puppet* GetPuppet();

@@ -519,6 +519,16 @@ void cl_Character::LeaveScene(const std::string& name, const std::string& qualif
 
 // ---- Ending actions ----
 
+void cl_Character::ForgetInitiator(IActionInitiator* initiator)
+{
+    if (!initiator)
+        return;
+    if (m_ActionInitiator == initiator)
+        m_ActionInitiator = nullptr;
+    if (m_FocusInitiator == initiator)
+        m_FocusInitiator = nullptr;
+}
+
 void cl_Character::StopMyAction(IActionInitiator* initiator, bool notify)
 {
     if (!initiator || initiator != m_ActionInitiator)

@@ -121,6 +121,12 @@ void cl_PatchItem::PlayAnimation(const std::string& name, IActionInitiator* init
         initiator->OnDone(ACTIONRESULT_FAILED);
 }
 
+void cl_PatchItem::ForgetInitiator(IActionInitiator* initiator)
+{
+    if (initiator && m_Initiator == initiator)
+        m_Initiator = nullptr;
+}
+
 void cl_PatchItem::StopAnimation()
 {
     ReleasePatch();

@@ -100,6 +100,12 @@ bool cl_SceneItem::PlayAnimation(const std::string& anim, const st_SceneObjectLo
     return true;
 }
 
+void cl_SceneItem::ForgetInitiator(IActionInitiator* initiator)
+{
+    if (initiator && m_PendingInitiator == initiator)
+        m_PendingInitiator = nullptr;
+}
+
 bool cl_SceneItem::PlayAnimation(const std::string& anim, IActionInitiator* initiator)
 {
     return PlayAnimation(anim, GetLocation(), initiator);

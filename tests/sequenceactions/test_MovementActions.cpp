@@ -340,3 +340,31 @@ TEST_F(SeqActionTest, PlaceActionsPutThingsAtOnce)
         EXPECT_FALSE(action->KeepsInteractive());
     }
 }
+
+// Skipped walks and animations go on after their action is done; the sequence may be deleted
+// (its chapter re-read or unloaded) before the character reports.
+TEST_F(SeqActionTest, ASequenceDeletedBeforeTheCharacterReportsLeavesNoDanglingInitiator)
+{
+    const struct {
+        const char* action;
+        const char* reports;  // what the character reports after the sequence is gone
+    } cases[] = {
+        {R"(<action type="MoveToPositionAction" id="a" locationref="far"/>)", "turn+ move+ turn+"},
+        {R"(<action type="MoveToAnimoAction" id="a" animationname="skeletal/special/wave"/>)", "turn+ move+ turn+"},
+        {R"(<action type="TurnToAction" id="a" targetref="far"/>)", "turn+"},
+        {R"(<action type="PlayAnimationAction" id="a" animationname="skeletal/special/wave"/>)", "anim+"},
+        {R"(<action type="FocusAction" id="a" targetref="far"/>)", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        NextCase();
+        auto sequence = Run(c.action);
+        sequence->Skip();
+        sequence.reset();
+        EXPECT_EQ(hero->GetActionInitiator(), nullptr);
+        EXPECT_EQ(hero->GetFocusInitiator(), nullptr);
+        ReportAll(c.reports);
+        hero->UnFocus();
+        EXPECT_EQ(State(), 2) << "what the action started ends as it would have";
+    }
+}

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 #include "assets/cl_SeqAction.h"
+#include "gamecomponents/sequenceactions/SeqActionWorld.h"
 
 namespace Ogre {
 class SceneNode;
@@ -12,6 +13,7 @@ class SceneNode;
 class cl_BaseMoveToSeqAction : public cl_NonInstantSeqAction {
 public:
     explicit cl_BaseMoveToSeqAction(TiXmlElement* element);
+    ~cl_BaseMoveToSeqAction() override;
     void Reset() override;
     void Skip() override {}
     // Stops the walk if it is still this action's, without a report coming back.
@@ -37,6 +39,7 @@ private:
     std::string m_MovingCharacterId;
     // Between handing the walk to the character and its report; reports outside it are stale.
     bool m_Waiting = false;
+    cl_SeqInitiatorHolder m_Holder;
 };
 
 // Walks to where the item "itemref" can be examined.
@@ -115,6 +118,7 @@ protected:
 class cl_MoveToAnimoSeqAction : public cl_NonInstantSeqAction {
 public:
     explicit cl_MoveToAnimoSeqAction(TiXmlElement* element);
+    ~cl_MoveToAnimoSeqAction() override;
     static std::string GetStaticType() { return "MoveToAnimoAction"; }
     std::string GetType() override { return GetStaticType(); }
     void Reset() override;
@@ -134,6 +138,7 @@ private:
     std::string m_MovingCharacterId;
     bool m_ExactMatch = true;
     bool m_Waiting = false;
+    cl_SeqInitiatorHolder m_Holder;
 };
 
 // Logs, with the action's id, an engine action that ended without arriving (failed or

@@ -2,6 +2,7 @@
 #include <string>
 #include <OgreVector.h>
 
+class IActionInitiator;
 class cl_Character;
 class cl_Scene;
 class cl_SceneAsset;
@@ -26,3 +27,18 @@ bool GetSeqCameraPosition(Ogre::Vector3& position);
 Ogre::Vector3 GetSeqNodePosition(Ogre::SceneNode* node);
 // Whether the current character carries the item (its entry in the game state's inventory).
 bool IsCarriedByCurrentCharacter(const std::string& itemId);
+
+// The character, item or patch item an action handed itself to as the initiator of a walk,
+// turn, look or animation. Skipped walks and animations go on after their action is done, so an
+// action deleted first takes itself back and the report that comes later reaches nobody.
+class cl_SeqInitiatorHolder {
+public:
+    // lookupId: the name the action found the holder by; ownId: the holder's own id.
+    void Set(const std::string& lookupId, const std::string& ownId);
+    void Forget(IActionInitiator* initiator);
+
+private:
+    bool m_Held = false;
+    std::string m_LookupId;
+    std::string m_OwnId;
+};

@@ -3,6 +3,7 @@
 #include <OgreQuaternion.h>
 #include <OgreVector.h>
 #include "assets/cl_SeqAction.h"
+#include "gamecomponents/sequenceactions/SeqActionWorld.h"
 
 // Plays a named animation on a character, a 3D item or a 2D patch item ("item", else "character",
 // the avatar by default), optionally placed at a node ("parent") with an offset and a rotation
@@ -17,6 +18,7 @@ public:
     };
 
     explicit cl_PlayAnimationAction(TiXmlElement* element);
+    ~cl_PlayAnimationAction() override;
     static std::string GetStaticType() { return "PlayAnimationAction"; }
     std::string GetType() override { return GetStaticType(); }
     void Reset() override;
@@ -52,4 +54,5 @@ private:
     bool m_Started = false;
     bool m_SkipRequested = false;
     en_Playing m_Waiting = PLAYING_NONE;
+    cl_SeqInitiatorHolder m_Holder;
 };

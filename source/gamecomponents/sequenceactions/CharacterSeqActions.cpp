@@ -83,6 +83,11 @@ cl_FocusSeqAction::cl_FocusSeqAction(TiXmlElement* element)
     m_KeepsInteractive = true;
 }
 
+cl_FocusSeqAction::~cl_FocusSeqAction()
+{
+    m_Holder.Forget(this);
+}
+
 void cl_FocusSeqAction::Reset()
 {
     cl_NonInstantSeqAction::Reset();
@@ -94,6 +99,7 @@ void cl_FocusSeqAction::FocusOn(cl_Character* character, const Ogre::Vector3& po
 {
     m_FocusHeld = true;
     m_Waiting = true;
+    m_Holder.Set(m_CharacterId, character->GetId());
     character->Focus(point, m_Turn, Ogre::Degree(m_TurnTolerance), Ogre::Degree(m_SweepAngle), this);
 }
 
@@ -109,6 +115,7 @@ void cl_FocusSeqAction::Start()
         if (cl_SceneObject* object = cl_SceneObjectManager::GetSceneObject(m_TargetId)) {
             m_FocusHeld = true;
             m_Waiting = true;
+            m_Holder.Set(m_CharacterId, character->GetId());
             character->Focus(object, m_Turn, Ogre::Degree(m_TurnTolerance), Ogre::Degree(m_SweepAngle), this);
             return;
         }
@@ -204,6 +211,11 @@ cl_TurnToSeqAction::cl_TurnToSeqAction(TiXmlElement* element)
 {
 }
 
+cl_TurnToSeqAction::~cl_TurnToSeqAction()
+{
+    m_Holder.Forget(this);
+}
+
 void cl_TurnToSeqAction::Reset()
 {
     cl_NonInstantSeqAction::Reset();
@@ -243,6 +255,7 @@ void cl_TurnToSeqAction::Start()
         return;
     }
     m_Waiting = true;
+    m_Holder.Set(m_CharacterId, character->GetId());
     character->TurnTo(point, Ogre::Degree(m_TurnTolerance), this);
 }
 

@@ -82,6 +82,7 @@ void cl_BaseMoveToSeqAction::MoveTo(const std::string& target, float positionTol
         }
     } else if (node) {
         m_Waiting = true;
+        m_Holder.Set(m_MovingCharacterId, character->GetId());
         character->MoveToSceneNode(node, positionTolerance, Ogre::Degree(rotationTolerance), this);
         return;
     }
@@ -101,6 +102,7 @@ void cl_BaseMoveToSeqAction::Examine(const std::string& target, const std::strin
         }
     } else if (node) {
         m_Waiting = true;
+        m_Holder.Set(m_MovingCharacterId, character->GetId());
         character->ExamineSceneNode(node, targetId, distance, this);
         return;
     }
@@ -117,7 +119,13 @@ void cl_BaseMoveToSeqAction::Examine(Ogre::SceneNode* node, const std::string& t
         return;
     }
     m_Waiting = true;
+    m_Holder.Set(m_MovingCharacterId, character->GetId());
     character->ExamineSceneNode(node, targetId, distance, this);
+}
+
+cl_BaseMoveToSeqAction::~cl_BaseMoveToSeqAction()
+{
+    m_Holder.Forget(this);
 }
 
 void cl_BaseMoveToSeqAction::OnStart()
@@ -315,6 +323,11 @@ void cl_MoveToAnimoSeqAction::Reset()
     m_Waiting = false;
 }
 
+cl_MoveToAnimoSeqAction::~cl_MoveToAnimoSeqAction()
+{
+    m_Holder.Forget(this);
+}
+
 void cl_MoveToAnimoSeqAction::Start()
 {
     cl_Character* character = FindSeqCharacter(m_MovingCharacterId);
@@ -324,6 +337,7 @@ void cl_MoveToAnimoSeqAction::Start()
         return;
     }
     m_Waiting = true;
+    m_Holder.Set(m_MovingCharacterId, character->GetId());
     character->MoveToAnimOrigin(m_AnimationName, m_ExactMatch, this);
 }
 

@@ -6,9 +6,14 @@
 #include "assets/cl_GameState.h"
 #include "assets/cl_SeqAction.h"
 #include "graphics/cl_Camera.h"
+#include "graphics/cl_Character.h"
 #include "graphics/cl_CharacterManager.h"
+#include "graphics/cl_ItemManager.h"
+#include "graphics/cl_PatchItem.h"
 #include "graphics/cl_Scene.h"
 #include "graphics/cl_SceneManager.h"
+#include "graphics/cl_SceneObject.h"
+#include "graphics/cl_SceneObjectManager.h"
 
 cl_Character* FindSeqCharacter(const std::string& id)
 {
@@ -86,4 +91,31 @@ bool IsCarriedByCurrentCharacter(const std::string& itemId)
         }
     }
     return false;
+}
+
+void cl_SeqInitiatorHolder::Set(const std::string& lookupId, const std::string& ownId)
+{
+    m_Held = true;
+    m_LookupId = lookupId;
+    m_OwnId = ownId;
+}
+
+void cl_SeqInitiatorHolder::Forget(IActionInitiator* initiator)
+{
+    if (!m_Held)
+        return;
+    m_Held = false;
+    // Asked again by the name the action used ("avatar" may be somebody else by now) and by the
+    // holder's own id; forgetting is a no-op where the initiator is not held.
+    for (const std::string* id : {&m_LookupId, &m_OwnId}) {
+        if (cl_Character* character = FindSeqCharacter(*id))
+            character->ForgetInitiator(initiator);
+        if (id->empty())
+            continue;
+        if (cl_SceneObject* object = cl_SceneObjectManager::GetSceneObject(*id))
+            object->ForgetInitiator(initiator);
+        if (cl_ItemManager* items = cl_ItemManager::GetSingleton())
+            if (cl_PatchItem* patch = items->GetPatchItem(*id))
+                patch->ForgetInitiator(initiator);
+    }
 }

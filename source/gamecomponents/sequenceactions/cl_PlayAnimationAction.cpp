@@ -66,6 +66,11 @@ cl_PlayAnimationAction::cl_PlayAnimationAction(TiXmlElement* element) : cl_NonIn
     }
 }
 
+cl_PlayAnimationAction::~cl_PlayAnimationAction()
+{
+    m_Holder.Forget(this);
+}
+
 void cl_PlayAnimationAction::Reset()
 {
     cl_NonInstantSeqAction::Reset();
@@ -82,12 +87,14 @@ void cl_PlayAnimationAction::Start()
     cl_PatchItem* patch = LoadPatch(m_TargetId);
     if (object && !m_AnimationName.empty()) {
         m_Waiting = PLAYING_SCENEOBJECT;
+        m_Holder.Set(m_TargetId, object->GetId());
         if (!m_ParentNodeName.empty())
             object->PlayAnimation(m_AnimationName, m_ParentNodeName, m_Offset, m_Rotation, this);
         else
             object->PlayAnimation(m_AnimationName, this);
     } else if (patch && !m_AnimationName.empty()) {
         m_Waiting = PLAYING_PATCH;
+        m_Holder.Set(m_TargetId, m_TargetId);
         patch->PlayAnimation(m_AnimationName, this);
     } else {
         LOG_ERROR("PlayAnimationAction '%s' failed to make '%s' play '%s'!", GetId().c_str(), m_TargetId.c_str(),
