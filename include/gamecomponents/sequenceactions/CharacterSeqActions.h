@@ -40,7 +40,6 @@ private:
 class cl_FocusSeqAction : public cl_NonInstantSeqAction {
 public:
     explicit cl_FocusSeqAction(TiXmlElement* element);
-    ~cl_FocusSeqAction() override;
     static std::string GetStaticType() { return "FocusAction"; }
     std::string GetType() override { return GetStaticType(); }
     void Reset() override;
@@ -68,7 +67,7 @@ private:
     bool m_FocusHeld = false;
     // Between handing the look to the character and its report.
     bool m_Waiting = false;
-    cl_SeqInitiatorHolder m_Holder;
+    cl_SeqInitiatorHolder m_Holder{this};
 };
 
 // Makes a character stop looking at anything; completes at once.
@@ -91,7 +90,6 @@ private:
 class cl_TurnToSeqAction : public cl_NonInstantSeqAction {
 public:
     explicit cl_TurnToSeqAction(TiXmlElement* element);
-    ~cl_TurnToSeqAction() override;
     static std::string GetStaticType() { return "TurnToAction"; }
     std::string GetType() override { return GetStaticType(); }
     void Reset() override;
@@ -111,5 +109,5 @@ private:
     std::string m_TargetId;
     float m_TurnTolerance = 0.0f;
     bool m_Waiting = false;
-    cl_SeqInitiatorHolder m_Holder;
+    cl_SeqInitiatorHolder m_Holder{this};
 };

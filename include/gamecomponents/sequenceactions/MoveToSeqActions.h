@@ -13,7 +13,6 @@ class SceneNode;
 class cl_BaseMoveToSeqAction : public cl_NonInstantSeqAction {
 public:
     explicit cl_BaseMoveToSeqAction(TiXmlElement* element);
-    ~cl_BaseMoveToSeqAction() override;
     void Reset() override;
     void Skip() override {}
     // Stops the walk if it is still this action's, without a report coming back.
@@ -39,7 +38,7 @@ private:
     std::string m_MovingCharacterId;
     // Between handing the walk to the character and its report; reports outside it are stale.
     bool m_Waiting = false;
-    cl_SeqInitiatorHolder m_Holder;
+    cl_SeqInitiatorHolder m_Holder{this};
 };
 
 // Walks to where the item "itemref" can be examined.
@@ -118,7 +117,6 @@ protected:
 class cl_MoveToAnimoSeqAction : public cl_NonInstantSeqAction {
 public:
     explicit cl_MoveToAnimoSeqAction(TiXmlElement* element);
-    ~cl_MoveToAnimoSeqAction() override;
     static std::string GetStaticType() { return "MoveToAnimoAction"; }
     std::string GetType() override { return GetStaticType(); }
     void Reset() override;
@@ -138,7 +136,7 @@ private:
     std::string m_MovingCharacterId;
     bool m_ExactMatch = true;
     bool m_Waiting = false;
-    cl_SeqInitiatorHolder m_Holder;
+    cl_SeqInitiatorHolder m_Holder{this};
 };
 
 // Logs, with the action's id, an engine action that ended without arriving (failed or

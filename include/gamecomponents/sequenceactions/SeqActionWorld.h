@@ -30,14 +30,22 @@ bool IsCarriedByCurrentCharacter(const std::string& itemId);
 
 // The character, item or patch item an action handed itself to as the initiator of a walk,
 // turn, look or animation. Skipped walks and animations go on after their action is done, so an
-// action deleted first takes itself back and the report that comes later reaches nobody.
+// action deleted first takes itself back (its holder member does, as the action goes) and the
+// report that comes later reaches nobody.
 class cl_SeqInitiatorHolder {
 public:
+    explicit cl_SeqInitiatorHolder(IActionInitiator* action) : m_Action(action) {}
+    ~cl_SeqInitiatorHolder() { Forget(); }
+    cl_SeqInitiatorHolder(const cl_SeqInitiatorHolder&) = delete;
+    cl_SeqInitiatorHolder& operator=(const cl_SeqInitiatorHolder&) = delete;
+
     // lookupId: the name the action found the holder by; ownId: the holder's own id.
     void Set(const std::string& lookupId, const std::string& ownId);
-    void Forget(IActionInitiator* initiator);
 
 private:
+    void Forget();
+
+    IActionInitiator* m_Action;
     bool m_Held = false;
     std::string m_LookupId;
     std::string m_OwnId;

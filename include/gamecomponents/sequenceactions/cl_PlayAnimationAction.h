@@ -18,7 +18,6 @@ public:
     };
 
     explicit cl_PlayAnimationAction(TiXmlElement* element);
-    ~cl_PlayAnimationAction() override;
     static std::string GetStaticType() { return "PlayAnimationAction"; }
     std::string GetType() override { return GetStaticType(); }
     void Reset() override;
@@ -54,5 +53,5 @@ private:
     bool m_Started = false;
     bool m_SkipRequested = false;
     en_Playing m_Waiting = PLAYING_NONE;
-    cl_SeqInitiatorHolder m_Holder;
+    cl_SeqInitiatorHolder m_Holder{this};
 };

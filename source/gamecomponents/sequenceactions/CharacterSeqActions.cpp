@@ -83,11 +83,6 @@ cl_FocusSeqAction::cl_FocusSeqAction(TiXmlElement* element)
     m_KeepsInteractive = true;
 }
 
-cl_FocusSeqAction::~cl_FocusSeqAction()
-{
-    m_Holder.Forget(this);
-}
-
 void cl_FocusSeqAction::Reset()
 {
     cl_NonInstantSeqAction::Reset();
@@ -209,11 +204,6 @@ cl_TurnToSeqAction::cl_TurnToSeqAction(TiXmlElement* element)
     : cl_NonInstantSeqAction(element), m_CharacterId(Attr(element, "charref")), m_TargetId(Attr(element, "targetref")),
       m_TurnTolerance(ReadFloat(element, "turntolerance", 0.0f))
 {
-}
-
-cl_TurnToSeqAction::~cl_TurnToSeqAction()
-{
-    m_Holder.Forget(this);
 }
 
 void cl_TurnToSeqAction::Reset()

@@ -123,11 +123,6 @@ void cl_BaseMoveToSeqAction::Examine(Ogre::SceneNode* node, const std::string& t
     character->ExamineSceneNode(node, targetId, distance, this);
 }
 
-cl_BaseMoveToSeqAction::~cl_BaseMoveToSeqAction()
-{
-    m_Holder.Forget(this);
-}
-
 void cl_BaseMoveToSeqAction::OnStart()
 {
     if (m_Waiting)
@@ -321,11 +316,6 @@ void cl_MoveToAnimoSeqAction::Reset()
 {
     cl_NonInstantSeqAction::Reset();
     m_Waiting = false;
-}
-
-cl_MoveToAnimoSeqAction::~cl_MoveToAnimoSeqAction()
-{
-    m_Holder.Forget(this);
 }
 
 void cl_MoveToAnimoSeqAction::Start()

@@ -100,7 +100,7 @@ void cl_SeqInitiatorHolder::Set(const std::string& lookupId, const std::string& 
     m_OwnId = ownId;
 }
 
-void cl_SeqInitiatorHolder::Forget(IActionInitiator* initiator)
+void cl_SeqInitiatorHolder::Forget()
 {
     if (!m_Held)
         return;
@@ -109,13 +109,13 @@ void cl_SeqInitiatorHolder::Forget(IActionInitiator* initiator)
     // holder's own id; forgetting is a no-op where the initiator is not held.
     for (const std::string* id : {&m_LookupId, &m_OwnId}) {
         if (cl_Character* character = FindSeqCharacter(*id))
-            character->ForgetInitiator(initiator);
+            character->ForgetInitiator(m_Action);
         if (id->empty())
             continue;
         if (cl_SceneObject* object = cl_SceneObjectManager::GetSceneObject(*id))
-            object->ForgetInitiator(initiator);
+            object->ForgetInitiator(m_Action);
         if (cl_ItemManager* items = cl_ItemManager::GetSingleton())
             if (cl_PatchItem* patch = items->GetPatchItem(*id))
-                patch->ForgetInitiator(initiator);
+                patch->ForgetInitiator(m_Action);
     }
 }

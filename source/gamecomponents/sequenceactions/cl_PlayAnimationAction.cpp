@@ -66,11 +66,6 @@ cl_PlayAnimationAction::cl_PlayAnimationAction(TiXmlElement* element) : cl_NonIn
     }
 }
 
-cl_PlayAnimationAction::~cl_PlayAnimationAction()
-{
-    m_Holder.Forget(this);
-}
-
 void cl_PlayAnimationAction::Reset()
 {
     cl_NonInstantSeqAction::Reset();
