@@ -10,9 +10,9 @@
 #include <OgreSceneNode.h>
 #include <OgreTextureManager.h>
 #include "common/ValueSourceManager.h"
-#include "graphics/cl_AnimatedPatch.h"
-#include "graphics/cl_Backdrop.h"
-#include "../tests/backdrops/HeadlessScene.h"
+#include "graphics/scene/cl_AnimatedPatch.h"
+#include "graphics/scene/cl_Backdrop.h"
+#include "../tests/graphics/scene/backdrops/HeadlessScene.h"
 
 namespace {
 

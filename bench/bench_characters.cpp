@@ -10,7 +10,7 @@
 #include <tinyxml.h>
 #include "common/GameTime.h"
 #include "common/XmlParse.h"
-#include "graphics/cl_Character.h"
+#include "graphics/characters/cl_Character.h"
 #include "graphics/navmesh/cl_Navmesh.h"
 #include "graphics/puppet/cl_AutoActionControl.h"
 #include "graphics/puppet/cl_ControlledPuppet.h"

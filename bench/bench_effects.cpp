@@ -15,7 +15,7 @@
 #include <OgreDefaultHardwareBufferManager.h>
 #include <OgreParticleSystemManager.h>
 #include <OgreScriptCompiler.h>
-#include "graphics/cl_EntityEmitterFactory.h"
+#include "graphics/effects/cl_EntityEmitterFactory.h"
 #include "graphics/particlekit/ParticleKit.h"
 
 namespace {

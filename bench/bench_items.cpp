@@ -6,7 +6,7 @@
 #include <Ogre.h>
 #include <tinyxml.h>
 #include "common/CommonIncludes.h"
-#include "graphics/cl_ItemManager.h"
+#include "graphics/items/cl_ItemManager.h"
 #include "support/ItemWorld.h"
 #include "support/cl_BenchOgre.h"
 

@@ -16,7 +16,7 @@
 #include <OgreSceneManager.h>
 #include <OgreSceneNode.h>
 #include <OgreSubMesh.h>
-#include "graphics/MeshPicking.h"
+#include "graphics/scene/MeshPicking.h"
 
 namespace {
 

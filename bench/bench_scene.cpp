@@ -22,8 +22,8 @@
 #include <OgreSkeletonManager.h>
 #include <OgreSubMesh.h>
 #include "common/Seam.h"
-#include "graphics/ISceneNeighbours.h"
-#include "graphics/cl_Scene.h"
+#include "graphics/scene/ISceneNeighbours.h"
+#include "graphics/scene/cl_Scene.h"
 
 namespace {
 

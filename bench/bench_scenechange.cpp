@@ -17,8 +17,8 @@
 #include <Ogre.h>
 #include <OgreWindowEventUtilities.h>
 #include "RuvoApp.h"
-#include "graphics/cl_Curtain.h"
-#include "graphics/cl_SceneManager.h"
+#include "graphics/scene/cl_Curtain.h"
+#include "graphics/sceneloading/cl_SceneManager.h"
 
 namespace fs = std::filesystem;
 

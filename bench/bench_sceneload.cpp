@@ -18,7 +18,7 @@
 #include <OgreMaterialManager.h>
 #include <OgreMeshManager.h>
 #include <OgreTextureManager.h>
-#include "scene/DemoRoomWorld.h"
+#include "graphics/scene/DemoRoomWorld.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "effects/EffectsTestScene.h"
+#include "graphics/effects/EffectsTestScene.h"
 #include "support/GLTestWorld.h"
-#include "graphics/cl_Camera.h"
-#include "graphics/cl_EffectManager.h"
+#include "graphics/scene/cl_Camera.h"
+#include "graphics/effects/cl_EffectManager.h"
 
 namespace {
 

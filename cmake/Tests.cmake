@@ -1,7 +1,10 @@
-# One test program per folder under tests/ (tests/common -> test_common, ...).
+# One test program per folder under tests/ that holds test sources itself, named after the
+# folder (tests/common -> test_common, tests/graphics/scene -> test_scene); a folder's
+# subfolders are programs of their own.
 find_package(GTest REQUIRED)
 set(RUVO_TEST_DATA_DIR ${CMAKE_SOURCE_DIR}/tests/data)
-file(GLOB RUVO_TEST_DIRS LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/tests/*)
+file(GLOB_RECURSE RUVO_TEST_DIRS LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/tests/*)
+list(FILTER RUVO_TEST_DIRS EXCLUDE REGEX "/tests/data(/|$)")
 foreach(dir ${RUVO_TEST_DIRS})
   if(NOT IS_DIRECTORY ${dir})
     continue()
@@ -10,9 +13,12 @@ foreach(dir ${RUVO_TEST_DIRS})
   if(RUVO_TEST_FOLDERS AND NOT name IN_LIST RUVO_TEST_FOLDERS)
     continue()
   endif()
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
   if(NOT srcs)
     continue()
+  endif()
+  if(TARGET test_${name})
+    message(FATAL_ERROR "Two test folders are named ${name}; test programs are named after their folder")
   endif()
   add_executable(test_${name} ${srcs})
   target_link_libraries(test_${name} PRIVATE ruvo_engine GTest::gmock GTest::gtest_main)

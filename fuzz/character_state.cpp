@@ -7,7 +7,7 @@
 #include <string>
 #include <tinyxml.h>
 #include "common/XmlParse.h"
-#include "graphics/cl_Character.h"
+#include "graphics/characters/cl_Character.h"
 #include "graphics/puppet/cl_ControlledPuppet.h"
 #include "graphics/puppet/cl_FaceControl.h"
 #include "graphics/puppet/cl_FocusTargetControl.h"

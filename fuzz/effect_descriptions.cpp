@@ -6,8 +6,8 @@
 #include <string>
 #include <tinyxml.h>
 #include "common/XmlParse.h"
-#include "graphics/LightShaftDescription.h"
-#include "graphics/SurfaceEffectDescription.h"
+#include "graphics/effects/LightShaftDescription.h"
+#include "graphics/effects/SurfaceEffectDescription.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -6,8 +6,8 @@
 #include <vector>
 #include <tinyxml.h>
 #include "common/cl_RuvodataLoader.h"
-#include "graphics/cl_Item.h"
-#include "graphics/cl_ItemManager.h"
+#include "graphics/items/cl_Item.h"
+#include "graphics/items/cl_ItemManager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

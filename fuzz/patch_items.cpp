@@ -9,9 +9,9 @@
 #include <tinyxml.h>
 #include "common/Interfaces/IRuvodataParser.h"
 #include "common/cl_RuvodataLoader.h"
-#include "graphics/PatchAnimationReader.h"
-#include "graphics/cl_PatchItem.h"
-#include "graphics/cl_PatchItemLoader.h"
+#include "graphics/scene/PatchAnimationReader.h"
+#include "graphics/items/cl_PatchItem.h"
+#include "graphics/items/cl_PatchItemLoader.h"
 
 namespace {
 

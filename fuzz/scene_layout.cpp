@@ -7,9 +7,9 @@
 #include <OgreLight.h>
 #include <tinyxml.h>
 #include "common/XmlParse.h"
-#include "graphics/cl_Backdrop.h"
-#include "graphics/cl_Scene.h"
-#include "graphics/cl_SceneLoader.h"
+#include "graphics/scene/cl_Backdrop.h"
+#include "graphics/scene/cl_Scene.h"
+#include "graphics/sceneloading/cl_SceneLoader.h"
 #include "support/st_FuzzOgre.h"
 
 namespace {

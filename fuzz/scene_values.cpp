@@ -8,7 +8,7 @@
 #include "common/ValueSourceManager.h"
 #include "common/cl_RuvodataLoader.h"
 #include "common/Interfaces/IRuvodataParser.h"
-#include "graphics/PatchElement.h"
+#include "graphics/scene/PatchElement.h"
 
 namespace {
 

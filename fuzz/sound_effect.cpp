@@ -7,8 +7,8 @@
 #include <string>
 #include <tinyxml.h>
 #include "common/XmlParse.h"
-#include "graphics/SoundEffectDescription.h"
-#include "graphics/cl_SoundEffect.h"
+#include "graphics/effects/SoundEffectDescription.h"
+#include "graphics/effects/cl_SoundEffect.h"
 
 namespace {
 

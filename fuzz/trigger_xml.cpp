@@ -10,7 +10,7 @@
 #include <tinyxml.h>
 #include "common/ValueSource.h"
 #include "common/ValueSourceManager.h"
-#include "graphics/cl_TriggerManager.h"
+#include "graphics/triggers/cl_TriggerManager.h"
 #include "graphics/triggers/cl_ProximityTrigger.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -1,7 +1,7 @@
 #pragma once
 #include <map>
 #include <string>
-#include "graphics/ISceneNeighbours.h"
+#include "graphics/scene/ISceneNeighbours.h"
 
 // What a scene asks of its neighbours in the running game: the item and character managers,
 // the scene-object lookup and the scene manager's fades. Each of them may be missing (tools and

@@ -11,10 +11,10 @@
 #include "common/Logger.h"
 #include "common/ScriptSystem.h"
 #include "common/cl_Config.h"
-#include "graphics/cl_ChapterLoadingScreen.h"
-#include "graphics/cl_CharacterManager.h"
-#include "graphics/cl_ItemManager.h"
-#include "graphics/cl_SceneManager.h"
+#include "graphics/sceneloading/cl_ChapterLoadingScreen.h"
+#include "graphics/characters/cl_CharacterManager.h"
+#include "graphics/items/cl_ItemManager.h"
+#include "graphics/sceneloading/cl_SceneManager.h"
 #include "graphics/particlekit/ParticleKit.h"
 
 namespace {

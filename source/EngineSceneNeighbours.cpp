@@ -1,12 +1,12 @@
 #include "EngineSceneNeighbours.h"
 #include "assets/IGameComponentsHub.h"
-#include "graphics/cl_Character.h"
-#include "graphics/cl_CharacterManager.h"
-#include "graphics/cl_ItemManager.h"
-#include "graphics/cl_SceneItem.h"
-#include "graphics/cl_SceneManager.h"
-#include "graphics/cl_SceneObject.h"
-#include "graphics/cl_SceneObjectManager.h"
+#include "graphics/characters/cl_Character.h"
+#include "graphics/characters/cl_CharacterManager.h"
+#include "graphics/items/cl_ItemManager.h"
+#include "graphics/items/cl_SceneItem.h"
+#include "graphics/sceneloading/cl_SceneManager.h"
+#include "graphics/scene/cl_SceneObject.h"
+#include "graphics/scene/cl_SceneObjectManager.h"
 
 namespace {
 

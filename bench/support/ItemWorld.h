@@ -5,7 +5,7 @@
 #include <tinyxml.h>
 #include "common/CommonIncludes.h"
 #include "common/XmlParse.h"
-#include "graphics/cl_ItemManager.h"
+#include "graphics/items/cl_ItemManager.h"
 
 constexpr int kItems = 200;
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <map>
 #include <string>
-#include "graphics/IIngameHud.h"
+#include "graphics/sceneloading/IIngameHud.h"
 
 // The in-game HUD: cursor, texts, subtitles and panels. What scene changes ask of it comes
 // through IIngameHud.

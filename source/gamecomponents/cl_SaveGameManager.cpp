@@ -10,7 +10,7 @@
 #include "common/cl_Config.h"
 #include "common/cl_RuvodataLoader.h"
 #include "gamecomponents/cl_GameComponents.h"
-#include "graphics/cl_SceneManager.h"
+#include "graphics/sceneloading/cl_SceneManager.h"
 
 namespace {
 bool NotBuiltYet(const char* operation)

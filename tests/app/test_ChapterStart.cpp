@@ -13,7 +13,7 @@
 #include "common/Logger.h"
 #include "common/ScriptSystem.h"
 #include "gamecomponents/cl_GameComponents.h"
-#include "graphics/cl_SceneManager.h"
+#include "graphics/sceneloading/cl_SceneManager.h"
 
 namespace fs = std::filesystem;
 

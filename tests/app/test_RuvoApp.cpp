@@ -12,8 +12,8 @@
 #include "gamecomponents/cl_GameComponents.h"
 #include "GUI/cl_GUISystem.h"
 #include "GUI/cl_IngameMenu.h"
-#include "graphics/IIngameHud.h"
-#include "graphics/cl_SceneManager.h"
+#include "graphics/sceneloading/IIngameHud.h"
+#include "graphics/sceneloading/cl_SceneManager.h"
 
 namespace fs = std::filesystem;
 

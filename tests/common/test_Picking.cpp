@@ -16,7 +16,7 @@
 #include <OgreSkeleton.h>
 #include <OgreSkeletonManager.h>
 #include <OgreSubMesh.h>
-#include "graphics/MeshPicking.h"
+#include "graphics/scene/MeshPicking.h"
 #include "support/HeadlessOgre.h"
 
 namespace {

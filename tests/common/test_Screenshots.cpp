@@ -12,7 +12,7 @@
 #include <OgreSceneNode.h>
 #include <OgreTechnique.h>
 #include <OgreViewport.h>
-#include "graphics/GridScreenshots.h"
+#include "graphics/scene/GridScreenshots.h"
 
 namespace fs = std::filesystem;
 

@@ -17,7 +17,7 @@
 #include <tinyxml.h>
 #include "../../tools/scenes/BackdropProjection.h"
 #include "common/XmlParse.h"
-#include "graphics/cl_Backdrop.h"
+#include "graphics/scene/cl_Backdrop.h"
 #include "graphics/navmesh/cl_Navmesh.h"
 #include "sound/SoundPool.h"
 #include "support/CapturingLogger.h"

@@ -9,13 +9,13 @@
 #include <string>
 #include <OgreCamera.h>
 #include <OgreSceneNode.h>
-#include "characters/CharacterTestSupport.h"
+#include "graphics/characters/CharacterTestSupport.h"
 #include "gamecomponents/cl_GameComponents.h"
-#include "graphics/cl_CharacterManager.h"
-#include "graphics/cl_Item.h"
-#include "graphics/cl_ItemManager.h"
-#include "graphics/cl_SceneItem.h"
-#include "graphics/cl_SceneObjectManager.h"
+#include "graphics/characters/cl_CharacterManager.h"
+#include "graphics/items/cl_Item.h"
+#include "graphics/items/cl_ItemManager.h"
+#include "graphics/items/cl_SceneItem.h"
+#include "graphics/scene/cl_SceneObjectManager.h"
 #include "sequences/SequenceTestSupport.h"
 #include <sstream>
 

@@ -4,7 +4,7 @@
 // and what an aborted sequence takes back.
 #include <functional>
 #include "assets/cl_ItemAsset.h"
-#include "graphics/cl_PatchItem.h"
+#include "graphics/items/cl_PatchItem.h"
 #include "graphics/puppet/cl_FaceControl.h"
 #include "graphics/puppet/cl_FocusTargetControl.h"
 #include "sequenceactions/SeqActionTestSupport.h"

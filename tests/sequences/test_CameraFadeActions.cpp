@@ -5,14 +5,14 @@
 #include <OgreTechnique.h>
 #include <OgreTextureUnitState.h>
 #include "PresentationTestSupport.h"
-#include "backdrops/HeadlessScene.h"
+#include "graphics/scene/backdrops/HeadlessScene.h"
 #include "assets/cl_ItemAsset.h"
-#include "graphics/cl_Backdrop.h"
-#include "graphics/cl_Camera.h"
-#include "graphics/cl_Curtain.h"
-#include "graphics/cl_Patch.h"
-#include "graphics/cl_Scene.h"
-#include "graphics/cl_SceneManager.h"
+#include "graphics/scene/cl_Backdrop.h"
+#include "graphics/scene/cl_Camera.h"
+#include "graphics/scene/cl_Curtain.h"
+#include "graphics/scene/cl_Patch.h"
+#include "graphics/scene/cl_Scene.h"
+#include "graphics/sceneloading/cl_SceneManager.h"
 #include "graphics/puppet/cl_FocusTargetControl.h"
 
 namespace {

@@ -16,10 +16,10 @@
 #include "PresentationTestSupport.h"
 #include "assets/SeqActionKinds.h"
 #include "gamecomponents/cl_GameComponents.h"
-#include "graphics/cl_Camera.h"
-#include "graphics/cl_Curtain.h"
-#include "graphics/cl_Patch.h"
-#include "scene/DemoRoomWorld.h"
+#include "graphics/scene/cl_Camera.h"
+#include "graphics/scene/cl_Curtain.h"
+#include "graphics/scene/cl_Patch.h"
+#include "graphics/scene/DemoRoomWorld.h"
 #include "support/SeqActionKindsGuard.h"
 
 namespace {

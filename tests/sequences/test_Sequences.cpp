@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include "SequenceTestSupport.h"
 #include "gamecomponents/cl_GameComponents.h"
-#include "graphics/cl_Character.h"
+#include "graphics/characters/cl_Character.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <tinyxml.h>
 #include <gtest/gtest.h>
 #include "SoundTestSupport.h"
-#include "graphics/cl_StepSound.h"
+#include "graphics/characters/cl_StepSound.h"
 #include "graphics/puppet/cl_Puppet.h"
 #include "sound/PlaybackObject.h"
 #include "sound/SoundMixer.h"

@@ -2,7 +2,7 @@
 #include <string>
 #include "assets/cl_SeqAction.h"
 #include "common/Easing.h"
-#include "graphics/cl_ShotGenerator.h"
+#include "graphics/shots/cl_ShotGenerator.h"
 
 class TiXmlElement;
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 #include "assets/cl_SeqAction.h"
-#include "graphics/ICurtainListener.h"
+#include "graphics/scene/ICurtainListener.h"
 
 class TiXmlElement;
 class cl_Curtain;

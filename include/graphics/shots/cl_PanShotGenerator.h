@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 #include "common/Interfaces/IGameTimeListener.h"
-#include "graphics/cl_ShotGenerator.h"
+#include "graphics/shots/cl_ShotGenerator.h"
 
 class TiXmlElement;
 

@@ -1,6 +1,6 @@
 #pragma once
 #include <string>
-#include "graphics/cl_ShotGenerator.h"
+#include "graphics/shots/cl_ShotGenerator.h"
 
 class TiXmlElement;
 

@@ -2,7 +2,7 @@
 #include <set>
 #include <string>
 #include <OgreVector.h>
-#include "graphics/cl_ShotGenerator.h"
+#include "graphics/shots/cl_ShotGenerator.h"
 
 class TiXmlElement;
 

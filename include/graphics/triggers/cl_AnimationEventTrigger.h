@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 #include <vector>
-#include "graphics/IPatchAnimationEventListener.h"
-#include "graphics/IRemovalListener.h"
+#include "graphics/scene/IPatchAnimationEventListener.h"
+#include "graphics/scene/IRemovalListener.h"
 #include "graphics/puppet/IPuppetAnimationEventListener.h"
 #include "graphics/triggers/cl_ScriptTrigger.h"
 

@@ -1,7 +1,7 @@
 #include "gamecomponents/sequenceactions/CameraSeqAction.h"
 #include <tinyxml.h>
 #include "common/Logger.h"
-#include "graphics/cl_Camera.h"
+#include "graphics/scene/cl_Camera.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "common/Logger.h"
 #include "gamecomponents/sequenceactions/MoveToSeqActions.h"
 #include "gamecomponents/sequenceactions/SeqActionWorld.h"
-#include "graphics/cl_Character.h"
-#include "graphics/cl_SceneObjectManager.h"
+#include "graphics/characters/cl_Character.h"
+#include "graphics/scene/cl_SceneObjectManager.h"
 #include "graphics/puppet/cl_FaceControl.h"
 
 using AssetXml::Attr;

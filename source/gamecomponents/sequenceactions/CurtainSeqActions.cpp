@@ -2,8 +2,8 @@
 #include <tinyxml.h>
 #include "common/Logger.h"
 #include "common/Seam.h"
-#include "graphics/cl_Curtain.h"
-#include "graphics/cl_SceneManager.h"
+#include "graphics/scene/cl_Curtain.h"
+#include "graphics/sceneloading/cl_SceneManager.h"
 
 cl_Curtain* GetSceneCurtain()
 {

@@ -1,11 +1,11 @@
 #include "gamecomponents/sequenceactions/FadeSeqActions.h"
 #include <tinyxml.h>
 #include "common/Logger.h"
-#include "graphics/cl_Patch.h"
-#include "graphics/cl_Scene.h"
-#include "graphics/cl_SceneManager.h"
-#include "graphics/cl_SceneObject.h"
-#include "graphics/cl_SceneObjectManager.h"
+#include "graphics/scene/cl_Patch.h"
+#include "graphics/scene/cl_Scene.h"
+#include "graphics/sceneloading/cl_SceneManager.h"
+#include "graphics/scene/cl_SceneObject.h"
+#include "graphics/scene/cl_SceneObjectManager.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include "assets/cl_SequenceAsset.h"
 #include "common/Logger.h"
 #include "gamecomponents/sequenceactions/SeqActionWorld.h"
-#include "graphics/cl_Character.h"
-#include "graphics/cl_ItemManager.h"
-#include "graphics/cl_Scene.h"
-#include "graphics/cl_SceneItem.h"
-#include "graphics/cl_SceneObjectManager.h"
+#include "graphics/characters/cl_Character.h"
+#include "graphics/items/cl_ItemManager.h"
+#include "graphics/scene/cl_Scene.h"
+#include "graphics/items/cl_SceneItem.h"
+#include "graphics/scene/cl_SceneObjectManager.h"
 
 using AssetXml::Attr;
 

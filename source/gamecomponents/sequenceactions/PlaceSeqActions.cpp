@@ -3,11 +3,11 @@
 #include "assets/AssetXml.h"
 #include "common/Logger.h"
 #include "gamecomponents/sequenceactions/SeqActionWorld.h"
-#include "graphics/cl_Character.h"
-#include "graphics/cl_CharacterManager.h"
-#include "graphics/cl_Item.h"
-#include "graphics/cl_ItemManager.h"
-#include "graphics/cl_SceneObjectManager.h"
+#include "graphics/characters/cl_Character.h"
+#include "graphics/characters/cl_CharacterManager.h"
+#include "graphics/items/cl_Item.h"
+#include "graphics/items/cl_ItemManager.h"
+#include "graphics/scene/cl_SceneObjectManager.h"
 #include "graphics/puppet/cl_Puppet.h"
 
 using AssetXml::Attr;

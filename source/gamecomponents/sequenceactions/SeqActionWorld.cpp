@@ -5,15 +5,15 @@
 #include <tinyxml.h>
 #include "assets/cl_GameState.h"
 #include "assets/cl_SeqAction.h"
-#include "graphics/cl_Camera.h"
-#include "graphics/cl_Character.h"
-#include "graphics/cl_CharacterManager.h"
-#include "graphics/cl_ItemManager.h"
-#include "graphics/cl_PatchItem.h"
-#include "graphics/cl_Scene.h"
-#include "graphics/cl_SceneManager.h"
-#include "graphics/cl_SceneObject.h"
-#include "graphics/cl_SceneObjectManager.h"
+#include "graphics/scene/cl_Camera.h"
+#include "graphics/characters/cl_Character.h"
+#include "graphics/characters/cl_CharacterManager.h"
+#include "graphics/items/cl_ItemManager.h"
+#include "graphics/items/cl_PatchItem.h"
+#include "graphics/scene/cl_Scene.h"
+#include "graphics/sceneloading/cl_SceneManager.h"
+#include "graphics/scene/cl_SceneObject.h"
+#include "graphics/scene/cl_SceneObjectManager.h"
 
 cl_Character* FindSeqCharacter(const std::string& id)
 {

@@ -6,8 +6,8 @@
 #include "assets/cl_SpokentextAsset.h"
 #include "assets/cl_TextAsset.h"
 #include "common/Logger.h"
-#include "graphics/cl_Character.h"
-#include "graphics/cl_CharacterManager.h"
+#include "graphics/characters/cl_Character.h"
+#include "graphics/characters/cl_CharacterManager.h"
 #include "sound/Sound.h"
 #include "sound/SoundMixer.h"
 

@@ -4,11 +4,11 @@
 #include "assets/cl_ItemAsset.h"
 #include "assets/cl_PoolManager.h"
 #include "common/Logger.h"
-#include "graphics/cl_Character.h"
-#include "graphics/cl_ItemManager.h"
-#include "graphics/cl_PatchItem.h"
-#include "graphics/cl_SceneObject.h"
-#include "graphics/cl_SceneObjectManager.h"
+#include "graphics/characters/cl_Character.h"
+#include "graphics/items/cl_ItemManager.h"
+#include "graphics/items/cl_PatchItem.h"
+#include "graphics/scene/cl_SceneObject.h"
+#include "graphics/scene/cl_SceneObjectManager.h"
 #include "graphics/puppet/cl_FocusTargetControl.h"
 
 // ---- eye sweep ----

@@ -6,11 +6,11 @@
 #include "common/CommonIncludes.h"
 #include "gamecomponents/sequenceactions/MoveToSeqActions.h"
 #include "gamecomponents/sequenceactions/SeqActionWorld.h"
-#include "graphics/cl_Character.h"
-#include "graphics/cl_ItemManager.h"
-#include "graphics/cl_PatchItem.h"
-#include "graphics/cl_SceneItem.h"
-#include "graphics/cl_SceneObjectManager.h"
+#include "graphics/characters/cl_Character.h"
+#include "graphics/items/cl_ItemManager.h"
+#include "graphics/items/cl_PatchItem.h"
+#include "graphics/items/cl_SceneItem.h"
+#include "graphics/scene/cl_SceneObjectManager.h"
 
 using AssetXml::Attr;
 

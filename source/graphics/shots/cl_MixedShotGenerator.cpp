@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <OgreSceneNode.h>
 #include "common/CommonIncludes.h"
-#include "graphics/cl_Camera.h"
+#include "graphics/scene/cl_Camera.h"
 
 namespace {
 

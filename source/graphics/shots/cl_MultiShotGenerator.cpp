@@ -1,7 +1,7 @@
 #include "graphics/shots/cl_MultiShotGenerator.h"
 #include <tinyxml.h>
 #include "common/Logger.h"
-#include "graphics/cl_Camera.h"
+#include "graphics/scene/cl_Camera.h"
 
 cl_MultiShotGenerator::cl_MultiShotGenerator(const TiXmlElement* element) : cl_TrackingShotGenerator(element)
 {

@@ -3,7 +3,7 @@
 #include <tinyxml.h>
 #include "common/Logger.h"
 #include "common/Registration.h"
-#include "graphics/cl_Camera.h"
+#include "graphics/scene/cl_Camera.h"
 
 namespace {
 

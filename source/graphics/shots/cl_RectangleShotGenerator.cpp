@@ -2,7 +2,7 @@
 #include <OgreRay.h>
 #include <OgreSceneNode.h>
 #include "common/Logger.h"
-#include "graphics/cl_Backdrop.h"
+#include "graphics/scene/cl_Backdrop.h"
 
 cl_RectangleShotGenerator::cl_RectangleShotGenerator(const TiXmlElement* element)
     : cl_TrackingShotGenerator(element)

@@ -3,8 +3,8 @@
 #include <tinyxml.h>
 #include "common/Logger.h"
 #include "common/ValueSourceManager.h"
-#include "graphics/cl_Backdrop.h"
-#include "graphics/cl_Camera.h"
+#include "graphics/scene/cl_Backdrop.h"
+#include "graphics/scene/cl_Camera.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "common/CommonIncludes.h"
 #include "common/Logger.h"
 #include "common/Seam.h"
-#include "graphics/cl_Camera.h"
-#include "graphics/cl_Scene.h"
+#include "graphics/scene/cl_Camera.h"
+#include "graphics/scene/cl_Scene.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <tinyxml.h>
 #include "common/CommonIncludes.h"
 #include "common/Logger.h"
-#include "graphics/cl_SceneObject.h"
-#include "graphics/cl_SceneObjectManager.h"
+#include "graphics/scene/cl_SceneObject.h"
+#include "graphics/scene/cl_SceneObjectManager.h"
 #include "graphics/puppet/cl_Puppet.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include "graphics/triggers/cl_AnimationEventTrigger.h"
 #include <tinyxml.h>
-#include "graphics/cl_ItemManager.h"
-#include "graphics/cl_PatchItem.h"
-#include "graphics/cl_SceneObject.h"
-#include "graphics/cl_SceneObjectManager.h"
+#include "graphics/items/cl_ItemManager.h"
+#include "graphics/items/cl_PatchItem.h"
+#include "graphics/scene/cl_SceneObject.h"
+#include "graphics/scene/cl_SceneObjectManager.h"
 #include "graphics/puppet/cl_Puppet.h"
 #include "graphics/triggers/TriggerXml.h"
 

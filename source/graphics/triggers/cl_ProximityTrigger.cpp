@@ -3,9 +3,9 @@
 #include <tinyxml.h>
 #include "assets/IGameComponentsHub.h"
 #include "common/Logger.h"
-#include "graphics/cl_Character.h"
-#include "graphics/cl_Scene.h"
-#include "graphics/cl_SceneManager.h"
+#include "graphics/characters/cl_Character.h"
+#include "graphics/scene/cl_Scene.h"
+#include "graphics/sceneloading/cl_SceneManager.h"
 #include "graphics/triggers/TriggerXml.h"
 
 bool cl_ProximityTrigger::LoadFromXml(TiXmlElement* element)

@@ -1,9 +1,9 @@
 #include "graphics/triggers/cl_ScenePatchEventTrigger.h"
 #include <OgreStringConverter.h>
 #include <tinyxml.h>
-#include "graphics/cl_AnimatedPatch.h"
-#include "graphics/cl_Scene.h"
-#include "graphics/cl_SceneManager.h"
+#include "graphics/scene/cl_AnimatedPatch.h"
+#include "graphics/scene/cl_Scene.h"
+#include "graphics/sceneloading/cl_SceneManager.h"
 #include "graphics/triggers/TriggerXml.h"
 
 bool cl_ScenePatchEventTrigger::LoadFromXml(TiXmlElement* element)
