@@ -7,6 +7,7 @@
 #include <OgreTechnique.h>
 #include "SceneLoaderTestSupport.h"
 #include "assets/cl_GameState.h"
+#include "common/Logger.h"
 #include "graphics/scene/cl_Backdrop.h"
 #include "sound/Sound.h"
 #include "sound/SoundMixer.h"
@@ -87,17 +88,70 @@ protected:
 
 TEST_F(SceneLoaderTest, LoadRunsItsStepsInOrderAndInitScriptLast)
 {
-    probe.observe = [this] { return Observe(); };
-    Describe(kHall);
+    // Every step leaves its mark in the log as it runs: a warning about its own bad data, a line
+    // of its own, or the probe called by a script that the step runs (a trigger loaded triggered,
+    // the backdrop shown, the init script) with what the world looked like then.
+    probe.observe = [this] {
+        std::string seen = sources.GetFloatSource("flicker") ? "sources " : "nosources ";
+        seen += camera_.HasShot("close") ? "shots " : "noshots ";
+        seen += controllers.GetController("lamp") ? "controller " : "nocontroller ";
+        seen += scene.GetCurrentBackdrop() ? "shown " : "notshown ";
+        seen += Observe();
+        LOG_INFO("probe %s: %s", probe.calls.back().c_str(), seen.c_str());
+        return seen;
+    };
+    std::string description = kHall;
+    description.replace(description.find("</triggers>"), 0,
+                        R"(<trigger type="valuesrc" name="t_probe" triggered="true">)"
+                        R"(<script event="activate">sendcmd('probe', 'trigger')</script></trigger>)");
+    description.replace(description.find("<script event=\"enter\">"), 0,
+                        R"(<script event="OnActivate">sendcmd('probe', 'backdrop')</script>)");
+    description.replace(description.find("</valuesources>"), 0, R"(<float name="untyped"/>)");
+    description.replace(description.find("</helpers>"), 0, "<helper/>");
+    description.replace(description.find("</controller>"), 0,
+                        R"(<sceneobjecttag name="tag" scenenode="nowhere"/>)");
+    Describe(description);
     Load();
 
-    ASSERT_EQ(probe.calls, std::vector<std::string>{"initscript"});
+    const std::vector<std::pair<const char*, const char*>> marks = {
+        {"co_broken", "click objects"},
+        {"'untyped' has no type", "value sources"},
+        {"probe trigger:", "triggers"},
+        {"Backdrop contains unknown childs!", "backdrops"},
+        {"a helper without a name", "layout"},
+        {"'teleport'", "shots"},
+        {"scene node 'nowhere'", "controllers"},
+        {"probe backdrop:", "backdrop shown"},
+        {"Loading character 'hero'", "avatar"},
+        {"Adding Sceneobject key", "scene objects"},
+        {"Loading Scene took", "time"},
+        {"probe initscript:", "init script"},
+    };
+    std::vector<std::string> order;
+    for (const auto& line : pools.log.lines)
+        for (const auto& mark : marks)
+            if (line.first.find(mark.first) != std::string::npos)
+                order.push_back(mark.second);
+    std::vector<std::string> expected;
+    for (const auto& mark : marks)
+        expected.push_back(mark.second);
+    EXPECT_EQ(order, expected) << pools.log.All();
+
+    ASSERT_EQ(probe.calls, (std::vector<std::string>{"trigger", "backdrop", "initscript"}));
+    auto withoutLog = [](const std::string& seen) { return seen.substr(0, seen.find(" log@")); };
+    // The layout and its lights, shots and controllers come before the backdrop is shown, the
+    // camera, the avatar, the shadows and the scene objects after it.
+    EXPECT_EQ(withoutLog(probe.snapshots[0]),
+              "sources noshots nocontroller notshown ogre nobackdrops nolights triggers unspawned nohero nocamera "
+              "noshadows");
+    EXPECT_EQ(withoutLog(probe.snapshots[1]),
+              "sources shots controller shown ogre backdrops lights triggers unspawned nohero nocamera noshadows");
     // Everything is in place when the init script runs: the layout, the spawned scene objects,
     // the avatar, the camera and the shadows; the time was logged just before.
     const int timed = Position("Loading Scene took");
     ASSERT_GE(timed, 0) << pools.log.All();
-    EXPECT_EQ(probe.snapshots[0], "ogre backdrops lights triggers spawned hero camera shadows log@" +
-                                      std::to_string(timed + 1));
+    EXPECT_EQ(probe.snapshots[2], "sources shots controller shown ogre backdrops lights triggers spawned hero camera "
+                                  "shadows log@" + std::to_string(timed + 1));
 
     // What the scene element itself says.
     EXPECT_TRUE(scene.IsOverlay());
