@@ -5,6 +5,7 @@
 #include <OgreRenderObjectListener.h>
 #include "assets/IGameStateListener.h"
 #include "common/Interfaces/IActionInitiator.h"
+#include "common/Interfaces/IGameTimeListener.h"
 #include "common/Interfaces/ICommandReceiver.h"
 #include "common/Interfaces/IRuvodataParser.h"
 #include "common/Interfaces/ISingleton.h"
@@ -81,6 +82,8 @@ public:
     // goes back to the own loader.
     void SetLoaderSteps(ISceneLoaderSteps* steps) { m_LoaderSteps = steps; }
     bool IsChanging() const { return m_Changing; }
+    // A change asked for while another one unloads and loads waits for that one's end.
+    bool HasQueuedChange() const { return m_HasQueuedChange; }
     bool IsSwitching() const { return m_Switching; }
     const std::string& GetTargetSceneId() const { return m_TargetSceneId; }
     const std::string& GetPendingAvatarId() const { return m_PendingAvatarId; }
@@ -109,7 +112,24 @@ public:
     void TimeOut(float seconds) override {}
 
 private:
+    // Looks after the curtain every frame, for the moves that come without a notice.
+    class cl_CurtainWatch : public IGameTimeListener {
+    public:
+        explicit cl_CurtainWatch(cl_SceneManager& manager) : m_Manager(manager) {}
+        void Update(float) override { m_Manager.WatchCurtain(); }
+
+    private:
+        cl_SceneManager& m_Manager;
+    };
+
     ISceneLoaderSteps& Steps();
+    // A change that waits for the curtain goes on (or ends) whatever moved the curtain.
+    void WatchCurtain();
+    // Lets the curtain fall for the change to the target; the switch follows when it is down.
+    void StartChange();
+    // Remembers a change asked for during a load; the latest wins.
+    void QueueChange(const std::string& id, bool leave);
+    void StartQueuedChange();
     // A scene FadeToScene goes to: registered and not an overlay scene.
     bool MayFadeTo(const std::string& id) const;
     // The curtain's moves; without a curtain (before Init) they end at once.
@@ -133,6 +153,15 @@ private:
     cl_SceneLoader m_Loader;
     en_ShadowType m_ShadowType = SHADOWTYPE_TEXTURE;
     bool m_Changing = false;
+    // GoToScene is unloading and loading; scripts it runs may ask for changes.
+    bool m_Loading = false;
+    // The change waits for the curtain to be down.
+    bool m_AwaitingCurtain = false;
+    bool m_HasQueuedChange = false;
+    std::string m_QueuedSceneId;
+    bool m_QueuedLeave = false;
+    bool m_QueuedKeepAvatar = false;
+    cl_CurtainWatch m_CurtainWatch{*this};
     bool m_LeaveRequested = false;
     // Defined from the start: the level of any preference value but "mid" and "high".
     int m_Quality = 0;

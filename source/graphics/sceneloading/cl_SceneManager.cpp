@@ -107,6 +107,7 @@ cl_SceneManager::~cl_SceneManager()
             character->StopMyAction(this, false);
     }
     UnloadAll();
+    UnregisterClockListenerIfAny(&m_CurtainWatch);
     if (m_Curtain)
         m_Curtain->RemoveListener(this);
     // The OGRE scene manager may be gone already when OGRE shut down first.
@@ -129,6 +130,8 @@ void cl_SceneManager::Init(Ogre::SceneManager* sceneManager, Ogre::Camera* camer
         else
             m_Curtain->SetUp();
         m_Curtain->AddListener(this);
+        // After the curtain's own update.
+        RegisterClockListenerIfAny(&m_CurtainWatch, "default", 1);
     }
     if (m_OgreSceneManager) {
         m_OgreSceneManager->_suppressRenderStateChanges(false);
@@ -203,7 +206,11 @@ void cl_SceneManager::FadeFromBlack(float seconds)
 
 void cl_SceneManager::OnCurtainDown()
 {
+    // A script of the scene being loaded moved the curtain: the load's end raises it.
+    if (m_Loading)
+        return;
     if (m_Changing) {
+        m_AwaitingCurtain = false;
         m_TransitionBlock = true;
         if (IGameComponentsHub* components = Components())
             components->SetHandItem(nullptr);
@@ -228,20 +235,68 @@ void cl_SceneManager::OnCurtainDown()
 
 void cl_SceneManager::OnCurtainUp()
 {
+    if (m_AwaitingCurtain && !m_Loading) {
+        // Someone raised the curtain the change waits for: it falls again, unless the change
+        // has lost its target (FadeFromBlack), which ends it.
+        if (!m_TargetSceneId.empty()) {
+            LOG_WARNING("The curtain rose while the change to the scene '%s' waited for it; it falls again.",
+                        m_TargetSceneId.c_str());
+            CurtainDown(1.0f);
+            return;
+        }
+        LOG_WARNING("A scene change without a target scene ends as the curtain rises.");
+        m_AwaitingCurtain = false;
+        m_Changing = false;
+        m_LeaveRequested = false;
+    }
     m_TransitionBlock = false;
     if (IIngameHud* hud = Hud())
         hud->SetBusy(false);
+    // Only from the curtain's notice: a change at once would chain loads on the stack.
+    if (m_Curtain && !m_Changing && !m_Loading)
+        StartQueuedChange();
+}
+
+void cl_SceneManager::WatchCurtain()
+{
+    if (!m_Curtain || m_Curtain->IsFading() || m_Loading)
+        return;
+    if (m_AwaitingCurtain) {
+        if (m_Curtain->IsUp()) {
+            OnCurtainUp();
+        } else {
+            // Set black without a notice (a skipped fade to black).
+            LOG_WARNING("The curtain went down without a notice while a scene change waited for it.");
+            OnCurtainDown();
+        }
+    } else if (m_TransitionBlock && m_Curtain->IsUp()) {
+        // Set clear without a notice (a skipped fade from black).
+        OnCurtainUp();
+    }
 }
 
 // ---- Scene changes ----
 
 void cl_SceneManager::FadeToScene(const std::string& id)
 {
+    // Refused before anything changes: a change under way keeps its target.
+    if (!MayFadeTo(id)) {
+        LOG_ERROR("Cannot fade to the scene '%s': there is no such scene, or it is an overlay scene.", id.c_str());
+        return;
+    }
+    if (m_Loading) {
+        QueueChange(id, false);
+        return;
+    }
     m_LeaveRequested = false;
     m_TargetSceneId = id;
-    if (!MayFadeTo(id))
-        return;
+    StartChange();
+}
+
+void cl_SceneManager::StartChange()
+{
     m_Changing = true;
+    m_AwaitingCurtain = true;
     if (IIngameHud* hud = Hud())
         hud->SetBusy(true);
     if (!m_Curtain || !m_Curtain->IsUp()) {
@@ -252,12 +307,48 @@ void cl_SceneManager::FadeToScene(const std::string& id)
     CurtainDown(1.0f);
 }
 
+void cl_SceneManager::QueueChange(const std::string& id, bool leave)
+{
+    LOG_INFO("The change to the scene '%s' waits until the change to '%s' has ended.", id.c_str(),
+             m_CurrentSceneId.c_str());
+    m_HasQueuedChange = true;
+    m_QueuedSceneId = id;
+    m_QueuedLeave = leave;
+    // "SwitchToScene" set it for this request, not for the change under way.
+    m_QueuedKeepAvatar = m_KeepAvatar;
+    m_KeepAvatar = false;
+    m_LeaveRequested = false;
+}
+
+void cl_SceneManager::StartQueuedChange()
+{
+    if (!m_HasQueuedChange)
+        return;
+    m_HasQueuedChange = false;
+    const std::string id = m_QueuedSceneId;
+    m_QueuedSceneId.clear();
+    const bool keepAvatar = m_QueuedKeepAvatar;
+    m_QueuedKeepAvatar = false;
+    // The scene asked for is shown already.
+    if (id == m_CurrentSceneId && m_CurrentScene)
+        return;
+    m_KeepAvatar = keepAvatar;
+    if (m_QueuedLeave)
+        LeaveToScene(id);
+    else
+        FadeToScene(id);
+}
+
 void cl_SceneManager::LeaveToScene(const std::string& id)
 {
     if (!MayFadeTo(id)) {
         // The walk would end in a change that never comes.
         LOG_ERROR("Cannot leave to the scene '%s': there is no such scene, or it is an overlay scene.", id.c_str());
         m_LeaveRequested = false;
+        return;
+    }
+    if (m_Loading) {
+        QueueChange(id, true);
         return;
     }
     cl_Character* avatar = Avatar();
@@ -283,7 +374,11 @@ void cl_SceneManager::LoadScene(const std::string& id, const std::string& backdr
 {
     m_Switching = false;
     m_Changing = false;
+    m_AwaitingCurtain = false;
     m_LeaveRequested = false;
+    // A loaded game or a new chapter: changes asked for before do not apply to it.
+    m_HasQueuedChange = false;
+    m_QueuedSceneId.clear();
     CurtainDown(0.0f);
     m_Changing = true;
     m_TargetSceneId = id;
@@ -294,6 +389,9 @@ void cl_SceneManager::GoToScene(const std::string& sceneId, const std::string& b
 {
     // A copy: scripts run by the load may start the next change and set the target.
     const std::string id = sceneId;
+    // Changes that the scripts run below ask for wait until this one has ended.
+    m_Loading = true;
+    m_AwaitingCurtain = false;
     IIngameHud* hud = Hud();
     cl_Scene* scene = GetScene(id);
     if (!scene) {
@@ -327,8 +425,9 @@ void cl_SceneManager::GoToScene(const std::string& sceneId, const std::string& b
     // The long frame of the load does not count as game time.
     if (Ogre::Root* root = Ogre::Root::getSingletonPtr())
         root->clearEventTimes();
-    CurtainUp(1.0f);
+    m_Loading = false;
     m_Changing = false;
+    CurtainUp(1.0f);
 }
 
 void cl_SceneManager::ReleaseCurrentScene()

@@ -23,6 +23,7 @@
 #include "assets/cl_PoolManager.h"
 #include "graphics/scene/backdrops/HeadlessScene.h"
 #include "common/Seam.h"
+#include "EngineSceneNeighbours.h"
 #include "graphics/sceneloading/IIngameHud.h"
 #include "graphics/sceneloading/ISceneLoaderSteps.h"
 #include "graphics/scene/cl_Camera.h"
@@ -55,6 +56,9 @@ public:
             scene->AddHelper(helper.first, helper.second);
         last = scene;
         InitShadows();
+        // The scene's scripts run at the end of the load (init script, backdrop, triggers).
+        if (onLoad)
+            onLoad(Id(scene));
     }
     void Reload(cl_Scene* scene, TiXmlElement* description, int level) override
     {
@@ -64,7 +68,13 @@ public:
         last = scene;
         InitShadows();
     }
-    void Unload(cl_Scene* scene) override { record += "unload " + Id(scene) + ";"; }
+    void Unload(cl_Scene* scene) override
+    {
+        record += "unload " + Id(scene) + ";";
+        // The exit script.
+        if (onUnload)
+            onUnload(Id(scene));
+    }
     void NotifyOnLeavingSceneSoon(float seconds) override { record += "soon " + std::to_string(int(seconds)) + ";"; }
     // Texture shadows when the layout has them.
     void InitShadows() override
@@ -85,6 +95,7 @@ public:
     std::map<std::string, Ogre::SceneNode*> helpers;
     bool shadows = true;
     cl_Scene* last = nullptr;
+    std::function<void(const std::string&)> onLoad, onUnload;
 };
 
 class cl_FakeHud : public IIngameHud {
@@ -117,10 +128,13 @@ public:
     std::string record;
 };
 
-// Every scene asset notes "<scene>:<event>=<previous or next scene>;" in the Lua global "trace".
+// Every scene asset notes "<scene>:<event>=<previous or next scene>;" in the Lua global "trace",
+// then calls the Lua global "onEnter" or "onLeave" with its id when a test has set one.
 const char* const kSceneChart = R"(<scxml initialstate="idle"><state id="idle">
-  <transition event="scene.Enter" target="idle"><script>trace = trace .. this .. ':enter=' .. tostring(eventdata) .. ';'</script></transition>
-  <transition event="scene.Leave" target="idle"><script>trace = trace .. this .. ':leave=' .. tostring(eventdata) .. ';'</script></transition>
+  <transition event="scene.Enter" target="idle"><script>trace = trace .. this .. ':enter=' .. tostring(eventdata) .. ';'
+    if onEnter then onEnter(this) end</script></transition>
+  <transition event="scene.Leave" target="idle"><script>trace = trace .. this .. ':leave=' .. tostring(eventdata) .. ';'
+    if onLeave then onLeave(this) end</script></transition>
 </state></scxml>)";
 
 std::string CharacterDefinition(const std::string& id)
@@ -344,14 +358,42 @@ TEST_F(SceneManagerTest, FadeToSceneChangesBehindTheCurtain)
 
 TEST_F(SceneManagerTest, NoFadeToUnknownOrOverlayScenes)
 {
-    for (const char* id : {"scenes_nowhere", "scenes_menu", ""}) {
-        SCOPED_TRACE(id);
-        scenes->FadeToScene(id);
+    cl_EngineSceneNeighbours neighbours;
+    cl_SeamGuard<ISceneNeighbours> neighboursSeam{&neighbours};
+    struct st_Case {
+        const char* id;
+        bool border;  // a click in the hall's exit border
+    };
+    for (const st_Case& c : {st_Case{"scenes_nowhere", false}, st_Case{"scenes_menu", false}, st_Case{"", false},
+                             st_Case{"scenes_nowhere", true}}) {
+        SCOPED_TRACE(std::string(c.id) + (c.border ? " border" : ""));
+        Forget();
+        if (c.border) {
+            scenes->GetCurrentScene()->SetExit(true, c.id);
+            EXPECT_TRUE(scenes->GetCurrentScene()->Click(0.01f, 0.5f));
+        } else {
+            scenes->FadeToScene(c.id);
+        }
+        EXPECT_EQ(1, pools.log.Errors()) << pools.log.All();
         EXPECT_EQ("", loader.record);
         EXPECT_FALSE(Curtain().IsFading());
         EXPECT_TRUE(scenes->MayInteract());
         EXPECT_EQ("scenes_hall", scenes->GetCurrentSceneName());
     }
+}
+
+// A refused fade leaves the change under way alone: the leave walk still ends in the yard.
+TEST_F(SceneManagerTest, ARefusedFadeKeepsTheChangeUnderWay)
+{
+    scenes->LeaveToScene("scenes_yard");
+    scenes->FadeToScene("scenes_nowhere");
+    EXPECT_EQ("scenes_yard", scenes->GetTargetSceneId());
+    EXPECT_TRUE(scenes->IsLeaveRequested());
+    hero->Stop(true);
+    RunCurtain();
+    EXPECT_EQ("scenes_yard", scenes->GetCurrentSceneName());
+    RunCurtain();
+    EXPECT_TRUE(scenes->MayInteract());
 }
 
 TEST_F(SceneManagerTest, GoToTheSceneShownLoadsNothingButEndsTheChange)
@@ -379,6 +421,111 @@ TEST_F(SceneManagerTest, GoToAnUnknownSceneIsAnErrorAndRecordsNothing)
     EXPECT_TRUE(Curtain().IsFading()) << "the curtain rises";
     RunCurtain();
     EXPECT_TRUE(scenes->MayInteract());
+}
+
+// Scripts run by a change (the new scene's load, the old one's exit script, the handlers of
+// "scene.Leave" and "scene.Enter") ask for another change: it waits until the curtain is up
+// again, then the curtain falls once more and the latest request is carried out.
+TEST_F(SceneManagerTest, AChangeAskedForDuringAChangeWaitsForItsEnd)
+{
+    const char* const ask = "sendcmd('scenemanager', 'GoToScene', 'scenes_yard') "
+                            "sendcmd('scenemanager', 'GoToScene', 'scenes_hall')";
+    struct st_Case {
+        const char* name;
+        std::function<void()> arrange;
+    };
+    int asked = 0;
+    // A few times at most: without the wait each request would run inside the last one.
+    auto askIn = [&](const std::string& scene) {
+        return [&, scene](const std::string& id) {
+            if (id == scene && asked++ < 3)
+                pools.lua.ExecuteString(ask);
+        };
+    };
+    auto askFromLua = [&](const char* global, const char* scene) {
+        return [&, global, scene] {
+            pools.lua.ExecuteString(std::string("asked = 0 ") + global + " = function(id) if id == '" + scene +
+                                    "' and asked < 3 then asked = asked + 1 " + ask + " end end");
+        };
+    };
+    const std::vector<st_Case> cases = {
+        {"the yard's load", [&] { loader.onLoad = askIn("scenes_yard"); }},
+        {"the hall's exit script", [&] { loader.onUnload = askIn("scenes_hall"); }},
+        {"the hall's scene.Leave", askFromLua("onLeave", "scenes_hall")},
+        {"the yard's scene.Enter", askFromLua("onEnter", "scenes_yard")},
+    };
+    for (const st_Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scenes->LoadScene("scenes_hall", "default", false);
+        RunCurtain();
+        Forget();
+        asked = 0;
+        c.arrange();
+
+        scenes->FadeToScene("scenes_yard");
+        RunCurtain();
+        loader.onLoad = nullptr;
+        loader.onUnload = nullptr;
+        pools.lua.ExecuteString("onLeave = nil onEnter = nil");
+        EXPECT_EQ("soon 1;unload scenes_hall;load scenes_yard default 0;", loader.record);
+        EXPECT_EQ("scenes_hall:leave=scenes_yard;scenes_yard:enter=scenes_hall;", pools.Trace());
+        EXPECT_EQ("scenes_yard", scenes->GetCurrentSceneName());
+        EXPECT_EQ("scenes_yard", StateScene());
+        EXPECT_EQ(scenes->GetScene("scenes_yard"), scenes->GetCurrentScene());
+        EXPECT_TRUE(scenes->HasQueuedChange());
+        EXPECT_FALSE(scenes->MayInteract());
+
+        // Up, then down again for the change asked for.
+        RunCurtain();
+        EXPECT_TRUE(scenes->IsChanging());
+        EXPECT_FALSE(scenes->MayInteract());
+        RunCurtain();
+        EXPECT_EQ("soon 1;unload scenes_hall;load scenes_yard default 0;soon 1;unload scenes_yard;"
+                  "load scenes_hall default 0;",
+                  loader.record);
+        EXPECT_EQ("scenes_hall:leave=scenes_yard;scenes_yard:enter=scenes_hall;"
+                  "scenes_yard:leave=scenes_hall;scenes_hall:enter=scenes_yard;",
+                  pools.Trace());
+        EXPECT_EQ("scenes_hall", scenes->GetCurrentSceneName());
+        EXPECT_EQ("scenes_hall", StateScene());
+        EXPECT_EQ("scenes_hall", SceneOf("char_hero"));
+        RunCurtain();
+        EXPECT_FALSE(scenes->HasQueuedChange());
+        EXPECT_TRUE(scenes->MayInteract());
+    }
+}
+
+// Whatever else moves the curtain while a change waits for it to fall, the change ends: it goes
+// on when the curtain is down or falls again, and ends where it is when its target was taken away.
+TEST_F(SceneManagerTest, AChangeEndsWhateverTheCurtainDoes)
+{
+    struct st_Case {
+        const char* name;
+        std::function<void()> meddle;
+        const char* scene;  // shown in the end
+    };
+    const std::vector<st_Case> cases = {
+        {"raised by a fade from black", [&] { Curtain().Up(0.5f); }, "scenes_yard"},
+        {"a fade to black skipped", [&] { Curtain().SetDown(); }, "scenes_yard"},
+        {"a fade from black skipped", [&] { Curtain().SetUp(); }, "scenes_yard"},
+        {"the FadeFromBlack command", [&] { scenes->FadeFromBlack(0.5f); }, "scenes_hall"},
+    };
+    for (const st_Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scenes->LoadScene("scenes_hall", "default", false);
+        RunCurtain();
+        scenes->FadeToScene("scenes_yard");
+        pools.clock.TriggerUpdates(0.1f);
+        c.meddle();
+        for (int i = 0; i < 60; ++i)
+            pools.clock.TriggerUpdates(0.1f);
+        EXPECT_EQ(c.scene, scenes->GetCurrentSceneName());
+        EXPECT_FALSE(scenes->IsChanging());
+        EXPECT_TRUE(Curtain().IsUp());
+        EXPECT_FALSE(Curtain().IsFading());
+        EXPECT_TRUE(scenes->MayInteract());
+        EXPECT_FALSE(hud.busy);
+    }
 }
 
 // ---- Leaving on foot ----
