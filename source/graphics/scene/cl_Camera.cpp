@@ -326,24 +326,40 @@ bool cl_Camera::AttachTo(cl_Camera& camera, cl_CommandArgs& args)
         LOG_ERROR("The camera cannot be attached before it is initialised.");
         return false;
     }
+    // The camera keeps a node of its own, which the backdrops place relative to its parent: an
+    // attachment moves that node under the named one, and the named node itself stays put.
+    Ogre::SceneManager* ownScene = ogreCamera->getSceneManager();
+    Ogre::SceneNode* own = ogreCamera->getParentSceneNode();
     const std::string name = args.Str(0);
     if (name.empty()) {
-        if (ogreCamera->isAttached())
-            ogreCamera->detachFromParent();
+        if (own && ownScene && own->getParent() != ownScene->getRootSceneNode()) {
+            if (Ogre::Node* parent = own->getParent())
+                parent->removeChild(own);
+            ownScene->getRootSceneNode()->addChild(own);
+        }
         camera.m_Following = true;
         return true;
     }
-    cl_SceneManager* manager = cl_SceneManager::GetSingleton();
-    Ogre::SceneManager* scene = manager && manager->GetOgreSceneManager() ? manager->GetOgreSceneManager()
-                                                                          : ogreCamera->getSceneManager();
+    // In the camera's own scene graph: a node of another one could not carry it.
+    Ogre::SceneManager* scene = ownScene;
     if (!scene || !scene->hasSceneNode(name)) {
         LOG_ERROR("The camera cannot be attached to the scene node '%s': there is no such node.", name.c_str());
         return false;
     }
+    Ogre::SceneNode* target = scene->getSceneNode(name);
+    for (Ogre::Node* node = target; node && own; node = node->getParent())
+        if (node == own) {
+            LOG_ERROR("The camera cannot be attached to the scene node '%s': it hangs from the camera.", name.c_str());
+            return false;
+        }
     camera.m_Following = false;
-    if (ogreCamera->isAttached())
-        ogreCamera->detachFromParent();
-    scene->getSceneNode(name)->attachObject(ogreCamera);
+    if (!own) {
+        target->createChildSceneNode()->attachObject(ogreCamera);
+        return true;
+    }
+    if (Ogre::Node* parent = own->getParent())
+        parent->removeChild(own);
+    target->addChild(own);
     return true;
 }
 

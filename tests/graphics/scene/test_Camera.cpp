@@ -214,7 +214,7 @@ TEST_F(CameraTest, CameraCommands)
         std::vector<std::string> args;
         bool result;
         bool following;
-        const char* parent;
+        const char* parent;  // the node the camera's own node hangs from
     } cases[] = {
         {"ActivateShot", {"track"}, true, true, ""},
         {"Suspend", {}, true, false, ""},
@@ -231,8 +231,9 @@ TEST_F(CameraTest, CameraCommands)
     for (const auto& c : cases) {
         EXPECT_EQ(Send(c.id, c.args), c.result) << c.id << " " << c.args.size();
         EXPECT_EQ(camera->IsFollowing(), c.following) << c.id;
-        Ogre::SceneNode* parent = narrow->getParentSceneNode();
-        EXPECT_EQ(parent ? parent->getName() : "", c.parent) << c.id;
+        Ogre::SceneNode* own = narrow->getParentSceneNode();
+        Ogre::SceneNode* parent = own ? own->getParentSceneNode() : nullptr;
+        EXPECT_EQ(parent && parent != world.scene->getRootSceneNode() ? parent->getName() : "", c.parent) << c.id;
     }
     EXPECT_TRUE(Logged("nowhere"));
     // Suspended, the generator's view is not applied.
@@ -245,6 +246,44 @@ TEST_F(CameraTest, CameraCommands)
     camera->Update(0.02f);
     EXPECT_EQ(scene.GetCurrentBackdrop()->GetLookAt(), kD);
     EXPECT_EQ(rail->numAttachedObjects(), 0u);
+}
+
+// Attached, the camera keeps its place relative to the node and moves with it; the node stays
+// where the scene put it. Attaching and detaching make no nodes.
+TEST_F(CameraTest, AnAttachedCameraMovesWithItsNodeWithoutMovingIt)
+{
+    camera.reset(new cl_Camera());
+    camera->AddShot("door", kB, 1.0f, "default", 0.0f);
+    camera->Init(world.camera);
+    camera->Activate("door");
+    world.scene->getRootSceneNode()->_update(true, false);
+    const Ogre::Vector3 eye = world.camera->getDerivedPosition();
+    std::function<size_t(Ogre::Node*)> count = [&](Ogre::Node* node) {
+        size_t n = 1;
+        for (Ogre::Node* child : node->getChildren())
+            n += count(child);
+        return n;
+    };
+    Ogre::SceneNode* rail = world.gameRoot->createChildSceneNode("rail", Ogre::Vector3(10, 0, 0));
+    const size_t nodes = count(world.scene->getRootSceneNode());
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        rail->setPosition(10, 0, 0);
+        EXPECT_TRUE(Send("AttachTo", {"rail"}));
+        camera->Activate("door");
+        EXPECT_EQ(rail->getPosition(), Ogre::Vector3(10, 0, 0));
+        world.scene->getRootSceneNode()->_update(true, false);
+        EXPECT_TRUE(world.camera->getDerivedPosition().positionEquals(eye + Ogre::Vector3(10, 0, 0)));
+        rail->translate(0, 5, 0);
+        world.scene->getRootSceneNode()->_update(true, false);
+        EXPECT_TRUE(world.camera->getDerivedPosition().positionEquals(eye + Ogre::Vector3(10, 5, 0)));
+
+        EXPECT_TRUE(Send("AttachTo", {""}));
+        camera->Activate("door");
+        world.scene->getRootSceneNode()->_update(true, false);
+        EXPECT_TRUE(world.camera->getDerivedPosition().positionEquals(eye));
+        EXPECT_EQ(count(world.scene->getRootSceneNode()), nodes);
+    }
 }
 
 TEST_F(CameraTest, SavedCameraElementRestoresTheViewAtTheNextInit)
