@@ -1,6 +1,7 @@
 // State-chart hot paths: active-state queries (asked many times per step), one event step
 // through a nested chart without a script binding, and one event step whose transition has a
-// Lua condition (goal: at most 0.5 us per event).
+// Lua condition (goal: at most 0.5 us per event). A chart that loops without an event costs
+// one logged error per event and stops (goal: well under a millisecond per event).
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <string>
@@ -13,6 +14,8 @@
 #include "statechart/cl_SCLuaDataBinding.h"
 #include "statechart/cl_SCXMLImporter.h"
 #include "statechart/cl_StateChartSystem.h"
+#include "statechart/StateChartTestUtil.h"
+#include "support/CapturingLogger.h"
 
 namespace {
 
@@ -114,6 +117,24 @@ void BM_EvaluateLuaCondition(benchmark::State& state)
         benchmark::DoNotOptimize(binding->EvaluateCondition(condition, &data, "logic"));
 }
 BENCHMARK(BM_EvaluateLuaCondition);
+
+// The state-chart fuzz target's run over its seed chart whose state X steps into itself without
+// an event, beside a parallel state and a deep history: import and start, 16 events, save,
+// restore, the 16 events again; every event after the first few runs into the loop.
+void BM_EventlessLoopChart(benchmark::State& state)
+{
+    TiXmlDocument doc;
+    if (!ParseXmlFile(doc, std::string(RUVO_SOURCE_DIR) + "/fuzz/corpus/scxml_import/eventless_self_loop.scxml")) {
+        state.SkipWithError("the chart is missing");
+        return;
+    }
+    cl_CapturingLogger log;  // the loop errors are part of the cost
+    for (auto _ : state) {
+        StartStepSaveRestore(doc.FirstChildElement("scxml"), nullptr);
+        log.lines.clear();
+    }
+}
+BENCHMARK(BM_EventlessLoopChart)->Unit(benchmark::kMicrosecond);
 
 void BM_MatchEventStrings(benchmark::State& state)
 {

@@ -22,7 +22,7 @@ foreach(f key.skeleton door.skeleton key.mesh door.mesh)
 endforeach()
 add_custom_command(OUTPUT ${RUVO_ITEMS_OUTPUTS}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${RUVO_ITEMS_WORK} ${RUVO_ITEMS_MESH_DIR} ${RUVO_ITEMS_ICON_DIR}
-  COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:ruvo_items_gen> ${RUVO_ITEMS_WORK}
+  COMMAND ${CMAKE_COMMAND} -E env ${RUVO_SANITIZER_ENV} $<TARGET_FILE:ruvo_items_gen> ${RUVO_ITEMS_WORK}
           ${RUVO_ITEMS_ICON_DIR}
   ${RUVO_ITEMS_CONVERT}
   DEPENDS ruvo_items_gen

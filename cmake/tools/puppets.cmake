@@ -21,7 +21,7 @@ foreach(f ${RUVO_HERO_FILES})
 endforeach()
 add_custom_command(OUTPUT ${RUVO_HERO_OUTPUTS}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${RUVO_HERO_WORK} ${RUVO_HERO_DIR}
-  COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 $<TARGET_FILE:ruvo_hero_gen> ${RUVO_HERO_WORK}
+  COMMAND ${CMAKE_COMMAND} -E env ${RUVO_SANITIZER_ENV} $<TARGET_FILE:ruvo_hero_gen> ${RUVO_HERO_WORK}
   ${RUVO_HERO_CONVERT}
   DEPENDS ruvo_hero_gen
   WORKING_DIRECTORY ${CMAKE_BINARY_DIR}

@@ -35,6 +35,7 @@ public:
     void AddListener(IFloatSourceListener* listener) { m_Listeners.AddOnce(listener); }
     void RemoveListener(IFloatSourceListener* listener) { m_Listeners.Remove(listener); }
     bool HasListener(const IFloatSourceListener* listener) const { return m_Listeners.Contains(listener); }
+    size_t GetListenerCount() const { return m_Listeners.GetSize(); }
 
     float GetActive() const { return m_Active; }
     void SetActive(float active) { m_Active = active; }

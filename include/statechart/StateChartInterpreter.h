@@ -2,7 +2,9 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 #include "common/cl_ListenerList.h"
 #include "statechart/BasicState.h"
@@ -80,6 +82,9 @@ private:
     void ExecuteExecutableContent(IAction* action, void* data, const std::string& instanceId);
     bool HandleEvent(BasicState* state, const std::string& event, void* data, const std::string& instanceId);
     bool CheckTransitions(BasicState* state, const std::string& instanceId, const std::string& event, void* data);
+    // True when an eventless step from the state, decided without a condition, was already taken
+    // from the same configuration in this event: the steps in between run in a circle.
+    bool ClosesEventlessLoop(BasicState* state, const std::string& instanceId);
     void TakeTransition(BasicState* source, const std::string& instanceId, const StateList& targets,
                         IAction* action, void* data);
     static BasicState* FindCommonParent(const StateList& states, BasicState* start);
@@ -108,6 +113,9 @@ private:
         explicit ProcessingScope(StateChartInterpreter& interpreter);
         ~ProcessingScope();
         StateChartInterpreter& owner;
+        // The enclosing event's eventless steps, back when this one is done.
+        std::set<std::pair<BasicState*, StateList>> outerSteps;
+        bool outerLoopReported;
     };
 
     void NotifyActivated(BasicState* state, const std::string& instanceId);
@@ -128,4 +136,10 @@ private:
     int m_ProcessingDepth = 0;
     int m_TransitionsTaken = 0;
     bool m_BudgetReported = false;
+    bool m_DepthReported = false;
+    // Eventless steps of the current event decided without a condition: source and the
+    // configuration (sorted) it stepped from. Forgotten whenever a condition or a changed
+    // history record might make the same step turn out differently.
+    std::set<std::pair<BasicState*, StateList>> m_EventlessSteps;
+    bool m_LoopReported = false;
 };

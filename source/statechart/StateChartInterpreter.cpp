@@ -159,18 +159,45 @@ bool StateChartInterpreter::CheckTransitions(BasicState* state, const std::strin
         HistoryMap& history = m_History[instanceId];
         auto it = history.find(state);
         if (it != history.end() && !it->second.empty()) {
+            if (event.empty() && ClosesEventlessLoop(state, instanceId))
+                return true;
             const StateList targets = it->second;
             TakeTransition(state, instanceId, targets, nullptr, nullptr);
             return true;
         }
     }
+    bool conditionAsked = false;
     for (Transition* transition : state->GetTransitions()) {
+        // Without an event only eventless transitions are looked at, their conditions included.
+        conditionAsked |= event.empty() && m_Binding && transition->GetEvent().empty() &&
+                          !transition->GetCondition().empty();
         if (MatchesEvent(transition, instanceId, event, data)) {
+            if (event.empty()) {
+                // A condition may decide differently next time round: that circle is no loop (yet).
+                if (conditionAsked)
+                    m_EventlessSteps.clear();
+                else if (ClosesEventlessLoop(state, instanceId))
+                    return true;
+            }
             TakeTransition(state, instanceId, transition->GetTargets(), transition->GetAction(), data);
             return true;
         }
     }
     return false;
+}
+
+bool StateChartInterpreter::ClosesEventlessLoop(BasicState* state, const std::string& instanceId)
+{
+    StateList configuration = GetActiveList(instanceId);
+    std::sort(configuration.begin(), configuration.end());
+    if (m_EventlessSteps.emplace(state, std::move(configuration)).second)
+        return false;
+    if (!m_LoopReported)
+        LOG_ERROR("The state chart instance '%s' loops through transitions without an event: '%s' steps again "
+                  "from where it stepped before; the loop is stopped there.",
+                  instanceId.c_str(), state->GetId().c_str());
+    m_LoopReported = true;
+    return true;
 }
 
 void StateChartInterpreter::TakeTransition(BasicState* source, const std::string& instanceId,
@@ -179,9 +206,11 @@ void StateChartInterpreter::TakeTransition(BasicState* source, const std::string
     // Eventless and initial transitions nest; a chart that loops through them
     // would otherwise recurse until the stack runs out.
     if (m_TransitionDepth >= MAX_TRANSITION_DEPTH) {
-        LOG_ERROR("The state chart instance '%s' chains more than %i transitions without an event (a loop?); "
-                  "the transition from '%s' is not taken.",
-                  instanceId.c_str(), MAX_TRANSITION_DEPTH, source->GetId().c_str());
+        if (!m_DepthReported)
+            LOG_ERROR("The state chart instance '%s' chains more than %i transitions without an event (a loop?); "
+                      "the transition from '%s' is not taken.",
+                      instanceId.c_str(), MAX_TRANSITION_DEPTH, source->GetId().c_str());
+        m_DepthReported = true;
         return;
     }
     if (++m_TransitionsTaken > MAX_TRANSITIONS_PER_EVENT) {
@@ -390,7 +419,12 @@ void StateChartInterpreter::SnapHistory(BasicState* state, const std::string& in
                 remembered.push_back(child);
         }
     }
-    m_History[instanceId][history] = remembered;
+    StateList& record = m_History[instanceId][history];
+    if (record != remembered) {
+        // A history step from here on may go elsewhere than before.
+        record = std::move(remembered);
+        m_EventlessSteps.clear();
+    }
 }
 
 void StateChartInterpreter::CollectActiveAtomicSubstates(BasicState* state, const std::string& instanceId,
@@ -559,17 +593,24 @@ void StateChartInterpreter::Stop()
 // ---------------------------------------------------------------------------
 // Bookkeeping
 
-StateChartInterpreter::ProcessingScope::ProcessingScope(StateChartInterpreter& interpreter) : owner(interpreter)
+StateChartInterpreter::ProcessingScope::ProcessingScope(StateChartInterpreter& interpreter)
+    : owner(interpreter), outerSteps(std::move(interpreter.m_EventlessSteps)),
+      outerLoopReported(interpreter.m_LoopReported)
 {
+    owner.m_EventlessSteps.clear();
+    owner.m_LoopReported = false;
     if (owner.m_ProcessingDepth++ == 0) {
         owner.m_TransitionsTaken = 0;
         owner.m_BudgetReported = false;
+        owner.m_DepthReported = false;
     }
 }
 
 StateChartInterpreter::ProcessingScope::~ProcessingScope()
 {
     --owner.m_ProcessingDepth;
+    owner.m_EventlessSteps = std::move(outerSteps);
+    owner.m_LoopReported = outerLoopReported;
 }
 
 StateChartInterpreter::StateList& StateChartInterpreter::GetActiveList(const std::string& instanceId)

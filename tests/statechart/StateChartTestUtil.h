@@ -15,6 +15,7 @@
 #include "statechart/IStateChartListener.h"
 #include "statechart/StateChartInterpreter.h"
 #include "statechart/StateChartTemplate.h"
+#include "statechart/Transition.h"
 #include "statechart/cl_SCXMLImporter.h"
 #include "statechart/cl_ScriptAction.h"
 #include "support/CapturingLogger.h"
@@ -144,4 +145,34 @@ inline std::string Join(const std::vector<std::string>& words)
     for (const std::string& word : words)
         joined += (joined.empty() ? "" : " ") + word;
     return joined;
+}
+
+// What the state-chart fuzz target does with a chart: import and start it, send three fixed events
+// and then those of its transitions (16 in all at most), save it, restore the saved configuration
+// into a second interpreter and send the same events again. The listener (may be null) hears both.
+inline void StartStepSaveRestore(TiXmlElement* scxml, IStateChartListener* listener)
+{
+    std::vector<std::string> events = {"", "x", "a.Done"};
+    StateChartInterpreter::StateIdList ids;
+    StateChartInterpreter::HistoryIdMap history;
+    {
+        StateChartInterpreter interpreter(nullptr, cl_SCXMLImporter::ParseStateChart(scxml, "chart"));
+        interpreter.AddListener(listener);
+        std::vector<Transition*> transitions;
+        interpreter.GetTemplate()->CollectAllTransitions(transitions);
+        for (size_t i = 0; i < transitions.size() && events.size() < 16; ++i)
+            events.push_back(transitions[i]->GetEvent());
+        interpreter.AddInstance("i");
+        interpreter.StartInstance("i");
+        for (const std::string& event : events)
+            interpreter.SendEvent(event, nullptr, "i");
+        interpreter.SnapStateIds("i", ids);
+        interpreter.SnapHistoryIds("i", history);
+        interpreter.Stop();
+    }
+    StateChartInterpreter restored(nullptr, cl_SCXMLImporter::ParseStateChart(scxml, "chart"));
+    restored.AddListener(listener);
+    restored.StartInstance("i", ids, history);
+    for (const std::string& event : events)
+        restored.SendEvent(event, nullptr, "i");
 }

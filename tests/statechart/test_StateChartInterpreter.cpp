@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include "StateChartTestUtil.h"
 #include "statechart/Transition.h"
 
@@ -413,12 +416,14 @@ TEST(StateChartInterpreter, RunawayLoopsAreCutOffWithAnError)
 TEST(StateChartInterpreter, BranchingTransitionsAreBoundedInTotalNotOnlyInDepth)
 {
     // Each eventless step enters two states that both step again: within the depth bound alone
-    // that is 2^100 steps.
+    // that is 2^100 steps. The conditions keep it from being recognised as a loop: they might
+    // end it.
     const char* chart = R"(<scxml initialstate="a">
-        <state id="a"><transition target="a b"/></state>
-        <state id="b"><transition target="a b"/></state></scxml>)";
+        <state id="a"><transition cond="on" target="a b"/></state>
+        <state id="b"><transition cond="on" target="a b"/></state></scxml>)";
     cl_CapturingLogger log;
     Harness h(chart);
+    h.binding.flags["on"] = true;
     h.Start();
     EXPECT_EQ(log.Count("takes more than 10000 transitions for one event"), 1);
     EXPECT_LT(h.listener.events.size(), 8u * StateChartInterpreter::MAX_TRANSITIONS_PER_EVENT);
@@ -436,9 +441,12 @@ TEST(StateChartInterpreter, BranchingTransitionsAreBoundedInTotalNotOnlyInDepth)
     Transition* twice = new Transition();
     twice->AddTarget(s);
     twice->AddTarget(s);
+    twice->SetCondition("on");
     s->AddTransition(twice);
     log.lines.clear();
-    StateChartInterpreter interpreter(nullptr, std::move(built));
+    ScriptedBinding binding;
+    binding.flags["on"] = true;
+    StateChartInterpreter interpreter(&binding, std::move(built));
     interpreter.AddInstance("main");
     interpreter.StartInstance("main");
     EXPECT_EQ(log.Count("takes more than 10000 transitions for one event"), 1);
@@ -462,11 +470,75 @@ TEST(StateChartInterpreter, SavedEntriesNamingAStateTwiceAreRestoredOnce)
     h.interpreter->SnapHistoryIds("main", history);
     EXPECT_EQ(Join(history["H"]), "a");
 
-    // The loop through the history is cut off by the depth bound, after a linear number of steps.
+    // The loop through the history is recognised where it closes, after a few steps.
     h.listener.events.clear();
     h.Step("back");
-    EXPECT_EQ(log.Count("chains more than 100 transitions"), 1);
-    EXPECT_LT(h.listener.events.size(), 1000u);
+    EXPECT_EQ(log.Count("loops through transitions without an event"), 1);
+    EXPECT_LT(h.listener.events.size(), 20u);
+}
+
+// The seed chart of the state-chart fuzz target: X steps into itself without an event, and so
+// does its child X1, beside a parallel state and a deep history. Every event that reaches the
+// loop costs one error and a few transitions, also after a save and a restore.
+TEST(StateChartInterpreter, EventlessLoopsStopWhereTheyCloseWithOneErrorPerEvent)
+{
+    const std::string path = std::string(RUVO_SOURCE_DIR) + "/fuzz/corpus/scxml_import/eventless_self_loop.scxml";
+    std::ifstream file(path);
+    const std::string chart((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(chart.empty()) << path;
+    const char* kLoop = "loops through transitions without an event";
+    const size_t kFewNotifications = 40;
+    cl_CapturingLogger log;
+    Harness h(chart, false);
+    h.Start();
+    EXPECT_EQ(h.Config(), "S S1");
+    const struct {
+        const char* event;
+        int loops;
+    } steps[] = {{"next", 0}, {"out", 1}, {"in", 1}, {"y", 1}, {"back", 0}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.event);
+        log.lines.clear();
+        h.listener.events.clear();
+        h.Step(step.event);
+        EXPECT_EQ(log.Count(kLoop), step.loops);
+        EXPECT_EQ(log.Errors(), step.loops);
+        EXPECT_LT(h.listener.events.size(), kFewNotifications);
+    }
+    // The chart goes on working: the history brings back the state left before the loop.
+    EXPECT_EQ(h.Config(), "S S2");
+
+    // Restored inside the loop.
+    log.lines.clear();
+    Harness restored(chart, false);
+    restored.interpreter->StartInstance("main", {"X1"}, {{"H", {"S2"}}});
+    EXPECT_EQ(log.Count(kLoop), 1);
+    EXPECT_LT(restored.listener.events.size(), kFewNotifications);
+
+    // The fuzz target's whole run: at most one error for each of its 34 steps.
+    TiXmlDocument doc;
+    ASSERT_TRUE(ParseXml(doc, chart, path));
+    RecordingListener all;
+    log.lines.clear();
+    StartStepSaveRestore(doc.FirstChildElement("scxml"), &all);
+    EXPECT_LE(log.Count(kLoop), 34);
+    EXPECT_EQ(log.Errors(), log.Count(kLoop));
+    EXPECT_LT(all.events.size(), 34 * kFewNotifications);
+}
+
+// A circle of eventless steps that a condition ends is no loop: it runs until the condition fails.
+TEST(StateChartInterpreter, EventlessCirclesThatAConditionEndsRunToTheirEnd)
+{
+    const char* chart = R"(<scxml initialstate="a">
+        <state id="a"><transition target="b"/></state>
+        <state id="b"><transition cond="again" target="a"><script>clear:again</script></transition></state></scxml>)";
+    cl_CapturingLogger log;
+    Harness h(chart);
+    h.binding.flags["again"] = true;
+    h.Start();
+    EXPECT_EQ(h.Config(), "b");
+    EXPECT_EQ(std::count(h.listener.events.begin(), h.listener.events.end(), "+a@main"), 2);
+    EXPECT_EQ(log.Errors(), 0);
 }
 
 TEST(StateChartInterpreter, StopExitsTheConfigurationAndKeepsHistory)

@@ -1,13 +1,13 @@
 #pragma once
 #include <map>
 #include <string>
+#include "common/ValueSource.h"
 
 namespace Ogre {
 class SceneManager;
 }
 class TiXmlElement;
 class cl_Argument;
-class cl_FloatSource;
 
 // A switchable thing a scene carries (particles, compositors, ...), owned by the
 // effect manager under its id.
@@ -15,6 +15,8 @@ class cl_BaseEffect {
 public:
     cl_BaseEffect(const std::string& type, const std::string& id);
     virtual ~cl_BaseEffect();
+    cl_BaseEffect(const cl_BaseEffect&) = delete;
+    cl_BaseEffect& operator=(const cl_BaseEffect&) = delete;
 
     virtual void SetParameter(const std::string& name, const cl_Argument* value);
     virtual void SetParameter(const std::string& name, float value);
@@ -39,8 +41,18 @@ protected:
     bool m_Active = true;
 
 private:
+    // Drops the bindings of a source that is deleted (or replaced) before the effect.
+    struct st_SourceWatch : IFloatSourceListener {
+        explicit st_SourceWatch(cl_BaseEffect& effect) : effect(effect) {}
+        void ValueChanged(cl_FloatSource*, float, float) override {}
+        void FloatSourceDeleted(cl_FloatSource* source) override;
+        cl_BaseEffect& effect;
+    };
+    bool IsBound(const cl_FloatSource* source) const;
+
     std::string m_Id;
     std::string m_Type;
     // Parameter name to the source driving it; the value-source manager owns them.
     std::map<std::string, cl_FloatSource*> m_Sources;
+    st_SourceWatch m_SourceWatch{*this};
 };

@@ -12,6 +12,7 @@
 
 class TiXmlElement;
 class cl_AnimatedPatch;
+class cl_Patch;
 class cl_PatchEventTrigger;
 class IPatchAnimationEventListener;
 
@@ -69,6 +70,16 @@ private:
     void FireEvents(float t0, float t1);
     void Finish();
     void Watch(bool on);
+    void WatchPatch(cl_Patch* patch);
+
+    // Forgets the seized patch when it is deleted under the animation (a scene reload): a waiting
+    // initiator hears of it at the next update, outside the scene's unloading.
+    struct st_PatchWatch : IRemovalListener<cl_Patch> {
+        explicit st_PatchWatch(cl_PatchItem& item) : item(item) {}
+        void NotifyRemoved(cl_Patch* removed) override;
+        cl_PatchItem& item;
+        cl_Patch* patch = nullptr;
+    };
 
     std::map<std::string, st_PatchAnimationProperties> m_Animations;
     st_PatchAnimationProperties* m_ActiveAnimation = nullptr;
@@ -79,6 +90,7 @@ private:
     std::unique_ptr<cl_PatchEventTrigger> m_EventTrigger;
     bool m_Watching = false;
     cl_ListenerList<IRemovalListener<cl_PatchItem>> m_RemovalListeners;
+    st_PatchWatch m_PatchWatch{*this};
 };
 
 // Plays a patch item's animation for code without an initiator of its own.

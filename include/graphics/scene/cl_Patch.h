@@ -5,6 +5,7 @@
 #include <OgreMaterial.h>
 #include <OgreVector.h>
 #include "common/ValueSource.h"
+#include "graphics/scene/IRemovalListener.h"
 
 namespace Ogre {
 class SceneNode;
@@ -61,6 +62,9 @@ public:
     bool IsVisible() const;
     // Width and height of the material's first texture; (0, 0) when there is none.
     Ogre::Vector2 GetTextureDimensions();
+    // Told at the start of the destructor.
+    void AddRemovalListener(IRemovalListener<cl_Patch>* listener) { m_RemovalListeners.AddOnce(listener); }
+    void RemoveRemovalListener(IRemovalListener<cl_Patch>* listener) { m_RemovalListeners.Remove(listener); }
 
     const Ogre::Vector2& GetPosition() const { return m_Position; }
     const Ogre::Vector2& GetTexSize() const { return m_TexSize; }
@@ -112,4 +116,5 @@ private:
         void FloatSourceDeleted(cl_FloatSource* source) override;
         cl_Patch& patch;
     } m_SourceWatch{*this};
+    cl_ListenerList<IRemovalListener<cl_Patch>> m_RemovalListeners;
 };

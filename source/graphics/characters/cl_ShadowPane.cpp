@@ -56,6 +56,12 @@ cl_ShadowPane::cl_ShadowPane(float width, float height)
 
 cl_ShadowPane::~cl_ShadowPane()
 {
+    // The material SetTexture made is this pane's alone; left behind, every reload adds more.
+    const Ogre::MaterialPtr& material = getMaterial();
+    Ogre::MaterialManager* materials = Ogre::MaterialManager::getSingletonPtr();
+    if (materials && material && material->getName().compare(0, std::strlen(kMaterialPrefix), kMaterialPrefix) == 0 &&
+        materials->getByName(material->getName(), material->getGroup()) == material)
+        materials->remove(material);
     OGRE_DELETE mRenderOp.vertexData;
     mRenderOp.vertexData = nullptr;
 }

@@ -82,7 +82,9 @@ st_RefractionDescription ReadRefractionDescription(const TiXmlElement* effect)
     ReadConstants(effect, "vsparam", d.vertexConstants);
     ReadConstants(effect, "psparam", d.fragmentConstants);
     d.tint = ReadColour(effect, "tint", Ogre::ColourValue(0, 0, 0, 0));
-    d.specular = ReadColour(effect, "specular", Ogre::ColourValue(1, 1, 1, 1));
+    // "specular" is the name older data uses.
+    const char* specular = effect->FirstChildElement("spec") ? "spec" : "specular";
+    d.specular = ReadColour(effect, specular, Ogre::ColourValue(1, 1, 1, 1));
     if (effect->FirstChildElement("renderqueue"))
         d.renderQueue = static_cast<unsigned char>(Ogre::StringConverter::parseInt(ChildText(effect, "renderqueue")) & 0xFF);
     return d;

@@ -1,4 +1,5 @@
 #include "graphics/effects/cl_BaseEffect.h"
+#include <iterator>
 #include <tinyxml.h>
 #include "common/Argument.h"
 #include "common/Logger.h"
@@ -6,7 +7,25 @@
 
 cl_BaseEffect::cl_BaseEffect(const std::string& type, const std::string& id) : m_Id(id), m_Type(type) {}
 
-cl_BaseEffect::~cl_BaseEffect() = default;
+cl_BaseEffect::~cl_BaseEffect()
+{
+    for (const auto& binding : m_Sources)
+        binding.second->RemoveListener(&m_SourceWatch);
+}
+
+void cl_BaseEffect::st_SourceWatch::FloatSourceDeleted(cl_FloatSource* source)
+{
+    for (auto it = effect.m_Sources.begin(); it != effect.m_Sources.end();)
+        it = it->second == source ? effect.m_Sources.erase(it) : std::next(it);
+}
+
+bool cl_BaseEffect::IsBound(const cl_FloatSource* source) const
+{
+    for (const auto& binding : m_Sources)
+        if (binding.second == source)
+            return true;
+    return false;
+}
 
 void cl_BaseEffect::SetActive(bool active)
 {
@@ -59,8 +78,14 @@ void cl_BaseEffect::AddSource(const std::string& parameter, const std::string& s
 
 void cl_BaseEffect::AddSource(const std::string& parameter, cl_FloatSource* source)
 {
-    if (source)
+    const auto it = m_Sources.find(parameter);
+    cl_FloatSource* earlier = it == m_Sources.end() ? nullptr : it->second;
+    if (source) {
         m_Sources[parameter] = source;
-    else
-        m_Sources.erase(parameter);
+        source->AddListener(&m_SourceWatch);
+    } else if (it != m_Sources.end()) {
+        m_Sources.erase(it);
+    }
+    if (earlier && !IsBound(earlier))
+        earlier->RemoveListener(&m_SourceWatch);
 }

@@ -36,6 +36,27 @@ cl_PatchItem::~cl_PatchItem()
 {
     m_RemovalListeners.Notify([this](IRemovalListener<cl_PatchItem>* listener) { listener->NotifyRemoved(this); });
     Watch(false);
+    WatchPatch(nullptr);
+}
+
+void cl_PatchItem::WatchPatch(cl_Patch* patch)
+{
+    if (m_PatchWatch.patch)
+        m_PatchWatch.patch->RemoveRemovalListener(&m_PatchWatch);
+    m_PatchWatch.patch = patch;
+    if (patch)
+        patch->AddRemovalListener(&m_PatchWatch);
+}
+
+void cl_PatchItem::st_PatchWatch::NotifyRemoved(cl_Patch* removed)
+{
+    if (removed != patch)
+        return;
+    patch = nullptr;
+    item.m_ActivePatch = nullptr;
+    item.m_ActiveAnimation = nullptr;
+    if (!item.m_Initiator)
+        item.Watch(false);
 }
 
 void cl_PatchItem::Watch(bool on)
@@ -77,6 +98,7 @@ void cl_PatchItem::ReleasePatch()
         else
             m_ActivePatch->Hide();
     }
+    WatchPatch(nullptr);
     m_ActivePatch = nullptr;
     m_ActiveAnimation = nullptr;
 }
@@ -88,6 +110,7 @@ bool cl_PatchItem::ActivateAnimation(st_PatchAnimationProperties* animation)
     if (patch) {
         m_ActivePatch = patch;
         m_PatchWasVisible = patch->IsVisible();
+        WatchPatch(patch);
     }
     m_ActiveAnimation = animation;
     if (!patch)
@@ -172,8 +195,11 @@ void cl_PatchItem::Update(float dt)
 {
     st_PatchAnimationProperties* animation = m_ActiveAnimation;
     cl_AnimatedPatch* patch = m_ActivePatch;
-    if (!animation || !patch)
+    if (!animation || !patch) {
+        // The patch went with its scene while somebody waited.
+        StopAnimation();
         return;
+    }
     bool done = false;
     if (animation->sequence) {
         const float t0 = m_Elapsed * animation->speed;

@@ -40,6 +40,7 @@ cl_Patch::cl_Patch(cl_Backdrop* owner, float width, float height) : m_TexSize(wi
 
 cl_Patch::~cl_Patch()
 {
+    m_RemovalListeners.Notify([this](IRemovalListener<cl_Patch>* listener) { listener->NotifyRemoved(this); });
     SetAlphaSource(static_cast<cl_FloatSource*>(nullptr));
     if (m_Node) {
         m_Node->detachObject(m_Pane.get());

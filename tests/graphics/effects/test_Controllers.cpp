@@ -177,9 +177,10 @@ TEST_F(ControllerTest, RemoveByXmlDeletesEveryKindByName)
     Load("<light name='lamp'><intensity src='flicker'/></light><script name='s'>x = 1</script>"
          "<sceneobjecttag name='t' scenenode='hand_node' bone='b' sceneobject='o'/>");
     EXPECT_EQ(manager->GetCount(), 3u);
+    EXPECT_EQ(sources->GetFloatSource("flicker")->GetListenerCount(), 1u);
     manager->RemoveByXml(element.get());
     EXPECT_EQ(manager->GetCount(), 0u);
-    EXPECT_FALSE(sources->GetFloatSource("flicker")->HasListener(nullptr));
+    EXPECT_EQ(sources->GetFloatSource("flicker")->GetListenerCount(), 0u) << "the deleted light stopped listening";
     lua.ExecuteString("x = 0");
     clock.TriggerUpdates(0.1f);
     cl_Argument x;

@@ -220,6 +220,31 @@ TEST_F(EffectManagerTest, LaterFloatSourceBindingReplacesEarlierOneAndUnknownSou
     EXPECT_EQ(effect->GetSources().at("active"), sources.GetFloatSource("two"));
 }
 
+// A binding lasts only as long as its source: deleting or redefining the source unbinds it,
+// and rebinding or deleting the effect takes its watch off the sources it no longer uses.
+TEST_F(EffectManagerTest, DeletedOrRedefinedSourcesAreUnbound)
+{
+    for (const char* name : {"glow", "rate", "fade"})
+        sources.AddFloatSource(name, std::unique_ptr<cl_FloatSource>(new cl_StaticFloat(1.0f)));
+    Load("<effect id='p' type='particle'><floatsource target='active'>glow</floatsource>"
+         "<floatsource target='alpha'>glow</floatsource><floatsource target='rate'>rate</floatsource>"
+         "<floatsource target='fade'>fade</floatsource></effect>");
+    auto* effect = static_cast<FakeEffect*>(manager.GetEffect("p"));
+    ASSERT_EQ(effect->GetSources().size(), 4u);
+    sources.Delete("glow");
+    sources.AddFloatSource("rate", std::unique_ptr<cl_FloatSource>(new cl_StaticFloat(2.0f)));
+    ASSERT_EQ(effect->GetSources().size(), 1u);
+    EXPECT_EQ(effect->GetSources().count("fade"), 1u);
+    cl_FloatSource* fade = sources.GetFloatSource("fade");
+    cl_FloatSource* rate = sources.GetFloatSource("rate");
+    EXPECT_EQ(rate->GetListenerCount(), 0u) << "a new source of the same name is not bound";
+    effect->AddSource("fade", rate);
+    EXPECT_EQ(fade->GetListenerCount(), 0u);
+    EXPECT_EQ(rate->GetListenerCount(), 1u);
+    manager.RemoveByXml(element.get(), nullptr);
+    EXPECT_EQ(rate->GetListenerCount(), 0u);
+}
+
 TEST_F(EffectManagerTest, DuplicateIdReplacesAndReleasesTheEarlierEffect)
 {
     Load("<effect id='p' type='particle'/>");

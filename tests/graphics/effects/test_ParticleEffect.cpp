@@ -172,6 +172,10 @@ TEST_F(ParticleEffectTest, BoundActiveFollowsItsSourceOnEveryUpdate)
     sources.GetFloatSource("switch")->Set(2.0f);
     effect->Update(0.1f);
     EXPECT_TRUE(effect->GetSystem()->getEmitting());
+    // A deleted source leaves the effect as it was.
+    sources.Delete("switch");
+    effect->Update(0.1f);
+    EXPECT_TRUE(effect->IsActive());
     effect->Unload(); // before the sources go
 }
 

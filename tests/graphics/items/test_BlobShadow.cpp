@@ -205,6 +205,28 @@ TEST_F(BlobShadowTest, HideShowRemoveAndBadElements)
     EXPECT_EQ(nullptr, loose.GetShadowElementPtr(0)->bone);
 }
 
+// Every pane makes a material of its own; it goes with the pane, so that reloads leave none behind.
+TEST_F(BlobShadowTest, MaterialsGoWithTheirPanes)
+{
+    auto blobMaterials = [] {
+        int count = 0;
+        auto materials = Ogre::MaterialManager::getSingleton().getResourceIterator();
+        while (materials.hasMoreElements())
+            count += materials.getNext()->getName().compare(0, 14, "blobshadowmat_") == 0;
+        return count;
+    };
+    const int before = blobMaterials();
+    for (int load = 0; load < 2; ++load) {
+        cl_BlobShadow shadow(m_Scene, m_Hero.get());
+        shadow.AddShadowElement(20, 20, "foot_l");
+        shadow.AddShadowElement(20, 20, "foot_r");
+        EXPECT_EQ(before + 2, blobMaterials());
+        shadow.RemoveShadowElement(0);
+        EXPECT_EQ(before + 1, blobMaterials());
+    }
+    EXPECT_EQ(before, blobMaterials());
+}
+
 TEST_F(BlobShadowTest, TheNavmeshGivesTheFloorHeight)
 {
     // A raised floor from x = 0 to 200 at y = 30.

@@ -308,6 +308,36 @@ TEST_F(PatchItemTest, FollowupsStopsAndFailures)
     EXPECT_TRUE(player.IsDone());
 }
 
+// A scene reload deletes the patches under a playing animation: it ends with its patch, whether
+// somebody waits for it (and hears an interruption) or nobody does (the item commands).
+TEST_F(PatchItemTest, AnAnimationEndsWithItsPatch)
+{
+    const std::string xml = R"(<patchitem><animations>
+      <animation name="open" patch="door" start="0" end="7"/><animation name="lift" patch="lid" start="0" end="7"/>
+    </animations></patchitem>)";
+    Load(xml);
+    std::unique_ptr<cl_PatchItem> waited(cl_PatchItemLoader::Load(world.scene, element.get()));
+    RecordingInitiator initiator("waiting");
+    item->PlayAnimation("open", nullptr);
+    waited->PlayAnimation("lift", &initiator);
+    ASSERT_TRUE(item->IsPlaying());
+    ASSERT_TRUE(waited->IsPlaying());
+    scene.ClearBackdrops();
+    scene.ClearPatches();
+    for (cl_PatchItem* played : {item.get(), waited.get()}) {
+        EXPECT_EQ(played->GetActivePatch(), nullptr);
+        EXPECT_FALSE(played->IsPlaying());
+    }
+    // The initiator hears it at the next step, not in the middle of the scene's unloading.
+    EXPECT_EQ(g_Calls, std::vector<std::string>{"waiting start"});
+    waited->Update(0.25f);
+    EXPECT_EQ(g_Calls, (std::vector<std::string>{"waiting start", "waiting done 1"}));
+    // Nothing left to touch: stopping, and playing again on the new scene's missing patch.
+    item->StopAnimation();
+    item->PlayAnimation("open", nullptr);
+    EXPECT_FALSE(item->IsPlaying());
+}
+
 class RecordingPuppet : public IPuppetEventSource {
 public:
     void AddEventListener(IPuppetAnimationEventListener* listener, const std::string& event) override
