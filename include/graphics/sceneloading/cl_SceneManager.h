@@ -82,8 +82,8 @@ public:
     // goes back to the own loader.
     void SetLoaderSteps(ISceneLoaderSteps* steps) { m_LoaderSteps = steps; }
     bool IsChanging() const { return m_Changing; }
-    // A change asked for while another one unloads and loads waits for that one's end.
-    bool HasQueuedChange() const { return m_HasQueuedChange; }
+    // A change or a load asked for while another one unloads and loads waits for that one's end.
+    bool HasQueuedChange() const { return m_HasQueuedChange || m_HasQueuedLoad; }
     bool IsSwitching() const { return m_Switching; }
     const std::string& GetTargetSceneId() const { return m_TargetSceneId; }
     const std::string& GetPendingAvatarId() const { return m_PendingAvatarId; }
@@ -130,6 +130,10 @@ private:
     // Remembers a change asked for during a load; the latest wins.
     void QueueChange(const std::string& id, bool leave);
     void StartQueuedChange();
+    // Runs the load (a loaded game, a new chapter) asked for during a load.
+    void StartQueuedLoad();
+    // The switch that rode on the change ends with it.
+    void EndSwitchWithChange();
     // A scene FadeToScene goes to: registered and not an overlay scene.
     bool MayFadeTo(const std::string& id) const;
     // The curtain's moves; without a curtain (before Init) they end at once.
@@ -161,6 +165,12 @@ private:
     std::string m_QueuedSceneId;
     bool m_QueuedLeave = false;
     bool m_QueuedKeepAvatar = false;
+    // LoadScene asked for during a load; it shares the queued scene id, replacing any change.
+    bool m_HasQueuedLoad = false;
+    std::string m_QueuedLoadBackdrop;
+    bool m_QueuedLoadEvents = false;
+    // FadeToSwitch waits for the curtain to be down.
+    bool m_SwitchAwaitingCurtain = false;
     cl_CurtainWatch m_CurtainWatch{*this};
     bool m_LeaveRequested = false;
     // Defined from the start: the level of any preference value but "mid" and "high".

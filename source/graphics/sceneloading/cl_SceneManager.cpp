@@ -209,6 +209,8 @@ void cl_SceneManager::OnCurtainDown()
     // A script of the scene being loaded moved the curtain: the load's end raises it.
     if (m_Loading)
         return;
+    // A switch that waited for this goes on below, or a change has taken it over.
+    m_SwitchAwaitingCurtain = false;
     if (m_Changing) {
         m_AwaitingCurtain = false;
         m_TransitionBlock = true;
@@ -218,11 +220,12 @@ void cl_SceneManager::OnCurtainDown()
             // Nothing would ever end this change: the curtain stays for whoever let it fall.
             LOG_WARNING("A scene change without a target scene ends behind the curtain.");
             m_Changing = false;
+            EndSwitchWithChange();
             return;
         }
         // A switch or "keep avatar" leaves the avatar where it is; both are used up here.
         const bool place = !m_Switching && !m_KeepAvatar;
-        m_Switching = false;
+        EndSwitchWithChange();
         m_KeepAvatar = false;
         const std::string target = m_TargetSceneId;
         m_TargetSceneId.clear();
@@ -235,6 +238,15 @@ void cl_SceneManager::OnCurtainDown()
 
 void cl_SceneManager::OnCurtainUp()
 {
+    if (m_SwitchAwaitingCurtain && !m_Loading) {
+        // Someone raised the curtain the switch waits for: the switch is done in view.
+        m_SwitchAwaitingCurtain = false;
+        if (m_Switching && !m_Changing) {
+            LOG_WARNING("The curtain rose while the avatar switch to '%s' waited for it; the switch is done at once.",
+                        m_PendingAvatarId.c_str());
+            ImmediateSwitch();
+        }
+    }
     if (m_AwaitingCurtain && !m_Loading) {
         // Someone raised the curtain the change waits for: it falls again, unless the change
         // has lost its target (FadeFromBlack), which ends it.
@@ -248,6 +260,7 @@ void cl_SceneManager::OnCurtainUp()
         m_AwaitingCurtain = false;
         m_Changing = false;
         m_LeaveRequested = false;
+        EndSwitchWithChange();
     }
     m_TransitionBlock = false;
     if (IIngameHud* hud = Hud())
@@ -259,14 +272,21 @@ void cl_SceneManager::OnCurtainUp()
 
 void cl_SceneManager::WatchCurtain()
 {
-    if (!m_Curtain || m_Curtain->IsFading() || m_Loading)
+    if (!m_Curtain || m_Loading)
         return;
-    if (m_AwaitingCurtain) {
+    if (m_HasQueuedLoad) {
+        StartQueuedLoad();
+        return;
+    }
+    if (m_Curtain->IsFading())
+        return;
+    if (m_AwaitingCurtain || m_SwitchAwaitingCurtain) {
         if (m_Curtain->IsUp()) {
             OnCurtainUp();
         } else {
             // Set black without a notice (a skipped fade to black).
-            LOG_WARNING("The curtain went down without a notice while a scene change waited for it.");
+            LOG_WARNING("The curtain went down without a notice while a scene change or an avatar switch "
+                        "waited for it.");
             OnCurtainDown();
         }
     } else if (m_TransitionBlock && m_Curtain->IsUp()) {
@@ -284,7 +304,7 @@ void cl_SceneManager::FadeToScene(const std::string& id)
         LOG_ERROR("Cannot fade to the scene '%s': there is no such scene, or it is an overlay scene.", id.c_str());
         return;
     }
-    if (m_Loading) {
+    if (m_Loading || m_HasQueuedLoad) {
         QueueChange(id, false);
         return;
     }
@@ -309,6 +329,13 @@ void cl_SceneManager::StartChange()
 
 void cl_SceneManager::QueueChange(const std::string& id, bool leave)
 {
+    if (m_HasQueuedLoad) {
+        LOG_WARNING("The change to the scene '%s' is dropped: a loaded game or a new chapter waits to be shown.",
+                    id.c_str());
+        m_KeepAvatar = false;
+        m_LeaveRequested = false;
+        return;
+    }
     LOG_INFO("The change to the scene '%s' waits until the change to '%s' has ended.", id.c_str(),
              m_CurrentSceneId.c_str());
     m_HasQueuedChange = true;
@@ -339,6 +366,14 @@ void cl_SceneManager::StartQueuedChange()
         FadeToScene(id);
 }
 
+void cl_SceneManager::StartQueuedLoad()
+{
+    m_HasQueuedLoad = false;
+    const std::string id = m_QueuedSceneId;
+    m_QueuedSceneId.clear();
+    LoadScene(id, m_QueuedLoadBackdrop, m_QueuedLoadEvents);
+}
+
 void cl_SceneManager::LeaveToScene(const std::string& id)
 {
     if (!MayFadeTo(id)) {
@@ -347,7 +382,7 @@ void cl_SceneManager::LeaveToScene(const std::string& id)
         m_LeaveRequested = false;
         return;
     }
-    if (m_Loading) {
+    if (m_Loading || m_HasQueuedLoad) {
         QueueChange(id, true);
         return;
     }
@@ -372,12 +407,25 @@ void cl_SceneManager::VisualizeNextSceneChangeAsLeave(bool leave, const std::str
 
 void cl_SceneManager::LoadScene(const std::string& id, const std::string& backdrop, bool sendEvents)
 {
+    if (m_Loading) {
+        // Never inside a load: it follows once that one has ended, with the curtain kept closed.
+        LOG_INFO("The load of the scene '%s' waits until the change to '%s' has ended.", id.c_str(),
+                 m_CurrentSceneId.c_str());
+        m_HasQueuedChange = false;
+        m_HasQueuedLoad = true;
+        m_QueuedSceneId = id;
+        m_QueuedLoadBackdrop = backdrop;
+        m_QueuedLoadEvents = sendEvents;
+        return;
+    }
     m_Switching = false;
     m_Changing = false;
     m_AwaitingCurtain = false;
+    m_SwitchAwaitingCurtain = false;
     m_LeaveRequested = false;
     // A loaded game or a new chapter: changes asked for before do not apply to it.
     m_HasQueuedChange = false;
+    m_HasQueuedLoad = false;
     m_QueuedSceneId.clear();
     CurtainDown(0.0f);
     m_Changing = true;
@@ -426,6 +474,15 @@ void cl_SceneManager::GoToScene(const std::string& sceneId, const std::string& b
     if (Ogre::Root* root = Ogre::Root::getSingletonPtr())
         root->clearEventTimes();
     m_Loading = false;
+    if (m_HasQueuedLoad) {
+        // The curtain stays closed; the watcher starts the load asked for on the next frame, or,
+        // without a curtain (nothing watches the frames), it starts now.
+        if (m_Curtain)
+            m_Curtain->SetDown();
+        else
+            StartQueuedLoad();
+        return;
+    }
     m_Changing = false;
     CurtainUp(1.0f);
 }
@@ -550,7 +607,15 @@ void cl_SceneManager::FadeToSwitch()
         avatar->Stop(false);
     if (cl_Character* next = LoadedCharacter(m_PendingAvatarId))
         next->Stop(false);
+    m_SwitchAwaitingCurtain = true;
     FadeToBlack(1.0f);
+}
+
+void cl_SceneManager::EndSwitchWithChange()
+{
+    // A switch into another scene has set the avatar already; one in this scene is dropped.
+    m_Switching = false;
+    m_PendingAvatarId.clear();
 }
 
 void cl_SceneManager::ImmediateSwitch()

@@ -528,6 +528,71 @@ TEST_F(SceneManagerTest, AChangeEndsWhateverTheCurtainDoes)
     }
 }
 
+// A loaded game or a new chapter asked for while a change unloads and loads does not run inside
+// it: the curtain stays closed until the load has ended, then the load asked for runs in place of
+// any change asked for before it.
+TEST_F(SceneManagerTest, ALoadAskedForDuringALoadWaitsForItsEnd)
+{
+    struct st_Case {
+        const char* name;
+        bool fromExitScript;  // the hall's exit script asks, else the yard's load
+        std::function<void()> start;
+        const char* record;  // the loader's steps up to the end of the load that asked ("asked;": it asked)
+        const char* trace;
+    };
+    const std::vector<st_Case> cases = {
+        {"the yard's load during a fade", false, [&] { scenes->FadeToScene("scenes_yard"); },
+         "soon 1;unload scenes_hall;load scenes_yard default 0;asked;",
+         "scenes_hall:leave=scenes_yard;scenes_yard:enter=scenes_hall;"},
+        {"the hall's exit script during a fade", true, [&] { scenes->FadeToScene("scenes_yard"); },
+         "soon 1;unload scenes_hall;asked;load scenes_yard default 0;",
+         "scenes_hall:leave=scenes_yard;scenes_yard:enter=scenes_hall;"},
+        {"the yard's load during a loaded game's load", false,
+         [&] { scenes->LoadScene("scenes_yard", "default", false); },
+         "unload scenes_hall;load scenes_yard default 0;asked;", ""},
+    };
+    for (const st_Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scenes->LoadScene("scenes_hall", "default", false);
+        RunCurtain();
+        Forget();
+        int asked = 0;
+        auto ask = [&](const std::string& id, const char* scene) {
+            if (id != scene || asked++)
+                return;
+            scenes->FadeToScene("scenes_hall");
+            scenes->LoadScene("scenes_hall", "side", false);
+            loader.record += "asked;";
+        };
+        if (c.fromExitScript)
+            loader.onUnload = [&](const std::string& id) { ask(id, "scenes_hall"); };
+        else
+            loader.onLoad = [&](const std::string& id) { ask(id, "scenes_yard"); };
+
+        c.start();
+        // The curtain alone: the next frame of the game clock starts the load asked for.
+        RunCurtain();
+        // The load that asked has ended; the curtain stays closed for the one asked for.
+        EXPECT_EQ(c.record, loader.record);
+        EXPECT_TRUE(scenes->HasQueuedChange());
+        EXPECT_FALSE(scenes->MayInteract());
+        EXPECT_FALSE(Curtain().IsUp());
+        EXPECT_EQ("scenes_yard", StateScene());
+        for (int i = 0; i < 60; ++i)
+            pools.clock.TriggerUpdates(0.1f);
+        loader.onLoad = nullptr;
+        loader.onUnload = nullptr;
+        EXPECT_EQ(std::string(c.record) + "unload scenes_yard;load scenes_hall side 0;", loader.record);
+        EXPECT_EQ(c.trace, pools.Trace());
+        EXPECT_EQ("scenes_hall", scenes->GetCurrentSceneName());
+        EXPECT_EQ(scenes->GetScene("scenes_hall"), scenes->GetCurrentScene());
+        EXPECT_EQ("scenes_hall", StateScene());
+        EXPECT_FALSE(scenes->HasQueuedChange());
+        EXPECT_TRUE(Curtain().IsUp());
+        EXPECT_TRUE(scenes->MayInteract());
+    }
+}
+
 // ---- Leaving on foot ----
 
 TEST_F(SceneManagerTest, LeaveToSceneWalksOutThenFades)
@@ -651,6 +716,50 @@ TEST_F(SceneManagerTest, AClickDuringTheSwitchWalkFadesAndSwitchesBehindTheCurta
     RunCurtain();
     EXPECT_TRUE(scenes->MayInteract());
     EXPECT_FALSE(hud.busy);
+}
+
+// Whatever else moves the curtain while a switch fades, the switch ends: behind the curtain when
+// it is down, at once when it is raised; a switch into another scene whose change lost its target
+// ends with the avatar set where it is.
+TEST_F(SceneManagerTest, ASwitchFadeEndsWhateverTheCurtainDoes)
+{
+    struct st_Case {
+        const char* name;
+        bool elsewhere;  // the sage is in the yard
+        std::function<void()> meddle;
+        const char* scene;  // shown in the end
+    };
+    const std::vector<st_Case> cases = {
+        {"a fade to black skipped", false, [&] { Curtain().SetDown(); }, "scenes_hall"},
+        {"a fade from black skipped", false, [&] { Curtain().SetUp(); }, "scenes_hall"},
+        {"the FadeFromBlack command", false, [&] { scenes->FadeFromBlack(0.5f); }, "scenes_hall"},
+        {"elsewhere, a fade to black skipped", true, [&] { Curtain().SetDown(); }, "scenes_yard"},
+        {"elsewhere, the FadeFromBlack command", true, [&] { scenes->FadeFromBlack(0.5f); }, "scenes_hall"},
+    };
+    for (const st_Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        components.SetAvatarById("char_hero");
+        cl_PoolManager::GetSingleton()->GetItemOrCharacter("char_sage")->SetCurrentScene(
+            c.elsewhere ? "scenes_yard" : "scenes_hall");
+        scenes->LoadScene("scenes_hall", "default", false);
+        RunCurtain();
+        scenes->SwitchAvatar("char_sage");
+        if (!c.elsewhere)
+            scenes->OnClick();
+        ASSERT_TRUE(scenes->IsSwitching());
+        pools.clock.TriggerUpdates(0.1f);
+        c.meddle();
+        for (int i = 0; i < 60; ++i)
+            pools.clock.TriggerUpdates(0.1f);
+        EXPECT_FALSE(scenes->IsSwitching());
+        EXPECT_EQ(sage, components.avatar);
+        EXPECT_EQ("", scenes->GetPendingAvatarId());
+        EXPECT_EQ(c.scene, scenes->GetCurrentSceneName());
+        EXPECT_TRUE(Curtain().IsUp());
+        EXPECT_FALSE(Curtain().IsFading());
+        EXPECT_TRUE(scenes->MayInteract());
+        EXPECT_FALSE(hud.busy);
+    }
 }
 
 TEST_F(SceneManagerTest, SwitchToACharacterInAnotherSceneGoesThere)
