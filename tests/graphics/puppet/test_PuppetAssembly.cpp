@@ -485,10 +485,12 @@ TEST_F(PuppetTest, ExtraAnimationsNeedThePuppetsBones)
             file->getBone(0)->addChild(tail);
             wag->createNodeTrack(tail->getHandle(), tail)->createNodeKeyFrame(0.0f);
         }
-        const unsigned short bones = skeleton->getNumBones();
+        // The skeleton behind the puppet's instances: OGRE's merge would add the missing bones to it.
+        const Ogre::SkeletonPtr& master = hero->GetMasterEntity()->getMesh()->getSkeleton();
+        const unsigned short bones = master->getNumBones();
         hero->LoadAdditionalAnimations(c.file);
         EXPECT_FALSE(skeleton->hasAnimation(wag->getName()));
-        EXPECT_EQ(bones, skeleton->getNumBones());
+        EXPECT_EQ(bones, master->getNumBones());
         EXPECT_EQ(1, m_Log.Count(std::string("Skeleton '") + c.file + "' is not merged into puppet '" +
                                      hero->GetName() + "': the puppet lacks its bone '" +
                                      (c.renamed ? c.renamed : "tail") + "'.",

@@ -1,7 +1,7 @@
 // The special and idle animation controls on the demo hero.
 #include <OgreAnimationState.h>
+#include <algorithm>
 #include <climits>
-#include <cstdio>
 #include <iterator>
 #include <sstream>
 #include "common/SyncManager.h"
@@ -28,13 +28,9 @@ void AddGhosts(cl_ControlledPuppet* hero)
     EXPECT_TRUE(hero->FromXml(doc.RootElement()));
 }
 
-const char* const kGhostLine = "Animation 'skeletal/%s/ghost' of 'hero' has no skeletal animation and cannot be played.";
-
-std::string GhostLine(const char* kind)
+std::string GhostLine(const std::string& kind)
 {
-    char line[200];
-    std::snprintf(line, sizeof(line), kGhostLine, kind);
-    return line;
+    return "Animation 'skeletal/" + kind + "/ghost' of 'hero' has no skeletal animation and cannot be played.";
 }
 
 class SpecialControlTest : public PuppetTest {
