@@ -25,3 +25,12 @@ bool ParseXmlFile(TiXmlDocument& document, const std::string& path, TiXmlEncodin
 // once limit is passed. -1 when the text cannot be judged safely (an entity in the declared
 // encoding).
 int XmlNestingDepth(const std::string& text, TiXmlEncoding encoding, int limit);
+
+// Whether TinyXML reads the text back as an element name (a letter, '_' or a byte of a multi-byte
+// character first; then also digits, '-', '.' and ':'). Ids that name elements of the saved game
+// must be such names, or the saved game cannot be read back.
+bool IsXmlElementName(const std::string& name);
+
+// Where a node was read, for log lines: "file, row 12" (the document's name is the source name
+// ParseXml was given), or "row 12" for a document without a name.
+std::string XmlSourceOf(const TiXmlNode* node);

@@ -288,6 +288,7 @@ bool ParseXml(TiXmlDocument& document, const std::string& text, const std::strin
     std::string prepared = PrepareText(text);
     document.Clear();
     document.ClearError();
+    document.SetValue(sourceName);
 
     const int depth = NestingScanner(prepared, encoding, kMaxXmlNesting).Run();
     if (depth < 0) {
@@ -348,4 +349,31 @@ bool ParseXmlFile(TiXmlDocument& document, const std::string& path, TiXmlEncodin
     const bool parsed = ParseXml(document, text, path, encoding);
     document.SetValue(path);
     return parsed;
+}
+
+bool IsXmlElementName(const std::string& name)
+{
+    if (name.empty())
+        return false;
+    // TinyXML takes every byte from 127 on as a letter.
+    const auto letter = [](unsigned char c) { return c >= 127 || std::isalpha(c); };
+    const unsigned char first = static_cast<unsigned char>(name[0]);
+    if (!letter(first) && first != '_')
+        return false;
+    for (const char ch : name) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (!letter(c) && !std::isdigit(c) && c != '_' && c != '-' && c != '.' && c != ':')
+            return false;
+    }
+    return true;
+}
+
+std::string XmlSourceOf(const TiXmlNode* node)
+{
+    if (!node)
+        return "";
+    const std::string row = "row " + std::to_string(node->Row());
+    const TiXmlDocument* document = node->GetDocument();
+    const std::string file = document ? document->ValueStr() : std::string();
+    return file.empty() ? row : file + ", " + row;
 }

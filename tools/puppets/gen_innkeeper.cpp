@@ -6,7 +6,8 @@
 // innkeeper.skeleton    bones root, motion (root motion: the innkeeper stays put),
 //                       spine, neck, head, arm_l, arm_r; the chores behind the counter
 //                       ("pour" holds the motion bone at the tap, in room coordinates: where
-//                       the pouring is done, and no motion while it plays)
+//                       the pouring is done, and no motion while it plays); two idles
+//                       for the moments nothing else moves it
 // innkeeper_body.mesh   legs, apron, arms and head (boxes)
 //
 // Every animation swings out and back to the binding pose, so any of them may follow any other
@@ -45,7 +46,9 @@ std::vector<st_Animation> Animations()
             {"from_work", 1.0, {Sway("spine", 1.0, 0, -10)}},
             {"to_serve", 1.2, {Sway("spine", 1.2, 30, 0)}},
             {"pour", 1.8, {Sway("arm_r", 1.8, 0, 60), Sway("head", 1.8, 0, 15), Still("motion", 1.8, kTap, 0)}},
-            {"from_serve", 1.2, {Sway("spine", 1.2, -30, 0)}}};
+            {"from_serve", 1.2, {Sway("spine", 1.2, -30, 0)}},
+            {"idle_breathe", 3.0, {Sway("spine", 3.0, 0, 2)}},
+            {"idle_glance", 2.5, {Sway("head", 2.5, 15, 0)}}};
 }
 
 st_SubMesh Body()

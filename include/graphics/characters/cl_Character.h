@@ -31,7 +31,10 @@ enum en_TurnType : int;
 // animation, leaving the scene) driven through the puppet's controls, whose outcome reaches
 // the action's initiator once as OnStart and then OnDone. Also looks at things, idles, talks,
 // and keeps where it stood per scene.
-class cl_Character : public cl_SceneObject, public IGameTimeListener, public IPuppetControlListener {
+class cl_Character : public cl_SceneObject,
+                     public IGameTimeListener,
+                     public IPuppetControlListener,
+                     private IRemovalListener<cl_SceneObject> {
 public:
     enum en_CharacterState : int {
         STATE_UNINITIALIZED = 0,
@@ -229,6 +232,12 @@ private:
     int Random() const;
     // Idle, and no action started since the given one.
     bool IsUntouchedSince(int generation) const;
+    // Ends the running action with "superseded", and any that its initiators start from
+    // their OnDone, so that each of them hears one end.
+    void SupersedeRunningActions();
+    // The object the look follows; watched so that it is let go when it is unloaded.
+    void SetFocusObject(cl_SceneObject* object);
+    void NotifyRemoved(cl_SceneObject* object) override;
     void Fail() { ActionDone(ACTIONRESULT_FAILED); }
     void Complete() { ActionDone(ACTIONRESULT_COMPLETED); }
     void AnswerFocusInitiator(en_ActionResult result);

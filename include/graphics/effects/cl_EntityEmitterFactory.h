@@ -87,7 +87,7 @@ private:
     size_t m_IndicesMeshState = 0;
     std::vector<std::uintptr_t> m_IndicesLayout;
     std::vector<std::uintptr_t> m_LayoutNow;
-    // Mesh space to world space: the node's world rotation and position and its own scale.
+    // Mesh space to world space: the node's world rotation, position and scale.
     Ogre::Matrix3 m_Rotation = Ogre::Matrix3::IDENTITY;
     Ogre::Vector3 m_Position = Ogre::Vector3::ZERO;
     Ogre::Vector3 m_NodeScale = Ogre::Vector3::UNIT_SCALE;

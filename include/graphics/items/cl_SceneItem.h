@@ -47,6 +47,9 @@ public:
 private:
     friend class cl_SceneItemLoader;
     void BeforeExternalMove();
+    // Ends the pending request with "superseded", and any that its initiators ask for from
+    // their OnDone, so that each of them hears one end.
+    void SupersedePendingRequests();
 
     int m_ExamineDistance = -1;
     bool m_ActiveBeforeAnimation = false;

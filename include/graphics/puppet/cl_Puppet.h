@@ -153,6 +153,8 @@ private:
     void DestroyPuppetResources();
     void RebuildEntityList();
     std::string PrivateName(const std::string& original) const;
+    // The file's bones are the puppet's, by handle and name; logs the first that is not.
+    bool SharesBones(const Ogre::Skeleton& file, const std::string& skeletonFile) const;
 
     Ogre::SceneManager* m_SceneManager = nullptr;
     Ogre::SceneNode* m_SceneNode = nullptr;
@@ -167,6 +169,8 @@ private:
     std::vector<Ogre::Entity*> m_AllEntities;
     std::vector<Ogre::AnimationState*> m_PoseStates;  // "puppet_poses" of m_AllEntities
     std::vector<Ogre::Entity*> m_RetiredEntities;      // replaced masters, kept for their skeleton
+    // Numbers the submesh entities and nodes: a replaced submesh keeps its entity's name taken.
+    int m_SubMeshNumber = 0;
 
     std::map<std::string, std::unique_ptr<cl_PuppetPose>> m_Poses;
     std::map<std::string, std::unique_ptr<cl_PuppetAnimWeight>> m_Roots;

@@ -1,5 +1,6 @@
 #pragma once
 #include <map>
+#include <set>
 #include <string>
 #include "common/SyncToken.h"
 #include "graphics/puppet/IPuppetControlListener.h"
@@ -88,6 +89,9 @@ protected:
     cl_PuppetAnimWeight* FindWeightNode(cl_PuppetAnimation* animation) const;
     cl_PuppetAnimWeight* FindWeightNode(const std::string& path) const;
     cl_PuppetMainAnimation* GetAnimation(const std::string& path) const;
+    // As GetAnimation, but null for an animation whose skeletal animation was never loaded
+    // (it would "end" at once without anything moving); logged once per path.
+    cl_PuppetMainAnimation* GetPlayableAnimation(const std::string& path);
     cl_PuppetPose* GetPose(const std::string& name) const;
 
     void SetWeight(const std::string& path, float weight, float time);
@@ -122,6 +126,7 @@ private:
     std::map<cl_PuppetAnimWeight*, float> m_SavedSpeeds;
     std::map<cl_PuppetAnimWeight*, float> m_SavedWeights;
     std::map<cl_PuppetPose*, float> m_SavedPoseWeights;
+    std::set<std::string> m_ReportedUnplayable;
     st_SyncToken m_SyncToken;
     bool m_SyncReady = false;
     bool m_ResultPending = false;

@@ -50,5 +50,5 @@ st_HitResult PerTriangleHitTest(Ogre::RaySceneQuery* query, bool animated);
 // Front faces only; coord gets the interpolated texture coordinate of the nearest hit.
 st_HitResult PerTriangleHitTestWithCoords(Ogre::RaySceneQuery* query, Ogre::Vector2& coord, bool animated);
 // Nearest exact triangle hit of the ray on one entity (either face), placed by its parent
-// node's world position and orientation and the node's own scale; false when none.
+// node's world position, orientation and scale; false when none.
 bool NearestTriangleHit(Ogre::Entity* entity, const Ogre::Ray& ray, bool animated, float& distance);

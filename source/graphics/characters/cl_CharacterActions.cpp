@@ -88,6 +88,7 @@ cl_Character::~cl_Character()
         initiator->OnDone(ACTIONRESULT_INTERRUPTED);
     }
     AnswerFocusInitiator(ACTIONRESULT_FAILED);
+    SetFocusObject(nullptr);
     if (m_ClockRegistered)
         if (cl_GameTime* clock = cl_GameTime::GetSingleton())
             clock->UnregisterListener(this);
@@ -138,6 +139,16 @@ void cl_Character::NewAction(en_CharacterState state, IActionInitiator* initiato
         RUVO_LOG(LOGTYPE_CHARACTER, "'%s' received new action '%s'!", LogId().c_str(), initiator->GetName().c_str());
     if (IsUsable(m_FocusTargetControl) && !m_FocusLocked)
         PuppetUnFocus();
+    SupersedeRunningActions();
+    ++m_ActionGeneration;
+    m_ActionInitiator = initiator;
+    m_StartPending = true;
+    m_State = state;
+    m_pTarget = nullptr;
+}
+
+void cl_Character::SupersedeRunningActions()
+{
     // An initiator may start another action from its OnDone; that one is superseded as well.
     for (int i = 0; m_ActionInitiator && i < MAX_SUPERSEDED; ++i)
         ActionDone(ACTIONRESULT_INTERRUPTED);
@@ -146,11 +157,6 @@ void cl_Character::NewAction(en_CharacterState state, IActionInitiator* initiato
                   m_ActionInitiator->GetName().c_str());
         m_ActionInitiator = nullptr;
     }
-    ++m_ActionGeneration;
-    m_ActionInitiator = initiator;
-    m_StartPending = true;
-    m_State = state;
-    m_pTarget = nullptr;
 }
 
 void cl_Character::NotifyActionStart()
@@ -791,7 +797,7 @@ void cl_Character::PuppetFocus(cl_SceneObject* object, Ogre::Degree sweep)
 {
     if (!m_FocusTargetControl || !object)
         return;
-    m_FocusObject = object;
+    SetFocusObject(object);
     m_FocusTargetControl->SetFocusTarget(FocusPointOf(object), sweep);
 }
 
@@ -799,7 +805,7 @@ void cl_Character::PuppetFocus(Ogre::SceneNode* node, Ogre::Degree sweep)
 {
     if (!m_FocusTargetControl || !node)
         return;
-    m_FocusObject = nullptr;
+    SetFocusObject(nullptr);
     m_FocusTargetControl->SetFocusTarget(WorldPosition(node), sweep);
 }
 
@@ -807,15 +813,33 @@ void cl_Character::PuppetFocus(const Ogre::Vector3& point, Ogre::Degree sweep)
 {
     if (!m_FocusTargetControl)
         return;
-    m_FocusObject = nullptr;
+    SetFocusObject(nullptr);
     m_FocusTargetControl->SetFocusTarget(point, sweep);
 }
 
 void cl_Character::PuppetUnFocus()
 {
-    m_FocusObject = nullptr;
+    SetFocusObject(nullptr);
     if (m_FocusTargetControl)
         m_FocusTargetControl->ClearFocusTarget();
+}
+
+void cl_Character::SetFocusObject(cl_SceneObject* object)
+{
+    if (object == m_FocusObject)
+        return;
+    if (m_FocusObject)
+        m_FocusObject->RemoveRemovalListener(this);
+    m_FocusObject = object;
+    if (m_FocusObject)
+        m_FocusObject->AddRemovalListener(this);
+}
+
+// The look stays on the place where the object was last.
+void cl_Character::NotifyRemoved(cl_SceneObject* object)
+{
+    if (object == m_FocusObject)
+        SetFocusObject(nullptr);
 }
 
 void cl_Character::PuppetUpdateFocus()

@@ -11,6 +11,7 @@
 #include "common/Logger.h"
 #include "common/Registration.h"
 #include "common/Seam.h"
+#include "common/XmlParse.h"
 #include "common/cl_CommandTable.h"
 #include "graphics/characters/cl_Character.h"
 #include "graphics/scene/cl_Scene.h"
@@ -71,6 +72,11 @@ void cl_CharacterManager::LoadFromXml(TiXmlElement* element, const std::string& 
     if (!assetRef)
         return;
     const std::string id = assetRef;
+    if (!IsXmlElementName(id)) {
+        LOG_ERROR("Character id '%s' (%s) cannot name an element of the saved game; the character is refused.",
+                  id.c_str(), XmlSourceOf(element).c_str());
+        return;
+    }
     TiXmlNode* copy = element->Clone();
     TiXmlElement* definition = copy ? copy->ToElement() : nullptr;
     if (!definition) {

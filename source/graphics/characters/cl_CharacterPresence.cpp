@@ -77,8 +77,9 @@ void cl_Character::SetActive(bool active)
     ReportingOff();
     cl_SceneObject::SetActive(false);
     ActionDone(ACTIONRESULT_INTERRUPTED);
+    SupersedeRunningActions();
     m_pTarget = nullptr;
-    m_FocusObject = nullptr;
+    SetFocusObject(nullptr);
     m_IdleTimer = 0.0f;
     m_State = STATE_INACTIVE;
 }

@@ -86,7 +86,7 @@ cl_EntityEmitter::st_PoseKey cl_EntityEmitter::PoseOf(Ogre::Entity* entity) cons
     if (Ogre::SceneNode* node = entity->getParentSceneNode()) {
         key.position = node->_getDerivedPosition();
         key.orientation = node->_getDerivedOrientation();
-        key.scale = node->getScale();
+        key.scale = node->_getDerivedScale();
     }
     if (const Ogre::AnimationStateSet* states = entity->getAllAnimationStates())
         key.animationFrame = states->getDirtyFrameNumber();

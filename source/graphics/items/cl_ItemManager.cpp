@@ -17,6 +17,7 @@
 #include "common/Logger.h"
 #include "common/Registration.h"
 #include "common/Seam.h"
+#include "common/XmlParse.h"
 #include "graphics/items/cl_Item.h"
 #include "graphics/items/cl_PatchItem.h"
 #include "graphics/scene/cl_Scene.h"
@@ -35,6 +36,25 @@ std::vector<std::string> AliasIds(TiXmlElement* definition)
          alias = alias->NextSiblingElement())
         ids.push_back(alias->GetText() ? alias->GetText() : "");
     return ids;
+}
+
+// Saved bodies are written under every alias too: an alias that cannot be an element name goes
+// from the copy, logged with the place of the original.
+void RefuseUnnamableAliases(TiXmlElement* copy, TiXmlElement* original)
+{
+    TiXmlElement* aliases = copy->FirstChildElement("alias");
+    if (!aliases)
+        return;
+    for (TiXmlElement* alias = aliases->FirstChildElement(); alias;) {
+        TiXmlElement* next = alias->NextSiblingElement();
+        const std::string id = alias->GetText() ? alias->GetText() : "";
+        if (!IsXmlElementName(id)) {
+            LOG_ERROR("Alias '%s' of item '%s' (%s) cannot name an element of the saved game; the alias is refused.",
+                      id.c_str(), copy->Attribute("assetref"), XmlSourceOf(original).c_str());
+            aliases->RemoveChild(alias);
+        }
+        alias = next;
+    }
 }
 
 TiXmlElement* FirstChild(TiXmlElement* parent, const std::string& name)
@@ -72,7 +92,13 @@ void cl_ItemManager::LoadFromXml(TiXmlElement* element, const std::string& group
     if (!assetref)
         return;
     const std::string id = assetref;
+    if (!IsXmlElementName(id)) {
+        LOG_ERROR("Item id '%s' (%s) cannot name an element of the saved game; the item is refused.", id.c_str(),
+                  XmlSourceOf(element).c_str());
+        return;
+    }
     std::unique_ptr<TiXmlElement> copy(static_cast<TiXmlElement*>(element->Clone()));
+    RefuseUnnamableAliases(copy.get(), element);
     for (const std::string& alias : AliasIds(copy.get())) {
         m_Definitions[alias].reset(static_cast<TiXmlElement*>(copy->Clone()));
         m_DefinitionGroups[alias] = group;

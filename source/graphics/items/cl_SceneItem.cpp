@@ -1,6 +1,7 @@
 #include "graphics/items/cl_SceneItem.h"
 #include <list>
 #include <set>
+#include <utility>
 #include <tinyxml.h>
 #include "assets/IGameComponentsHub.h"
 #include "common/Interfaces/IActionInitiator.h"
@@ -16,6 +17,10 @@
 #include "graphics/puppet/cl_SpecialAnimationControl.h"
 
 namespace {
+
+// Steps of a supersession chain: initiators that ask for a new animation from OnDone(1) again
+// and again are cut off here instead of looping for ever.
+const int MAX_SUPERSEDED = 16;
 
 Ogre::SceneNode* FindPosition(const std::string& position)
 {
@@ -71,11 +76,7 @@ cl_SceneItem::~cl_SceneItem()
 bool cl_SceneItem::PlayAnimation(const std::string& anim, const st_SceneObjectLocation& location,
                                  IActionInitiator* initiator)
 {
-    if (IActionInitiator* superseded = m_PendingInitiator) {
-        m_PendingInitiator = nullptr;
-        m_StartPending = false;
-        superseded->OnDone(ACTIONRESULT_INTERRUPTED);
-    }
+    SupersedePendingRequests();
     if (!m_SpecialControl) {
         LOG_WARNING("Scene item '%s' cannot play '%s': it has no special animation control.", GetId().c_str(),
                     anim.c_str());
@@ -98,6 +99,21 @@ bool cl_SceneItem::PlayAnimation(const std::string& anim, const st_SceneObjectLo
     m_SpecialControl->SetResultPending(true);
     m_SpecialControl->PlayAnimation(anim);
     return true;
+}
+
+void cl_SceneItem::SupersedePendingRequests()
+{
+    for (int i = 0; m_PendingInitiator && i < MAX_SUPERSEDED; ++i) {
+        IActionInitiator* superseded = std::exchange(m_PendingInitiator, nullptr);
+        m_StartPending = false;
+        superseded->OnDone(ACTIONRESULT_INTERRUPTED);
+    }
+    if (m_PendingInitiator) {
+        LOG_ERROR("Scene item '%s': initiators keep asking for animations while being replaced; one is dropped.",
+                  GetId().c_str());
+        m_PendingInitiator = nullptr;
+        m_StartPending = false;
+    }
 }
 
 void cl_SceneItem::ForgetInitiator(IActionInitiator* initiator)
@@ -147,11 +163,7 @@ void cl_SceneItem::SetActive(bool on)
     if (on == IsActive())
         return;
     if (!on) {
-        if (IActionInitiator* initiator = m_PendingInitiator) {
-            m_PendingInitiator = nullptr;
-            m_StartPending = false;
-            initiator->OnDone(ACTIONRESULT_INTERRUPTED);
-        }
+        SupersedePendingRequests();
         if (m_SpecialControl)
             m_SpecialControl->SetResultPending(false);
     }

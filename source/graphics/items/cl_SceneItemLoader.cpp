@@ -44,8 +44,14 @@ bool cl_SceneItemLoader::LoadFromXml(cl_SceneItem* item, TiXmlElement* element, 
         LoadControls(item, controls);
     if (TiXmlElement* distance = element->FirstChildElement("examinedistance"))
         item->SetExamineDistance(static_cast<int>(Ogre::StringConverter::parseReal(distance->GetText() ? distance->GetText() : "")));
-    if (TiXmlElement* states = element->FirstChildElement("visualstates"))
+    if (TiXmlElement* states = element->FirstChildElement("visualstates")) {
+        // A state read again replaces what an earlier reading gave it, so a reload or a scene
+        // include does not run the state's elements twice.
+        for (TiXmlElement* vs = states->FirstChildElement("visualstate"); vs; vs = vs->NextSiblingElement("visualstate"))
+            if (const char* name = vs->Attribute("name"))
+                item->RemoveVisualStateElements(name);
         item->LoadVisualStatesFromXml(states);
+    }
     if (TiXmlElement* trigger = element->FirstChildElement("trigger"))
         if (cl_PuppetEventTrigger* events = item->GetPuppetEventTrigger())
             events->FromXml(trigger);

@@ -1,4 +1,6 @@
 #include "graphics/puppet/cl_IdleAnimationControl.h"
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <tinyxml.h>
 #include "common/Logger.h"
@@ -74,9 +76,11 @@ void cl_IdleAnimationControl::SetIdleFrequency(const std::string& path, float fr
 
 void cl_IdleAnimationControl::UpdateFrequencySum(st_IdleAnimations& idles)
 {
-    idles.frequencySum = 0;
+    // Summed wide and kept within int, so absurd frequencies cannot overflow.
+    long long sum = 0;
     for (const auto& entry : idles.animations)
-        idles.frequencySum += entry.second.frequency;
+        sum += entry.second.frequency;
+    idles.frequencySum = static_cast<int>(std::max<long long>(std::min<long long>(sum, INT_MAX), INT_MIN));
 }
 
 void cl_IdleAnimationControl::GetIdleModes(std::set<std::string>& modes) const
@@ -88,8 +92,6 @@ void cl_IdleAnimationControl::GetIdleModes(std::set<std::string>& modes) const
 void cl_IdleAnimationControl::StartRandomIdleAnimation()
 {
     cl_PuppetAnimation* previous = m_Current;
-    if (m_Current)
-        SetWeight(m_Current, 0.0f, -1.0f);
     m_CurrentMode = GetVisualState();
     st_IdleAnimations& idles = m_Idles[m_CurrentMode];
 
@@ -108,7 +110,11 @@ void cl_IdleAnimationControl::StartRandomIdleAnimation()
             r -= entry.second.frequency;
         }
     }
-    cl_PuppetAnimation* animation = chosen ? GetAnimation(*chosen) : nullptr;
+    cl_PuppetAnimation* animation = chosen ? GetPlayableAnimation(*chosen) : nullptr;
+    // The same idle again plays on at full weight from its start; fading it out would
+    // restart it with a hitch.
+    if (previous && previous != animation)
+        SetWeight(previous, 0.0f, -1.0f);
     if (!animation) {
         m_Failed = true;
         m_Current = nullptr;

@@ -288,6 +288,7 @@ bool cl_Puppet::Unload()
         if (m_SceneManager)
             m_SceneManager->destroyEntity(e);
     m_RetiredEntities.clear();
+    m_SubMeshNumber = 0;
     for (auto& s : m_SlaveObjects) {
         if (s.second.entity && m_SceneManager)
             m_SceneManager->destroyEntity(s.second.entity);
@@ -447,7 +448,7 @@ bool cl_Puppet::AddSubMesh(const std::string& meshName, const std::string& subMe
         return false;
     AutoAddMeshPoses(meshName);
     Ogre::MeshPtr mesh = MakePuppetMesh(meshName);
-    const int number = static_cast<int>(m_SubMeshes.size());
+    const int number = m_SubMeshNumber++;
     Ogre::Entity* entity = nullptr;
     if (mesh) {
         try {
@@ -835,7 +836,7 @@ void cl_Puppet::LoadAdditionalAnimations(const std::string& skeletonFile)
     }
     RunCriticalUpdates();
     if (file && m_MasterSkeleton && file->getNumAnimations() > 0 &&
-        !m_MasterSkeleton->hasAnimation(file->getAnimation(0)->getName())) {
+        !m_MasterSkeleton->hasAnimation(file->getAnimation(0)->getName()) && SharesBones(*file, skeletonFile)) {
         m_MergedSkeletonFiles.push_back(skeletonFile);
         Ogre::Skeleton::BoneHandleMap same(file->getNumBones());
         std::iota(same.begin(), same.end(), static_cast<unsigned short>(0));
@@ -850,6 +851,22 @@ void cl_Puppet::LoadAdditionalAnimations(const std::string& skeletonFile)
     for (auto& s : m_SubMeshes)
         if (s.second.entity)
             s.second.entity->refreshAvailableAnimationState();
+}
+
+// Tracks are merged onto the bone of the same handle. OGRE would add bones the puppet lacks to
+// a skeleton whose instances are already in use; a bone under another name would be moved by
+// tracks meant for something else.
+bool cl_Puppet::SharesBones(const Ogre::Skeleton& file, const std::string& skeletonFile) const
+{
+    for (unsigned short handle = 0; handle < file.getNumBones(); ++handle) {
+        const Ogre::Bone* bone = file.getBone(handle);
+        if (handle < m_MasterSkeleton->getNumBones() && m_MasterSkeleton->getBone(handle)->getName() == bone->getName())
+            continue;
+        LOG_ERROR("Skeleton '%s' is not merged into puppet '%s': the puppet lacks its bone '%s'.", skeletonFile.c_str(),
+                  m_Name.c_str(), bone->getName().c_str());
+        return false;
+    }
+    return true;
 }
 
 void cl_Puppet::UnloadAllAdditionalAnimations()

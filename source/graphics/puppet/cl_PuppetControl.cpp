@@ -220,6 +220,17 @@ cl_PuppetMainAnimation* cl_PuppetControl::GetAnimation(const std::string& path) 
     return node ? node->GetMainAnimation() : nullptr;
 }
 
+cl_PuppetMainAnimation* cl_PuppetControl::GetPlayableAnimation(const std::string& path)
+{
+    cl_PuppetMainAnimation* animation = GetAnimation(path);
+    if (!animation || animation->GetAnimationState())
+        return animation;
+    if (m_ReportedUnplayable.insert(path).second)
+        LOG_ERROR("Animation '%s' of '%s' has no skeletal animation and cannot be played.", path.c_str(),
+                  m_Owner ? m_Owner->GetName().c_str() : "");
+    return nullptr;
+}
+
 cl_PuppetPose* cl_PuppetControl::GetPose(const std::string& name) const
 {
     return m_Owner ? m_Owner->GetPose(name) : nullptr;

@@ -4,7 +4,7 @@
 void cl_SpecialAnimationControl::PlayAnimation(const std::string& path)
 {
     if (m_Current) {
-        m_Next = GetAnimation(path);
+        m_Next = GetPlayableAnimation(path);
         if (IsActive())
             Stop(m_Current);
         // The running animation still plays to its end, but this request has failed.
@@ -13,7 +13,7 @@ void cl_SpecialAnimationControl::PlayAnimation(const std::string& path)
         return;
     }
     m_Next = nullptr;
-    m_Current = GetAnimation(path);
+    m_Current = GetPlayableAnimation(path);
     m_Started = false;
     if (m_Current && IsActive())
         ReadyToPlay();

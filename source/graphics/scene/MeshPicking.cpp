@@ -399,7 +399,8 @@ bool EntityNearest(Ogre::Entity* entity, const Ogre::Ray& ray, bool animated, Og
     Ogre::Node* node = entity ? entity->getParentNode() : nullptr;
     if (!node)
         return false;
-    const Ogre::Vector3 scale = node->getScale();
+    // The world scale: a puppet's body hangs below the node that carries the character's scale.
+    const Ogre::Vector3 scale = node->_getDerivedScale();
     if (scale.x == 0.0f || scale.y == 0.0f || scale.z == 0.0f)
         return false;  // flattened to nothing: no triangle can be hit
     const st_PickGeometry geometry = PickGeometry(entity, coord != nullptr, animated);

@@ -361,6 +361,15 @@ TEST_F(CharacterActionTest, SupersessionAndTheOrderOfNotices)
     EXPECT_EQ(&b, hero->GetActionInitiator());
     EXPECT_EQ(9, State());
     hero->Stop(false);
+
+    // Deactivation ends one started inside OnDone(1) of the action it ended as well.
+    record.clear();
+    once = true;
+    hero->TurnTo(NEAR_POINT, Ogre::Degree(5), &a);
+    hero->SetActive(false);
+    EXPECT_EQ("a:start;a:done1;c:start;c:done1;", record);
+    EXPECT_EQ(nullptr, hero->GetActionInitiator());
+    EXPECT_EQ(1, State());
 }
 
 TEST_F(CharacterActionTest, AFailedLookStartsNoTurn)

@@ -3,6 +3,7 @@
 #include <tinyxml.h>
 #include "assets/IGameComponentsHub.h"
 #include "graphics/characters/CharacterTestSupport.h"
+#include "graphics/items/cl_SceneItem.h"
 #include "common/XmlParse.h"
 
 namespace {
@@ -89,6 +90,39 @@ TEST_F(CharacterFocusTest, TheLookFollowsAFocusedObject)
     ogre->getRootSceneNode()->_update(true, false);
     hero->Update(0.1f);
     EXPECT_EQ(Ogre::Vector3(120, 0, 80), FocusControl()->GetFocusTarget());
+}
+
+// A character or an item unloaded while looked at: the look lets go of it and stays where it
+// last was.
+TEST_F(CharacterFocusTest, AFocusedObjectThatGoesAwayIsLetGo)
+{
+    const std::function<std::unique_ptr<cl_SceneObject>()> makers[] = {
+        [&] { return std::unique_ptr<cl_SceneObject>(MakeCharacter("char_sage", false)); },
+        [&] {
+            auto item = std::make_unique<cl_SceneItem>(ogre, "items_box");
+            cl_HeroDocument doc;
+            EXPECT_TRUE(item->GetControlledPuppet()->FromXml(doc.Element()));
+            game->addChild(item->GetSceneNode());
+            return std::unique_ptr<cl_SceneObject>(std::move(item));
+        },
+    };
+    for (const auto& make : makers) {
+        std::unique_ptr<cl_SceneObject> other = make();
+        SCOPED_TRACE(other->GetId());
+        hero->Focus(other.get(), false, Ogre::Degree(40), Ogre::Degree(0), nullptr);
+        other->GetSceneNode()->setPosition(120, 0, 80);
+        hero->Update(0.1f);
+        other.reset();
+        EXPECT_EQ(nullptr, hero->GetFocusObject());
+        hero->Update(0.1f);
+        EXPECT_EQ(Ogre::Vector3(120, 0, 80), FocusControl()->GetFocusTarget());
+        hero->UnFocus();
+    }
+    // A looker that goes first takes its registration along.
+    auto sage = MakeCharacter("char_sage", false);
+    hero->Focus(sage.get(), false, Ogre::Degree(40), Ogre::Degree(0), nullptr);
+    hero.reset();
+    sage.reset();
 }
 
 TEST_F(CharacterFocusTest, AnIdleCharacterTurnsTowardAnUnreachedFocus)

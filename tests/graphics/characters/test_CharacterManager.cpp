@@ -179,6 +179,39 @@ TEST_F(CharacterManagerTest, UnusableDefinitionsGiveNoCharacter)
     EXPECT_EQ(pools.log.Count("Couldn't load character from xml - character node including 'assetref' expected."), 1);
 }
 
+// The saved game holds an element named by each character id; an id that cannot be an element
+// name would make the whole saved game unreadable, so it is refused where it is read.
+TEST_F(CharacterManagerTest, IdsThatCannotNameASavedElementAreRefused)
+{
+    const struct {
+        const char* id;
+        bool kept;
+    } cases[] = {{"", false}, {"9lives", false}, {"sir knight", false}, {"a&b", false}, {"_ghost", true},
+                 {"npc.v2:x-y", true}};
+    std::string text = "<ruvodata>";
+    for (const auto& c : cases) {
+        TiXmlElement character("character");
+        character.SetAttribute("assetref", c.id);
+        TiXmlPrinter printer;
+        printer.SetLineBreak("");
+        character.Accept(&printer);
+        text += "\n" + printer.Str();
+    }
+    TiXmlDocument doc;
+    ASSERT_TRUE(ParseXml(doc, text + "\n</ruvodata>", "odd.rvd"));
+    for (TiXmlElement* e = doc.RootElement()->FirstChildElement(); e; e = e->NextSiblingElement())
+        manager->LoadFromXml(e, "chapter", false);
+    int row = 1;
+    for (const auto& c : cases) {
+        ++row;
+        EXPECT_EQ(c.kept, manager->GetDefinition(c.id) != nullptr) << c.id;
+        EXPECT_EQ(c.kept ? 0 : 1,
+                  pools.log.Count(std::string("Character id '") + c.id + "' (odd.rvd, row " + std::to_string(row) +
+                                  ") cannot name an element of the saved game; the character is refused."))
+            << c.id;
+    }
+}
+
 TEST_F(CharacterManagerTest, DefinitionsAreReplacedAndReloadedInPlace)
 {
     TiXmlDocument doc;

@@ -296,6 +296,28 @@ TEST_F(EntityEmitterTest, SortedAreasAreTakenWithTheNodeScale)
     }
 }
 
+// A character's body hangs below its puppet node, which carries the character's scale:
+// particles start on the body as it is drawn, scaled with every parent.
+TEST_F(EntityEmitterTest, AParentsScaleCountsToo)
+{
+    Ogre::SceneNode* puppet = world.scene->getRootSceneNode()->createChildSceneNode();
+    puppet->setScale(2, 2, 2);
+    puppet->createChildSceneNode()->attachObject(world.scene->createEntity("scaled_steps", "steps.mesh"));
+    Refresh();
+    cl_EntityEmitter* emitter = MakeSystem("  entity_name scaled_steps\n  entity_distribution heterogeneous_2\n");
+    ASSERT_TRUE(emitter);
+    emitter->_getEmissionCount(1.0f);
+    int onSteps = 0;
+    for (int i = 0; i < 200; ++i)
+        onSteps += SizeAt(emitter->getRandomPositionAndNormal().first / 2.0f) > 0;
+    EXPECT_EQ(200, onSteps);
+    // Scaling the parent later takes the triangles afresh.
+    puppet->setScale(1, 1, 1);
+    Refresh();
+    emitter->_getEmissionCount(1.0f);
+    EXPECT_GT(SizeAt(emitter->getRandomPositionAndNormal().first), 0);
+}
+
 TEST_F(EntityEmitterTest, ParticlesFollowTheObjectsLaterPlacesAndPoses)
 {
     // A moved object, a skinned pose that changed, and a mesh whose triangles were replaced: the

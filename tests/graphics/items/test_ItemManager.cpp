@@ -59,10 +59,9 @@ TEST_F(ItemTest, ItemsLoadOnFirstRequestOnly)
 
 TEST_F(ItemTest, BadDefinitionsAreIgnoredOrRefused)
 {
-    Define("<item/><item assetref=\"\"/><patchitem/>" + Item3D("ok"));
+    Define("<item/><patchitem/>" + Item3D("ok"));
     m_Manager->LoadFromXml(nullptr, "GAMEDATA", false);
     EXPECT_TRUE(m_Manager->HasDefinition("ok"));
-    EXPECT_TRUE(m_Manager->HasDefinition(""));  // an empty assetref is still an id
     EXPECT_EQ(0, m_Log.Errors());
 
     // Another kind of element under an item id: the 3D loader refuses it, and the item has no face.
@@ -72,6 +71,44 @@ TEST_F(ItemTest, BadDefinitionsAreIgnoredOrRefused)
     EXPECT_FALSE(odd->IsSceneItem());
     EXPECT_FALSE(odd->IsPatchItem());
     EXPECT_EQ(1, m_Log.Count("Couldn't load sceneitem from xml - item node including 'assetref' expected."));
+}
+
+// The saved game holds an element named by each id; an id that cannot be an element name would
+// make the whole saved game unreadable, so it is refused where it is read.
+TEST_F(ItemTest, IdsThatCannotNameASavedElementAreRefused)
+{
+    const struct {
+        const char* id;
+        bool kept;
+    } cases[] = {{"", false},         {"1st", false},     {"two words", false},     {"a<b", false},
+                 {"-dash", false},    {"_under", true},   {"key.v2:x-y", true},     {"schl\xc3\xbcssel", true}};
+    std::string text = "<ruvodata>";
+    for (const auto& c : cases) {
+        TiXmlElement item("item");
+        item.SetAttribute("assetref", c.id);
+        TiXmlPrinter printer;
+        printer.SetLineBreak("");
+        item.Accept(&printer);
+        text += "\n" + printer.Str();
+    }
+    text += "\n<item assetref=\"box\"><alias><a>box_open</a><a>box open</a></alias></item>\n</ruvodata>";
+    TiXmlDocument doc;
+    ASSERT_TRUE(ParseXml(doc, text, "odd.rvd"));
+    for (TiXmlElement* e = doc.RootElement()->FirstChildElement(); e; e = e->NextSiblingElement())
+        m_Manager->LoadFromXml(e, "GAMEDATA", false);
+    int row = 1;
+    for (const auto& c : cases) {
+        ++row;
+        EXPECT_EQ(c.kept, m_Manager->HasDefinition(c.id)) << c.id;
+        EXPECT_EQ(c.kept ? 0 : 1, m_Log.Count(std::string("Item id '") + c.id + "' (odd.rvd, row " + std::to_string(row) +
+                                              ") cannot name an element of the saved game; the item is refused."))
+            << c.id;
+    }
+    EXPECT_TRUE(m_Manager->HasDefinition("box"));
+    EXPECT_TRUE(m_Manager->HasDefinition("box_open"));
+    EXPECT_FALSE(m_Manager->HasDefinition("box open"));
+    EXPECT_EQ(1, m_Log.Count("Alias 'box open' of item 'box' (odd.rvd, row " + std::to_string(row + 1) +
+                             ") cannot name an element of the saved game; the alias is refused."));
 }
 
 TEST_F(ItemTest, AnAliasLoadsTheItemUnderItsMainId)

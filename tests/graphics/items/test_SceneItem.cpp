@@ -1,7 +1,9 @@
 // Scene items over the demo key's generated body: animation requests and how their
 // initiators hear of them, the move to a play place and back, and the item element reader.
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <OgreEntity.h>
 #include "common/Interfaces/IActionInitiator.h"
 #include "graphics/scene/cl_EventTrigger.h"
@@ -20,8 +22,16 @@ class cl_Initiator : public ISyncedActionInitiator {
 public:
     cl_Initiator(const std::string& name, std::string& record) : m_Name(name), m_Record(record) {}
     void OnStart() override { m_Record += m_Name + ":start;"; }
-    void OnDone(en_ActionResult result) override { m_Record += m_Name + ":done" + std::to_string(int(result)) + ";"; }
+    void OnDone(en_ActionResult result) override
+    {
+        m_Record += m_Name + ":done" + std::to_string(int(result)) + ";";
+        if (onDone)
+            onDone();
+    }
     void TimeOut(float) override {}
+
+    // Runs after the record is written: a test can ask for the next request from inside.
+    std::function<void()> onDone;
 
 private:
     std::string m_Name;
@@ -186,6 +196,34 @@ TEST_F(SceneItemTest, DeactivatingOrStoppingEndsTheRequest)
     EXPECT_FALSE(key->IsActive());
 }
 
+// An initiator that asks for another animation from inside its OnDone(1): that request is
+// ended too, whether a newer request or a deactivation ended the first.
+TEST_F(SceneItemTest, ARequestMadeFromAnEndNoticeIsAnsweredToo)
+{
+    cl_SceneItem* key = Key();
+    ASSERT_NE(nullptr, key);
+    cl_Initiator a("a", m_Record), b("b", m_Record), c("c", m_Record);
+    bool once = true;
+    a.onDone = [&] {
+        if (std::exchange(once, false))
+            key->PlayAnimation("special/open", &c);
+    };
+    key->PlayAnimation("special/open", &a);
+    key->PlayAnimation("special/open", &b);
+    EXPECT_EQ("a:done1;c:done1;", m_Record);
+    RunUntilChange(key);
+    RunUntilChange(key);
+    EXPECT_EQ("a:done1;c:done1;b:start;b:done0;", m_Record);
+
+    m_Record.clear();
+    once = true;
+    key->PlayAnimation("special/open", &a);
+    RunUntilChange(key);
+    key->SetActive(false);
+    EXPECT_EQ("a:start;a:done1;c:done1;", m_Record);
+    EXPECT_FALSE(key->IsActive());
+}
+
 TEST_F(SceneItemTest, DestroyingTheItemReleasesTheWaitingAction)
 {
     cl_SceneItem* key = Key();
@@ -328,6 +366,38 @@ TEST_F(SceneItemTest, ControlsAreMadeByTypeAndReusedByNameOnReload)
     names.clear();
     puppet->GetControlNameList(names);
     EXPECT_EQ(4u, names.size());
+}
+
+// A state read again replaces what the earlier reading gave it, so its scripts do not run
+// once per reading.
+TEST_F(SceneItemTest, ReadingAgainDoesNotDoubleVisualStates)
+{
+    const std::string xml = std::string("<item assetref=\"box\">") + kKeyPuppet +
+                            "<visualstates><visualstate name=\"open\"><script>x = 1</script></visualstate>"
+                            "<visualstate name=\"shut\"><script>x = 2</script><ctrl name=\"idle\" enabled=\"false\"/>"
+                            "</visualstate></visualstates></item>";
+    TiXmlDocument doc;
+    ParseXml(doc, xml, "item");
+    Define(xml);
+    cl_Item* item = m_Manager->LoadItem("box");
+    ASSERT_NE(nullptr, item);
+    cl_SceneItem* box = item->GetSceneItem();
+    ASSERT_NE(nullptr, box);
+    const size_t open = box->GetElementCount("open");
+    const size_t shut = box->GetElementCount("shut");
+    EXPECT_EQ(1u, open);
+    EXPECT_EQ(2u, shut);
+    const std::function<void()> rereads[] = {
+        [&] { Define(xml, "GAMEDATA", true); },
+        [&] { m_Manager->ReloadItem("box"); },
+        [&] { cl_SceneItemLoader::Reload(box, doc.RootElement()); },
+        [&] { cl_SceneItemLoader::LoadSceneInclude(box, doc.RootElement()); },
+    };
+    for (size_t i = 0; i < sizeof(rereads) / sizeof(rereads[0]); ++i) {
+        rereads[i]();
+        EXPECT_EQ(open, box->GetElementCount("open")) << i;
+        EXPECT_EQ(shut, box->GetElementCount("shut")) << i;
+    }
 }
 
 TEST_F(SceneItemTest, LoaderReadsDistancePickFlagAndFocusTarget)

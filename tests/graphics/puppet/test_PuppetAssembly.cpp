@@ -1,4 +1,6 @@
 // Puppets assembled from their element on an OGRE root without a render system.
+#include <set>
+#include <vector>
 #include <OgreSkeletonInstance.h>
 #include "graphics/puppet/cl_PuppetAnimWeight.h"
 #include "graphics/puppet/cl_PuppetMainAnimation.h"
@@ -426,6 +428,77 @@ TEST_F(PuppetTest, SlaveStoredAtItsStartPosition)
     p->Update(0.1f);
     EXPECT_EQ(Ogre::Vector3(10, 0, 20), hat->getPosition());
     EXPECT_EQ(m_Game, hat->getParent());
+}
+
+// A submesh replaced by name, then another added: every entity and node keeps a name of its own.
+TEST_F(PuppetTest, ReplacedSubmeshesLeaveNoNameTwice)
+{
+    cl_Puppet* p = MakeFromText("<puppet><submeshes><submesh name='a' meshfile='hero_body.mesh'/>"
+                                "<submesh name='b' meshfile='hero_head.mesh'/></submeshes></puppet>");
+    for (const char* more : {"<submesh name='a' meshfile='hero_head.mesh'/><submesh name='c' meshfile='hero_body.mesh'/>",
+                             "<submesh name='b' meshfile='hero_body.mesh'/><submesh name='d' meshfile='hero_head.mesh'/>"}) {
+        TiXmlDocument doc;
+        ParseXml(doc, std::string("<puppet><submeshes>") + more + "</submeshes></puppet>", "more");
+        EXPECT_TRUE(p->FromXml(doc.RootElement()));
+    }
+    EXPECT_EQ(0, m_Log.Errors()) << m_Log.All();
+    EXPECT_EQ((std::list<std::string>{"a", "b", "c", "d"}), Names(p, false));
+    std::set<std::string> entities, nodes;
+    for (const std::string& name : Names(p, false)) {
+        const st_SubMesh s = p->GetSubMesh(name);
+        ASSERT_TRUE(s.entity && s.node) << name;
+        entities.insert(s.entity->getName());
+        nodes.insert(s.node->getName());
+        EXPECT_EQ(p->GetSkeleton(), s.entity->getSkeleton()) << name;
+    }
+    EXPECT_EQ(4u, entities.size());
+    EXPECT_EQ(4u, nodes.size());
+}
+
+// Tracks are merged by bone handle: a skeleton file whose bones the puppet does not have under
+// the same handles is refused.
+TEST_F(PuppetTest, ExtraAnimationsNeedThePuppetsBones)
+{
+    cl_Puppet* hero = MakeHero();
+    Ogre::Skeleton* skeleton = hero->GetSkeleton();
+    ASSERT_NE(nullptr, skeleton);
+    const struct {
+        const char* file;
+        const char* renamed;  // the name of handle 2 (the spine) in the file
+        bool extraBone;
+    } cases[] = {{"renamed_bones.skeleton", "torso", false}, {"more_bones.skeleton", nullptr, true}};
+    std::vector<Ogre::SkeletonPtr> made;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        Ogre::SkeletonPtr file = Ogre::SkeletonManager::getSingleton().create(c.file, "PuppetTest", true);
+        made.push_back(file);
+        // The puppet's hierarchy under the same handles, as OGRE's merge asks for.
+        for (unsigned short h = 0; h < skeleton->getNumBones(); ++h)
+            file->createBone(h == 2 && c.renamed ? c.renamed : skeleton->getBone(h)->getName(), h);
+        for (unsigned short h = 0; h < skeleton->getNumBones(); ++h)
+            if (Ogre::Node* parent = skeleton->getBone(h)->getParent())
+                file->getBone(static_cast<Ogre::Bone*>(parent)->getHandle())->addChild(file->getBone(h));
+        Ogre::Animation* wag = file->createAnimation(std::string("wag_") + c.file, 1.0f);
+        wag->createNodeTrack(2, file->getBone(2))->createNodeKeyFrame(0.0f);
+        if (c.extraBone) {
+            Ogre::Bone* tail = file->createBone("tail", skeleton->getNumBones());
+            file->getBone(0)->addChild(tail);
+            wag->createNodeTrack(tail->getHandle(), tail)->createNodeKeyFrame(0.0f);
+        }
+        // The skeleton behind the puppet's instances: OGRE's merge would add the missing bones to it.
+        const Ogre::SkeletonPtr& master = hero->GetMasterEntity()->getMesh()->getSkeleton();
+        const unsigned short bones = master->getNumBones();
+        hero->LoadAdditionalAnimations(c.file);
+        EXPECT_FALSE(skeleton->hasAnimation(wag->getName()));
+        EXPECT_EQ(bones, master->getNumBones());
+        EXPECT_EQ(1, m_Log.Count(std::string("Skeleton '") + c.file + "' is not merged into puppet '" +
+                                     hero->GetName() + "': the puppet lacks its bone '" +
+                                     (c.renamed ? c.renamed : "tail") + "'.",
+                                 LOGTYPE_ERROR));
+    }
+    m_Puppets.clear();
+    for (const Ogre::SkeletonPtr& file : made)
+        Ogre::SkeletonManager::getSingleton().remove(file);
 }
 
 TEST_F(PuppetTest, SubmeshVisibilityDetachesIt)

@@ -1,5 +1,8 @@
 // The special and idle animation controls on the demo hero.
 #include <OgreAnimationState.h>
+#include <algorithm>
+#include <climits>
+#include <iterator>
 #include <sstream>
 #include "common/SyncManager.h"
 #include "graphics/puppet/cl_IdleAnimationControl.h"
@@ -10,6 +13,25 @@
 #include "graphics/puppet/PuppetTestSupport.h"
 
 namespace {
+
+// Reads into the hero nodes whose animation names no skeletal animation of the puppet, as when a
+// skeleton file could not be loaded: "skeletal/special/ghost" and "skeletal/idle/ghost".
+void AddGhosts(cl_ControlledPuppet* hero)
+{
+    TiXmlDocument doc;
+    ParseXml(doc,
+             "<puppet><animations><weight name='skeletal' value='1'>"
+             "<weight name='special' value='1'><weight name='ghost'><animation name='no_such_animation'/></weight></weight>"
+             "<weight name='idle' value='1'><weight name='ghost'><animation name='no_such_animation'/></weight></weight>"
+             "</weight></animations></puppet>",
+             "ghosts");
+    EXPECT_TRUE(hero->FromXml(doc.RootElement()));
+}
+
+std::string GhostLine(const std::string& kind)
+{
+    return "Animation 'skeletal/" + kind + "/ghost' of 'hero' has no skeletal animation and cannot be played.";
+}
 
 class SpecialControlTest : public PuppetTest {
 protected:
@@ -109,6 +131,28 @@ TEST_F(SpecialControlTest, BadPathsFail)
     EXPECT_EQ(nullptr, m_Special->GetCurrentAnimation());
 }
 
+// Played, it would be started, done and successful in one frame without anything moving.
+TEST_F(SpecialControlTest, AnAnimationWithoutSkeletalAnimationFails)
+{
+    AddGhosts(m_Hero);
+    m_Special->PlayAnimation("skeletal/special/ghost");
+    EXPECT_EQ("2", m_Results.Take());
+    for (int i = 0; i < 5; ++i)
+        m_Hero->Update(0.1f);
+    EXPECT_EQ("", m_Results.Take());
+    EXPECT_FALSE(m_Special->IsActive());
+
+    // Queued behind a playing one: that request fails too.
+    m_Special->SetResultPending(true);
+    m_Special->PlayAnimation("skeletal/special/nod");
+    m_Hero->Update(0.1f);
+    EXPECT_EQ("3 0", m_Results.Take());
+    m_Special->PlayAnimation("skeletal/special/ghost");
+    EXPECT_EQ("2", m_Results.Take());
+    EXPECT_EQ(nullptr, m_Special->GetNextAnimation());
+    EXPECT_EQ(1, m_Log.Count(GhostLine("special"), LOGTYPE_ERROR));
+}
+
 TEST_F(SpecialControlTest, StopAndDisplacement)
 {
     m_Special->StopAnimation();
@@ -204,27 +248,90 @@ protected:
     int m_Next = 0;
 };
 
+// Each idle that ends is followed, in the same frame, by the next one drawn: the draw modulo the
+// sum of the frequencies walks the entries in path order, breathe (3) before look (1).
 TEST_F(IdleControlTest, ChoiceIsWeightedByFrequency)
 {
     Load("<idlectrl><idle path='skeletal/idle/look' frequency='1'/>"
          "<idle path='skeletal/idle/breathe' frequency='3'/></idlectrl>");
     EXPECT_EQ(4, m_Idle->GetIdles().at("default").frequencySum);
-    // Entries in path order: breathe (3) before look (1).
+    // Played once each, so that they end: look lasts 2 s, breathe 3 s.
+    for (const char* path : {"skeletal/idle/look", "skeletal/idle/breathe"})
+        Anim(path)->SetLooping(false);
     const struct {
-        int random;
+        int draw;
         const char* path;
-    } cases[] = {{0, "skeletal/idle/breathe"}, {2, "skeletal/idle/breathe"}, {3, "skeletal/idle/look"},
-                 {4, "skeletal/idle/breathe"}, {7, "skeletal/idle/look"}};
+    } picks[] = {{3, "skeletal/idle/look"}, {0, "skeletal/idle/breathe"}, {7, "skeletal/idle/look"},
+                 {5, "skeletal/idle/breathe"}, {2, "skeletal/idle/breathe"}, {11, "skeletal/idle/look"}};
+    size_t next = 0;
+    m_Idle->SetRandomSource([&] { return picks[std::min(next++, std::size(picks) - 1)].draw; });
     Activate();
-    m_Hero->Update(0.0f);
-    ASSERT_TRUE(m_Idle->IsActive());
-    for (const auto& c : cases) {
-        m_Next = c.random;
-        m_Idle->StartRandomIdleAnimation();
-        EXPECT_EQ(Anim(c.path), m_Idle->GetCurrentAnimation()) << c.random;
-        EXPECT_EQ(Anim(c.path), m_Idle->GetCurrentAnimation());
+    int frame = 0;
+    int started = 0;
+    for (size_t i = 0; i < std::size(picks); ++i) {
+        SCOPED_TRACE(i);
+        // Frames of a tenth of a second until the control starts an idle.
+        while (frame < 200 && m_Results.Take().find('3') == std::string::npos) {
+            m_Hero->Update(0.1f);
+            ++frame;
+        }
+        ASSERT_EQ(i + 1, next);
+        cl_PuppetAnimation* current = m_Idle->GetCurrentAnimation();
+        ASSERT_EQ(Anim(picks[i].path), current);
+        EXPECT_LT(current->GetTime(), 0.15f) << "played from its start";
+        if (i > 0) {
+            // The one before played to its end first.
+            const float before = Anim(picks[i - 1].path)->GetDuration();
+            EXPECT_NEAR(before, 0.1f * (frame - started), 0.11f);
+        }
+        started = frame;
     }
     EXPECT_FALSE(m_Idle->HasFailed());
+}
+
+// The same idle drawn again plays on at full weight from its start, without fading out.
+TEST_F(IdleControlTest, TheSameIdleAgainPlaysOnAtFullWeight)
+{
+    Load("<idlectrl><idle path='skeletal/idle/look'/></idlectrl>");
+    Anim("skeletal/idle/look")->SetLooping(false);
+    cl_PuppetAnimWeight* look = m_Hero->ResolveAnimPath("skeletal/idle/look");
+    Activate();
+    for (int i = 0; i < 60; ++i) {
+        m_Hero->Update(0.1f);
+        ASSERT_FLOAT_EQ(1.0f, look->IsFading() ? look->GetFadeTarget() : look->GetWeight()) << "frame " << i;
+    }
+    // Started on the grant and again after each of its 2 s.
+    EXPECT_EQ("3 0 3 3", m_Results.Take().substr(0, 7));
+}
+
+// Absurd frequencies cannot overflow the sum.
+TEST_F(IdleControlTest, FrequencySumStaysWithinRange)
+{
+    Load("<idlectrl><idle path='skeletal/idle/look' frequency='2147483647'/>"
+         "<idle path='skeletal/idle/breathe' frequency='2147483647'/></idlectrl>");
+    EXPECT_EQ(INT_MAX, m_Idle->GetIdles().at("default").frequencySum);
+    m_Idle->SetIdleFrequency("skeletal/idle/nod", 5.0f, "default");
+    EXPECT_EQ(INT_MAX, m_Idle->GetIdles().at("default").frequencySum);
+    m_Next = INT_MAX - 1;
+    Activate();
+    m_Hero->Update(0.1f);
+    EXPECT_FALSE(m_Idle->HasFailed());
+    EXPECT_EQ(Anim("skeletal/idle/breathe"), m_Idle->GetCurrentAnimation());
+}
+
+// An idle whose skeletal animation was never loaded has failed: no restart in every frame.
+TEST_F(IdleControlTest, AnIdleWithoutSkeletalAnimationFailsOnce)
+{
+    AddGhosts(m_Hero);
+    Load("<idlectrl><idle path='skeletal/idle/ghost'/></idlectrl>");
+    Activate();
+    for (int i = 0; i < 10; ++i)
+        m_Hero->Update(0.1f);
+    EXPECT_EQ("0", m_Results.Take());
+    EXPECT_TRUE(m_Idle->HasFailed());
+    EXPECT_EQ(nullptr, m_Idle->GetCurrentAnimation());
+    EXPECT_EQ(1, m_Log.Count(GhostLine("idle"), LOGTYPE_ERROR));
+    EXPECT_EQ(1, m_Log.Count("Choosing a random idle animation failed! Character in T-Pose...", LOGTYPE_ERROR));
 }
 
 TEST_F(IdleControlTest, ModesFrozenFramesAndFailures)

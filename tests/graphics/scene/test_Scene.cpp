@@ -361,6 +361,26 @@ TEST_F(SceneTest, EqualDistancesKeepTheQueryOrder)
     EXPECT_EQ(names, reported);
 }
 
+// A body as a puppet carries it: the entity on a child of the node that is scaled. The pick
+// tests the body as it is drawn, scaled with every parent.
+TEST_F(SceneTest, HitTestsTakeTheScaleOfEveryParentNode)
+{
+    Ogre::SceneNode* puppet = world.Node("scaled_puppet", Ogre::Vector3(0, 0, -10));
+    Ogre::Entity* body = world.ogre.scene->createEntity("scaled_body", "quad2.mesh");
+    body->setQueryFlags(1);
+    puppet->createChildSceneNode()->attachObject(body);
+    puppet->setScale(3, 3, 3);
+    Settle();
+    // x = 2.5 at distance 10: on the 6 units wide scaled quad, beside the 2 units wide mesh.
+    const st_SceneHit hit = scene.HitTest(0.625f, 0.5f, 1);
+    EXPECT_EQ(body, hit.entity);
+    EXPECT_NEAR(2.5f, hit.position.x, 1e-3f);
+    std::list<st_RayEntityIntersection> hits;
+    EXPECT_EQ(1, scene.HitTest(0.625f, 0.5f, 1, hits));
+    // Beyond the scaled quad nothing is hit.
+    EXPECT_FALSE(scene.HitTest(0.7f, 0.5f, 1).hit);
+}
+
 TEST_F(SceneTest, PickItemFindsTheNearestInteractableAsset)
 {
     BuildLayout();
