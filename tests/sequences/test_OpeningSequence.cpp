@@ -6,7 +6,6 @@
 // every frame, so the puppets walk, turn and animate on the room's navmesh as they do in the
 // game. HUD texts and the movie player are recording stand-ins.
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <algorithm>
 #include <fstream>
 #include <functional>
@@ -105,15 +104,16 @@ protected:
         world.reset();
     }
 
-    // The sound system with the demo's catalogue and the sound files the build made.
+    // The sound system with the demo's catalogue and the sound files the build made; voices and
+    // the murmur play on the game clock, so they end after their length of the game's time.
     void StartSound()
     {
         Ogre::ResourceGroupManager::getSingleton().addResourceLocation(std::string(RUVO_BUNDLE_DIR) + "/gamedata/sound",
                                                                        "FileSystem", "GAMEDATA");
         config = std::make_unique<cl_Config>(configFolder.Path(), configFolder.Path(), configFolder.Path());
         sound = std::make_unique<cl_Sound>();
-        sound->Init();
-        ASSERT_TRUE(sound->HasDevice());
+        sound->Init(cl_Sound::SOUNDCLOCK_GAME);
+        ASSERT_TRUE(sound->IsOnGameClock());
         TiXmlDocument catalogue;
         ParseXml(catalogue, ReadFile(std::string(RUVO_BUNDLE_DIR) + "/gamedata/sounds.xml"), "sounds");
         ASSERT_TRUE(sound->GetSoundPool()->LoadFromXml(catalogue.RootElement()));
@@ -146,7 +146,8 @@ protected:
         if (!heroPath.empty())
             longestStep = std::max(longestStep, at.distance(heroPath.back()));
         heroPath.push_back(at);
-        usleep(2000);
+        if (Active("murmur_dies"))
+            ++murmurDyingFrames;
     }
     // Frames until the sequence is done or until `until` holds; false when neither happened
     // within three minutes of the game's time.
@@ -254,6 +255,7 @@ protected:
     cl_SequenceAsset* sequenceRunning = nullptr;
     std::string loadProblems;
     int frames = 0;
+    int murmurDyingFrames = 0;
     std::vector<Ogre::Vector3> heroPath;
     float longestStep = 0.0f;
 };
@@ -318,6 +320,10 @@ TEST_F(OpeningTest, SkippingHalfWayLeavesCameraCurtainAndSoundsInTheirFinalState
     ASSERT_TRUE(Play(opening)) << trace.All() << "\n" << Problems() << Where();
     EXPECT_EQ(Problems(), "");
     EXPECT_NE(trace.Filter(":abort1"), "") << "the skip reached the running actions";
+    // The murmur dies away in the game's time, however fast the frames go: its outro (1.5 s)
+    // beside the loop parts still queued (two of 2 s at most), silent after the fade of 1 s.
+    EXPECT_GT(murmurDyingFrames, 0);
+    EXPECT_LE(murmurDyingFrames * kFrame, 4.0f + kFrame);
     ExpectTheWalks();
     ExpectFinalState();
 }

@@ -217,11 +217,11 @@ protected:
         m_ConfigDir = mkdtemp(pattern);
         m_Config = new cl_Config(m_ConfigDir, m_ConfigDir, m_ConfigDir);
     }
-    void StartSound()
+    void StartSound(cl_Sound::en_SoundClock clock = cl_Sound::SOUNDCLOCK_DEVICE)
     {
         m_Folder.Register();
         m_Sound = new cl_Sound();
-        m_Sound->Init();
+        m_Sound->Init(clock);
         ASSERT_TRUE(m_Sound->HasDevice());
     }
     void TearDown() override

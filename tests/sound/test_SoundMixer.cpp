@@ -36,12 +36,13 @@ protected:
         WriteSineWav(m_Folder.File("blip.wav"), 0.03f);
         WriteSineWav(m_Folder.File("speech.wav"), 3.0f);
         m_HaveOgg = HaveSox() && WriteSineOgg(m_Folder.File("music.ogg"), 2.0f);
-        StartSound();
+        StartSound(SoundClock());
         TiXmlDocument doc;
         doc.Parse(CATALOGUE);
         ASSERT_TRUE(m_Sound->GetSoundPool()->LoadFromXml(doc.RootElement()));
         m_Mixer = m_Sound->GetSoundMixer();
     }
+    virtual cl_Sound::en_SoundClock SoundClock() const { return cl_Sound::SOUNDCLOCK_DEVICE; }
     float MusicVolume() { return Channel(CHANNEL_MUSIC)->GetVolume(); }
     void Tick(float dt, int times = 1)
     {
@@ -58,6 +59,12 @@ protected:
     cl_SoundMixer* m_Mixer = nullptr;
     bool m_HaveOgg = false;
     std::vector<std::unique_ptr<cl_SpokentextAsset>> m_Lines;
+};
+
+// The sound singleton on the game clock: sources move on only as far as the game's frames go.
+class GameClockMixerTest : public SoundMixerTest {
+protected:
+    cl_Sound::en_SoundClock SoundClock() const override { return cl_Sound::SOUNDCLOCK_GAME; }
 };
 
 } // namespace
@@ -414,4 +421,34 @@ TEST_F(SoundMixerTest, DemoSoundsPlayWithoutErrors)
         if (m.second == LOGTYPE_ERROR)
             ADD_FAILURE() << m.first;
     groups.removeResourceLocation(soundDir, "GAMEDATA");
+}
+
+// However fast or slow the frames come, a sound ends after its own length of game time: a
+// file, a speech line and streamed music.
+TEST_F(GameClockMixerTest, SoundsEndAfterTheirLengthOfGameTime)
+{
+    ASSERT_TRUE(m_Sound->IsOnGameClock());
+    const float frame = 0.05f;
+    // Plays through all frames but the last two of its length and ends within three more.
+    auto LastsFor = [&](float seconds, const std::function<bool()>& playing, const char* what) {
+        float played = 0.0f;
+        for (; played < seconds - 2 * frame; played += frame) {
+            Tick(frame);
+            ASSERT_TRUE(playing()) << what << " ended after " << played << " s";
+        }
+        for (; played < seconds + 3 * frame && playing(); played += frame)
+            Tick(frame);
+        EXPECT_FALSE(playing()) << what << " still plays after " << played << " s";
+    };
+    const int file = m_Mixer->PlaySoundEffect("musicA", nullptr, CHANNEL_EFFECTS, 1.0f);
+    ASSERT_GT(file, 0);
+    LastsFor(3.0f, [&] { return m_Mixer->HasPlayback(file); }, "a file");
+    ASSERT_TRUE(m_Mixer->PlaySpokenText(Line("line_anna", "anna"), nullptr));
+    LastsFor(3.0f, [&] { return m_Mixer->GetActiveSpeechLines() > 0; }, "a speech line");
+    if (m_HaveOgg) {
+        m_Mixer->PlayMusic("streamed", 0.0f, true, false);
+        ASSERT_NE(m_Mixer->GetMusicPlayback(), nullptr);
+        LastsFor(2.0f, [&] { return m_Mixer->GetMusicPlayback() != nullptr; }, "streamed music");
+    }
+    EXPECT_EQ(m_Log.CountType(LOGTYPE_ERROR), 0);
 }
