@@ -15,6 +15,10 @@
 #include "PresentationTestSupport.h"
 #include "assets/SeqActionKinds.h"
 #include "gamecomponents/cl_GameComponents.h"
+#include "graphics/puppet/cl_FaceControl.h"
+#include "graphics/puppet/cl_FocusTargetControl.h"
+#include "graphics/puppet/cl_Puppet.h"
+#include "graphics/puppet/cl_PuppetPose.h"
 #include "graphics/scene/cl_Camera.h"
 #include "graphics/scene/cl_Curtain.h"
 #include "graphics/scene/cl_Patch.h"
@@ -306,6 +310,52 @@ TEST_F(OpeningTest, TheOpeningRunsToItsEndWithoutAnError)
     EXPECT_GT(glow->GetAlpha(), 0.0f);
     ExpectTheWalks();
     ExpectFinalState();
+}
+
+// The hero looks at the innkeeper from "look" until "look_away"; his face works meanwhile: the
+// smile shows while he waves, his lips move with his line.
+TEST_F(OpeningTest, TheHerosFaceWorksWhileHeLooksAtTheInnkeeper)
+{
+    cl_SequenceAsset* opening = Opening();
+    ASSERT_TRUE(opening);
+    cl_FocusTargetControl* look = hero->GetFocusTargetControl();
+    cl_FaceControl* face = hero->GetFaceControl();
+    ASSERT_TRUE(look && face);
+    cl_Puppet* puppet = hero->GetPuppet();
+    const cl_PuppetPose* smile = puppet->GetPose("smile");
+    const std::vector<std::string> lipNames = {"mouth_o", "mouth_m", "mouth_a"};
+    std::vector<const cl_PuppetPose*> lips;
+    for (const std::string& name : lipNames) {
+        lips.push_back(puppet->GetPose(name));
+        ASSERT_TRUE(lips.back()) << name;
+    }
+    ASSERT_TRUE(smile);
+    opening->Start();
+    int wavingFrames = 0, smilingFrames = 0, talkingFrames = 0;
+    std::vector<float> lowest(3, 1.0f), highest(3, 0.0f);
+    ASSERT_TRUE(Play(opening, [&] {
+        if (!look->IsActive() || !look->IsFocusTargetSet())
+            return false;
+        if (Active("wave")) {
+            ++wavingFrames;
+            smilingFrames += smile->GetWeight() > 0.1f;
+        }
+        if (Active("hello") && hero->IsTalking()) {
+            ++talkingFrames;
+            for (size_t i = 0; i < lips.size(); ++i) {
+                lowest[i] = std::min(lowest[i], lips[i]->GetBaseWeight());
+                highest[i] = std::max(highest[i], lips[i]->GetBaseWeight());
+            }
+        }
+        return false;
+    })) << trace.All() << "\n" << Problems() << Where();
+    EXPECT_GT(wavingFrames, 5) << "he looks at the innkeeper while he waves";
+    EXPECT_GT(smilingFrames, wavingFrames / 2) << "and smiles";
+    EXPECT_GT(talkingFrames, 10) << "he looks at the innkeeper while he says his line";
+    for (size_t i = 0; i < lips.size(); ++i)
+        EXPECT_GT(highest[i] - lowest[i], 0.05f) << "the lips move: " << lipNames[i];
+    EXPECT_TRUE(face->IsActive());
+    EXPECT_EQ(Problems(), "");
 }
 
 TEST_F(OpeningTest, SkippingHalfWayLeavesCameraCurtainAndSoundsInTheirFinalStates)
