@@ -90,4 +90,6 @@ private:
     void (*m_RenderDevice)(ALCdevice*, ALCvoid*, ALCsizei) = nullptr;
     // Sample frames of game time not mixed yet (fractions of a frame carry over).
     double m_UnmixedFrames = 0.0;
+    // Where the loopback device mixes to; nobody listens.
+    std::vector<ALshort> m_MixedSamples;
 };

@@ -320,10 +320,10 @@ void cl_Sound::MixGameTime(float dt)
     if (!m_RenderDevice || !std::isfinite(dt) || dt <= 0.0f)
         return;
     m_UnmixedFrames += static_cast<double>(dt) * GAME_CLOCK_RATE;
-    std::vector<ALshort> scratch(2 * GAME_CLOCK_CHUNK);
+    m_MixedSamples.resize(2 * GAME_CLOCK_CHUNK);
     while (m_UnmixedFrames >= 1.0) {
         const ALCsizei frames = static_cast<ALCsizei>(std::min<double>(m_UnmixedFrames, GAME_CLOCK_CHUNK));
-        m_RenderDevice(m_Device, scratch.data(), frames);
+        m_RenderDevice(m_Device, m_MixedSamples.data(), frames);
         m_UnmixedFrames -= frames;
     }
 }
