@@ -39,6 +39,10 @@ int StringHash(const std::string& text);
 // infinities are refused); value is left alone on failure.
 bool ParseFiniteFloat(const char* text, float& value);
 
+// Reads a finite real from text as ParseFiniteFloat does and truncates it toward zero; a real
+// beyond the int range is refused too (it has no int). value is left alone on failure.
+bool ParseFiniteInt(const char* text, int& value);
+
 // ---- XML and files ----
 
 // Parses the resource of that name (group "GAMEDATA", other groups searched too) into document.

@@ -23,11 +23,16 @@ class cl_Sound : public ISingleton<cl_Sound>,
                  public ICommandReceiver,
                  public IPreferenceListener {
 public:
+    // What moves a playing sound on. The device's own clock is the sound card's; on the game's
+    // clock a loopback device mixes exactly the time each Update advances, so a sound ends after
+    // its length in game time however long the frames take (tests, recordings).
+    enum en_SoundClock { SOUNDCLOCK_DEVICE, SOUNDCLOCK_GAME };
+
     cl_Sound();
     virtual ~cl_Sound();
 
     // Opens the device, makes the channels and registers with clock, preferences and scripts.
-    void Init();
+    void Init(en_SoundClock clock = SOUNDCLOCK_DEVICE);
 
     void Update(float dt) override;
     void OnPreferenceChanged(const std::string& key, const std::string& value, bool immediate) override;
@@ -38,6 +43,7 @@ public:
     cl_SoundPool* GetSoundPool() { return m_Pool; }
     cl_SoundLoader* GetSoundLoader() { return m_Loader; }
     bool HasDevice() const { return m_Device != nullptr; }
+    bool IsOnGameClock() const { return m_RenderDevice != nullptr; }
 
     // True (and logged as an error) when OpenAL or freealut has an error pending. The log
     // line names the caller's file, line and function (filled in at the call site), so an
@@ -66,6 +72,10 @@ public:
 
 private:
     void InitAl();
+    bool OpenGameClockDevice();
+    void SetUpListener();
+    void InitAlut();
+    void MixGameTime(float dt);
     void ApplyVolume(const std::string& key, float volume);
 
     ALCdevice* m_Device = nullptr;
@@ -76,4 +86,10 @@ private:
     cl_SoundLoader* m_Loader = nullptr;
     bool m_Initialised = false;
     bool m_AlutInitialised = false;
+    // The loopback device's mixing call while the sound runs on the game clock, else null.
+    void (*m_RenderDevice)(ALCdevice*, ALCvoid*, ALCsizei) = nullptr;
+    // Sample frames of game time not mixed yet (fractions of a frame carry over).
+    double m_UnmixedFrames = 0.0;
+    // Where the loopback device mixes to; nobody listens.
+    std::vector<ALshort> m_MixedSamples;
 };

@@ -1,5 +1,6 @@
 #include "common/CommonIncludes.h"
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstdarg>
@@ -219,5 +220,19 @@ bool ParseFiniteFloat(const char* text, float& value)
     if (end == text || !std::isfinite(parsed))
         return false;
     value = parsed;
+    return true;
+}
+
+bool ParseFiniteInt(const char* text, int& value)
+{
+    if (!text)
+        return false;
+    char* end = nullptr;
+    const double parsed = std::strtod(text, &end);
+    if (end == text || !std::isfinite(parsed))
+        return false;
+    if (!(parsed > double(INT_MIN) - 1.0 && parsed < double(INT_MAX) + 1.0))
+        return false;
+    value = static_cast<int>(parsed);
     return true;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <cmath>
+#include <AL/alext.h>
 #include <AL/alut.h>
 #include <OgreLogManager.h>
 #include <OgreStringConverter.h>
@@ -18,6 +20,10 @@
 namespace {
 
 const char* const VOLUME_KEYS[] = {"music", "sound", "speach"};
+
+// The game-clock device mixes 16-bit stereo at this rate into a buffer nobody listens to.
+const ALCint GAME_CLOCK_RATE = 22050;
+const ALCsizei GAME_CLOCK_CHUNK = 2048;
 
 void OgreLog(const std::string& message)
 {
@@ -139,13 +145,14 @@ std::array<int, 4> cl_Sound::SplitSources(int available)
     return counts;
 }
 
-void cl_Sound::Init()
+void cl_Sound::Init(en_SoundClock clock)
 {
     if (m_Initialised) {
         LOG_WARNING("The sound system is initialised already.");
         return;
     }
-    InitAl();
+    if (clock != SOUNDCLOCK_GAME || !OpenGameClockDevice())
+        InitAl();
 
     cl_Config* config = cl_Config::GetSingleton();
     int requested = RequestedSourceCount(config ? config->GetValue("maxsoundchannels") : "");
@@ -257,21 +264,74 @@ void cl_Sound::InitAl()
         LOG_ERROR("Couldn't initialize OpenAL Device.");
     CheckForError("");
 
-    if (m_Context) {
-        alListener3f(AL_POSITION, 0.0f, 0.0f, 0.0f);
-        alListener3f(AL_VELOCITY, 0.0f, 0.0f, 0.0f);
-        const ALfloat orientation[6] = {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f};
-        alListenerfv(AL_ORIENTATION, orientation);
-        alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
-    }
+    if (m_Context)
+        SetUpListener();
+    InitAlut();
+}
+
+void cl_Sound::SetUpListener()
+{
+    alListener3f(AL_POSITION, 0.0f, 0.0f, 0.0f);
+    alListener3f(AL_VELOCITY, 0.0f, 0.0f, 0.0f);
+    const ALfloat orientation[6] = {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f};
+    alListenerfv(AL_ORIENTATION, orientation);
+    alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+}
+
+void cl_Sound::InitAlut()
+{
     if (alutInitWithoutContext(nullptr, nullptr))
         m_AlutInitialised = true;
     else
         alutGetError();  // already initialised elsewhere: WAV loading works all the same
 }
 
+bool cl_Sound::OpenGameClockDevice()
+{
+    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
+        LOG_ERROR("OpenAL has no loopback device; the sound keeps the device's clock.");
+        return false;
+    }
+    auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    ALCdevice* device = open && render ? open(nullptr) : nullptr;
+    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
+                                 ALC_FREQUENCY, GAME_CLOCK_RATE, 0};
+    ALCcontext* context = device ? alcCreateContext(device, attributes) : nullptr;
+    if (!context || !alcMakeContextCurrent(context)) {
+        LOG_ERROR("The loopback device could not be opened; the sound keeps the device's clock.");
+        if (context)
+            alcDestroyContext(context);
+        if (device)
+            alcCloseDevice(device);
+        return false;
+    }
+    OgreLog("Sound runs on the game clock (loopback device)");
+    m_Device = device;
+    m_Context = context;
+    m_RenderDevice = render;
+    SetUpListener();
+    InitAlut();
+    return true;
+}
+
+void cl_Sound::MixGameTime(float dt)
+{
+    if (!m_RenderDevice || !std::isfinite(dt) || dt <= 0.0f)
+        return;
+    m_UnmixedFrames += static_cast<double>(dt) * GAME_CLOCK_RATE;
+    m_MixedSamples.resize(2 * GAME_CLOCK_CHUNK);
+    while (m_UnmixedFrames >= 1.0) {
+        const ALCsizei frames = static_cast<ALCsizei>(std::min<double>(m_UnmixedFrames, GAME_CLOCK_CHUNK));
+        m_RenderDevice(m_Device, m_MixedSamples.data(), frames);
+        m_UnmixedFrames -= frames;
+    }
+}
+
 void cl_Sound::Update(float dt)
 {
+    // The sources move on first, so the channels below see the ends of this frame.
+    MixGameTime(dt);
     for (cl_SoundChannel* channel : m_Channels)
         channel->Update(dt);
     m_Mixer->Update(dt);

@@ -83,6 +83,36 @@ TEST(NumberHelpers, EaseInEaseOut)
     EXPECT_FLOAT_EQ(EaseInEaseOut(1.0f), 1.0f);
 }
 
+// Numbers from data: only finite reals, and whole numbers only within the int range.
+TEST(NumberHelpers, FiniteNumbersFromText)
+{
+    const struct {
+        const char* text;
+        bool real;
+        float realValue;
+        bool whole;
+        int wholeValue;
+    } cases[] = {
+        {"12.75", true, 12.75f, true, 12},       {"-7.9", true, -7.9f, true, -7},
+        {"3 apples", true, 3.0f, true, 3},       {"2147483647", true, 2147483648.0f, true, 2147483647},
+        {"-2147483648.9", true, -2147483648.0f, true, -2147483647 - 1},
+        {"2147483648", true, 2147483648.0f, false, 0},
+        {"1e10", true, 1e10f, false, 0},         {"-1e10", true, -1e10f, false, 0},
+        {"1e39", false, 0.0f, false, 0},         {"nan", false, 0.0f, false, 0},
+        {"inf", false, 0.0f, false, 0},          {"-infinity", false, 0.0f, false, 0},
+        {"", false, 0.0f, false, 0},             {"big", false, 0.0f, false, 0},
+        {nullptr, false, 0.0f, false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text ? c.text : "(null)");
+        float real = -5.0f;
+        EXPECT_EQ(ParseFiniteFloat(c.text, real), c.real);
+        EXPECT_FLOAT_EQ(real, c.real ? c.realValue : -5.0f);
+        int whole = -5;
+        EXPECT_EQ(ParseFiniteInt(c.text, whole), c.whole);
+        EXPECT_EQ(whole, c.whole ? c.wholeValue : -5);
+    }
+}
+
 TEST(NumberHelpers, GaussianRandomTakesFewValues)
 {
     std::set<float> seen;

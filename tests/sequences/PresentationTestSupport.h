@@ -3,7 +3,6 @@
 // without a render system, the real pools, characters over the demo hero's puppet, the real sound
 // system on OpenAL's null device (started on demand), and recording stand-ins for the HUD texts and
 // the movie player, which are not part of the engine yet.
-#include <unistd.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -165,8 +164,8 @@ public:
         Ogre::ResourceGroupManager::getSingleton().addResourceLocation(soundFolder.Path(), "FileSystem", "GAMEDATA");
         config = std::make_unique<cl_Config>(configFolder.Path(), configFolder.Path(), configFolder.Path());
         sound = std::make_unique<cl_Sound>();
-        sound->Init();
-        ASSERT_TRUE(sound->HasDevice());
+        sound->Init(cl_Sound::SOUNDCLOCK_GAME);
+        ASSERT_TRUE(sound->IsOnGameClock());
         TiXmlDocument doc;
         doc.Parse(R"(<sounds>
   <sound id="voiced" src="voice.wav"/>
@@ -176,13 +175,11 @@ public:
         ASSERT_TRUE(sound->GetSoundPool()->LoadFromXml(doc.RootElement()));
     }
     cl_SoundMixer* Mixer() { return sound ? sound->GetSoundMixer() : nullptr; }
-    // Lets the sound play in real time until done() holds; false when it never did.
+    // Lets the sound play for up to that much game time until done() holds; false when it never did.
     bool PlayUntil(const std::function<bool()>& done, float seconds = 5.0f)
     {
-        for (int i = 0; i < static_cast<int>(seconds * 100) && !done(); ++i) {
+        for (int i = 0; i < static_cast<int>(seconds * 100) && !done(); ++i)
             sound->Update(0.01f);
-            usleep(10000);
-        }
         return done();
     }
 

@@ -6,7 +6,6 @@
 // every frame, so the puppets walk, turn and animate on the room's navmesh as they do in the
 // game. HUD texts and the movie player are recording stand-ins.
 #include <gtest/gtest.h>
-#include <unistd.h>
 #include <algorithm>
 #include <fstream>
 #include <functional>
@@ -16,6 +15,10 @@
 #include "PresentationTestSupport.h"
 #include "assets/SeqActionKinds.h"
 #include "gamecomponents/cl_GameComponents.h"
+#include "graphics/puppet/cl_FaceControl.h"
+#include "graphics/puppet/cl_FocusTargetControl.h"
+#include "graphics/puppet/cl_Puppet.h"
+#include "graphics/puppet/cl_PuppetPose.h"
 #include "graphics/scene/cl_Camera.h"
 #include "graphics/scene/cl_Curtain.h"
 #include "graphics/scene/cl_Patch.h"
@@ -105,15 +108,16 @@ protected:
         world.reset();
     }
 
-    // The sound system with the demo's catalogue and the sound files the build made.
+    // The sound system with the demo's catalogue and the sound files the build made; voices and
+    // the murmur play on the game clock, so they end after their length of the game's time.
     void StartSound()
     {
         Ogre::ResourceGroupManager::getSingleton().addResourceLocation(std::string(RUVO_BUNDLE_DIR) + "/gamedata/sound",
                                                                        "FileSystem", "GAMEDATA");
         config = std::make_unique<cl_Config>(configFolder.Path(), configFolder.Path(), configFolder.Path());
         sound = std::make_unique<cl_Sound>();
-        sound->Init();
-        ASSERT_TRUE(sound->HasDevice());
+        sound->Init(cl_Sound::SOUNDCLOCK_GAME);
+        ASSERT_TRUE(sound->IsOnGameClock());
         TiXmlDocument catalogue;
         ParseXml(catalogue, ReadFile(std::string(RUVO_BUNDLE_DIR) + "/gamedata/sounds.xml"), "sounds");
         ASSERT_TRUE(sound->GetSoundPool()->LoadFromXml(catalogue.RootElement()));
@@ -146,7 +150,8 @@ protected:
         if (!heroPath.empty())
             longestStep = std::max(longestStep, at.distance(heroPath.back()));
         heroPath.push_back(at);
-        usleep(2000);
+        if (Active("murmur_dies"))
+            ++murmurDyingFrames;
     }
     // Frames until the sequence is done or until `until` holds; false when neither happened
     // within three minutes of the game's time.
@@ -254,6 +259,7 @@ protected:
     cl_SequenceAsset* sequenceRunning = nullptr;
     std::string loadProblems;
     int frames = 0;
+    int murmurDyingFrames = 0;
     std::vector<Ogre::Vector3> heroPath;
     float longestStep = 0.0f;
 };
@@ -306,6 +312,52 @@ TEST_F(OpeningTest, TheOpeningRunsToItsEndWithoutAnError)
     ExpectFinalState();
 }
 
+// The hero looks at the innkeeper from "look" until "look_away"; his face works meanwhile: the
+// smile shows while he waves, his lips move with his line.
+TEST_F(OpeningTest, TheHerosFaceWorksWhileHeLooksAtTheInnkeeper)
+{
+    cl_SequenceAsset* opening = Opening();
+    ASSERT_TRUE(opening);
+    cl_FocusTargetControl* look = hero->GetFocusTargetControl();
+    cl_FaceControl* face = hero->GetFaceControl();
+    ASSERT_TRUE(look && face);
+    cl_Puppet* puppet = hero->GetPuppet();
+    const cl_PuppetPose* smile = puppet->GetPose("smile");
+    const std::vector<std::string> lipNames = {"mouth_o", "mouth_m", "mouth_a"};
+    std::vector<const cl_PuppetPose*> lips;
+    for (const std::string& name : lipNames) {
+        lips.push_back(puppet->GetPose(name));
+        ASSERT_TRUE(lips.back()) << name;
+    }
+    ASSERT_TRUE(smile);
+    opening->Start();
+    int wavingFrames = 0, smilingFrames = 0, talkingFrames = 0;
+    std::vector<float> lowest(3, 1.0f), highest(3, 0.0f);
+    ASSERT_TRUE(Play(opening, [&] {
+        if (!look->IsActive() || !look->IsFocusTargetSet())
+            return false;
+        if (Active("wave")) {
+            ++wavingFrames;
+            smilingFrames += smile->GetWeight() > 0.1f;
+        }
+        if (Active("hello") && hero->IsTalking()) {
+            ++talkingFrames;
+            for (size_t i = 0; i < lips.size(); ++i) {
+                lowest[i] = std::min(lowest[i], lips[i]->GetBaseWeight());
+                highest[i] = std::max(highest[i], lips[i]->GetBaseWeight());
+            }
+        }
+        return false;
+    })) << trace.All() << "\n" << Problems() << Where();
+    EXPECT_GT(wavingFrames, 5) << "he looks at the innkeeper while he waves";
+    EXPECT_GT(smilingFrames, wavingFrames / 2) << "and smiles";
+    EXPECT_GT(talkingFrames, 10) << "he looks at the innkeeper while he says his line";
+    for (size_t i = 0; i < lips.size(); ++i)
+        EXPECT_GT(highest[i] - lowest[i], 0.05f) << "the lips move: " << lipNames[i];
+    EXPECT_TRUE(face->IsActive());
+    EXPECT_EQ(Problems(), "");
+}
+
 TEST_F(OpeningTest, SkippingHalfWayLeavesCameraCurtainAndSoundsInTheirFinalStates)
 {
     cl_SequenceAsset* opening = Opening();
@@ -318,6 +370,10 @@ TEST_F(OpeningTest, SkippingHalfWayLeavesCameraCurtainAndSoundsInTheirFinalState
     ASSERT_TRUE(Play(opening)) << trace.All() << "\n" << Problems() << Where();
     EXPECT_EQ(Problems(), "");
     EXPECT_NE(trace.Filter(":abort1"), "") << "the skip reached the running actions";
+    // The murmur dies away in the game's time, however fast the frames go: its outro (1.5 s)
+    // beside the loop parts still queued (two of 2 s at most), silent after the fade of 1 s.
+    EXPECT_GT(murmurDyingFrames, 0);
+    EXPECT_LE(murmurDyingFrames * kFrame, 4.0f + kFrame);
     ExpectTheWalks();
     ExpectFinalState();
 }

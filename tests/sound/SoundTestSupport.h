@@ -207,8 +207,10 @@ public:
     std::function<void(int, en_PlaybackResult)> m_OnFinished;
 };
 
-// Logger, clock, preferences, a GAMEDATA folder for the test's files and the sound
-// singleton on the null device. Write the files, then call StartSound.
+// Logger, clock, preferences, a GAMEDATA folder for the test's files and the sound singleton
+// on the null device, or on the game clock for tests that wait for sounds to end: there a sound
+// plays exactly as far as the test's updates go, however fast the machine is. Write the files,
+// then call StartSound.
 class cl_SoundSystemFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -217,11 +219,11 @@ protected:
         m_ConfigDir = mkdtemp(pattern);
         m_Config = new cl_Config(m_ConfigDir, m_ConfigDir, m_ConfigDir);
     }
-    void StartSound()
+    void StartSound(cl_Sound::en_SoundClock clock = cl_Sound::SOUNDCLOCK_DEVICE)
     {
         m_Folder.Register();
         m_Sound = new cl_Sound();
-        m_Sound->Init();
+        m_Sound->Init(clock);
         ASSERT_TRUE(m_Sound->HasDevice());
     }
     void TearDown() override
@@ -232,13 +234,12 @@ protected:
         std::filesystem::remove_all(m_ConfigDir, ignored);
     }
     cl_SoundChannel* Channel(en_Channel channel) { return m_Sound->GetChannel(channel); }
-    // Ticks the channel in real time until done() holds or the time runs out.
-    bool RunChannelUntil(cl_SoundChannel* channel, const std::function<bool()>& done, float seconds = 5.0f)
+    // Ticks the sound system on the game clock until done() holds or that much game time has passed.
+    bool RunUntil(const std::function<bool()>& done, float seconds = 5.0f)
     {
-        for (int i = 0; i < static_cast<int>(seconds * 200) && !done(); ++i) {
-            channel->Update(0.005f);
-            usleep(5000);
-        }
+        EXPECT_TRUE(m_Sound->IsOnGameClock());
+        for (int i = 0; i < static_cast<int>(seconds * 200) && !done(); ++i)
+            m_Sound->Update(0.005f);
         return done();
     }
 

@@ -31,7 +31,7 @@ protected:
         WriteSineWav(m_Folder.File("outro.wav"), 0.2f);
         WriteSineWav(m_Folder.File("longa.wav"), 3.0f);
         WriteSineWav(m_Folder.File("longb.wav"), 3.0f);
-        StartSound();
+        StartSound(cl_Sound::SOUNDCLOCK_GAME);
     }
     cl_SoundChannel* Effects() { return Channel(CHANNEL_EFFECTS); }
     // Plays to the end in real time, recording each file queued.
@@ -39,7 +39,7 @@ protected:
     {
         Effects()->PlaySoundObject(&playback, true, &callback);
         std::vector<int> order{playback.GetCurrentIndex()};
-        RunChannelUntil(Effects(), [&] {
+        RunUntil([&] {
             if (playback.GetCurrentIndex() != order.back())
                 order.push_back(playback.GetCurrentIndex());
             return !callback.m_Results.empty();
@@ -122,7 +122,7 @@ TEST_F(MultiFilePlaybackTest, SoftStopWithoutFadeGoesToTheOutroAtOnce)
         EXPECT_EQ(Queued(source), 1);
         EXPECT_EQ(State(source), AL_PLAYING);
         EXPECT_EQ(playback.GetExtraSource(), 0u);
-        ASSERT_TRUE(RunChannelUntil(Effects(), [&] { return !callback.m_Results.empty(); }, 1.0f));
+        ASSERT_TRUE(RunUntil([&] { return !callback.m_Results.empty(); }, 1.0f));
         EXPECT_EQ(callback.m_Results[0], PLAYBACK_FINISHED);
     }
 }

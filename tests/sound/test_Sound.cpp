@@ -21,7 +21,8 @@ using namespace soundtest;
 
 namespace {
 
-// Logger, clock, preferences and an initialised sound singleton on the null device.
+// Logger, clock, preferences and an initialised sound singleton on the null device, or on the
+// game clock for tests that wait for a sound to end.
 class SoundSystemTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -30,10 +31,10 @@ protected:
         m_ConfigDir = mkdtemp(pattern);
         m_Config = new cl_Config(m_ConfigDir, m_ConfigDir, m_ConfigDir);
     }
-    void StartSound()
+    void StartSound(cl_Sound::en_SoundClock clock = cl_Sound::SOUNDCLOCK_DEVICE)
     {
         m_Sound = new cl_Sound();
-        m_Sound->Init();
+        m_Sound->Init(clock);
         ASSERT_TRUE(m_Sound->HasDevice());
     }
     void TearDown() override
@@ -253,7 +254,7 @@ TEST_F(SoundSystemTest, SingleFileRestartVolumeAndLooping)
     cl_SoundFolder folder;
     WriteSineWav(folder.File("beep.wav"), 0.2f);
     folder.Register();
-    StartSound();
+    StartSound(cl_Sound::SOUNDCLOCK_GAME);
     cl_SoundChannel* effects = m_Sound->GetChannel(CHANNEL_EFFECTS);
     effects->SetVolume(0.5f);
 
@@ -299,10 +300,8 @@ TEST_F(SoundSystemTest, SingleFileRestartVolumeAndLooping)
 
     // Not looping: ends by itself and reports "finished".
     playback.SetLooping(false);
-    for (int i = 0; i < 300 && callback.m_Results.size() < 2; ++i) {
-        effects->Update(0.01f);
-        usleep(2000);
-    }
+    for (int i = 0; i < 300 && callback.m_Results.size() < 2; ++i)
+        m_Sound->Update(0.01f);
     ASSERT_EQ(callback.m_Results.size(), 2u);
     EXPECT_EQ(callback.m_Results[1], PLAYBACK_FINISHED);
     EXPECT_EQ(effects->GetReservation(source), nullptr);
@@ -313,7 +312,7 @@ TEST_F(SoundSystemTest, SpeechPassesTalkLevelAndEndsAtZero)
     cl_SoundFolder speech("SPEACHDATA");
     WriteSineWav(speech.File("hello.wav"), 0.1f, 20000);
     speech.Register();
-    StartSound();
+    StartSound(cl_Sound::SOUNDCLOCK_GAME);
 
     std::vector<std::pair<std::string, float>> levels;
     cl_SpokentextPlaybackObject::SetTalkLevelHandler(
@@ -328,10 +327,8 @@ TEST_F(SoundSystemTest, SpeechPassesTalkLevelAndEndsAtZero)
     ASSERT_EQ(levels.size(), 1u);
     EXPECT_EQ(levels[0].first, "anna");
     EXPECT_NEAR(levels[0].second, 20.0 * 2.0 * 20000 / M_PI / 32767.0, 0.5);
-    for (int i = 0; i < 300 && callback.m_Results.empty(); ++i) {
-        m_Sound->GetChannel(CHANNEL_SPEECH)->Update(0.01f);
-        usleep(2000);
-    }
+    for (int i = 0; i < 300 && callback.m_Results.empty(); ++i)
+        m_Sound->Update(0.01f);
     ASSERT_EQ(callback.m_Results.size(), 1u);
     EXPECT_EQ(levels.back().second, 0.0f);
     size_t sent = levels.size();

@@ -34,9 +34,9 @@ protected:
         WriteSineWav(m_Folder.File("long.wav"), 3.0f);
         WriteSineWav(m_Folder.File("long2.wav"), 3.0f);
         WriteSineWav(m_Folder.File("blip.wav"), 0.03f);
-        WriteSineWav(m_Folder.File("speech.wav"), 3.0f);
+        WriteSineWav(m_Folder.File("speech.wav"), 6.0f);
         m_HaveOgg = HaveSox() && WriteSineOgg(m_Folder.File("music.ogg"), 2.0f);
-        StartSound();
+        StartSound(cl_Sound::SOUNDCLOCK_GAME);
         TiXmlDocument doc;
         doc.Parse(CATALOGUE);
         ASSERT_TRUE(m_Sound->GetSoundPool()->LoadFromXml(doc.RootElement()));
@@ -74,11 +74,8 @@ TEST_F(SoundMixerTest, PlaybackIdsCallbacksAndAliases)
     int silent = m_Mixer->PlaySoundEffect("blip", nullptr, CHANNEL_MENU, 1.0f);
     EXPECT_EQ(silent, 3);
 
-    ASSERT_TRUE(RunChannelUntil(Channel(CHANNEL_EFFECTS), [&] { return callback.m_Ends.size() == 2; }));
-    for (int i = 0; i < 400 && m_Mixer->GetPlaybackCount() > 0; ++i) {
-        Tick(0.005f);
-        usleep(5000);
-    }
+    ASSERT_TRUE(RunUntil([&] { return callback.m_Ends.size() == 2; }));
+    RunUntil([&] { return m_Mixer->GetPlaybackCount() == 0; }, 2.0f);
     EXPECT_EQ(m_Mixer->GetPlaybackCount(), 0u);
     EXPECT_EQ(m_Sound->GetSoundPool()->GetPlaybackCount(), 0u);
     // Ids keep rising after playbacks end.
@@ -97,7 +94,7 @@ TEST_F(SoundMixerTest, PlaybackIdsCallbacksAndAliases)
     EXPECT_EQ(m_Mixer->ResolvePlaybackAlias("amb"), ambience);
     EXPECT_EQ(m_Mixer->ResolvePlaybackAlias("none"), -1);
     EXPECT_TRUE(m_Mixer->SoftStopSoundEffect(ambience, 0.0f, FADE_NONE, false));
-    EXPECT_TRUE(RunChannelUntil(Channel(CHANNEL_EFFECTS), [&] { return !other.m_Ends.empty(); }, 6.0f));
+    EXPECT_TRUE(RunUntil([&] { return !other.m_Ends.empty(); }, 6.0f));
     EXPECT_EQ(other.m_Ends, (std::vector<std::pair<int, en_PlaybackResult>>{{ambience, PLAYBACK_FINISHED}}));
     EXPECT_EQ(callback.m_Ends.size(), 2u);
 }
@@ -121,7 +118,7 @@ TEST_F(SoundMixerTest, CallbacksMayStartAndStopPlaybacksInsideAnEndReport)
     for (int i = 0; i < 4; ++i)
         started.push_back(m_Mixer->PlaySoundEffect("ambience", &callback, CHANNEL_MENU, 1.0f));
     m_Mixer->StopSoundEffect(started[1]);
-    RunChannelUntil(Channel(CHANNEL_MENU), [&] { return reentered > 40; }, 3.0f);
+    RunUntil([&] { return reentered > 40; }, 3.0f);
     Tick(0.01f, 3);
     EXPECT_GT(reentered, 40);
     // Every started sound either still plays or has reported its end exactly once.
@@ -404,14 +401,41 @@ TEST_F(SoundMixerTest, DemoSoundsPlayWithoutErrors)
     EXPECT_TRUE(m_Mixer->PlaySpokenText(line, &callback));
     Tick(0.05f, 10);
     EXPECT_TRUE(m_Mixer->SoftStopSoundEffect(tavern, 0.5f, FADE_CROSS_TO_END, false));
-    for (int i = 0; i < 600 && callback.m_Ends.size() < 10; ++i) {
-        Tick(0.01f);
-        usleep(5000);
-    }
+    RunUntil([&] { return callback.m_Ends.size() >= 10; }, 6.0f);
     EXPECT_EQ(callback.m_Ends.size(), 10u);
     EXPECT_EQ(m_Log.CountType(LOGTYPE_ERROR), 0);
     for (const auto& m : m_Log.lines)
         if (m.second == LOGTYPE_ERROR)
             ADD_FAILURE() << m.first;
     groups.removeResourceLocation(soundDir, "GAMEDATA");
+}
+
+// However fast or slow the frames come, a sound ends after its own length of game time: a
+// file, a speech line and streamed music.
+TEST_F(SoundMixerTest, SoundsEndAfterTheirLengthOfGameTime)
+{
+    ASSERT_TRUE(m_Sound->IsOnGameClock());
+    const float frame = 0.05f;
+    // Plays through all frames but the last two of its length and ends within three more.
+    auto LastsFor = [&](float seconds, const std::function<bool()>& playing, const char* what) {
+        float played = 0.0f;
+        for (; played < seconds - 2 * frame; played += frame) {
+            Tick(frame);
+            ASSERT_TRUE(playing()) << what << " ended after " << played << " s";
+        }
+        for (; played < seconds + 3 * frame && playing(); played += frame)
+            Tick(frame);
+        EXPECT_FALSE(playing()) << what << " still plays after " << played << " s";
+    };
+    const int file = m_Mixer->PlaySoundEffect("musicA", nullptr, CHANNEL_EFFECTS, 1.0f);
+    ASSERT_GT(file, 0);
+    LastsFor(3.0f, [&] { return m_Mixer->HasPlayback(file); }, "a file");
+    ASSERT_TRUE(m_Mixer->PlaySpokenText(Line("line_anna", "anna"), nullptr));
+    LastsFor(6.0f, [&] { return m_Mixer->GetActiveSpeechLines() > 0; }, "a speech line");
+    if (m_HaveOgg) {
+        m_Mixer->PlayMusic("streamed", 0.0f, true, false);
+        ASSERT_NE(m_Mixer->GetMusicPlayback(), nullptr);
+        LastsFor(2.0f, [&] { return m_Mixer->GetMusicPlayback() != nullptr; }, "streamed music");
+    }
+    EXPECT_EQ(m_Log.CountType(LOGTYPE_ERROR), 0);
 }

@@ -18,7 +18,7 @@ protected:
         ASSERT_TRUE(WriteSineOgg(m_Folder.File("long.ogg"), 30.0f));
         ASSERT_TRUE(WriteSineOgg(m_Folder.File("mid.ogg"), 9.0f));
         WriteBytes(m_Folder.File("broken.ogg"), std::vector<char>(5000, 'x'));
-        StartSound();
+        StartSound(cl_Sound::SOUNDCLOCK_GAME);
     }
     cl_SoundChannel* Music() { return Channel(CHANNEL_MUSIC); }
 };
@@ -42,7 +42,7 @@ TEST_F(StreamedPlaybackTest, ShortStreamQueuesWhatItHasAndEndsAfterDraining)
     EXPECT_EQ(m_Log.Count(LOGTYPE_WARNING, "Tried to init a stream that already is playing."), 1);
     EXPECT_EQ(Queued(source), 2);
 
-    ASSERT_TRUE(RunChannelUntil(Music(), [&] { return !callback.m_Results.empty(); }, 4.0f));
+    ASSERT_TRUE(RunUntil([&] { return !callback.m_Results.empty(); }, 4.0f));
     EXPECT_EQ(callback.m_Results, std::vector<en_PlaybackResult>{PLAYBACK_FINISHED});
     EXPECT_EQ(stream.GetSource(), 0u);
     EXPECT_FALSE(stream.HasDecoder());

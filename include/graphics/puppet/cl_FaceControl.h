@@ -13,7 +13,7 @@ class cl_FaceControl : public cl_PuppetControl {
 public:
     static const int PRIORITY = 0;
     static const int EMOTION_PRIORITY = 4;
-    static const int CHANNELS = HEAD_CHANNELS;
+    static const int CHANNELS = FACE_CHANNELS;
 
     struct st_EmoPart {
         std::string pose;

@@ -20,11 +20,13 @@ struct ActivationRequest {
     int channelMask = 0;
 };
 
-// The head's own channel, shared by the look and the face. The body's controls (500, 100) leave
-// it free, so a character walks, turns and animates while it looks and while its face moves; on
-// a body channel the look would keep the walk or turn that an examine or a turn toward it starts
-// from ever getting the puppet.
+// The head's channel (the look) and the face's, each of its own. The body's controls (500, 100)
+// leave both free, so a character walks, turns and animates while it looks and while its face
+// moves; on a body channel the look would keep the walk or turn that an examine or a turn toward
+// it starts from ever getting the puppet. The look turns bones and the face moves vertex poses,
+// so they run together too: a character smiles and talks while it looks at someone.
 const int HEAD_CHANNELS = 1024;
+const int FACE_CHANNELS = 2048;
 
 // A behaviour that drives a puppet's blend tree while it holds the puppet. Every weight,
 // speed and pose weight it changes is remembered and put back when it lets go.

@@ -14,6 +14,7 @@
 #include "assets/cl_SeqAction.h"
 #include "assets/cl_SequenceAsset.h"
 #include "assets/cl_SceneAsset.h"
+#include "common/CommonIncludes.h"
 #include "common/GameTime.h"
 #include "common/Seam.h"
 #include "common/Logger.h"
@@ -37,6 +38,12 @@ namespace {
 
 const float DEFAULT_EXAMINE_DISTANCE = 280.0f;
 const Ogre::Vector3 DOWN(0.0f, -1.0f, 0.0f);
+
+// A scale of 0 or below folds the character away, and OGRE refuses one that is no number.
+bool IsUsableScale(float scale)
+{
+    return std::isfinite(scale) && scale > 0.0f;
+}
 
 cl_Scene* CurrentScene()
 {
@@ -207,6 +214,10 @@ void cl_Character::EnterScene(const std::string& name, const std::string& qualif
 
 void cl_Character::SetScale(float scale)
 {
+    if (!IsUsableScale(scale)) {
+        LOG_ERROR("'%s': scale %f is no finite number above 0; the scale stays.", LogId().c_str(), double(scale));
+        return;
+    }
     cl_SceneObject::SetScale(scale);
     ApplyScaleToShadows(scale);
     m_ScaleChanging = false;
@@ -214,6 +225,15 @@ void cl_Character::SetScale(float scale)
 
 void cl_Character::SetScale(float target, float seconds)
 {
+    if (!IsUsableScale(target)) {
+        LOG_ERROR("'%s': scale %f is no finite number above 0; the scale stays.", LogId().c_str(), double(target));
+        return;
+    }
+    // A change that never comes to its end would run (and be saved as running) for ever.
+    if (!(std::isfinite(seconds) && seconds >= 0.0f)) {
+        LOG_WARNING("'%s': a scale change over %f seconds is done at once.", LogId().c_str(), double(seconds));
+        seconds = 0.0f;
+    }
     Ogre::SceneNode* node = GetSceneNode();
     m_ScaleFrom = node ? node->getScale().x : 1.0f;
     m_ScaleTo = target;
@@ -417,17 +437,20 @@ bool cl_Character::LoadState(TiXmlElement* element)
     m_SavedScene = AttributeOr(element, "scene", "");
     LoadSavedLocation();
     m_CustomOffposition = AttributeOr(element, "customOP", "");
-    double distance = DEFAULT_EXAMINE_DISTANCE;
-    if (element->QueryDoubleAttribute("exDist", &distance) != TIXML_SUCCESS)
-        distance = DEFAULT_EXAMINE_DISTANCE;
-    m_ExamineDistance = float(distance);
+    m_ExamineDistance = DEFAULT_EXAMINE_DISTANCE;
+    const char* distance = element->Attribute("exDist");
+    if (distance && !ParseFiniteFloat(distance, m_ExamineDistance))
+        LOG_WARNING("'%s': saved examine distance '%s' is not a finite number; %g is used.", LogId().c_str(), distance,
+                    double(DEFAULT_EXAMINE_DISTANCE));
     if (TiXmlElement* focus = element->FirstChildElement("focus"))
         if (focus->Attribute("bone") && focus->Attribute("slave"))
             SetFocusTarget(focus->Attribute("bone"), focus->Attribute("slave"));
-    if (element->Attribute("scale")) {
-        double scale = 1.0;
-        if (element->QueryDoubleAttribute("scale", &scale) != TIXML_SUCCESS)
-            scale = 1.0;
+    if (const char* scaleText = element->Attribute("scale")) {
+        float scale = 1.0f;
+        if (!ParseFiniteFloat(scaleText, scale) || !IsUsableScale(scale)) {
+            LOG_WARNING("'%s': saved scale '%s' is no finite number above 0; 1 is used.", LogId().c_str(), scaleText);
+            scale = 1.0f;
+        }
         // The saved scale is the one to keep: a change still running would overwrite it.
         m_ScaleChanging = false;
         if (Ogre::SceneNode* node = GetSceneNode())

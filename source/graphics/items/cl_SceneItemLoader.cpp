@@ -1,7 +1,7 @@
 #include "graphics/items/cl_SceneItemLoader.h"
 #include <memory>
-#include <OgreStringConverter.h>
 #include <tinyxml.h>
+#include "common/CommonIncludes.h"
 #include "common/Logger.h"
 #include "graphics/scene/cl_EventTrigger.h"
 #include "graphics/items/cl_SceneItem.h"
@@ -42,8 +42,14 @@ bool cl_SceneItemLoader::LoadFromXml(cl_SceneItem* item, TiXmlElement* element, 
     item->SetQueryFlags(pickable && std::string(pickable) == "true" ? 1u : 0u);
     if (TiXmlElement* controls = element->FirstChildElement("controls"))
         LoadControls(item, controls);
-    if (TiXmlElement* distance = element->FirstChildElement("examinedistance"))
-        item->SetExamineDistance(static_cast<int>(Ogre::StringConverter::parseReal(distance->GetText() ? distance->GetText() : "")));
+    if (TiXmlElement* distance = element->FirstChildElement("examinedistance")) {
+        // A real truncated to an int; empty text gives 0, and so does one that is no int (logged).
+        const char* text = distance->GetText();
+        int value = 0;
+        if (text && !ParseFiniteInt(text, value))
+            LOG_WARNING("Scene item '%s': examine distance '%s' is no int; 0 is used.", item->GetId().c_str(), text);
+        item->SetExamineDistance(value);
+    }
     if (TiXmlElement* states = element->FirstChildElement("visualstates")) {
         // A state read again replaces what an earlier reading gave it, so a reload or a scene
         // include does not run the state's elements twice.

@@ -1,10 +1,32 @@
 #include "graphics/puppet/cl_PuppetAnimWeight.h"
+#include <cmath>
 #include <tinyxml.h>
+#include "common/CommonIncludes.h"
 #include "common/GameTime.h"
 #include "common/Logger.h"
 #include "graphics/puppet/cl_Puppet.h"
 #include "graphics/puppet/cl_PuppetMainAnimation.h"
 #include "graphics/puppet/cl_PuppetSlaveAnimation.h"
+
+namespace {
+
+// A fade time of the data: text that is no finite number of seconds from 0 up would make a fade
+// that never ends (or ends before it starts); it is reported and the time kept.
+void ReadFadeTime(const TiXmlElement* element, const char* name, const std::string& path, float& seconds)
+{
+    const char* text = element->Attribute(name);
+    if (!text)
+        return;
+    float value = 0.0f;
+    if (!ParseFiniteFloat(text, value) || value < 0.0f) {
+        LOG_WARNING("Weight node '%s': fade time '%s' = '%s' is not a finite number of seconds; %g is kept.",
+                    path.c_str(), name, text, double(seconds));
+        return;
+    }
+    seconds = value;
+}
+
+}  // namespace
 
 cl_PuppetAnimWeight::cl_PuppetAnimWeight() = default;
 
@@ -14,6 +36,12 @@ cl_PuppetAnimWeight::~cl_PuppetAnimWeight() = default;
 
 void cl_PuppetAnimWeight::SetWeight(float weight, float time)
 {
+    // A fade without end would hold whatever waits for it for ever (any negative time, -inf too,
+    // asks for the node's own fade times).
+    if (std::isnan(time) || (std::isinf(time) && time > 0.0f)) {
+        LOG_WARNING("Weight node '%s': a fade over %f seconds is done at once.", GetPath().c_str(), double(time));
+        time = 0.0f;
+    }
     if (time == 0.0f) {
         m_Weight = weight;
         m_Fading = false;
@@ -195,18 +223,17 @@ bool cl_PuppetAnimWeight::FromXml(TiXmlElement* element, cl_Puppet* puppet)
         LOG_ERROR("Couldn't load weight from xml - weight node expected.");
         return false;
     }
-    double value = 0.0;
-    element->QueryDoubleAttribute("value", &value);
-    SetWeight(static_cast<float>(value), 0.0f);
+    float value = 0.0f;
+    const char* valueText = element->Attribute("value");
+    if (valueText && !ParseFiniteFloat(valueText, value))
+        LOG_WARNING("Weight node '%s': value '%s' is not a finite number; 0 is used.", GetPath().c_str(), valueText);
+    SetWeight(value, 0.0f);
     const char* sync = element->Attribute("sync");
     m_Synced = sync && std::string(sync) == "true";
     if (const char* group = element->Attribute("normalization"))
         m_Group = puppet ? puppet->GetNormalizationGroup(group) : nullptr;
-    double seconds = 0.0;
-    if (element->QueryDoubleAttribute("in", &seconds) == TIXML_SUCCESS)
-        m_FadeInTime = static_cast<float>(seconds);
-    if (element->QueryDoubleAttribute("out", &seconds) == TIXML_SUCCESS)
-        m_FadeOutTime = static_cast<float>(seconds);
+    ReadFadeTime(element, "in", GetPath(), m_FadeInTime);
+    ReadFadeTime(element, "out", GetPath(), m_FadeOutTime);
 
     for (TiXmlElement* anim = element->FirstChildElement("animation"); anim;
          anim = anim->NextSiblingElement("animation")) {

@@ -1,4 +1,5 @@
 #include "graphics/puppet/cl_PuppetPose.h"
+#include <cmath>
 #include <OgreAnimation.h>
 #include <OgreAnimationTrack.h>
 #include <OgreEntity.h>
@@ -6,6 +7,7 @@
 #include <OgreMesh.h>
 #include <OgrePose.h>
 #include <tinyxml.h>
+#include "common/Logger.h"
 #include "graphics/puppet/cl_Puppet.h"
 
 cl_PuppetPose::cl_PuppetPose(TiXmlElement* element, cl_Puppet* puppet) : m_Puppet(puppet)
@@ -67,6 +69,11 @@ bool cl_PuppetPose::AddPuppetPose(Ogre::Entity* entity, const std::string& poseN
 
 void cl_PuppetPose::SetWeight(float weight, float time)
 {
+    // An endless fade would never arrive; NaN is not above 0 and sets at once as well.
+    if (std::isinf(time) && time > 0.0f) {
+        LOG_WARNING("A pose fade over %f seconds is done at once.", double(time));
+        time = 0.0f;
+    }
     if (time > 0.0f) {
         m_FadeStart = m_Weight;
         m_FadeTarget = weight;

@@ -197,6 +197,12 @@ void cl_Backdrop::Pan(const Ogre::Vector3& axis, const Ogre::Radian& angle)
 
 void cl_Backdrop::SetZoom(float zoom)
 {
+    // The projection divides by the zoom.
+    if (!(std::isfinite(zoom) && zoom > 0.0f)) {
+        LOG_ERROR("Backdrop '%s': zoom %f is no finite number above 0; the zoom stays %f.", m_Name.c_str(),
+                  double(zoom), double(m_Zoom));
+        return;
+    }
     m_Zoom = zoom;
     Update();
 }

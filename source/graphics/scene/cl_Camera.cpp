@@ -90,6 +90,11 @@ void cl_Camera::AddShot(const std::string& name, const Ogre::Vector3& lookAt, fl
     st_Shot shot;
     shot.lookAt = lookAt;
     shot.zoom = zoom;
+    // The backdrop's projection divides by the zoom.
+    if (!(std::isfinite(zoom) && zoom > 0.0f)) {
+        LOG_ERROR("Shot '%s': zoom %f is no finite number above 0; 1 is used.", name.c_str(), double(zoom));
+        shot.zoom = 1.0f;
+    }
     shot.backdrop = backdrop;
     shot.rotation = rotation;
     m_Shots[name] = shot;

@@ -1,5 +1,6 @@
 #include "graphics/scene/cl_Curtain.h"
 #include <algorithm>
+#include <cmath>
 #include <OgreMaterialManager.h>
 #include <OgrePass.h>
 #include <OgreTechnique.h>
@@ -14,6 +15,15 @@ namespace {
 const char* const kMaterialName = "Material/Fade";
 const char* const kOverlayName = "Overlay/Fade";
 const char* const kPanelName = "FadePanel";
+
+// A fade time that is no finite number would never run out; the curtain arrives at once instead.
+float FiniteFadeTime(float seconds)
+{
+    if (std::isfinite(seconds))
+        return seconds;
+    LOG_WARNING("Curtain fade time %f is not a finite number; the curtain arrives at once.", double(seconds));
+    return 0.0f;
+}
 } // namespace
 
 cl_Curtain::cl_Curtain()
@@ -99,6 +109,7 @@ void cl_Curtain::SetAlpha(float alpha)
 
 void cl_Curtain::Down(float seconds)
 {
+    seconds = FiniteFadeTime(seconds);
     if (seconds > 0.0f) {
         m_Up = true;
         SetAlpha(0.0f);
@@ -113,6 +124,7 @@ void cl_Curtain::Down(float seconds)
 
 void cl_Curtain::Up(float seconds)
 {
+    seconds = FiniteFadeTime(seconds);
     if (seconds > 0.0f) {
         m_Up = false;
         SetAlpha(1.0f);

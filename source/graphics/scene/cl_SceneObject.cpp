@@ -1,4 +1,5 @@
 #include "graphics/scene/cl_SceneObject.h"
+#include <cmath>
 #include <OgreEntity.h>
 #include <OgreMaterialManager.h>
 #include <OgrePass.h>
@@ -99,6 +100,11 @@ void cl_SceneObject::SetActive(bool active)
 
 void cl_SceneObject::SetScale(float scale)
 {
+    // OGRE refuses a scale that is no number; 0 or below folds the object away.
+    if (!(std::isfinite(scale) && scale > 0.0f)) {
+        LOG_ERROR("'%s': scale %f is no finite number above 0; the scale stays.", m_Id.c_str(), double(scale));
+        return;
+    }
     if (m_Puppet && m_Puppet->GetSceneNode())
         m_Puppet->GetSceneNode()->setScale(scale, scale, scale);
 }

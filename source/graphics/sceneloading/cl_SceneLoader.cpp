@@ -1,4 +1,5 @@
 #include "graphics/sceneloading/cl_SceneLoader.h"
+#include <climits>
 #include <list>
 #include <vector>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "assets/IGameComponentsHub.h"
 #include "assets/cl_GameState.h"
 #include "assets/cl_SceneAsset.h"
+#include "common/CommonIncludes.h"
 #include "common/GameTime.h"
 #include "common/Logger.h"
 #include "common/ScriptSystem.h"
@@ -252,7 +254,10 @@ void cl_SceneLoader::loadNavEnvironment(TiXmlElement* element)
         else if (kind == "tight")
             type = 0;
         rim = ReadReal(element, "navmeshrim", 0.0f);
-        surface = static_cast<int>(ReadReal(element, "surface", 0.0f));
+        // A real truncated to an int; one beyond the int range has no int.
+        const char* surfaceText = element->Attribute("surface");
+        if (surfaceText && !ParseFiniteInt(surfaceText, surface))
+            LOG_WARNING("%s: attribute 'surface' is no int ('%s'); 0 is used.", Where(element).c_str(), surfaceText);
         const char* runningText = element->Attribute("running");
         if (runningText && std::string(runningText) != "true")
             running = false;
@@ -578,9 +583,15 @@ void cl_SceneLoader::loadQualityMap(TiXmlElement* element)
         const char* name = constraint->Attribute("name");
         if (!name)
             continue;
-        st_QualityRequirement requirement;
-        constraint->QueryIntAttribute("min", &requirement.min);
-        constraint->QueryIntAttribute("max", &requirement.max);
+        // A bound that is missing or no int is left open: the thing shows rather than vanishing
+        // at every level but 0.
+        st_QualityRequirement requirement{INT_MIN, INT_MAX};
+        for (auto bound : {std::make_pair("min", &requirement.min), std::make_pair("max", &requirement.max)}) {
+            const char* text = constraint->Attribute(bound.first);
+            if (!text || !ParseFiniteInt(text, *bound.second))
+                LOG_WARNING("Quality constraint '%s': '%s' is no int ('%s'); that side is left open.", name,
+                            bound.first, text ? text : "missing");
+        }
         m_QualityRequirements[name] = requirement;
     }
 }

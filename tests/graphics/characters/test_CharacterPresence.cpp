@@ -1,6 +1,7 @@
 // Characters in scenes: activation, placing by name with its fallbacks, the remembered location,
 // entering through spawn points, timed scale, saved state round trips, the visual-state list and
 // the debug dump.
+#include <limits>
 #include <OgreSceneNode.h>
 #include <tinyxml.h>
 #include "graphics/characters/CharacterTestSupport.h"
@@ -246,6 +247,55 @@ TEST_F(CharacterPresenceTest, SavedStateRoundTrip)
     EXPECT_EQ(Ogre::Vector3::ZERO, hero->GetScenePosition());
     EXPECT_FLOAT_EQ(1.0f, hero->GetSceneNode()->getScale().x) << "an unreadable scale is 1";
     EXPECT_EQ(280.0f, hero->GetExamineDistance());
+}
+
+// A scale that is no finite number above 0 is refused with an error and the character keeps its
+// size; a duration that is no finite number of seconds from 0 up is taken as 0, so the change
+// ends on the next update. Saved state reads such a scale as 1 and such an examine distance as
+// the default.
+TEST_F(CharacterPresenceTest, ScalesAndDurationsThatAreNoNumbersAreRefused)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float target;
+        float seconds;
+        float scale;
+    } changes[] = {{nan, 1.0f, 1.5f}, {inf, 1.0f, 1.5f},  {0.0f, 1.0f, 1.5f}, {-2.0f, 0.0f, 1.5f},
+                   {2.0f, -1.0f, 2.0f}, {2.0f, nan, 2.0f}, {2.0f, inf, 2.0f}};
+    for (const auto& c : changes) {
+        SCOPED_TRACE(std::to_string(c.target) + " over " + std::to_string(c.seconds));
+        hero->SetScale(1.5f);
+        pools.log.lines.clear();
+        hero->SetScale(c.target, c.seconds);
+        hero->Update(0.1f);
+        EXPECT_FLOAT_EQ(c.scale, hero->GetSceneNode()->getScale().x);
+        EXPECT_FALSE(hero->IsScaleChanging());
+        EXPECT_EQ(1, pools.log.CountType(LOGTYPE_ERROR | LOGTYPE_WARNING)) << pools.log.All();
+    }
+    for (float bad : {nan, -inf, 0.0f, -1.0f}) {
+        hero->SetScale(1.5f);
+        hero->SetScale(bad);
+        EXPECT_FLOAT_EQ(1.5f, hero->GetSceneNode()->getScale().x) << bad;
+    }
+
+    const struct {
+        const char* scale;
+        const char* distance;
+        float scaleRead;
+        float distanceRead;
+    } saved[] = {{"nan", "nan", 1.0f, 280.0f}, {"inf", "-inf", 1.0f, 280.0f}, {"1e39", "1e39", 1.0f, 280.0f},
+                 {"-1", "50", 1.0f, 50.0f},    {"0", "0", 1.0f, 280.0f},      {"2", "120", 2.0f, 120.0f}};
+    for (const auto& c : saved) {
+        SCOPED_TRACE(std::string(c.scale) + ", " + c.distance);
+        TiXmlElement element("char_hero");
+        element.SetAttribute("scale", c.scale);
+        element.SetAttribute("exDist", c.distance);
+        hero->SetScale(1.5f);
+        hero->LoadState(&element);
+        EXPECT_FLOAT_EQ(c.scaleRead, hero->GetSceneNode()->getScale().x);
+        EXPECT_FLOAT_EQ(c.distanceRead, hero->GetExamineDistance());
+    }
 }
 
 TEST_F(CharacterPresenceTest, LoadingStopsWhatRuns)

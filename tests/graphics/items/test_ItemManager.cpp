@@ -2,6 +2,7 @@
 // aliases sharing one body, placement, scene includes, the saved state, pick flags and
 // icon materials.
 #include <fstream>
+#include <limits>
 #include <list>
 #include <OgreEntity.h>
 #include <OgreMaterialManager.h>
@@ -597,6 +598,8 @@ TEST_F(ItemTest, CommandsAsATable)
         {"SetItemPickable", {"key", true}, true, 0, "", [&] { return body("key")->getQueryFlags() == 1; }},
         {"SetItemPickable", {"key"}, false, 1, "", [&] { return body("key")->getQueryFlags() == 1; }},
         {"Scale", {"key", 2.0}, true, 0, "", [&] {
+             return m_Manager->GetSceneItem("key")->GetPuppet()->GetSceneNode()->getScale() == Ogre::Vector3(2, 2, 2); }},
+        {"Scale", {"key", std::numeric_limits<double>::quiet_NaN()}, true, 1, "no finite number above 0", [&] {
              return m_Manager->GetSceneItem("key")->GetPuppet()->GetSceneNode()->getScale() == Ogre::Vector3(2, 2, 2); }},
         {"Scale", {"key"}, false, 1, "", nullptr},
         {"Scale", {"candle", 2.0}, false, 1, "Scaling item 'candle' failed.", nullptr},

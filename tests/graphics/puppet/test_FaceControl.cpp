@@ -468,7 +468,7 @@ TEST_F(FaceControlTest, PrioritiesAgainstABodyControl)
     m_Hero->ResolveAnimPath("skeletal/special")->SetWeight(1.0f, 0.0f);
     Activate();
 
-    // The face has the head's channel: a body animation (3, channels 500) and the face hold
+    // The face has a channel of its own: a body animation (3, channels 500) and the face hold
     // the puppet together, neither pushes the other aside.
     body->PlayAnimation("skeletal/special/wave");
     m_Hero->Update(0.05f);

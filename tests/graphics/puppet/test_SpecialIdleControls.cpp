@@ -2,12 +2,15 @@
 #include <OgreAnimationState.h>
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <iterator>
+#include <limits>
 #include <sstream>
 #include "common/SyncManager.h"
 #include "graphics/puppet/cl_IdleAnimationControl.h"
 #include "graphics/puppet/cl_PuppetAnimWeight.h"
 #include "graphics/puppet/cl_PuppetMainAnimation.h"
+#include "graphics/puppet/cl_PuppetPose.h"
 #include "graphics/puppet/cl_SpecialAnimationControl.h"
 #include "graphics/visualstates/cl_VisualStateHolder.h"
 #include "graphics/puppet/PuppetTestSupport.h"
@@ -151,6 +154,48 @@ TEST_F(SpecialControlTest, AnAnimationWithoutSkeletalAnimationFails)
     EXPECT_EQ("2", m_Results.Take());
     EXPECT_EQ(nullptr, m_Special->GetNextAnimation());
     EXPECT_EQ(1, m_Log.Count(GhostLine("special"), LOGTYPE_ERROR));
+}
+
+// Fade times in the data that are no finite number of seconds, or below 0, are refused with a
+// warning and the node keeps its own: the nod fades in, plays, reports and fades out again.
+TEST_F(SpecialControlTest, FadeTimesThatAreNoNumberOfSecondsAreRefused)
+{
+    cl_PuppetAnimWeight* nod = m_Hero->ResolveAnimPath("skeletal/special/nod");
+    const struct {
+        const char* in;
+        const char* out;
+        int refused;
+    } cases[] = {{"nan", "nan", 2}, {"inf", "-inf", 2}, {"1e39", "0.2", 1}, {"-1", "soon", 2}, {"0.1", "0.1", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.in) + " / " + c.out);
+        m_Log.lines.clear();
+        TiXmlDocument doc;
+        ParseXml(doc, std::string("<weight in='") + c.in + "' out='" + c.out + "'/>", "weight");
+        ASSERT_TRUE(nod->FromXml(doc.RootElement(), m_Hero));
+        EXPECT_EQ(c.refused, m_Log.Count(LOGTYPE_WARNING, "is not a finite number of seconds")) << m_Log.All();
+        EXPECT_TRUE(std::isfinite(nod->GetFadeInTime()) && nod->GetFadeInTime() >= 0.0f);
+        m_Special->SetResultPending(true);
+        m_Special->PlayAnimation("skeletal/special/nod");
+        m_Hero->Update(0.1f);
+        EXPECT_EQ("3 0", m_Results.Take());
+        EXPECT_GT(RunUntilResult(0.1f, 30), 0) << "the nod ends";
+        EXPECT_EQ("1 5", m_Results.Take());
+        for (int i = 0; i < 10; ++i)
+            m_Hero->Update(0.1f);
+        EXPECT_FALSE(nod->IsFading());
+        EXPECT_EQ(0.0f, nod->GetWeight());
+    }
+    // An endless fade asked for in code is done at once as well, for nodes and poses.
+    const float endless = std::numeric_limits<float>::infinity();
+    nod->SetWeight(0.5f, endless);
+    EXPECT_FALSE(nod->IsFading());
+    EXPECT_EQ(0.5f, nod->GetWeight());
+    cl_PuppetPose* smile = m_Hero->GetPose("smile");
+    ASSERT_NE(nullptr, smile);
+    smile->SetWeight(0.5f, endless);
+    EXPECT_FALSE(smile->IsFading());
+    m_Hero->Update(0.1f);
+    EXPECT_EQ(0.5f, smile->GetWeight());
 }
 
 TEST_F(SpecialControlTest, StopAndDisplacement)

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 #include <memory>
+#include <limits>
+#include <iterator>
+#include <cmath>
 #include <tinyxml.h>
 #include "SceneTestSupport.h"
 #include "common/Command.h"
@@ -362,3 +365,35 @@ TEST_F(CameraTest, GeometryHelpersAndDebugThings)
 }
 
 }  // namespace
+
+// A zoom that is no finite number above 0 would divide the projection by zero or worse: a shot
+// with one is kept with zoom 1 and an error, and the backdrop refuses one and keeps its zoom.
+TEST_F(CameraTest, ZoomsThatAreNoNumberAboveZeroAreRefused)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float zoom;
+        float applied;
+    } cases[] = {{0.0f, 1.0f}, {-2.0f, 1.0f}, {nan, 1.0f}, {inf, 1.0f}, {-inf, 1.0f}, {0.5f, 0.5f}};
+    MakeCamera(false, [&](cl_Camera& cam) {
+        for (size_t i = 0; i < std::size(cases); ++i)
+            cam.AddShot("shot" + std::to_string(i), kA, cases[i].zoom, "default", 0.0f);
+    });
+    EXPECT_EQ(log.Errors(), 5) << log.All();
+    cl_Backdrop* backdrop = scene.GetCurrentBackdrop();
+    ASSERT_NE(backdrop, nullptr);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].zoom);
+        camera->Activate("shot" + std::to_string(i));
+        EXPECT_FLOAT_EQ(backdrop->GetZoom(), cases[i].applied);
+        log.lines.clear();
+        backdrop->SetZoom(cases[i].zoom);
+        EXPECT_FLOAT_EQ(backdrop->GetZoom(), cases[i].applied);
+        EXPECT_EQ(log.Errors(), cases[i].zoom == cases[i].applied ? 0 : 1);
+        const Ogre::Matrix4 projection = backdrop->GetProjectionMatrixTransform();
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                EXPECT_TRUE(std::isfinite(projection[r][c]));
+    }
+}

@@ -348,6 +348,9 @@ TEST_F(SceneLoaderTest, EnvironmentIsResetWhenTheDescriptionHasNone)
         {R"(<environment type="tight" running="true"/>)", 0, 0.0f, 0, 1.0f},
         {R"(<environment type="wide" navmeshrim="1.5" surface="-2.9"/>)", 2, 1.5f, -2, 1.0f},
         {R"(<environment running="false" navmeshrim="lots"/>)", 2, 0.0f, 0, 0.0f},
+        {R"(<environment surface="1e10"/>)", 2, 0.0f, 0, 1.0f},
+        {R"(<environment surface="-3e9"/>)", 2, 0.0f, 0, 1.0f},
+        {R"(<environment surface="nan"/>)", 2, 0.0f, 0, 1.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.element);
@@ -358,6 +361,39 @@ TEST_F(SceneLoaderTest, EnvironmentIsResetWhenTheDescriptionHasNone)
         EXPECT_FLOAT_EQ(scene.GetNavmeshRim(), c.rim);
         EXPECT_EQ(scene.GetSurfaceId(), c.surface);
         EXPECT_FLOAT_EQ(scene.GetRunningAllowed(), c.running);
+    }
+    EXPECT_EQ(pools.log.Count(LOGTYPE_WARNING, "'surface'"), 3) << "a surface that is no int is reported";
+}
+
+// A bound of a quality constraint that is missing or no int is reported and left open, so the
+// thing shows at every level on that side instead of only at level 0.
+TEST_F(SceneLoaderTest, QualityBoundsThatAreNoIntAreLeftOpen)
+{
+    struct Case {
+        const char* bounds;
+        std::vector<bool> levels;  // shown at 0, 1, 2, 3
+        int warnings;
+    };
+    const Case cases[] = {
+        {R"(min="1" max="2")", {false, true, true, false}, 0},
+        {R"(min="one" max="2")", {true, true, true, false}, 1},
+        {R"(min="1" max="")", {false, true, true, true}, 1},
+        {R"(max="1e10")", {true, true, true, true}, 2},
+        {R"(min="nan" max="1.5")", {true, true, false, false}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bounds);
+        pools.log.lines.clear();
+        Describe(std::string(R"(<scene id="hall" assetref="scenes_hall"><quality><constraint name="fx_mist" )") +
+                 c.bounds + "/></quality></scene>");
+        Load(0);
+        EXPECT_EQ(pools.log.Count(LOGTYPE_WARNING, "fx_mist"), c.warnings) << pools.log.All();
+        for (int level = 0; level < 4; ++level) {
+            loader.Unload(&scene);
+            Load(level);
+            EXPECT_EQ(loader.CheckQualityReq("fx_mist"), c.levels[level]) << "level " << level;
+        }
+        loader.Unload(&scene);
     }
 }
 

@@ -114,6 +114,30 @@ TEST(CurtainTiming, ImmediateFadesNotifyInsideTheCallAndSettersNever)
     EXPECT_TRUE(log.notices.empty());
 }
 
+// A fade time that is no finite number would never run out: the curtain arrives at once, as for
+// 0, with a warning.
+TEST(CurtainTiming, FadeTimesThatAreNoFiniteNumberArriveAtOnce)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    cl_CapturingLogger logger;
+    NoticeLog log;
+    cl_Curtain curtain;
+    curtain.AddListener(&log);
+    for (float s : {inf, -inf, std::numeric_limits<float>::quiet_NaN()}) {
+        SCOPED_TRACE(s);
+        log.notices.clear();
+        logger.lines.clear();
+        curtain.Down(s);
+        EXPECT_EQ(log.notices, std::vector<std::string>{"down"});
+        EXPECT_EQ(curtain.GetAlpha(), 1.0f);
+        curtain.Up(s);
+        EXPECT_EQ(log.notices, (std::vector<std::string>{"down", "up"}));
+        EXPECT_EQ(curtain.GetAlpha(), 0.0f);
+        EXPECT_FALSE(curtain.IsFading());
+        EXPECT_EQ(logger.Count(LOGTYPE_WARNING, "not a finite number"), 2) << logger.All();
+    }
+}
+
 TEST(CurtainTiming, ANewFadeStartsFromTheFarEnd)
 {
     cl_Curtain curtain;
