@@ -303,18 +303,53 @@ float cl_Navmesh::SmoothRawPath(std::vector<RawPathNode>& rawPath) const
     if (rawPath.size() < 3)
         return -1.0f;
     const size_t count = rawPath.size();
-    std::vector<float> kept(count, 0.0f);  // the rating a crossing added at its last visit
-    std::vector<char> still(count, 0);      // stayed put at its last visit, nothing moved since
-    // kept holds the rating at the crossing's place between its neighbours' places as they are:
-    // neither moved since its last visit. Its next visit then starts from that rating.
-    std::vector<char> fresh(count, 0);
-    // Crossing points and edge lengths, kept up to date instead of worked out for every rating.
-    std::vector<Ogre::Vector3> point(count);
-    std::vector<float> edgeLength(count);
+    // Per crossing: the rating it added at its last visit; whether it stayed put then and nothing
+    // moved since; whether that rating still holds for its place between its neighbours (neither
+    // moved since), so its next visit starts from it.
+    struct st_Crossing {
+        Ogre::Vector3 point;  // kept up to date instead of worked out for every rating
+        Ogre::Vector3 a, ab;  // the edge: a + ab * t is the point, as RawPathNode::Point has it
+        float rimShare = 0.0f;  // RateCrossing's r, from the edge's length
+        float kept = 0.0f;
+        bool rimA = false, rimB = false;
+        bool still = false, fresh = false;
+    };
+    std::vector<st_Crossing> crossing(count);
     for (size_t i = 0; i < count; ++i) {
-        point[i] = rawPath[i].Point();
-        edgeLength[i] = rawPath[i].b.distance(rawPath[i].a);
+        const RawPathNode& node = rawPath[i];
+        st_Crossing& c = crossing[i];
+        c.point = node.Point();
+        c.a = node.a;
+        c.ab = node.b - node.a;
+        const float edgeLength = node.b.distance(node.a);
+        float r;
+        if (edgeLength > 0.0f)
+            r = m_RimDistance / edgeLength;
+        else
+            r = m_RimDistance > 0.0f ? 1.0f : 0.0f;
+        c.rimShare = std::min(r, 1.0f);
+        c.rimA = node.rimA;
+        c.rimB = node.rimB;
     }
+    const bool rimAvoidance = m_RimAvoidance != 0;
+    // RateCrossing written out for a crossing at t: the same operations in the same order, so
+    // the same float, with what depends only on the edge taken from above.
+    auto rate = [rimAvoidance](const st_Crossing& c, float t, const Ogre::Vector3& prev, const Ogre::Vector3& next) {
+        const Ogre::Vector3 pn = c.a + c.ab * t;
+        const float length = pn.distance(prev) + next.distance(pn);
+        if (!rimAvoidance)
+            return 1000.0f / length;
+        const float r = c.rimShare;
+        float factor = 1.0f;
+        if (r > 0.0f) {
+            if (c.rimA)
+                factor = Clamp01(t / r);
+            if (c.rimB)
+                factor *= Clamp01((1.0f - t) / r);
+            factor += 1.0f;
+        }
+        return 1000.0f / length * factor;
+    };
     float step = 0.3f;
     bool havePrevious = false;
     float previousSum = 0.0f;
@@ -323,41 +358,42 @@ float cl_Navmesh::SmoothRawPath(std::vector<RawPathNode>& rawPath) const
     for (int pass = 0; pass < kMaxSmoothingPasses; ++pass) {
         sum = 0.0f;
         for (size_t i = 1; i + 1 < count; ++i) {
-            if (still[i]) {
-                sum += kept[i];
+            st_Crossing& c = crossing[i];
+            if (c.still) {
+                sum += c.kept;
                 continue;
             }
             RawPathNode& node = rawPath[i];
-            const Ogre::Vector3& prev = point[i - 1];
-            const Ogre::Vector3& next = point[i + 1];
+            const Ogre::Vector3& prev = crossing[i - 1].point;
+            const Ogre::Vector3& next = crossing[i + 1].point;
             const float saved = node.t;
-            const float r0 = fresh[i] ? kept[i] : RateCrossing(prev, node, next, edgeLength[i]);
+            const float r0 = c.fresh ? c.kept : rate(c, saved, prev, next);
+            // Both steps are rated side by side; the second counts only when the first fails. A
+            // step the clamp takes back to the same place rates as r0 and is not taken.
+            const float up = Clamp01(saved + step);
+            const float down = Clamp01(saved - step);
+            const float r1 = up == saved ? r0 : rate(c, up, prev, next);
+            const float r2 = down == saved ? r0 : rate(c, down, prev, next);
             float rating = r0;
-            // A step the clamp takes back to the same place rates as r0 and is not taken.
-            node.t = Clamp01(saved + step);
-            const float r1 = node.t == saved ? r0 : RateCrossing(prev, node, next, edgeLength[i]);
             if (r1 > r0) {
                 rating = r1;
-            } else {
-                node.t = Clamp01(saved - step);
-                const float r2 = node.t == saved ? r0 : RateCrossing(prev, node, next, edgeLength[i]);
-                if (r2 > r0)
-                    rating = r2;
-                else
-                    node.t = saved;
+                node.t = up;
+            } else if (r2 > r0) {
+                rating = r2;
+                node.t = down;
             }
             sum += rating;
-            kept[i] = rating;
-            fresh[i] = 1;
+            c.kept = rating;
+            c.fresh = true;
             if (node.t == saved) {
-                still[i] = 1;
+                c.still = true;
             } else {
-                point[i] = node.Point();
-                still[i] = 0;
-                still[i - 1] = 0;
-                still[i + 1] = 0;
-                fresh[i - 1] = 0;
-                fresh[i + 1] = 0;
+                c.point = node.Point();
+                c.still = false;
+                crossing[i - 1].still = false;
+                crossing[i + 1].still = false;
+                crossing[i - 1].fresh = false;
+                crossing[i + 1].fresh = false;
             }
         }
         if (havePrevious && !(sum > previousSum)) {
@@ -365,7 +401,8 @@ float cl_Navmesh::SmoothRawPath(std::vector<RawPathNode>& rawPath) const
             if (flatPasses > 5)
                 return sum;
             step *= 0.5f;
-            std::fill(still.begin(), still.end(), 0);  // the new step may move anyone
+            for (st_Crossing& c : crossing)
+                c.still = false;  // the new step may move anyone
         }
         previousSum = sum;
         havePrevious = true;
