@@ -24,8 +24,11 @@
 // far-apart edges of the same part of the mesh, taken at build time in the same exact sums; by
 // the triangle inequality the cost between two edges is at least the difference of their costs
 // from any landmark. Exact sums keep that bound consistent to the last unit, so it needs no
-// slack, the goal's key is the chain's cost, and along a chain the bound follows exactly the
-// search takes no edge off it before the goal. The first landmarks lie at the part's corners. A
+// slack: a goal's key is its chain's cost, and where the bound is exact (a landmark behind the
+// goal) every edge of a cheapest chain has that same key, so the search, dearer first, runs
+// along one chain to the goal. (Float costs with a slack kept every other edge's bound a little
+// below the goal's: every edge of every tied chain was taken before the goal.) The first
+// landmarks lie at the part's corners. A
 // landmark bound is tight only where a landmark lies behind the goal as seen from the searching
 // side; when the start end has one that fits better, the search runs from the end triangle back
 // to the start (the graph is symmetric) and the chain is then summed forwards again.
@@ -73,8 +76,6 @@ private:
     static constexpr int kLandmarks = 8;
     // Parts with fewer walkable edges than this search fast enough without landmarks.
     static constexpr int kMinLandmarkPart = 64;
-    // Goals with a landmark bound of their own; any further ones share the last.
-    static constexpr int kGoalSlots = 3;
     struct st_Link {
         int edge;
         float distance;  // midpoint to midpoint, the flood's step cost
@@ -89,18 +90,12 @@ private:
         int64_t cost;  // the cost it was queued with; a lower one since makes the entry stale
         int edge;
     };
-    // Each slot holds the goal costs from every landmark as a range: one goal's, or the span of
-    // those sharing the slot.
-    struct st_GoalSlot {
-        int64_t lo[kLandmarks], hi[kLandmarks];
-    };
     struct st_GoalBound {
         Ogre::Vector3 centre;
         double radius = 0.0;
         int part = -1;
         int landmarks = 0;
-        int slots = 0;
-        st_GoalSlot slot[kGoalSlots];
+        int64_t lo[kLandmarks], hi[kLandmarks];  // goal costs from each landmark
     };
 
     void BuildParts(const std::vector<NavEdge>& edges, const std::vector<NavTriangle>& triangles);

@@ -267,27 +267,17 @@ void cl_NavEdgeGraph::PrepareBound(const int* goals, int goalCount, st_GoalBound
     for (int g = 0; g < goalCount && b.part < 0; ++g)
         b.part = m_EdgePart.empty() ? -1 : m_EdgePart[goals[g]];
     b.landmarks = m_Symmetric ? static_cast<int>(GetLandmarkCount(b.part)) : 0;
-    b.slots = 0;
-    if (b.landmarks == 0)
-        return;
-    // Each goal its own slot: the bound to the nearest goal, not to a span of them. A span is
-    // loose by the goals' spread, which on a flat floor lets every edge within that much of the
-    // cheapest chain's cost in before the goal.
-    for (int g = 0; g < goalCount; ++g) {
-        // Rim goals are reached only as start edges, before any bound matters.
-        if (m_EdgePart[goals[g]] != b.part)
-            continue;
-        const int64_t* c = &m_LandmarkCost[static_cast<size_t>(goals[g]) * kLandmarks];
-        if (b.slots < kGoalSlots) {
-            st_GoalSlot& slot = b.slot[b.slots++];
-            std::copy(c, c + b.landmarks, slot.lo);
-            std::copy(c, c + b.landmarks, slot.hi);
-        } else {
-            st_GoalSlot& slot = b.slot[kGoalSlots - 1];
-            for (int k = 0; k < b.landmarks; ++k) {
-                slot.lo[k] = std::min(slot.lo[k], c[k]);
-                slot.hi[k] = std::max(slot.hi[k], c[k]);
-            }
+    const int64_t inf = std::numeric_limits<int64_t>::max();
+    for (int k = 0; k < b.landmarks; ++k) {
+        b.lo[k] = inf;
+        b.hi[k] = -inf;
+        for (int g = 0; g < goalCount; ++g) {
+            // Rim goals are reached only as start edges, before any bound matters.
+            if (m_EdgePart[goals[g]] != b.part)
+                continue;
+            const int64_t c = m_LandmarkCost[static_cast<size_t>(goals[g]) * kLandmarks + k];
+            b.lo[k] = std::min(b.lo[k], c);
+            b.hi[k] = std::max(b.hi[k], c);
         }
     }
 }
@@ -295,21 +285,19 @@ void cl_NavEdgeGraph::PrepareBound(const int* goals, int goalCount, st_GoalBound
 int64_t cl_NavEdgeGraph::Bound(const st_GoalBound& b, int edge) const
 {
     int64_t l = 0;
-    if (b.slots > 0 && m_EdgePart[edge] == b.part) {
+    if (b.landmarks > 0 && m_EdgePart[edge] == b.part) {
         const int64_t* c = &m_LandmarkCost[static_cast<size_t>(edge) * kLandmarks];
-        l = std::numeric_limits<int64_t>::max();
-        for (int g = 0; g < b.slots; ++g) {
-            const st_GoalSlot& slot = b.slot[g];
-            int64_t toGoal = 0;
-            for (int k = 0; k < b.landmarks; ++k)
-                toGoal = std::max(toGoal, std::max(slot.lo[k] - c[k], c[k] - slot.hi[k]));
-            l = std::min(l, toGoal);
-        }
+        for (int k = 0; k < b.landmarks; ++k)
+            l = std::max(l, std::max(b.lo[k] - c[k], c[k] - b.hi[k]));
     }
-    // The straight distance only where it can be the larger; mostly the landmarks win. Its
-    // float midpoints and steps round: a millionth off keeps it below every chain.
+    // The straight distance only where it can be the larger; mostly the landmarks win. Taken in
+    // double from the float midpoints, it is all but exact; the steps are float distances, each
+    // a little off its true length: a millionth less keeps it below every chain and consistent.
     const double reach = static_cast<double>(l) / m_Unit + b.radius;
-    const double squared = m_Midpoints[edge].squaredDistance(b.centre);
+    const Ogre::Vector3& m = m_Midpoints[edge];
+    const double dx = static_cast<double>(m.x) - b.centre.x, dy = static_cast<double>(m.y) - b.centre.y,
+                 dz = static_cast<double>(m.z) - b.centre.z;
+    const double squared = dx * dx + dy * dy + dz * dz;
     if (squared <= reach * reach)
         return l;
     const double straight = (std::sqrt(squared) - b.radius) * (1.0 - 1.0 / (1 << 20)) * m_Unit;
@@ -335,12 +323,8 @@ int64_t cl_NavEdgeGraph::LandmarkFit(const st_GoalBound& b, const int* edges, in
         if (m_EdgePart[edges[i]] != b.part)
             continue;
         const int64_t* c = &m_LandmarkCost[static_cast<size_t>(edges[i]) * kLandmarks];
-        for (int k = 0; k < b.landmarks; ++k) {
-            int64_t beyond = std::numeric_limits<int64_t>::max();
-            for (int g = 0; g < b.slots; ++g)
-                beyond = std::min(beyond, c[k] - b.slot[g].hi[k]);
-            fit = std::max(fit, beyond);
-        }
+        for (int k = 0; k < b.landmarks; ++k)
+            fit = std::max(fit, c[k] - b.hi[k]);
     }
     return fit;
 }
