@@ -266,7 +266,12 @@ TEST_F(LuaTest, RegistrationsBetweenCallsOfOneIdAreSeenAtOnce)
         {[&] { lua.RegisterCmdReceiver(&second, "door"); }, "'second'"},
         {[&] { lua.UnRegisterCmdReceiver("door"); lua.RegisterCmdReceiver(&first, "door"); }, "'first'"},
         // The receiver hands its id over while it carries out the command.
-        {[&] { first.onCommand = [&] { lua.UnRegisterCmdReceiver("door"); lua.RegisterCmdReceiver(&second, "door"); }; },
+        {[&] {
+             first.onCommand = [&] {
+                 lua.UnRegisterCmdReceiver("door");
+                 lua.RegisterCmdReceiver(&second, "door");
+             };
+         },
          "'first'"},
         {[&] { first.onCommand = nullptr; }, "'second'"},
         // Another id coming and going leaves this one as it is.
@@ -278,8 +283,8 @@ TEST_F(LuaTest, RegistrationsBetweenCallsOfOneIdAreSeenAtOnce)
         if (s.change)
             s.change();
         log.ClearLogCache();
-        const std::vector<std::string> expected = s.answer ? std::vector<std::string>{s.answer} : std::vector<std::string>{};
-        EXPECT_EQ(Run("return ring()"), expected);
+        const std::vector<std::string> answered = Run("return ring()");
+        EXPECT_EQ(answered, s.answer ? std::vector<std::string>{s.answer} : std::vector<std::string>{});
         EXPECT_EQ(log.Count(LOGTYPE_WARNING, unknown), s.answer ? 0 : 1);
     }
     EXPECT_EQ(first.calls, 4);

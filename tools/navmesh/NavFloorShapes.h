@@ -117,12 +117,12 @@ inline st_CellFloor RoomsFloor(int rooms)
     }
     for (int j = 0; j < rooms; ++j) {
         for (int i = 0; i < rooms; ++i) {
-            const int place = static_cast<int>((static_cast<unsigned>(i) * 7u + static_cast<unsigned>(j) * 13u + 3u) % 10u);
+            // Door places scattered by a fixed rule, the same with every compiler.
+            const int east = (i * 7 + j * 13 + 3) % 10, north = (i * 11 + j * 5 + 6) % 10;
             if (i + 1 < rooms)
-                f.open[(period * j + place) * f.side + period * i + period - 1] = 1;
-            const int other = static_cast<int>((static_cast<unsigned>(i) * 11u + static_cast<unsigned>(j) * 5u + 6u) % 10u);
+                f.open[(period * j + east) * f.side + period * i + period - 1] = 1;
             if (j + 1 < rooms)
-                f.open[(period * j + period - 1) * f.side + period * i + other] = 1;
+                f.open[(period * j + period - 1) * f.side + period * i + north] = 1;
         }
     }
     return f;
