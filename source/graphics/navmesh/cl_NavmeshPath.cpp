@@ -379,8 +379,8 @@ float cl_Navmesh::SmoothRawPath(std::vector<RawPathNode>& rawPath) const
     };
     // The same for two places at once. With SSE each lane does what the scalar code does, in the
     // same order (IEEE single precision, no fused steps), so the floats are the same.
-    auto rateTwo = [&rate, rimAvoidance](const st_Crossing& c, float t1, float t2, const Ogre::Vector3& prev,
-                                         const Ogre::Vector3& next, float& r1, float& r2) {
+    auto rateTwo = [&](const st_Crossing& c, float t1, float t2, const Ogre::Vector3& prev,
+                       const Ogre::Vector3& next, float& r1, float& r2) {
 #if defined(__SSE2__)
         const __m128 t = _mm_setr_ps(t1, t2, t1, t2);
         // Lanes 0 and 1: the point minus prev; lanes 2 and 3: the point minus next, which is
