@@ -15,7 +15,7 @@
 namespace {
 
 // Keeps a copy of what it receives and answers with preset out-arguments.
-class ScriptedReceiver : public ICommandReceiver {
+class ScriptedReceiver final : public ICommandReceiver {
 public:
     bool ExecuteCmd(cl_Command* command) override
     {
