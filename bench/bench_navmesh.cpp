@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <benchmark/benchmark.h>
+#include "../tools/navmesh/NavFloorShapes.h"
 #include "../tools/navmesh/NavGridMesh.h"
 #include "graphics/navmesh/cl_Navmesh.h"
 
@@ -251,12 +252,11 @@ BENCHMARK(BM_NavmeshIsExaminableFrom)->Arg(kLargeFloor);
 
 // ---- Path search ----
 
-// Walks of one length: percent 100 runs corner to corner (both diagonals, both ways); a smaller
-// percent is a walk whose box spans that share of each side (10: a tenth of each side, so 1% of
-// the floor), from spread-out starts.
-std::vector<std::pair<Ogre::Vector3, Ogre::Vector3>> Walks(int cells, int percent)
+// Walks of one length on a square floor of that side: percent 100 runs corner to corner (both
+// diagonals, both ways); a smaller percent is a walk whose box spans that share of each side (10:
+// a tenth of each side, so 1% of the floor), from spread-out starts.
+std::vector<std::pair<Ogre::Vector3, Ogre::Vector3>> Walks(float side, int percent)
 {
-    const float side = cells * kCell;
     const float lo = 10.0f, hi = side - 10.0f;
     std::vector<std::pair<Ogre::Vector3, Ogre::Vector3>> walks;
     if (percent >= 100) {
@@ -278,11 +278,9 @@ std::vector<std::pair<Ogre::Vector3, Ogre::Vector3>> Walks(int cells, int percen
 }
 
 template <bool Flood>
-void FindPaths(benchmark::State& state)
+void FindPaths(benchmark::State& state, cl_Navmesh& nav, float side, int percent)
 {
-    const int cells = static_cast<int>(state.range(0));
-    cl_Navmesh& nav = LargeNavmesh(cells);
-    const auto walks = Walks(cells, static_cast<int>(state.range(1)));
+    const auto walks = Walks(side, percent);
     std::list<PathNode> path;
     auto find = [&](const std::pair<Ogre::Vector3, Ogre::Vector3>& walk) {
         if (Flood)
@@ -311,12 +309,14 @@ void FindPaths(benchmark::State& state)
 // A click: corner to corner across the floor, and a short walk.
 void BM_NavmeshFindPath(benchmark::State& state)
 {
-    FindPaths<false>(state);
+    const int cells = static_cast<int>(state.range(0));
+    FindPaths<false>(state, LargeNavmesh(cells), cells * kCell, static_cast<int>(state.range(1)));
 }
 // The same walks by flooding the whole mesh, as every search did before.
 void BM_NavmeshFindPathByFlood(benchmark::State& state)
 {
-    FindPaths<true>(state);
+    const int cells = static_cast<int>(state.range(0));
+    FindPaths<true>(state, LargeNavmesh(cells), cells * kCell, static_cast<int>(state.range(1)));
 }
 #define NAVMESH_PATH_ROWS                          \
     ArgNames({"cells", "percent"})                 \
@@ -327,5 +327,60 @@ void BM_NavmeshFindPathByFlood(benchmark::State& state)
         ->Unit(benchmark::kMicrosecond)
 BENCHMARK(BM_NavmeshFindPath)->NAVMESH_PATH_ROWS;
 BENCHMARK(BM_NavmeshFindPathByFlood)->NAVMESH_PATH_ROWS;
+
+// ---- Path search on flat floors of other shapes ----
+
+// The floor of that shape with about that many triangles, built once.
+struct st_ShapedFloor {
+    cl_Navmesh nav;
+    float side = 0.0f;
+};
+
+st_ShapedFloor& ShapedFloor(en_FloorShape shape, int triangles)
+{
+    static std::map<std::pair<int, int>, std::unique_ptr<st_ShapedFloor>> built;
+    auto& floor = built[std::make_pair(static_cast<int>(shape), triangles)];
+    if (!floor) {
+        floor.reset(new st_ShapedFloor());
+        const st_CellFloor cells = MakeFloorShape(shape, FloorShapeSizeFor(shape, static_cast<size_t>(triangles)));
+        st_GridMesh grid;
+        AppendCellFloor(grid, cells, kCell);
+        Build(floor->nav, Positions(grid), grid.indices);
+        floor->side = cells.side * kCell;
+    }
+    return *floor;
+}
+
+template <bool Flood>
+void FindPathsOnShape(benchmark::State& state)
+{
+    const auto shape = static_cast<en_FloorShape>(state.range(0));
+    st_ShapedFloor& floor = ShapedFloor(shape, static_cast<int>(state.range(1)));
+    state.SetLabel(FloorShapeName(shape));
+    FindPaths<Flood>(state, floor.nav, floor.side, static_cast<int>(state.range(2)));
+}
+
+// Goals, corner to corner: 100 us at 9,000 triangles, 1 ms at 90,000, on every shape.
+void BM_NavmeshFindPathOnShape(benchmark::State& state)
+{
+    FindPathsOnShape<false>(state);
+}
+void BM_NavmeshFindPathOnShapeByFlood(benchmark::State& state)
+{
+    FindPathsOnShape<true>(state);
+}
+void ShapeRows(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"shape", "triangles", "percent"});
+    for (en_FloorShape shape : {FLOOR_HOLES_IN_ROWS, FLOOR_MAZE, FLOOR_ROOMS, FLOOR_DETOUR}) {
+        for (int percent : {100, 10}) {
+            for (int triangles : {9000, 90000})
+                b->Args({shape, triangles, percent});
+        }
+    }
+    b->Unit(benchmark::kMicrosecond);
+}
+BENCHMARK(BM_NavmeshFindPathOnShape)->Apply(ShapeRows);
+BENCHMARK(BM_NavmeshFindPathOnShapeByFlood)->Apply(ShapeRows);
 
 }  // namespace

@@ -32,10 +32,26 @@ public:
     int GetType() const { return m_Type; }
     bool IsNil() const { return m_Type == TYPE_NIL; }
 
-    // Setters release the old value first (an owned list or table is deleted).
-    void SetInt(int value);
-    void SetDouble(double value);
-    void SetBool(bool value);
+    // Setters release the old value first (an owned list or table is deleted). The plain
+    // kinds are set inline: commands set and read them on every call.
+    void SetInt(int value)
+    {
+        ReleaseValue();
+        m_Type = TYPE_INT;
+        m_Value.i = value;
+    }
+    void SetDouble(double value)
+    {
+        ReleaseValue();
+        m_Type = TYPE_DOUBLE;
+        m_Value.d = value;
+    }
+    void SetBool(bool value)
+    {
+        ReleaseValue();
+        m_Type = TYPE_BOOL;
+        m_Value.b = value;
+    }
     void SetString(const char* value);
     void SetString(const std::string& value) { SetString(value.c_str()); }
     // Exactly length bytes of value.
@@ -47,11 +63,11 @@ public:
 
     // Readers never change the argument; an unfitting kind logs a warning and
     // gives the fallback (0, 0.0, false, "", null).
-    int GetInt() const;
-    double GetDouble() const;
-    bool GetBool() const;
+    int GetInt() const { return m_Type == TYPE_INT ? m_Value.i : IntOfOtherKind(); }
+    double GetDouble() const { return m_Type == TYPE_DOUBLE ? m_Value.d : DoubleOfOtherKind(); }
+    bool GetBool() const { return m_Type == TYPE_BOOL ? m_Value.b : BoolOfOtherKind(); }
     // The text stays valid until the argument changes.
-    const std::string& GetString() const;
+    const std::string& GetString() const { return m_Type == TYPE_STRING ? m_Text : StringOfOtherKind(); }
     void* GetPtr() const;
     cl_ArgList* GetList() const;
     cl_ArgTable* GetTable() const;
@@ -63,7 +79,18 @@ public:
     std::string ToString() const;
 
 private:
-    void ReleaseValue();
+    // Only lists and tables own memory; a string's text keeps its storage for the next value.
+    void ReleaseValue()
+    {
+        if (m_Type == TYPE_LIST || m_Type == TYPE_TABLE)
+            Delete();
+        else
+            m_Text.clear();
+    }
+    int IntOfOtherKind() const;
+    double DoubleOfOtherKind() const;
+    bool BoolOfOtherKind() const;
+    const std::string& StringOfOtherKind() const;
     void CopyFrom(const cl_Argument& other);
     void MoveFrom(cl_Argument& other) noexcept;
 

@@ -11,8 +11,13 @@ public:
     virtual ~cl_Command() = default;
 
     const std::string& GetId() const { return m_Id; }
-    // Gives a command that is used again a new id (keeping the storage it has).
-    void SetId(const char* id, size_t length) { m_Id.assign(id, length); }
+    // Gives a command that is used again a new id (keeping the storage it has). Mostly it is
+    // the id it had: then nothing is copied.
+    void SetId(const char* id, size_t length)
+    {
+        if (length != m_Id.size() || std::char_traits<char>::compare(m_Id.data(), id, length) != 0)
+            m_Id.assign(id, length);
+    }
 
     cl_ArgList& GetInArgs() { return m_InArgs; }
     const cl_ArgList& GetInArgs() const { return m_InArgs; }

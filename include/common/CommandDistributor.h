@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -24,8 +25,12 @@ public:
     ICommandReceiver* GetCmdReceiver(std::string_view id) const;
     // The first id, in id order, under which the receiver is registered; "" if none.
     std::string ResolveCmdReceiverId(const ICommandReceiver* receiver) const;
+    // Changes with every registration and every removal: a receiver looked up earlier is still
+    // the one registered under its id while this stays the same.
+    uint32_t GetReceiverGeneration() const { return m_Generation; }
 
 private:
     // Transparent comparison: ids are looked up without making a string first.
     std::map<std::string, ICommandReceiver*, std::less<>> m_Receivers;
+    uint32_t m_Generation = 1;
 };

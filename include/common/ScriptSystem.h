@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 struct lua_State;
 class TiXmlElement;
 class cl_Command;
+class ICommandReceiver;
 
 // The engine's script interface and its only command distributor. Hides Lua
 // from its users; cl_LuaScriptSystem is the implementation.
@@ -89,7 +91,7 @@ private:
     bool PushCompiledChunk(const std::string& script, const std::string& chunkName);
     bool PushCachedChunk(st_ChunkCache& cache, const char* prefix, const std::string& text);
     bool RunLoadedChunk(int baseTop, cl_ArgList* results);
-    int SendCmdFromLua(lua_State* L, cl_Command& command);
+    int SendCmdFromLua(lua_State* L, int argc, cl_Command& command);
 
     static int LuaSendCmd(lua_State* L);
     static int LuaExecute(lua_State* L);
@@ -113,4 +115,19 @@ private:
     // allocates nothing once its arguments have been seen at that depth.
     std::vector<std::unique_ptr<cl_Command>> m_SendCmdCommands;
     size_t m_SendCmdDepth = 0;
+    // sendcmd's receivers by the address of their id's text. Lua keeps one string object per
+    // text, and a slot holds a registry reference to its string, so while the slot lives no
+    // other text can have that address: a hit costs a compare instead of a look-up by text. A
+    // slot holds while the distributor's receiver generation is the one it was filled in.
+    struct st_ReceiverSlot {
+        const char* text = nullptr;
+        int ref = -2;  // LUA_NOREF
+        uint32_t generation = 0;
+        ICommandReceiver* receiver = nullptr;
+    };
+    static const int kReceiverSlots = 64;
+    st_ReceiverSlot m_ReceiverSlots[kReceiverSlots];
+    // The receiver of the sendcmd whose receiver id is the string at stack index 1, text its
+    // text; null, with GetCmdReceiver's warning, when none is.
+    ICommandReceiver* FindSendCmdReceiver(lua_State* L, const char* text);
 };

@@ -73,15 +73,6 @@ void cl_Argument::MoveFrom(cl_Argument& other) noexcept
     other.m_Text.clear();
 }
 
-void cl_Argument::ReleaseValue()
-{
-    // Only lists and tables own memory; a string's text keeps its storage for the next value.
-    if (m_Type == TYPE_LIST || m_Type == TYPE_TABLE)
-        Delete();
-    else
-        m_Text.clear();
-}
-
 void cl_Argument::Delete()
 {
     if (m_Type == TYPE_LIST)
@@ -93,27 +84,6 @@ void cl_Argument::Delete()
     m_Text.clear();
 }
 
-void cl_Argument::SetInt(int value)
-{
-    ReleaseValue();
-    m_Type = TYPE_INT;
-    m_Value.i = value;
-}
-
-void cl_Argument::SetDouble(double value)
-{
-    ReleaseValue();
-    m_Type = TYPE_DOUBLE;
-    m_Value.d = value;
-}
-
-void cl_Argument::SetBool(bool value)
-{
-    ReleaseValue();
-    m_Type = TYPE_BOOL;
-    m_Value.b = value;
-}
-
 void cl_Argument::SetString(const char* value)
 {
     if (!value)
@@ -123,6 +93,9 @@ void cl_Argument::SetString(const char* value)
 
 void cl_Argument::SetString(const char* value, size_t length)
 {
+    // An argument used again mostly gets the text it had (a command's ids and names).
+    if (m_Type == TYPE_STRING && m_Text.size() == length && m_Text.compare(0, length, value, length) == 0)
+        return;
     if (m_Type == TYPE_LIST || m_Type == TYPE_TABLE) {
         // Copy before releasing: value may point into the list or table we own.
         std::string text(value, length);
@@ -160,39 +133,31 @@ void cl_Argument::SetTable()
     m_Value.table = table;
 }
 
-int cl_Argument::GetInt() const
+int cl_Argument::IntOfOtherKind() const
 {
-    if (m_Type == TYPE_INT)
-        return m_Value.i;
     if (m_Type == TYPE_DOUBLE)
         return ArgDoubleToInt(m_Value.d);
     LOG_WARNING("Stored data-type is not an 'int' (nor a 'double').");
     return 0;
 }
 
-double cl_Argument::GetDouble() const
+double cl_Argument::DoubleOfOtherKind() const
 {
-    if (m_Type == TYPE_DOUBLE)
-        return m_Value.d;
     if (m_Type == TYPE_INT)
         return static_cast<double>(m_Value.i);
     LOG_WARNING("Stored data-type is not a 'double' (nor an 'int').");
     return 0.0;
 }
 
-bool cl_Argument::GetBool() const
+bool cl_Argument::BoolOfOtherKind() const
 {
-    if (m_Type == TYPE_BOOL)
-        return m_Value.b;
     LOG_WARNING("Stored data-type is not a 'bool'.");
     return false;
 }
 
-const std::string& cl_Argument::GetString() const
+const std::string& cl_Argument::StringOfOtherKind() const
 {
     static const std::string s_Empty;
-    if (m_Type == TYPE_STRING)
-        return m_Text;
     LOG_WARNING("Stored data-type is not a 'string'.");
     return s_Empty;
 }

@@ -19,6 +19,7 @@ bool cl_CommandDistributor::RegisterCmdReceiver(ICommandReceiver* receiver, cons
         return false;
     }
     m_Receivers[id] = receiver;
+    ++m_Generation;
     return true;
 }
 
@@ -28,6 +29,7 @@ bool cl_CommandDistributor::UnRegisterCmdReceiver(const std::string& id)
         LOG_WARNING("A CmdReceiver with the name %s does not exist!", id.c_str());
         return false;
     }
+    ++m_Generation;
     return true;
 }
 

@@ -56,10 +56,9 @@ size_t TextLength(const char* text, size_t length)
     return length;
 }
 
-bool ToArgument(lua_State* L, int index, cl_Argument& arg, std::vector<const void*>& path)
+// Numbers and strings, nearly every argument; false for any other kind.
+bool ScalarToArgument(lua_State* L, int index, int type, cl_Argument& arg)
 {
-    index = AbsIndex(L, index);
-    int type = lua_type(L, index);
     if (type == LUA_TSTRING) {
         size_t length = 0;
         const char* text = lua_tolstring(L, index, &length);
@@ -72,6 +71,15 @@ bool ToArgument(lua_State* L, int index, cl_Argument& arg, std::vector<const voi
         NumberToArgument(lua_tonumber(L, index), arg);
         return true;
     }
+    return false;
+}
+
+bool ToArgument(lua_State* L, int index, cl_Argument& arg, std::vector<const void*>& path)
+{
+    index = AbsIndex(L, index);
+    int type = lua_type(L, index);
+    if (ScalarToArgument(L, index, type, arg))
+        return true;
     if (type == LUA_TBOOLEAN) {
         arg.SetBool(lua_toboolean(L, index) != 0);
         return true;
@@ -196,6 +204,9 @@ bool LuaArgumentConverter::LuaToArgument(lua_State* L, int index, cl_Argument& a
 {
     if (!L)
         return false;
+    // The table walk's set-up only for what is not a number or a string.
+    if (ScalarToArgument(L, index, lua_type(L, index), arg))
+        return true;
     std::vector<const void*> path;
     return ToArgument(L, index, arg, path);
 }

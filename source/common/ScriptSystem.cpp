@@ -74,6 +74,8 @@ bool cl_LuaScriptSystem::Stop()
     m_ChunkCache = st_ChunkCache();
     m_ExpressionCache = st_ChunkCache();
     m_ExpressionSlots.clear();  // their references went with the state
+    for (st_ReceiverSlot& slot : m_ReceiverSlots)
+        slot = st_ReceiverSlot();
     return true;
 }
 
@@ -297,7 +299,8 @@ bool cl_LuaScriptSystem::SetGlobal(const std::string& name, const cl_Argument& v
 int cl_LuaScriptSystem::LuaSendCmd(lua_State* L)
 {
     cl_LuaScriptSystem* system = SystemFromUpvalue(L);
-    if (lua_gettop(L) < 2) {
+    const int argc = lua_gettop(L);
+    if (argc < 2) {
         LOG_ERROR("'sendcmd' failed. Not enough arguments!");
         lua_settop(L, 0);
         return 0;
@@ -312,15 +315,14 @@ int cl_LuaScriptSystem::LuaSendCmd(lua_State* L)
         size_t& depth;
         ~DepthGuard() { --depth; }
     } guard{system->m_SendCmdDepth};
-    return system->SendCmdFromLua(L, command);
+    return system->SendCmdFromLua(L, argc, command);
 }
 
-int cl_LuaScriptSystem::SendCmdFromLua(lua_State* L, cl_Command& command)
+int cl_LuaScriptSystem::SendCmdFromLua(lua_State* L, int argc, cl_Command& command)
 {
-    const int argc = lua_gettop(L);
-    size_t receiverLength = 0;
     size_t idLength = 0;
-    const char* receiverId = LuaArgumentConverter::ToText(L, 1, receiverLength);
+    // The receiver id's length up to a zero byte is worked out only when it is looked up.
+    const char* receiverId = lua_tolstring(L, 1, nullptr);
     const char* commandId = LuaArgumentConverter::ToText(L, 2, idLength);
     if (!receiverId || !commandId) {
         LOG_ERROR("'sendcmd' failed. Receiver id and command id must be strings!");
@@ -341,7 +343,7 @@ int cl_LuaScriptSystem::SendCmdFromLua(lua_State* L, cl_Command& command)
         }
     }
     // Found while the id is still on the stack; an unknown id gives its warning and no results.
-    ICommandReceiver* receiver = GetCmdReceiver(std::string_view(receiverId, receiverLength));
+    ICommandReceiver* receiver = FindSendCmdReceiver(L, receiverId);
     lua_settop(L, 0);
     if (!receiver)
         return 0;
@@ -372,6 +374,29 @@ int cl_LuaScriptSystem::SendCmdFromLua(lua_State* L, cl_Command& command)
     // Results may be large tables: they are not kept until the next call.
     command.GetOutArgs().Clear();
     return outCount;
+}
+
+ICommandReceiver* cl_LuaScriptSystem::FindSendCmdReceiver(lua_State* L, const char* text)
+{
+    // Lua's strings sit 16 bytes apart at the least; higher bits mixed in spread those of one
+    // allocation run.
+    const uintptr_t address = reinterpret_cast<uintptr_t>(text);
+    st_ReceiverSlot& slot = m_ReceiverSlots[((address >> 4) ^ (address >> 10)) % kReceiverSlots];
+    if (slot.text == text && slot.generation == GetReceiverGeneration())
+        return slot.receiver;
+    size_t textLength = 0;
+    LuaArgumentConverter::ToText(L, 1, textLength);
+    ICommandReceiver* receiver = GetCmdReceiver(std::string_view(text, textLength));
+    if (!receiver)
+        return nullptr;  // not kept: an unknown id warns every time
+    // The slot's old string may go now; this one stays while the slot holds it.
+    luaL_unref(L, LUA_REGISTRYINDEX, slot.ref);
+    lua_pushvalue(L, 1);
+    slot.ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    slot.text = text;
+    slot.generation = GetReceiverGeneration();
+    slot.receiver = receiver;
+    return receiver;
 }
 
 int cl_LuaScriptSystem::LuaExecute(lua_State* L)

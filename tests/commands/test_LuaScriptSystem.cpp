@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <lua.hpp>
 #include <tinyxml.h>
@@ -14,7 +15,7 @@
 namespace {
 
 // Keeps a copy of what it receives and answers with preset out-arguments.
-class ScriptedReceiver : public ICommandReceiver {
+class ScriptedReceiver final : public ICommandReceiver {
 public:
     bool ExecuteCmd(cl_Command* command) override
     {
@@ -242,6 +243,88 @@ TEST_F(LuaTest, NumericIdsAreTakenAsText)
     ASSERT_TRUE(lua.ExecuteString("sendcmd(12, 34)"));
     EXPECT_EQ(receiver.lastId, "34");
     lua.UnRegisterCmdReceiver("12");
+}
+
+// sendcmd remembers which receiver an id string reached; each call below passes the same Lua
+// string, so each one after the first may take the remembered receiver. Registrations made
+// since, even from inside a command, must be seen at once.
+TEST_F(LuaTest, RegistrationsBetweenCallsOfOneIdAreSeenAtOnce)
+{
+    ScriptedReceiver first, second;
+    first.reply.Get(-1)->SetString("first");
+    second.reply.Get(-1)->SetString("second");
+    ASSERT_TRUE(lua.ExecuteString("function ring() return sendcmd('door', 'Ring') end"));
+    const std::string unknown = "A Command-Receiver with the name 'door' does not exist!";
+    struct Step {
+        std::function<void()> change;
+        const char* answer;  // null: nobody answers, with a warning
+    } steps[] = {
+        {[&] { lua.RegisterCmdReceiver(&first, "door"); }, "'first'"},
+        {nullptr, "'first'"},
+        {[&] { lua.UnRegisterCmdReceiver("door"); }, nullptr},
+        {nullptr, nullptr},  // an unknown id warns every time
+        {[&] { lua.RegisterCmdReceiver(&second, "door"); }, "'second'"},
+        {[&] { lua.UnRegisterCmdReceiver("door"); lua.RegisterCmdReceiver(&first, "door"); }, "'first'"},
+        // The receiver hands its id over while it carries out the command.
+        {[&] {
+             first.onCommand = [&] {
+                 lua.UnRegisterCmdReceiver("door");
+                 lua.RegisterCmdReceiver(&second, "door");
+             };
+         },
+         "'first'"},
+        {[&] { first.onCommand = nullptr; }, "'second'"},
+        // Another id coming and going leaves this one as it is.
+        {[&] { lua.RegisterCmdReceiver(&first, "gate"); lua.UnRegisterCmdReceiver("gate"); }, "'second'"},
+    };
+    int step = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(step++);
+        if (s.change)
+            s.change();
+        log.ClearLogCache();
+        const std::vector<std::string> answered = Run("return ring()");
+        EXPECT_EQ(answered, s.answer ? std::vector<std::string>{s.answer} : std::vector<std::string>{});
+        EXPECT_EQ(log.Count(LOGTYPE_WARNING, unknown), s.answer ? 0 : 1);
+    }
+    EXPECT_EQ(first.calls, 4);
+    EXPECT_EQ(second.calls, 3);
+    lua.UnRegisterCmdReceiver("door");
+}
+
+// More ids than sendcmd remembers, called over and over in turns: each call still reaches the
+// receiver of its own id, also ids that differ only after a zero byte or come as numbers. The ids
+// are made anew for every call and collected often, so new ones take the places of old ones.
+TEST_F(LuaTest, ManyIdsInTurnEachReachTheirOwnReceiver)
+{
+    const int count = 150;
+    std::vector<ScriptedReceiver> receivers(count);
+    for (int i = 0; i < count; ++i) {
+        receivers[i].reply.Get(-1)->SetInt(i);
+        lua.RegisterCmdReceiver(&receivers[i], "r" + std::to_string(i));
+    }
+    lua.RegisterCmdReceiver(&receiver, "7");
+    receiver.reply.Get(-1)->SetInt(-7);
+    ASSERT_TRUE(lua.ExecuteString("function sweep(count)\n"
+                                  "  local wrong = 0\n"
+                                  "  for round = 1, 3 do\n"
+                                  "    for i = 0, count - 1 do\n"
+                                  "      local j = (i * 37 + round) % count\n"
+                                  "      if i % 8 == 0 then collectgarbage() end\n"
+                                  "      if sendcmd('r' .. j, 'Which') ~= j then wrong = wrong + 1 end\n"
+                                  "      if sendcmd('r' .. j .. '\\0tail', 'Which') ~= j then wrong = wrong + 1 end\n"
+                                  "    end\n"
+                                  "    if sendcmd(7, 'Which') ~= -7 then wrong = wrong + 1 end\n"
+                                  "  end\n"
+                                  "  return wrong\n"
+                                  "end"));
+    EXPECT_EQ(Run("return sweep(" + std::to_string(count) + ")"), std::vector<std::string>{"0"});
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(receivers[i].calls, 6) << i;
+        lua.UnRegisterCmdReceiver("r" + std::to_string(i));
+    }
+    EXPECT_EQ(receiver.calls, 3);
+    lua.UnRegisterCmdReceiver("7");
 }
 
 TEST_F(LuaTest, AReceiverThatThrowsIsReportedAndTheScriptGoesOn)

@@ -11,17 +11,27 @@
 //
 // A search is best-first (A*) by cost so far plus a lower bound of the cost still to come,
 // among equal keys the edge reached at the higher cost first, and it stops when it takes a goal
-// edge. It gives the cheapest chain up to float rounding: where chains' costs differ by less than
-// the rounding their sums carry, it may return another of them than the full flood does (see
-// GetCostTolerance).
+// edge. It orders by exact sums: every step's float distance held as a whole number of a fine
+// fixed unit (a power of two, so the conversion is exact), summed in 64-bit integers. Chains
+// that take the same steps in another order then cost exactly the same, as they would without
+// rounding; float sums would make one of them a few ulps cheaper by chance, and on a flat,
+// regular floor, where thousands of chains tie, the search would have to widen over all of them
+// to find it. The chain is the cheapest by exact sums; the full flood's is the cheapest by its
+// float sums: they are the same chain but where chains' costs differ by less than the rounding
+// their float sums carry (see GetCostTolerance).
 //
 // The bound is the larger of the straight distance and a landmark bound: costs from a few
-// far-apart edges of the same part of the mesh, taken at build time; by the triangle
-// inequality the cost between two edges is at least the difference of their costs from any
-// landmark. The first landmarks lie at the part's corners. A landmark bound is tight only where
-// a landmark lies behind the goal as seen from the searching side; when the start end has one
-// that fits better, the search runs from the end triangle back to the start (the graph is
-// symmetric) and the chain is then summed forwards again.
+// far-apart edges of the same part of the mesh, taken at build time in the same exact sums; by
+// the triangle inequality the cost between two edges is at least the difference of their costs
+// from any landmark. Exact sums keep that bound consistent to the last unit, so it needs no
+// slack: a goal's key is its chain's cost, and where the bound is exact (a landmark behind the
+// goal) every edge of a cheapest chain has that same key, so the search, dearer first, runs
+// along one chain to the goal. (Float costs with a slack kept every other edge's bound a little
+// below the goal's: every edge of every tied chain was taken before the goal.) The first
+// landmarks lie at the part's corners. A
+// landmark bound is tight only where a landmark lies behind the goal as seen from the searching
+// side; when the start end has one that fits better, the search runs from the end triangle back
+// to the start (the graph is symmetric) and the chain is then summed forwards again.
 //
 // Parts: triangles joined by walkable edges. A search never leaves its part, so a goal in another
 // part is out of reach without a search, and the edge a flood would end on is the walkable edge
@@ -53,9 +63,9 @@ public:
     // How far the cost of a chain found by Search may lie above the cheapest chain's cost as the
     // full flood sums it, for a chain of that cost and link count: two ulps of the cost per link.
     // A float sum of n positive steps lies within half an ulp of its total per step of the exact
-    // sum. The search's chain is the cheapest by its own sums, each that far off, and then
-    // summed as the flood sums it; the flood's chain is the cheapest by the flood's sums: the
-    // two exact costs differ by at most one ulp per link, the float costs by at most two.
+    // sum. The search's chain is the cheapest by exact sums, the flood's by float sums, each that
+    // far from its exact sum: summed as the flood sums them, the two differ by at most one ulp per
+    // link; the other ulp is room to spare.
     static float GetCostTolerance(float cost, size_t links);
 
     size_t GetLandmarkCount(int part) const;
@@ -69,37 +79,38 @@ private:
     struct st_Link {
         int edge;
         float distance;  // midpoint to midpoint, the flood's step cost
+        int64_t length;  // the same distance in units of m_Unit
     };
     struct st_Entry {
         Ogre::Vector3 midpoint;
         int edge = -1;
     };
     struct st_Open {
-        float key;   // cost so far plus the bound of what is left
-        float cost;  // the cost it was queued with; a lower one since makes the entry stale
+        int64_t key;   // cost so far plus the bound of what is left
+        int64_t cost;  // the cost it was queued with; a lower one since makes the entry stale
         int edge;
     };
     struct st_GoalBound {
         Ogre::Vector3 centre;
-        float radius = 0.0f;
+        double radius = 0.0;
         int part = -1;
         int landmarks = 0;
-        float lo[kLandmarks], hi[kLandmarks];  // goal costs from each landmark
+        int64_t lo[kLandmarks], hi[kLandmarks];  // goal costs from each landmark
     };
 
     void BuildParts(const std::vector<NavEdge>& edges, const std::vector<NavTriangle>& triangles);
     void BuildLandmarks(const std::vector<NavEdge>& edges);
     void PrepareBound(const int* goals, int goalCount, st_GoalBound& bound) const;
-    float Bound(const st_GoalBound& bound, int edge) const;
+    int64_t Bound(const st_GoalBound& bound, int edge) const;
     void NextGeneration();
     // How closely the landmarks bound the cost of reaching the bound's goals from the edges: the
     // largest bound a landmark lying beyond the goals gives.
-    float LandmarkFit(const st_GoalBound& bound, const int* edges, int count) const;
+    int64_t LandmarkFit(const st_GoalBound& bound, const int* edges, int count) const;
     // A* from the sources (cost 0) to the bound's goals over the flood scratch; the goal taken,
     // or -1 when none is in reach.
     int AStar(const int* sources, int sourceCount, const int* goals, int goalCount, const st_GoalBound& bound,
               std::vector<NavFloodNode>& flood, std::vector<int>& touched);
-    void CostsFrom(int edge, std::vector<double>& cost, std::vector<double>& settled, std::vector<int>& current,
+    void CostsFrom(int edge, std::vector<int64_t>& cost, std::vector<int64_t>& settled, std::vector<int>& current,
                    std::vector<int>& next) const;
 
     bool m_Symmetric = false;
@@ -108,6 +119,9 @@ private:
     // [m_LinkStart[k], m_LinkStart[k + 1]).
     std::vector<int> m_LinkStart;
     std::vector<st_Link> m_Links;
+    // Units per world unit of the exact sums: the largest power of two that keeps the sum of all
+    // steps, and so any chain's cost plus its bound, well inside 64 bits.
+    double m_Unit = 1.0;
 
     std::vector<int> m_TrianglePart;
     std::vector<int> m_EdgePart;  // -1 for rim edges
@@ -116,15 +130,15 @@ private:
     std::vector<int> m_PartStart;  // part c owns [m_PartStart[c], m_PartStart[c + 1])
 
     // Cost from each landmark of an edge's part, kLandmarks per edge; negative: none.
-    std::vector<float> m_LandmarkCost;
+    std::vector<int64_t> m_LandmarkCost;
     std::vector<unsigned char> m_PartLandmarks;
-    float m_LandmarkSlack = 0.0f;
 
     // Search scratch, kept between searches, one entry per edge: settled in the current search
-    // when closed equals m_Generation; the bound of every edge the search reached.
+    // when closed equals m_Generation; the cost and bound of every edge the search reached.
     struct st_State {
         uint32_t closed = 0;
-        float bound = 0.0f;
+        int64_t cost = 0;
+        int64_t bound = 0;
     };
     std::vector<st_Open> m_Open;
     std::vector<st_State> m_State;

@@ -149,7 +149,11 @@ private:
 
     // Path search.
     void FindPathWith(const Ogre::Vector3& start, const Ogre::Vector3& end, std::list<PathNode>& path, bool flood);
-    bool BuildChainWith(int startTriangle, int endTriangle, std::list<int>& chain, bool flood);
+    // The chain into m_Chain, start to end; false, with an error, when there is none at all
+    // (m_Chain is then left as it was). reached tells whether it ends at the end triangle.
+    bool BuildChainWith(int startTriangle, int endTriangle, bool flood, bool& reached);
+    // The raw path node crossing the edge, at its middle.
+    RawPathNode Crossing(int edge) const;
     // The end edge of the chain (-1: none); reached tells whether it belongs to the end triangle.
     int SearchEdges(int startTriangle, int endTriangle, bool& reached);
     int CheapestEndEdge(int endTriangle) const;
@@ -166,4 +170,9 @@ private:
     // scratch is unreached, so the next search resets only these.
     std::vector<int> m_FloodTouched;
     bool m_FloodSparse = false;
+    // Kept between path searches so that they allocate nothing once warm: the last chain, the
+    // raw path, and the list nodes of earlier paths for the points of later ones.
+    std::vector<int> m_Chain;
+    std::vector<RawPathNode> m_RawPath;
+    std::list<PathNode> m_SparePathNodes;
 };

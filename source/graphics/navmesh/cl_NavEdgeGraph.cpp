@@ -32,7 +32,7 @@ void cl_NavEdgeGraph::Clear()
     m_Open.clear();
     m_State.clear();
     m_Chain.clear();
-    m_LandmarkSlack = 0.0f;
+    m_Unit = 1.0;
     m_Generation = 0;
 }
 
@@ -58,11 +58,19 @@ void cl_NavEdgeGraph::Build(const std::vector<NavEdge>& edges, const std::vector
                 if (n == static_cast<int>(k) || edges[n].IsRim())
                     continue;
                 // The flood's own expression, so costs summed from these are the flood's costs.
-                m_Links.push_back({n, ek.midpoint.distance(edges[n].midpoint)});
+                m_Links.push_back({n, ek.midpoint.distance(edges[n].midpoint), 0});
             }
         }
     }
     m_LinkStart[edgeCount] = static_cast<int>(m_Links.size());
+    // A chain never takes a step twice, so no cost exceeds the sum of all steps; with its bound,
+    // twice that. 2^60 leaves room above both.
+    double total = 1.0;
+    for (const st_Link& link : m_Links)
+        total += link.distance;
+    m_Unit = std::ldexp(1.0, std::ilogb(std::ldexp(1.0, 60) / total));
+    for (st_Link& link : m_Links)
+        link.length = std::llround(static_cast<double>(link.distance) * m_Unit);
     m_Symmetric = true;
     for (size_t t = 0; t < triangles.size() && m_Symmetric; ++t) {
         for (int j = 0; j < 3; ++j) {
@@ -152,23 +160,22 @@ size_t cl_NavEdgeGraph::GetLandmarkCount(int part) const
     return part >= 0 && part < static_cast<int>(m_PartLandmarks.size()) ? m_PartLandmarks[part] : 0;
 }
 
-void cl_NavEdgeGraph::CostsFrom(int edge, std::vector<double>& cost, std::vector<double>& settled,
+void cl_NavEdgeGraph::CostsFrom(int edge, std::vector<int64_t>& cost, std::vector<int64_t>& settled,
                                 std::vector<int>& current, std::vector<int>& next) const
 {
-    // Wave after wave like the path flood, summed in double so the bounds carry no rounding of
-    // their own worth speaking of. An entry whose cost has not changed since it was last
-    // spread from has nothing new to give.
-    cost[edge] = 0.0;
+    // Wave after wave like the path flood, in the search's exact sums. An entry whose cost has
+    // not changed since it was last spread from has nothing new to give.
+    cost[edge] = 0;
     current.assign(1, edge);
     while (!current.empty()) {
         next.clear();
         for (int k : current) {
-            const double c = cost[k];
+            const int64_t c = cost[k];
             if (c == settled[k])
                 continue;
             settled[k] = c;
             for (int l = m_LinkStart[k]; l < m_LinkStart[k + 1]; ++l) {
-                const double candidate = c + m_Links[l].distance;
+                const int64_t candidate = c + m_Links[l].length;
                 if (candidate < cost[m_Links[l].edge]) {
                     cost[m_Links[l].edge] = candidate;
                     next.push_back(m_Links[l].edge);
@@ -182,10 +189,10 @@ void cl_NavEdgeGraph::CostsFrom(int edge, std::vector<double>& cost, std::vector
 void cl_NavEdgeGraph::BuildLandmarks(const std::vector<NavEdge>& edges)
 {
     const int parts = static_cast<int>(m_PartStart.size()) - 1;
-    m_LandmarkCost.assign(edges.size() * kLandmarks, -1.0f);
+    m_LandmarkCost.assign(edges.size() * kLandmarks, -1);
     m_PartLandmarks.assign(std::max(parts, 0), 0);
-    const double inf = std::numeric_limits<double>::infinity();
-    std::vector<double> cost(edges.size(), inf), settled(edges.size(), -1.0), nearest(edges.size(), inf);
+    const int64_t inf = std::numeric_limits<int64_t>::max();
+    std::vector<int64_t> cost(edges.size(), inf), settled(edges.size(), -1), nearest(edges.size(), inf);
     std::vector<int> current, next;
     for (int c = 0; c < parts; ++c) {
         const int begin = m_PartStart[c], end = m_PartStart[c + 1];
@@ -212,14 +219,14 @@ void cl_NavEdgeGraph::BuildLandmarks(const std::vector<NavEdge>& edges)
         while (count < kLandmarks) {
             for (int i = begin; i < end; ++i) {
                 cost[m_Entries[i].edge] = inf;
-                settled[m_Entries[i].edge] = -1.0;
+                settled[m_Entries[i].edge] = -1;
             }
             CostsFrom(landmark, cost, settled, current, next);
             int next = -1;
-            double nextCost = 0.0;
+            int64_t nextCost = 0;
             for (int i = begin; i < end; ++i) {
                 const int edge = m_Entries[i].edge;
-                m_LandmarkCost[static_cast<size_t>(edge) * kLandmarks + count] = static_cast<float>(cost[edge]);
+                m_LandmarkCost[static_cast<size_t>(edge) * kLandmarks + count] = cost[edge];
                 nearest[edge] = std::min(nearest[edge], cost[edge]);
                 if (nearest[edge] > nextCost || (nearest[edge] == nextCost && next >= 0 && edge < next)) {
                     nextCost = nearest[edge];
@@ -227,22 +234,19 @@ void cl_NavEdgeGraph::BuildLandmarks(const std::vector<NavEdge>& edges)
                 }
             }
             ++count;
-            if (next < 0 || !(nextCost < inf))
+            if (nextCost == inf) {
+                count = 0;  // an edge the landmark cannot reach: no bounds for this part
+                break;
+            }
+            if (next < 0)
                 break;
             landmark = next;
             // The next corner unless it is a landmark already (cost 0 from one).
-            if (count < 4 && nearest[corners[count]] > 0.0)
+            if (count < 4 && nearest[corners[count]] > 0)
                 landmark = corners[count];
         }
         m_PartLandmarks[c] = static_cast<unsigned char>(count);
     }
-    // Storing the costs as floats rounds each by at most half an ulp of the largest, the
-    // difference of two by one, and taking it by half one more; the bounds allow for two. Any
-    // more would widen the search over chains that cost all but the same.
-    float largest = 0.0f;
-    for (float c : m_LandmarkCost)
-        largest = std::max(largest, c);
-    m_LandmarkSlack = 2.0f * (std::nextafter(largest, std::numeric_limits<float>::infinity()) - largest);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -250,20 +254,20 @@ void cl_NavEdgeGraph::BuildLandmarks(const std::vector<NavEdge>& edges)
 
 void cl_NavEdgeGraph::PrepareBound(const int* goals, int goalCount, st_GoalBound& b) const
 {
-    const float inf = std::numeric_limits<float>::infinity();
     b.centre = Ogre::Vector3::ZERO;
     for (int g = 0; g < goalCount; ++g)
         b.centre += m_Midpoints[goals[g]];
     b.centre /= static_cast<float>(std::max(goalCount, 1));
-    b.radius = 0.0f;
+    b.radius = 0.0;
     for (int g = 0; g < goalCount; ++g)
-        b.radius = std::max(b.radius, b.centre.distance(m_Midpoints[goals[g]]));
-    b.radius *= 1.0001f;  // rounding in the centre must not push a goal outside the ball
+        b.radius = std::max(b.radius, static_cast<double>(b.centre.distance(m_Midpoints[goals[g]])));
+    b.radius *= 1.0001;  // rounding in the centre must not push a goal outside the ball
 
     b.part = -1;
     for (int g = 0; g < goalCount && b.part < 0; ++g)
         b.part = m_EdgePart.empty() ? -1 : m_EdgePart[goals[g]];
     b.landmarks = m_Symmetric ? static_cast<int>(GetLandmarkCount(b.part)) : 0;
+    const int64_t inf = std::numeric_limits<int64_t>::max();
     for (int k = 0; k < b.landmarks; ++k) {
         b.lo[k] = inf;
         b.hi[k] = -inf;
@@ -271,28 +275,33 @@ void cl_NavEdgeGraph::PrepareBound(const int* goals, int goalCount, st_GoalBound
             // Rim goals are reached only as start edges, before any bound matters.
             if (m_EdgePart[goals[g]] != b.part)
                 continue;
-            const float c = m_LandmarkCost[static_cast<size_t>(goals[g]) * kLandmarks + k];
+            const int64_t c = m_LandmarkCost[static_cast<size_t>(goals[g]) * kLandmarks + k];
             b.lo[k] = std::min(b.lo[k], c);
             b.hi[k] = std::max(b.hi[k], c);
         }
     }
 }
 
-float cl_NavEdgeGraph::Bound(const st_GoalBound& b, int edge) const
+int64_t cl_NavEdgeGraph::Bound(const st_GoalBound& b, int edge) const
 {
-    float l = 0.0f;
+    int64_t l = 0;
     if (b.landmarks > 0 && m_EdgePart[edge] == b.part) {
-        const float* c = &m_LandmarkCost[static_cast<size_t>(edge) * kLandmarks];
+        const int64_t* c = &m_LandmarkCost[static_cast<size_t>(edge) * kLandmarks];
         for (int k = 0; k < b.landmarks; ++k)
             l = std::max(l, std::max(b.lo[k] - c[k], c[k] - b.hi[k]));
-        l = std::max(0.0f, l - m_LandmarkSlack);
     }
-    // The straight distance only where it can be the larger; mostly the landmarks win.
-    const float reach = l + b.radius;
-    const float squared = m_Midpoints[edge].squaredDistance(b.centre);
+    // The straight distance only where it can be the larger; mostly the landmarks win. Taken in
+    // double from the float midpoints, it is all but exact; the steps are float distances, each
+    // a little off its true length: a millionth less keeps it below every chain and consistent.
+    const double reach = static_cast<double>(l) / m_Unit + b.radius;
+    const Ogre::Vector3& m = m_Midpoints[edge];
+    const double dx = static_cast<double>(m.x) - b.centre.x, dy = static_cast<double>(m.y) - b.centre.y,
+                 dz = static_cast<double>(m.z) - b.centre.z;
+    const double squared = dx * dx + dy * dy + dz * dz;
     if (squared <= reach * reach)
         return l;
-    return std::max(l, std::sqrt(squared) - b.radius);
+    const double straight = (std::sqrt(squared) - b.radius) * (1.0 - 1.0 / (1 << 20)) * m_Unit;
+    return std::max(l, static_cast<int64_t>(straight));
 }
 
 void cl_NavEdgeGraph::NextGeneration()
@@ -307,13 +316,13 @@ void cl_NavEdgeGraph::NextGeneration()
     }
 }
 
-float cl_NavEdgeGraph::LandmarkFit(const st_GoalBound& b, const int* edges, int count) const
+int64_t cl_NavEdgeGraph::LandmarkFit(const st_GoalBound& b, const int* edges, int count) const
 {
-    float fit = 0.0f;
+    int64_t fit = 0;
     for (int i = 0; i < count; ++i) {
         if (m_EdgePart[edges[i]] != b.part)
             continue;
-        const float* c = &m_LandmarkCost[static_cast<size_t>(edges[i]) * kLandmarks];
+        const int64_t* c = &m_LandmarkCost[static_cast<size_t>(edges[i]) * kLandmarks];
         for (int k = 0; k < b.landmarks; ++k)
             fit = std::max(fit, c[k] - b.hi[k]);
     }
@@ -330,8 +339,8 @@ int cl_NavEdgeGraph::AStar(const int* sources, int sourceCount, const int* goals
                            const st_GoalBound& b, std::vector<NavFloodNode>& flood, std::vector<int>& touched)
 {
     NextGeneration();
-    // Among equal keys the dearer entry first: chains of all but equal cost then do not widen
-    // into a front, the search keeps to the one it follows.
+    // Among equal keys the dearer entry first: along chains of equal cost the search keeps to
+    // the one it follows instead of widening into a front.
     auto later = [](const st_Open& x, const st_Open& y) {
         if (x.key != y.key)
             return x.key > y.key;
@@ -349,14 +358,15 @@ int cl_NavEdgeGraph::AStar(const int* sources, int sourceCount, const int* goals
         if (flood[edge].cost < 0.0f)
             touched.push_back(edge);
         flood[edge].cost = 0.0f;
+        m_State[edge].cost = 0;
         m_State[edge].bound = Bound(b, edge);
-        m_Open.push_back({m_State[edge].bound, 0.0f, edge});
+        m_Open.push_back({m_State[edge].bound, 0, edge});
         std::push_heap(m_Open.begin(), m_Open.end(), later);
     }
     // An entry that would be taken next anyway (its key no later than the queue's first) is
     // not queued but taken straight away: along a chain the search follows, most are.
     int found = -1;
-    st_Open held = {0.0f, 0.0f, -1};
+    st_Open held = {0, 0, -1};
     while (held.edge >= 0 || !m_Open.empty()) {
         st_Open top = held;
         if (top.edge >= 0) {
@@ -367,29 +377,31 @@ int cl_NavEdgeGraph::AStar(const int* sources, int sourceCount, const int* goals
             m_Open.pop_back();
         }
         const int k = top.edge;
-        if (m_State[k].closed == m_Generation || top.cost != flood[k].cost)
+        if (m_State[k].closed == m_Generation || top.cost != m_State[k].cost)
             continue;  // stale: settled already or reached more cheaply since
         m_State[k].closed = m_Generation;
         if (isGoal(k)) {
             found = k;
             break;
         }
-        const float cost = top.cost;
+        const int64_t cost = top.cost;
+        const float floodCost = flood[k].cost;
         for (int l = m_LinkStart[k]; l < m_LinkStart[k + 1]; ++l) {
             const int n = m_Links[l].edge;
             st_State& state = m_State[n];
             if (state.closed == m_Generation)
                 continue;
-            // The flood's own sum, so the costs along a chain are the flood's.
-            const float candidate = m_Links[l].distance + cost;
+            const int64_t candidate = cost + m_Links[l].length;
             NavFloodNode& fn = flood[n];
             if (fn.cost < 0.0f) {
                 touched.push_back(n);
                 state.bound = Bound(b, n);
-            } else if (!(fn.cost > candidate)) {
+            } else if (!(state.cost > candidate)) {
                 continue;
             }
-            fn.cost = candidate;
+            state.cost = candidate;
+            // The flood's own sum, so the costs along a chain are the flood's.
+            fn.cost = m_Links[l].distance + floodCost;
             fn.previous = k;
             st_Open entry = {candidate + state.bound, candidate, n};
             if (held.edge < 0) {

@@ -1,6 +1,9 @@
 // Path search over the navmesh's edge graph: flood, crossings, smoothing and thinning.
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include "common/Logger.h"
 #include "graphics/navmesh/cl_NavDebugView.h"
 #include "graphics/navmesh/cl_Navmesh.h"
@@ -33,7 +36,9 @@ void cl_Navmesh::FindPathByFlood(const Ogre::Vector3& start, const Ogre::Vector3
 void cl_Navmesh::FindPathWith(const Ogre::Vector3& start, const Ogre::Vector3& end, std::list<PathNode>& path,
                               bool flood)
 {
-    path.clear();
+    // The list's nodes are kept for the points of this path: a path of a few hundred points
+    // then costs no allocation per point.
+    m_SparePathNodes.splice(m_SparePathNodes.end(), path);
     if (m_DebugView)
         m_DebugView->Clear();
 
@@ -45,16 +50,19 @@ void cl_Navmesh::FindPathWith(const Ogre::Vector3& start, const Ogre::Vector3& e
         return;
     }
 
-    std::list<int> chain;
-    const bool reached = BuildChainWith(startHit.triangle, endHit.triangle, chain, flood);
+    bool reached = false;
+    if (!BuildChainWith(startHit.triangle, endHit.triangle, flood, reached))
+        m_Chain.clear();
 
-    std::vector<RawPathNode> raw;
-    raw.reserve(chain.size() + 2);
+    std::vector<RawPathNode>& raw = m_RawPath;
+    raw.clear();
+    raw.reserve(m_Chain.size() + 2);
     RawPathNode first;
     first.a = first.b = start;
     first.normal = m_Triangles[startHit.triangle].normal;
     raw.push_back(first);
-    AddEdgesToRawPath(chain, raw);
+    for (int edge : m_Chain)
+        raw.push_back(Crossing(edge));
     if (reached) {
         RawPathNode last;
         last.a = last.b = end;
@@ -69,8 +77,14 @@ void cl_Navmesh::FindPathWith(const Ogre::Vector3& start, const Ogre::Vector3& e
 
     for (const RawPathNode& node : raw) {
         Ogre::Vector3 p = node.Point();
-        if (path.empty() || p.distance(path.back().position) >= kMinNodeDistance)
-            path.emplace_back(p, node.normal);
+        if (path.empty() || p.distance(path.back().position) >= kMinNodeDistance) {
+            if (m_SparePathNodes.empty()) {
+                path.emplace_back(p, node.normal);
+            } else {
+                path.splice(path.end(), m_SparePathNodes, m_SparePathNodes.begin());
+                path.back() = PathNode(p, node.normal);
+            }
+        }
     }
 
     if (m_DebugView)
@@ -79,18 +93,24 @@ void cl_Navmesh::FindPathWith(const Ogre::Vector3& start, const Ogre::Vector3& e
 
 bool cl_Navmesh::BuildEdgeChain(int startTriangle, int endTriangle, std::list<int>& chain)
 {
-    return BuildChainWith(startTriangle, endTriangle, chain, false);
+    bool reached = false;
+    if (BuildChainWith(startTriangle, endTriangle, false, reached))
+        chain.assign(m_Chain.begin(), m_Chain.end());
+    return reached;
 }
 
 bool cl_Navmesh::BuildEdgeChainByFlood(int startTriangle, int endTriangle, std::list<int>& chain)
 {
-    return BuildChainWith(startTriangle, endTriangle, chain, true);
+    bool reached = false;
+    if (BuildChainWith(startTriangle, endTriangle, true, reached))
+        chain.assign(m_Chain.begin(), m_Chain.end());
+    return reached;
 }
 
-bool cl_Navmesh::BuildChainWith(int startTriangle, int endTriangle, std::list<int>& chain, bool flood)
+bool cl_Navmesh::BuildChainWith(int startTriangle, int endTriangle, bool flood, bool& reached)
 {
     int chosen = -1;
-    bool reached = false;
+    reached = false;
     if (flood) {
         m_FloodSparse = false;
         m_Flood.assign(m_Edges.size(), NavFloodNode());
@@ -127,22 +147,25 @@ bool cl_Navmesh::BuildChainWith(int startTriangle, int endTriangle, std::list<in
 
     if (chosen < 0) {
         LOG_ERROR("Couldn't find a connection between target and source triangle. Invalid Navemesh?");
+        reached = false;
         return false;
     }
 
-    chain.clear();
+    m_Chain.clear();
     if (m_Flood[chosen].previous >= 0) {
         // Previous links form a tree rooted in the start edges; the bound only guards the walk.
         int edge = chosen;
         size_t steps = 0;
         while (edge >= 0 && steps++ <= m_Edges.size()) {
-            chain.push_front(edge);
+            m_Chain.push_back(edge);
             edge = m_Flood[edge].previous;
         }
+        std::reverse(m_Chain.begin(), m_Chain.end());
         if (m_DebugView)
-            m_DebugView->AddEdgeChain(*this, chain, Ogre::Vector3(0.0f, 1.0f, 0.0f));
+            m_DebugView->AddEdgeChain(*this, std::list<int>(m_Chain.begin(), m_Chain.end()),
+                                      Ogre::Vector3(0.0f, 1.0f, 0.0f));
     }
-    return reached;
+    return true;
 }
 
 int cl_Navmesh::CheapestEndEdge(int endTriangle) const
@@ -245,22 +268,26 @@ void cl_Navmesh::FloodEdges(std::vector<int>& current, std::vector<int>& next)
 
 void cl_Navmesh::AddEdgesToRawPath(const std::list<int>& chain, std::vector<RawPathNode>& rawPath) const
 {
-    for (int edge : chain) {
-        const NavEdge& e = m_Edges[edge];
-        RawPathNode node;
-        node.a = m_Vertices[e.vertexA];
-        node.b = m_Vertices[e.vertexB];
-        node.t = 0.5f;
-        Ogre::Vector3 sum = Ogre::Vector3::ZERO;
-        for (int slot = 0; slot < 2; ++slot) {
-            if (e.triangles[slot] >= 0)
-                sum += m_Triangles[e.triangles[slot]].normal;
-        }
-        node.normal = sum.normalisedCopy();
-        node.rimA = IsRimVertex(e.vertexA);
-        node.rimB = IsRimVertex(e.vertexB);
-        rawPath.push_back(node);
+    for (int edge : chain)
+        rawPath.push_back(Crossing(edge));
+}
+
+RawPathNode cl_Navmesh::Crossing(int edge) const
+{
+    const NavEdge& e = m_Edges[edge];
+    RawPathNode node;
+    node.a = m_Vertices[e.vertexA];
+    node.b = m_Vertices[e.vertexB];
+    node.t = 0.5f;
+    Ogre::Vector3 sum = Ogre::Vector3::ZERO;
+    for (int slot = 0; slot < 2; ++slot) {
+        if (e.triangles[slot] >= 0)
+            sum += m_Triangles[e.triangles[slot]].normal;
     }
+    node.normal = sum.normalisedCopy();
+    node.rimA = IsRimVertex(e.vertexA);
+    node.rimB = IsRimVertex(e.vertexB);
+    return node;
 }
 
 float cl_Navmesh::GetPathNodeRating(const RawPathNode& previous, const RawPathNode& node,
@@ -303,18 +330,98 @@ float cl_Navmesh::SmoothRawPath(std::vector<RawPathNode>& rawPath) const
     if (rawPath.size() < 3)
         return -1.0f;
     const size_t count = rawPath.size();
-    std::vector<float> kept(count, 0.0f);  // the rating a crossing added at its last visit
-    std::vector<char> still(count, 0);      // stayed put at its last visit, nothing moved since
-    // kept holds the rating at the crossing's place between its neighbours' places as they are:
-    // neither moved since its last visit. Its next visit then starts from that rating.
-    std::vector<char> fresh(count, 0);
-    // Crossing points and edge lengths, kept up to date instead of worked out for every rating.
-    std::vector<Ogre::Vector3> point(count);
-    std::vector<float> edgeLength(count);
+    // Per crossing: the rating it added at its last visit; whether it stayed put then and nothing
+    // moved since; whether that rating still holds for its place between its neighbours (neither
+    // moved since), so its next visit starts from it.
+    struct st_Crossing {
+        Ogre::Vector3 point;  // kept up to date instead of worked out for every rating
+        Ogre::Vector3 a, ab;  // the edge: a + ab * t is the point, as RawPathNode::Point has it
+        float rimShare = 0.0f;  // RateCrossing's r, from the edge's length
+        float kept = 0.0f;
+        bool rimA = false, rimB = false;
+        bool still = false, fresh = false;
+    };
+    std::vector<st_Crossing> crossing(count);
     for (size_t i = 0; i < count; ++i) {
-        point[i] = rawPath[i].Point();
-        edgeLength[i] = rawPath[i].b.distance(rawPath[i].a);
+        const RawPathNode& node = rawPath[i];
+        st_Crossing& c = crossing[i];
+        c.point = node.Point();
+        c.a = node.a;
+        c.ab = node.b - node.a;
+        const float edgeLength = node.b.distance(node.a);
+        float r;
+        if (edgeLength > 0.0f)
+            r = m_RimDistance / edgeLength;
+        else
+            r = m_RimDistance > 0.0f ? 1.0f : 0.0f;
+        c.rimShare = std::min(r, 1.0f);
+        c.rimA = node.rimA;
+        c.rimB = node.rimB;
     }
+    const bool rimAvoidance = m_RimAvoidance != 0;
+    // RateCrossing written out for a crossing at t: the same operations in the same order, so
+    // the same float, with what depends only on the edge taken from above.
+    auto rate = [rimAvoidance](const st_Crossing& c, float t, const Ogre::Vector3& prev, const Ogre::Vector3& next) {
+        const Ogre::Vector3 pn = c.a + c.ab * t;
+        const float length = pn.distance(prev) + next.distance(pn);
+        if (!rimAvoidance)
+            return 1000.0f / length;
+        const float r = c.rimShare;
+        float factor = 1.0f;
+        if (r > 0.0f) {
+            if (c.rimA)
+                factor = Clamp01(t / r);
+            if (c.rimB)
+                factor *= Clamp01((1.0f - t) / r);
+            factor += 1.0f;
+        }
+        return 1000.0f / length * factor;
+    };
+    // The same for two places at once. With SSE each lane does what the scalar code does, in the
+    // same order (IEEE single precision, no fused steps), so the floats are the same.
+    auto rateTwo = [&](const st_Crossing& c, float t1, float t2, const Ogre::Vector3& prev,
+                       const Ogre::Vector3& next, float& r1, float& r2) {
+#if defined(__SSE2__)
+        const __m128 t = _mm_setr_ps(t1, t2, t1, t2);
+        // Lanes 0 and 1: the point minus prev; lanes 2 and 3: the point minus next, which is
+        // next minus the point but for its sign, and only squared.
+        const __m128 dx = _mm_sub_ps(_mm_add_ps(_mm_set1_ps(c.a.x), _mm_mul_ps(_mm_set1_ps(c.ab.x), t)),
+                                     _mm_setr_ps(prev.x, prev.x, next.x, next.x));
+        const __m128 dy = _mm_sub_ps(_mm_add_ps(_mm_set1_ps(c.a.y), _mm_mul_ps(_mm_set1_ps(c.ab.y), t)),
+                                     _mm_setr_ps(prev.y, prev.y, next.y, next.y));
+        const __m128 dz = _mm_sub_ps(_mm_add_ps(_mm_set1_ps(c.a.z), _mm_mul_ps(_mm_set1_ps(c.ab.z), t)),
+                                     _mm_setr_ps(prev.z, prev.z, next.z, next.z));
+        const __m128 distance = _mm_sqrt_ps(
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz)));
+        const __m128 length = _mm_add_ps(distance, _mm_movehl_ps(distance, distance));
+        float inverse[4];
+        _mm_storeu_ps(inverse, _mm_div_ps(_mm_set1_ps(1000.0f), length));
+        if (!rimAvoidance || !(c.rimShare > 0.0f)) {
+            r1 = inverse[0];  // times a factor of 1
+            r2 = inverse[1];
+            return;
+        }
+        // Clamp01 lane by lane: min keeps the first operand where it is the smaller, max where it
+        // is the larger, as std::min(1, v) and std::max(0, v) do.
+        const __m128 share = _mm_div_ps(_mm_setr_ps(t1, t2, 1.0f - t1, 1.0f - t2), _mm_set1_ps(c.rimShare));
+        float clamped[4];
+        _mm_storeu_ps(clamped, _mm_max_ps(_mm_min_ps(share, _mm_set1_ps(1.0f)), _mm_setzero_ps()));
+        float factor1 = 1.0f, factor2 = 1.0f;
+        if (c.rimA) {
+            factor1 = clamped[0];
+            factor2 = clamped[1];
+        }
+        if (c.rimB) {
+            factor1 *= clamped[2];
+            factor2 *= clamped[3];
+        }
+        r1 = inverse[0] * (factor1 + 1.0f);
+        r2 = inverse[1] * (factor2 + 1.0f);
+#else
+        r1 = rate(c, t1, prev, next);
+        r2 = rate(c, t2, prev, next);
+#endif
+    };
     float step = 0.3f;
     bool havePrevious = false;
     float previousSum = 0.0f;
@@ -323,41 +430,47 @@ float cl_Navmesh::SmoothRawPath(std::vector<RawPathNode>& rawPath) const
     for (int pass = 0; pass < kMaxSmoothingPasses; ++pass) {
         sum = 0.0f;
         for (size_t i = 1; i + 1 < count; ++i) {
-            if (still[i]) {
-                sum += kept[i];
+            st_Crossing& c = crossing[i];
+            if (c.still) {
+                sum += c.kept;
                 continue;
             }
             RawPathNode& node = rawPath[i];
-            const Ogre::Vector3& prev = point[i - 1];
-            const Ogre::Vector3& next = point[i + 1];
+            const Ogre::Vector3& prev = crossing[i - 1].point;
+            const Ogre::Vector3& next = crossing[i + 1].point;
             const float saved = node.t;
-            const float r0 = fresh[i] ? kept[i] : RateCrossing(prev, node, next, edgeLength[i]);
+            const float r0 = c.fresh ? c.kept : rate(c, saved, prev, next);
+            // Both steps are rated side by side; the second counts only when the first fails. A
+            // step the clamp takes back to the same place rates as r0 and is not taken.
+            const float up = Clamp01(saved + step);
+            const float down = Clamp01(saved - step);
+            float r1 = r0, r2 = r0;
+            if (up != saved && down != saved)
+                rateTwo(c, up, down, prev, next, r1, r2);
+            else if (up != saved)
+                r1 = rate(c, up, prev, next);
+            else if (down != saved)
+                r2 = rate(c, down, prev, next);
             float rating = r0;
-            // A step the clamp takes back to the same place rates as r0 and is not taken.
-            node.t = Clamp01(saved + step);
-            const float r1 = node.t == saved ? r0 : RateCrossing(prev, node, next, edgeLength[i]);
             if (r1 > r0) {
                 rating = r1;
-            } else {
-                node.t = Clamp01(saved - step);
-                const float r2 = node.t == saved ? r0 : RateCrossing(prev, node, next, edgeLength[i]);
-                if (r2 > r0)
-                    rating = r2;
-                else
-                    node.t = saved;
+                node.t = up;
+            } else if (r2 > r0) {
+                rating = r2;
+                node.t = down;
             }
             sum += rating;
-            kept[i] = rating;
-            fresh[i] = 1;
+            c.kept = rating;
+            c.fresh = true;
             if (node.t == saved) {
-                still[i] = 1;
+                c.still = true;
             } else {
-                point[i] = node.Point();
-                still[i] = 0;
-                still[i - 1] = 0;
-                still[i + 1] = 0;
-                fresh[i - 1] = 0;
-                fresh[i + 1] = 0;
+                c.point = node.Point();
+                c.still = false;
+                crossing[i - 1].still = false;
+                crossing[i + 1].still = false;
+                crossing[i - 1].fresh = false;
+                crossing[i + 1].fresh = false;
             }
         }
         if (havePrevious && !(sum > previousSum)) {
@@ -365,7 +478,8 @@ float cl_Navmesh::SmoothRawPath(std::vector<RawPathNode>& rawPath) const
             if (flatPasses > 5)
                 return sum;
             step *= 0.5f;
-            std::fill(still.begin(), still.end(), 0);  // the new step may move anyone
+            for (st_Crossing& c : crossing)
+                c.still = false;  // the new step may move anyone
         }
         previousSum = sum;
         havePrevious = true;

@@ -3,6 +3,7 @@
 #include <functional>
 #include <random>
 #include <gtest/gtest.h>
+#include "../../../tools/navmesh/NavFloorShapes.h"
 #include "graphics/navmesh/NavmeshTestSupport.h"
 
 namespace {
@@ -132,6 +133,15 @@ st_NavArrays ThreeTrianglesOnOneEdge()
     return a;
 }
 
+// The benchmark's flat floor shapes at a size the flood checks quickly: rows of large holes, a
+// maze of corridors, rooms behind narrow doors, one long detour. Thousands of chains tie on them.
+st_NavArrays Shaped(en_FloorShape shape, int size)
+{
+    st_GridMesh grid;
+    AppendCellFloor(grid, MakeFloorShape(shape, size), 25.0f);
+    return ToArrays(grid);
+}
+
 struct st_SearchCase {
     const char* name;
     std::function<st_NavArrays()> mesh;
@@ -239,7 +249,12 @@ INSTANTIATE_TEST_SUITE_P(Meshes, NavmeshSearch,
                                            st_SearchCase{"FarAway", FarAway, true},
                                            st_SearchCase{"Shrunk", Shrunk, true},
                                            st_SearchCase{"HoleAndIsland", HoleAndIsland, true},
-                                           st_SearchCase{"ThreeTrianglesOnOneEdge", ThreeTrianglesOnOneEdge, true}),
+                                           st_SearchCase{"ThreeTrianglesOnOneEdge", ThreeTrianglesOnOneEdge, true},
+                                           st_SearchCase{"HolesInRows", [] { return Shaped(FLOOR_HOLES_IN_ROWS, 34); },
+                                                         true},
+                                           st_SearchCase{"Maze", [] { return Shaped(FLOOR_MAZE, 12); }, true},
+                                           st_SearchCase{"Rooms", [] { return Shaped(FLOOR_ROOMS, 3); }, true},
+                                           st_SearchCase{"Detour", [] { return Shaped(FLOOR_DETOUR, 33); }, true}),
                          [](const ::testing::TestParamInfo<st_SearchCase>& info) { return info.param.name; });
 
 // Walks that start and end in the same triangle or in neighbours, and a start triangle cut off
