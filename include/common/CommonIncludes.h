@@ -5,7 +5,12 @@
 
 class TiXmlDocument;
 class TiXmlElement;
-#include <OgrePrerequisites.h>
+namespace Ogre {
+class Matrix4;
+class Quaternion;
+template <int dims, typename T>
+class Vector;
+}
 
 // Text, XML, file and number helpers. Mesh picking and screenshots live in graphics/.
 
@@ -49,7 +54,7 @@ bool ReadFiniteAttribute(const TiXmlElement* element, const char* name, float& v
 
 // "x y z" and "w x y z" as whitespace-separated finite numbers, nothing else; value is left
 // alone on failure.
-bool ParseFiniteVector3(const char* text, Ogre::Vector3& value);
+bool ParseFiniteVector3(const char* text, Ogre::Vector<3, float>& value);
 bool ParseFiniteQuaternion(const char* text, Ogre::Quaternion& value);
 
 // ---- XML and files ----

@@ -272,7 +272,7 @@ bool ParseFiniteNumbers(const char* text, float* numbers, int count)
 
 }  // namespace
 
-bool ParseFiniteVector3(const char* text, Ogre::Vector3& value)
+bool ParseFiniteVector3(const char* text, Ogre::Vector<3, float>& value)
 {
     float n[3];
     if (!ParseFiniteNumbers(text, n, 3))
