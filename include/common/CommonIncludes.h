@@ -4,8 +4,12 @@
 #include <vector>
 
 class TiXmlDocument;
+class TiXmlElement;
 namespace Ogre {
 class Matrix4;
+class Quaternion;
+template <int dims, typename T>
+class Vector;
 }
 
 // Text, XML, file and number helpers. Mesh picking and screenshots live in graphics/.
@@ -42,6 +46,16 @@ bool ParseFiniteFloat(const char* text, float& value);
 // Reads a finite real from text as ParseFiniteFloat does and truncates it toward zero; a real
 // beyond the int range is refused too (it has no int). value is left alone on failure.
 bool ParseFiniteInt(const char* text, int& value);
+
+// The attribute read as ParseFiniteFloat does. An absent attribute gives false quietly; one that
+// is there but no finite number gives false and a warning naming element and attribute.
+// value is left alone on failure.
+bool ReadFiniteAttribute(const TiXmlElement* element, const char* name, float& value);
+
+// "x y z" and "w x y z" as whitespace-separated finite numbers, nothing else; value is left
+// alone on failure.
+bool ParseFiniteVector3(const char* text, Ogre::Vector<3, float>& value);
+bool ParseFiniteQuaternion(const char* text, Ogre::Quaternion& value);
 
 // ---- XML and files ----
 

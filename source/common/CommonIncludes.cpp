@@ -10,6 +10,8 @@
 #include <system_error>
 #include <OgreMath.h>
 #include <OgreMatrix4.h>
+#include <OgreQuaternion.h>
+#include <OgreVector.h>
 #include <OgreResourceGroupManager.h>
 #include <tinyxml.h>
 #include "common/Logger.h"
@@ -234,5 +236,56 @@ bool ParseFiniteInt(const char* text, int& value)
     if (!(parsed > double(INT_MIN) - 1.0 && parsed < double(INT_MAX) + 1.0))
         return false;
     value = static_cast<int>(parsed);
+    return true;
+}
+
+bool ReadFiniteAttribute(const TiXmlElement* element, const char* name, float& value)
+{
+    const char* text = element ? element->Attribute(name) : nullptr;
+    if (!text)
+        return false;
+    if (ParseFiniteFloat(text, value))
+        return true;
+    LOG_WARNING("<%s> attribute '%s' = '%s' is not a finite number; it is ignored.", element->Value(), name, text);
+    return false;
+}
+
+namespace {
+
+// Exactly count whitespace-separated finite numbers.
+bool ParseFiniteNumbers(const char* text, float* numbers, int count)
+{
+    if (!text)
+        return false;
+    for (int i = 0; i < count; ++i) {
+        char* end = nullptr;
+        const float parsed = std::strtof(text, &end);
+        if (end == text || !std::isfinite(parsed))
+            return false;
+        numbers[i] = parsed;
+        text = end;
+    }
+    while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r')
+        ++text;
+    return *text == '\0';
+}
+
+}  // namespace
+
+bool ParseFiniteVector3(const char* text, Ogre::Vector<3, float>& value)
+{
+    float n[3];
+    if (!ParseFiniteNumbers(text, n, 3))
+        return false;
+    value = Ogre::Vector3(n[0], n[1], n[2]);
+    return true;
+}
+
+bool ParseFiniteQuaternion(const char* text, Ogre::Quaternion& value)
+{
+    float n[4];
+    if (!ParseFiniteNumbers(text, n, 4))
+        return false;
+    value = Ogre::Quaternion(n[0], n[1], n[2], n[3]);
     return true;
 }

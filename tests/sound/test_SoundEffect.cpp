@@ -1,8 +1,7 @@
-// A scene's ambient sound over time, played by the real mixer on the null device: series of runs
-// and breaks from fixed random draws, looping without breaks, fades, the soft stop before the
+// A scene's ambient sound over time, played by the real mixer on the game-clock device: series of
+// runs and breaks from fixed random draws, looping without breaks, fades, the soft stop before the
 // scene is left, the gain from a node's distance to the view axis, ducking under speech, random
 // volume and direction, and what happens with missing parts and when the effect goes.
-#include <chrono>
 #include <cmath>
 #include <deque>
 #include <memory>
@@ -69,7 +68,7 @@ protected:
         WriteSineWav(m_Folder.File("drop.wav"), DROP_LENGTH);
         WriteSineWav(m_Folder.File("hum.wav"), HUM_LENGTH);
         WriteSineWav(m_Folder.File("line.wav"), 3.0f);
-        StartSound();
+        StartSound(cl_Sound::SOUNDCLOCK_GAME);
         TiXmlDocument doc;
         doc.Parse(CATALOGUE);
         ASSERT_TRUE(m_Sound->GetSoundPool()->LoadFromXml(doc.RootElement()));
@@ -103,27 +102,26 @@ protected:
         return effect;
     }
 
-    // One frame: the sound system first (it reports ends), then the effect, as the game clock
-    // orders them. In real time the run ends when OpenAL has played it; dt then follows the
-    // clock on the wall, so that a run's elapsed time matches its real end.
+    // One frame of game time: the sound system first (it mixes the frame and reports ends), then
+    // the effect, as the game clock orders them. The current run plays at 1 / speed of its pitch,
+    // so that the game clock runs speed times as fast as the sound.
     float Frame(cl_SoundEffect* effect, float speed = 1.0f)
     {
-        usleep(4000);
-        const auto now = std::chrono::steady_clock::now();
-        float dt = std::chrono::duration<float>(now - m_Last).count() * speed;
-        m_Last = now;
-        dt = std::min(std::max(dt, 0.001f), 0.1f);  // the sound clock's largest step
+        const float dt = 0.005f;
+        if (effect && Run(*effect))
+            alSourcef(Run(*effect)->GetSource(), AL_PITCH, 1.0f / speed);
         m_Sound->Update(dt);
         if (effect)
             effect->Update(dt);
         return dt;
     }
-    void StartClock() { m_Last = std::chrono::steady_clock::now(); }
-    // Fixed steps, no waiting: for runs that never end by themselves.
+    // Fixed steps in which no sound is mixed: for runs that must not end by themselves.
     void Steps(cl_SoundEffect* effect, float seconds, float dt = 0.05f)
     {
         for (int i = 0; i < static_cast<int>(std::round(seconds / dt)); ++i) {
-            m_Sound->Update(dt);
+            for (en_Channel c : {CHANNEL_MUSIC, CHANNEL_SPEECH, CHANNEL_EFFECTS, CHANNEL_MENU})
+                Channel(c)->Update(dt);
+            m_Mixer->Update(dt);
             effect->Update(dt);
         }
     }
@@ -145,7 +143,6 @@ protected:
     std::unique_ptr<cl_SceneManager> m_Scenes;
     std::unique_ptr<cl_Scene> m_Scene;
     std::vector<std::unique_ptr<cl_SpokentextAsset>> m_Lines;
-    std::chrono::steady_clock::time_point m_Last;
 };
 
 // What a run of frames showed: runs per series and the breaks before each series (game time).
@@ -190,7 +187,6 @@ TEST_F(SoundEffectTest, SeriesOfRunsAndBreaksFollowTheDraws)
         float time = 0.0f;
         float waitStart = 0.0f;
         bool waiting = true;
-        StartClock();
         for (int frame = 0; frame < 2000 && seen.breaks.size() <= c.breaks.size(); ++frame) {
             const float before = time;
             const float dt = Frame(effect.get());
@@ -228,7 +224,6 @@ TEST_F(SoundEffectTest, WithoutABreakTheFirstRunLoopsWithoutEnd)
         SCOPED_TRACE(children);
         std::unique_ptr<cl_SoundEffect> effect =
             Load(std::string("<effect id='ambient' type='sound' soundid='drop'>") + children + "</effect>");
-        StartClock();
         Frame(effect.get());
         const int id = effect->GetPlaybackId();
         ASSERT_GT(id, 0);
@@ -268,7 +263,6 @@ TEST_F(SoundEffectTest, EachSeriesFadesInAndItsLastRunFadesOut)
     size_t next = 0;
     float largest = 0.0f;
     float lastFactor = 0.0f;
-    StartClock();
     for (int frame = 0; frame < 3000 && series < 3; ++frame) {
         const float dt = Frame(effect.get(), 1.25f);
         time += dt;
@@ -315,7 +309,6 @@ TEST_F(SoundEffectTest, AFadeOutCutShortDoesNotCarryIntoTheNextSeries)
         "<break min='0.1' max='0.1'/><fading out='0.8'/></effect>");
     int runs = 0;
     int lastId = -1;
-    StartClock();
     for (int frame = 0; frame < 3000 && runs < 2; ++frame) {
         Frame(effect.get(), 0.5f);  // half speed: the sound ends halfway through its fade
         if (effect->GetPlaybackId() > 0 && effect->GetPlaybackId() != lastId) {
@@ -377,12 +370,13 @@ TEST_F(SoundEffectTest, ASoftStoppedEffectStaysSilentUntilItGoesOrIsSwitchedOnAg
     manager.LoadFromXml(effects.get(), m_Ogre, nullptr);
     auto* effect = dynamic_cast<cl_SoundEffect*>(manager.GetEffect("drip"));
     ASSERT_TRUE(effect);
-    StartClock();
     while (effect->GetPlaybackId() < 0) {
         Frame(nullptr);
         manager.Update(0.01f);
     }
-    manager.NotifyLeavingSceneSoon(0.2f);
+    // The soft stop's fade moves on only while a run plays: 0.15 s end within the series' two
+    // runs of 0.1 s each, one frame at each run's end going to the next run's start.
+    manager.NotifyLeavingSceneSoon(0.15f);
     ASSERT_TRUE(effect->IsSoftStopping());
     // Long enough for several more series; none of their runs may be heard.
     int lastId = effect->GetPlaybackId();
@@ -596,7 +590,6 @@ TEST_F(SoundEffectTest, RandomVolumeAndDirectionPerRun)
     EXPECT_EQ(effect->GetDescription().directionMin, -60);
     size_t next = 0;
     int lastId = -1;
-    StartClock();
     for (int frame = 0; frame < 2000 && next < std::size(cases); ++frame) {
         Frame(effect.get());
         if (effect->GetPlaybackId() <= 0 || effect->GetPlaybackId() == lastId)
@@ -674,7 +667,6 @@ TEST_F(SoundEffectTest, DeletingTheEffectWhilePlayingStopsItsRun)
                             "<effect id='ambient' type='sound' soundid='drop'><break min='0.05' max='0.05'/></effect>"}) {
         SCOPED_TRACE(xml);
         std::unique_ptr<cl_SoundEffect> effect = Load(xml);
-        StartClock();
         while (effect->GetPlaybackId() < 0)
             Frame(effect.get());
         cl_PlaybackObject* run = Run(*effect);

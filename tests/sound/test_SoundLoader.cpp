@@ -1,6 +1,6 @@
-#include <chrono>
 #include <cstring>
 #include <functional>
+#include <list>
 #include <memory>
 #include <ogg/ogg.h>
 #include <gtest/gtest.h>
@@ -118,11 +118,14 @@ TEST_F(SoundLoaderTest, CacheGrowsPastItsLimitWhileEveryBufferIsPlaying)
         ASSERT_GT(buffer, 0);
         alSourcei(sources[i], AL_BUFFER, buffer);
     }
-    auto start = std::chrono::steady_clock::now();
     EXPECT_GT(loader.GetBufferIdForSound(Name(30), false), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_EQ(loader.GetCachedCount(), 31u);
-    EXPECT_EQ(loader.GetUsageList().size(), 31u);
+    // One pass over the playing names, no more: each was tried once and went back behind the
+    // others, which leaves the new name in front of them in their old order.
+    std::list<std::string> onePass{Name(30)};
+    for (int i = 0; i < 30; ++i)
+        onePass.push_back(Name(i));
+    EXPECT_EQ(loader.GetUsageList(), onePass);
     for (int i = 0; i < 31; ++i)
         EXPECT_TRUE(loader.IsCached(Name(i))) << Name(i);
 

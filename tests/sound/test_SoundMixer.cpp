@@ -297,10 +297,14 @@ TEST_F(SoundMixerTest, MovieSoundFedFromAWorkerThread)
     // The worker does what a movie's audio interface does: start a stream on its first
     // samples, feed it as it decodes, stop it at the end. The main thread meanwhile runs
     // the frame loop and steals speech sources now and then.
-    // Every frame sent must reach the OpenAL queue: the worker stops the stream only once
-    // the main thread has seen them all queued (or after a bounded wait).
+    // Every frame sent must reach the OpenAL queue: the worker stops the stream only once the
+    // main thread has looked at the queue in a few frames after the last samples were sent.
+    // The threads hand over on flags; the yields only vary how they interleave.
     const long SENT = 400 * 1024;
+    const int FRAMES_TO_QUEUE = 5;  // every request sent is handled in the next frame
     std::atomic<int> streamId{0};
+    std::atomic<bool> fed{false};
+    std::atomic<bool> checked{false};
     std::atomic<bool> done{false};
     std::atomic<int> stopped{-1};
     std::atomic<long> queuedFrames{0};
@@ -316,23 +320,28 @@ TEST_F(SoundMixerTest, MovieSoundFedFromAWorkerThread)
         for (int block = 0; block < 400; ++block) {
             m_Mixer->FillAudioStream(id, data, 1024);
             if (block % 50 == 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                std::this_thread::yield();
         }
-        for (int wait = 0; wait < 5000 && queuedFrames < SENT; ++wait)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        fed = true;
+        while (!checked)
+            std::this_thread::yield();
         stopped = m_Mixer->StopAudioStream(id) ? 1 : 0;
         done = true;
     });
     int frames = 0;
+    int framesSinceFed = 0;
     while (!done || frames < 3) {
+        const bool wasFed = fed;
         Tick(0.01f);
         if (streamId > 0 && m_Mixer->GetPlaybackCount() == 1) {
             if (auto* stream = dynamic_cast<cl_ManualPlaybackObject*>(m_Mixer->GetPlaybackObject(streamId)))
                 queuedFrames = stream->GetQueuedFrames();
         }
+        if (wasFed && (queuedFrames == SENT || ++framesSinceFed >= FRAMES_TO_QUEUE))
+            checked = true;
         if (++frames % 20 == 0)
             m_Mixer->PlaySpokenText(Line("line_anna", "anna"), nullptr);
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
+        std::this_thread::yield();
     }
     worker.join();
     Tick(0.01f);

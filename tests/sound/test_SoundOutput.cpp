@@ -16,6 +16,9 @@ using namespace soundtest;
 
 namespace {
 
+const int TONE_AMPLITUDE = 16000;
+const int TONE_THRESHOLD = TONE_AMPLITUDE / 8;
+
 struct st_WaveFile {
     int channels = 0;
     int rate = 0;
@@ -54,10 +57,38 @@ bool ReadWave(const std::string& path, st_WaveFile& wave)
     return false;
 }
 
+// The tone is where the output is clearly above silence: first and last such sample, or -1.
+void FindTone(const st_WaveFile& wave, int threshold, long& first, long& last)
+{
+    first = last = -1;
+    for (size_t i = 0; i < wave.samples.size(); ++i) {
+        if (std::abs(wave.samples[i]) > threshold) {
+            if (first < 0)
+                first = static_cast<long>(i);
+            last = static_cast<long>(i);
+        }
+    }
+}
+
+// Polls the growing file until samples of silence follow its tone.
+bool WaitForSilenceAfterTone(const std::string& path, long samples)
+{
+    for (int i = 0; i < 30000; ++i) {
+        st_WaveFile wave;
+        long first = -1, last = -1;
+        if (ReadWave(path, wave))
+            FindTone(wave, TONE_THRESHOLD, first, last);
+        if (last >= 0 && static_cast<long>(wave.samples.size()) - last > samples)
+            return true;
+        usleep(2000);
+    }
+    return false;
+}
+
 // Plays the file through the sound singleton on the wave backend (mono, 16-bit, 22.05 kHz,
 // no limiter or dither, so the samples come out as the source holds them) and reads the
 // written file back. Runs in the death-test child only.
-bool PlayToWaveFile(const std::string& soundFile, st_WaveFile& wave, std::string& problem)
+bool PlayToWaveFile(const std::string& soundFile, long silence, st_WaveFile& wave, std::string& problem)
 {
     char pattern[] = "/tmp/ruvo_wave_XXXXXX";
     const std::string dir = mkdtemp(pattern);
@@ -81,14 +112,17 @@ bool PlayToWaveFile(const std::string& soundFile, st_WaveFile& wave, std::string
             cl_RecordingCallback callback;
             cl_SoundChannel* effects = sound.GetChannel(CHANNEL_EFFECTS);
             effects->PlaySoundObject(&playback, true, &callback);
-            // The backend writes in real time: wait for the end, then a little silence.
-            for (int i = 0; i < 600 && callback.m_Results.empty(); ++i) {
-                effects->Update(0.005f);
-                usleep(5000);
+            // The backend plays and writes in real time: wait for the end of the sound, then for
+            // the file to hold silence after the tone. The pauses only pace the polling; the
+            // bounds are far beyond any machine's need and stop a hang, nothing more.
+            for (int i = 0; i < 60000 && callback.m_Results.empty(); ++i) {
+                effects->Update(0.001f);
+                usleep(1000);
             }
-            usleep(200000);
             if (callback.m_Results.size() != 1 || callback.m_Results[0] != PLAYBACK_FINISHED)
                 problem += "the sound did not finish\n";
+            else if (!WaitForSilenceAfterTone(output, silence))
+                problem += "the written file never held silence after the tone\n";
         } else {
             problem += "the wave backend did not open\n";
         }
@@ -109,25 +143,17 @@ int ToneOutputFindings()
 {
     cl_SoundFolder folder;
     const float seconds = 0.5f;
-    const int amplitude = 16000;
+    const int amplitude = TONE_AMPLITUDE;
     WriteSineWav(folder.File("tone.wav"), seconds, amplitude, 22050);  // 440 Hz
     folder.Register();
     st_WaveFile wave;
     std::string problem;
-    if (!PlayToWaveFile("tone.wav", wave, problem)) {
+    if (!PlayToWaveFile("tone.wav", 22050 / 10, wave, problem)) {
         fprintf(stderr, "%s\n", problem.c_str());
         return 1;
     }
-    // The tone is where the output is clearly above silence.
-    const int threshold = amplitude / 8;
     long first = -1, last = -1;
-    for (size_t i = 0; i < wave.samples.size(); ++i) {
-        if (std::abs(wave.samples[i]) > threshold) {
-            if (first < 0)
-                first = static_cast<long>(i);
-            last = static_cast<long>(i);
-        }
-    }
+    FindTone(wave, TONE_THRESHOLD, first, last);
     int failures = 0;
     auto check = [&](bool ok, const std::string& what) {
         if (!ok) {

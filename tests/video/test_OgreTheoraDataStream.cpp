@@ -126,7 +126,7 @@ TEST_F(OgreMovieStreamTest, MovieInAnArchivePlaysWithSound)
         manager.update(0.01f);
         if (clip->getNextFrame())
             clip->popFrame();
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        std::this_thread::yield();
     }
     EXPECT_TRUE(clip->isDone());
     EXPECT_TRUE(WaitFor([&] {

@@ -28,7 +28,7 @@ protected:
             manager.update(0.02f);
             if (clip->getNextFrame())
                 clip->popFrame();
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            std::this_thread::yield();
         }
         return clip->isDone();
     }

@@ -143,7 +143,7 @@ TEST_F(MovieClipTest, RestartGoesBackToTheFirstFrame)
         manager.update(0.01f);
         if (clip->getNextFrame())
             clip->popFrame();
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        std::this_thread::yield();
     }
     ASSERT_TRUE(clip->isDone());
 
@@ -215,7 +215,7 @@ TEST_P(MovieAudioTest, EverySampleReachesTheAudioInterface)
         manager.update(0.01f);
         if (clip->getNextFrame())
             clip->popFrame();
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        std::this_thread::yield();
     }
     ASSERT_TRUE(clip->isDone());
     // The last sound pages follow the last pictures: keep taking frames so the
@@ -261,7 +261,7 @@ TEST_F(MovieClipTest, SoundIsDecodedWithoutAFactoryButGoesNowhere)
         manager.update(0.01f);
         if (clip->getNextFrame())
             clip->popFrame();
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        std::this_thread::yield();
     }
     EXPECT_TRUE(clip->isDone());
     manager.destroyVideoClip(clip);
@@ -278,8 +278,7 @@ TEST_F(MovieClipTest, OneWorkerServesSeveralClips)
     a->play();
     b->play();
     long seenA = -1, seenB = -1;
-    for (int i = 0; i < 4000 && !(a->isDone() && b->isDone()); ++i) {
-        manager.update(0.005f);
+    auto take = [&] {
         if (TheoraVideoFrame* f = a->getNextFrame()) {
             seenA = f->getFrameNumber();
             a->popFrame();
@@ -288,10 +287,19 @@ TEST_F(MovieClipTest, OneWorkerServesSeveralClips)
             seenB = f->getFrameNumber();
             b->popFrame();
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    };
+    // The clips' clock reaches their ends in a known number of updates; the worker may be
+    // behind then, and the last frames are taken as it delivers them.
+    for (int i = 0; i < 4000 && !(a->isDone() && b->isDone()); ++i) {
+        manager.update(0.005f);
+        take();
+        std::this_thread::yield();
     }
-    EXPECT_EQ(seenA, 5);
-    EXPECT_EQ(seenB, 5);
+    EXPECT_TRUE(a->isDone() && b->isDone());
+    EXPECT_TRUE(WaitFor([&] {
+        take();
+        return seenA == 5 && seenB == 5;
+    })) << seenA << " " << seenB;
     manager.destroyVideoClip(a);
     manager.destroyVideoClip(b);
 }

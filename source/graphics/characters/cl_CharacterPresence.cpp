@@ -430,9 +430,16 @@ bool cl_Character::LoadState(TiXmlElement* element)
     const bool result = cl_SceneObject::LoadState(element);
     if (!element)
         return result;
-    m_SavedPosition = Ogre::StringConverter::parseVector3(AttributeOr(element, "offset", ""), Ogre::Vector3::ZERO);
-    m_SavedOrientation =
-        Ogre::StringConverter::parseQuaternion(AttributeOr(element, "rotation", ""), Ogre::Quaternion::IDENTITY);
+    m_SavedPosition = Ogre::Vector3::ZERO;
+    const char* offset = element->Attribute("offset");
+    if (offset && !ParseFiniteVector3(offset, m_SavedPosition))
+        LOG_WARNING("'%s': saved offset '%s' is not three finite numbers; the parent's origin is used.",
+                    LogId().c_str(), offset);
+    m_SavedOrientation = Ogre::Quaternion::IDENTITY;
+    const char* rotation = element->Attribute("rotation");
+    if (rotation && !ParseFiniteQuaternion(rotation, m_SavedOrientation))
+        LOG_WARNING("'%s': saved rotation '%s' is not four finite numbers; no rotation is used.", LogId().c_str(),
+                    rotation);
     m_SavedParent = AttributeOr(element, "parent", "");
     m_SavedScene = AttributeOr(element, "scene", "");
     LoadSavedLocation();

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdlib>
 #include <tinyxml.h>
+#include "common/CommonIncludes.h"
 #include "common/Logger.h"
 #include "graphics/puppet/cl_PuppetMainAnimation.h"
 
@@ -23,9 +24,14 @@ bool cl_AutoActionControl::FromXml(TiXmlElement* element)
         return false;
     const char* automatic = element->Attribute("auto");
     m_AutoTrigger = !(automatic && std::string(automatic) == "false");
-    double triggerTime = 0.0;
-    if (element->QueryDoubleAttribute("triggertime", &triggerTime) == TIXML_SUCCESS)
-        m_TriggerTime = static_cast<float>(triggerTime);
+    float triggerTime = 0.0f;
+    if (ReadFiniteAttribute(element, "triggertime", triggerTime)) {
+        if (triggerTime >= 0.0f)
+            m_TriggerTime = triggerTime;
+        else
+            LOG_WARNING("The trigger time %g is not a finite number of seconds from 0 up; %g is kept.",
+                        double(triggerTime), double(m_TriggerTime));
+    }
     for (TiXmlElement* action = element->FirstChildElement("action"); action;
          action = action->NextSiblingElement("action")) {
         const char* type = action->Attribute("type");

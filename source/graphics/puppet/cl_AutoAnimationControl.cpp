@@ -1,8 +1,10 @@
 #include "graphics/puppet/cl_AutoAnimationControl.h"
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <queue>
 #include <tinyxml.h>
+#include "common/CommonIncludes.h"
 #include "common/Logger.h"
 #include "graphics/puppet/cl_PuppetMainAnimation.h"
 
@@ -93,8 +95,11 @@ void cl_AutoAnimationControl::LoadAnimationsFromXml(st_AnimationGroup& group, Ti
             float seconds = 0.0f;
             if (text == "end" || text == "max")
                 animation.fixedTime = -2.0f;
-            else if (child->QueryFloatAttribute("fixedtime", &seconds) == TIXML_SUCCESS)
+            else if (ReadFiniteAttribute(child, "fixedtime", seconds) && seconds >= 0.0f)
                 animation.fixedTime = seconds;
+            else if (std::isfinite(seconds) && seconds < 0.0f)
+                LOG_WARNING("The fixed time %g is not a finite number of seconds from 0 up; the animation plays.",
+                            double(seconds));
         }
         group.animations.push_back(animation);
     }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <tinyxml.h>
+#include "common/CommonIncludes.h"
 #include "common/Logger.h"
 #include "graphics/puppet/cl_PuppetPose.h"
 
@@ -12,8 +13,19 @@ float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
 float FloatAttribute(TiXmlElement* element, const char* name, float fallback)
 {
-    double value = 0.0;
-    return element->QueryDoubleAttribute(name, &value) == TIXML_SUCCESS ? static_cast<float>(value) : fallback;
+    float value = fallback;
+    return ReadFiniteAttribute(element, name, value) ? value : fallback;
+}
+
+// A speed or a factor below 0 has no meaning.
+float NonNegativeAttribute(TiXmlElement* element, const char* name, float fallback)
+{
+    const float value = FloatAttribute(element, name, fallback);
+    if (value >= 0.0f)
+        return value;
+    LOG_WARNING("<%s> attribute '%s' = %g is not a finite number of at least 0; %g is used.", element->Value(), name,
+                double(value), double(fallback));
+    return fallback;
 }
 
 std::string StringAttribute(TiXmlElement* element, const char* name)
@@ -50,8 +62,8 @@ bool cl_FaceControl::FromXml(TiXmlElement* element)
     }
     if (TiXmlElement* eyes = element->FirstChildElement("eyes")) {
         SetEyePoses(StringAttribute(eyes, "left"), StringAttribute(eyes, "right"));
-        m_BlinkSpeed = FloatAttribute(eyes, "speed", 1.0f);
-        m_BlinkFrequency = FloatAttribute(eyes, "frequency", 1.0f);
+        m_BlinkSpeed = NonNegativeAttribute(eyes, "speed", 1.0f);
+        m_BlinkFrequency = FloatAttribute(eyes, "frequency", 1.0f);  // none or less: no blinking
     }
     if (TiXmlElement* mouth = element->FirstChildElement("mouth"))
         SetMouthPoses(StringAttribute(mouth, "narrow"), StringAttribute(mouth, "wide"), StringAttribute(mouth, "vowel"));
@@ -89,8 +101,8 @@ void cl_FaceControl::LoadEmoTemplatesFromXml(TiXmlElement* element)
                 continue;
             }
             st_EmoTemplate emotion;
-            emotion.eyeFactor = FloatAttribute(e, "autoeyes", 1.0f);
-            emotion.mouthFactor = FloatAttribute(e, "automouth", 1.0f);
+            emotion.eyeFactor = NonNegativeAttribute(e, "autoeyes", 1.0f);
+            emotion.mouthFactor = NonNegativeAttribute(e, "automouth", 1.0f);
             for (TiXmlElement* p = e->FirstChildElement("pose"); p; p = p->NextSiblingElement("pose")) {
                 st_EmoPart part;
                 part.pose = StringAttribute(p, "name");
@@ -301,15 +313,19 @@ void cl_FaceControl::LoadControlState(TiXmlElement* element)
     if (!element)
         return;
     const char* emotion = element->Attribute("emotion");
-    double strength = 0.0;
-    if (!emotion || element->QueryDoubleAttribute("strength", &strength) != TIXML_SUCCESS)
+    const char* strengthText = element->Attribute("strength");
+    if (!emotion || !strengthText)
         return;
+    float strength = 1.0f;
+    if (!ParseFiniteFloat(strengthText, strength))
+        LOG_WARNING("The saved strength '%s' of emotion '%s' is not a finite number; it is shown at full strength.",
+                    strengthText, emotion);
     if (IsEnabled()) {
-        ActivateEmotionTemporary(emotion, -1.0f, static_cast<float>(strength), 0.5f, 0.0f);
+        ActivateEmotionTemporary(emotion, -1.0f, strength, 0.5f, 0.0f);
     } else {
         m_PendingEmotion = true;
         m_PendingName = emotion;
-        m_PendingStrength = static_cast<float>(strength);
+        m_PendingStrength = strength;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <OgreSkeleton.h>
 #include <OgreSkeletonInstance.h>
 #include <tinyxml.h>
+#include "common/CommonIncludes.h"
 #include "graphics/puppet/cl_ControlledPuppet.h"
 
 namespace {
@@ -21,14 +22,11 @@ const float kGiveUpFactor = 1.75f;
 const float kSweepBlendTime = 0.3f;
 const float kFocusedDegrees = 5.0f;
 
-// A number attribute; anything that is not a finite number counts as 0.
+// A number attribute; anything that is not a finite float is reported and counts as 0.
 float NumberAttribute(const TiXmlElement* element, const char* name)
 {
-    const char* text = element->Attribute(name);
-    if (!text)
-        return 0.0f;
-    const double value = std::strtod(text, nullptr);
-    return std::isfinite(value) ? static_cast<float>(value) : 0.0f;
+    float value = 0.0f;
+    return ReadFiniteAttribute(element, name, value) ? value : 0.0f;
 }
 
 // The point of a bone in the world: the bone's offset turns and scales with the puppet.

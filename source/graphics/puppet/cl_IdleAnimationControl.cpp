@@ -1,8 +1,10 @@
 #include "graphics/puppet/cl_IdleAnimationControl.h"
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <tinyxml.h>
+#include "common/CommonIncludes.h"
 #include "common/Logger.h"
 #include "graphics/puppet/cl_PuppetMainAnimation.h"
 
@@ -38,8 +40,11 @@ bool cl_IdleAnimationControl::FromXml(TiXmlElement* element)
             float seconds = 0.0f;
             if (text == "end" || text == "max")
                 entry.fixedTime = -2.0f;
-            else if (idle->QueryFloatAttribute("fixedtime", &seconds) == TIXML_SUCCESS)
+            else if (ReadFiniteAttribute(idle, "fixedtime", seconds) && seconds >= 0.0f)
                 entry.fixedTime = seconds;
+            else if (std::isfinite(seconds) && seconds < 0.0f)
+                LOG_WARNING("The fixed time %g is not a finite number of seconds from 0 up; the animation plays.",
+                            double(seconds));
         }
         const char* repeatable = idle->Attribute("repeatable");
         if (repeatable && std::string(repeatable) == "false")
@@ -70,6 +75,12 @@ void cl_IdleAnimationControl::SetIdleFixedTime(const std::string& path, float ti
 
 void cl_IdleAnimationControl::SetIdleFrequency(const std::string& path, float frequency, const std::string& mode)
 {
+    // Truncated; a real that has no int leaves the frequency as it was.
+    if (!(frequency > double(INT_MIN) - 1.0 && frequency < double(INT_MAX) + 1.0)) {
+        LOG_WARNING("The idle frequency %g of '%s' is no whole number within range; it is ignored.", double(frequency),
+                    path.c_str());
+        return;
+    }
     Entry(path, mode).frequency = static_cast<int>(frequency);
     UpdateFrequencySum(m_Idles[mode]);
 }

@@ -5,6 +5,7 @@
 #include <OgreRay.h>
 #include <OgreSceneNode.h>
 #include <tinyxml.h>
+#include "common/CommonIncludes.h"
 #include "graphics/puppet/cl_ControlledPuppet.h"
 #include "graphics/puppet/cl_PuppetMainAnimation.h"
 
@@ -37,12 +38,10 @@ st_Steering SteeringFor(int walkMode)
     }
 }
 
-// Reads a finite number; anything else leaves the value alone.
+// Reads a finite float; anything else is reported and leaves the value alone.
 void ReadFloat(const TiXmlElement* element, const char* name, float& value)
 {
-    double number = 0.0;
-    if (element->QueryDoubleAttribute(name, &number) == TIXML_SUCCESS && std::isfinite(number))
-        value = static_cast<float>(number);
+    ReadFiniteAttribute(element, name, value);
 }
 
 }  // namespace

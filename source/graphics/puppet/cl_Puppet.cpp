@@ -35,23 +35,24 @@ void RunCriticalUpdates()
         clock->TriggerCriticalUpdates();
 }
 
+// A component that is absent or no finite number keeps its default.
 Ogre::Vector3 ReadVector(TiXmlElement* e)
 {
-    double x = 0, y = 0, z = 0;
-    e->QueryDoubleAttribute("x", &x);
-    e->QueryDoubleAttribute("y", &y);
-    e->QueryDoubleAttribute("z", &z);
-    return Ogre::Vector3(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+    Ogre::Vector3 v = Ogre::Vector3::ZERO;
+    ReadFiniteAttribute(e, "x", v.x);
+    ReadFiniteAttribute(e, "y", v.y);
+    ReadFiniteAttribute(e, "z", v.z);
+    return v;
 }
 
 Ogre::Quaternion ReadQuaternion(TiXmlElement* e)
 {
-    double w = 1, x = 0, y = 0, z = 0;
-    e->QueryDoubleAttribute("w", &w);
-    e->QueryDoubleAttribute("x", &x);
-    e->QueryDoubleAttribute("y", &y);
-    e->QueryDoubleAttribute("z", &z);
-    return Ogre::Quaternion(static_cast<float>(w), static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+    Ogre::Quaternion q(1.0f, 0.0f, 0.0f, 0.0f);
+    ReadFiniteAttribute(e, "w", q.w);
+    ReadFiniteAttribute(e, "x", q.x);
+    ReadFiniteAttribute(e, "y", q.y);
+    ReadFiniteAttribute(e, "z", q.z);
+    return q;
 }
 
 // OgreXMLConverter gives every pose normals, zero where the XML named none, and so OGRE blends
@@ -76,9 +77,13 @@ void DropZeroPoseNormals(Ogre::Mesh& mesh)
     mesh._determineAnimationTypes();
 }
 
+// "x y z"; anything else is reported and read as zero.
 Ogre::Vector3 ParseVector(const char* text)
 {
-    return text ? Ogre::StringConverter::parseVector3(text, Ogre::Vector3::ZERO) : Ogre::Vector3::ZERO;
+    Ogre::Vector3 v = Ogre::Vector3::ZERO;
+    if (text && !ParseFiniteVector3(text, v))
+        LOG_WARNING("The vector '%s' is not three finite numbers; zero is used.", text);
+    return v;
 }
 
 // Builds a skeleton as a copy of another one: bones with their handles, names, binding pose
@@ -629,7 +634,10 @@ bool cl_Puppet::SlaveObjectFromXml(TiXmlElement* element)
         node->setPosition(ParseVector(offset->GetText()));
     if (TiXmlElement* rotation = element->FirstChildElement("rotation")) {
         const char* angle = rotation->Attribute("angle");
-        const Ogre::Radian a = angle ? Ogre::StringConverter::parseAngle(angle) : Ogre::Radian(0.0f);
+        float units = 0.0f;
+        if (angle && !ParseFiniteFloat(angle, units))
+            LOG_WARNING("The rotation angle '%s' of slave '%s' is not a finite number; 0 is used.", angle, id);
+        const Ogre::Radian a = Ogre::Angle(units);
         Ogre::Vector3 axis = ParseVector(rotation->GetText());
         node->setOrientation(axis.isZeroLength() ? Ogre::Quaternion::IDENTITY : Ogre::Quaternion(a, axis.normalisedCopy()));
     }

@@ -5,6 +5,7 @@
 #include <OgreEntity.h>
 #include <OgreKeyFrame.h>
 #include <tinyxml.h>
+#include "common/CommonIncludes.h"
 #include "common/Logger.h"
 #include "graphics/puppet/cl_Puppet.h"
 #include "graphics/puppet/cl_PuppetAnimWeight.h"
@@ -23,9 +24,9 @@ bool cl_PuppetMainAnimation::FromXml(TiXmlElement* element)
         const char* name = e->GetText();
         if (!name)
             break;
-        double time = 0.0;
-        e->QueryDoubleAttribute("time", &time);
-        AddEvent(name, static_cast<float>(time));
+        float time = 0.0f;
+        ReadFiniteAttribute(e, "time", time);
+        AddEvent(name, time);
     }
     return ok;
 }

@@ -2,6 +2,7 @@
 #include <OgreAnimationState.h>
 #include <OgreSceneNode.h>
 #include <tinyxml.h>
+#include "common/CommonIncludes.h"
 #include "common/Logger.h"
 #include "graphics/puppet/cl_Puppet.h"
 
@@ -18,13 +19,9 @@ bool cl_PuppetSlaveAnimation::FromXml(TiXmlElement* element)
         m_Position = position;
     const char* store = element->Attribute("storestartpos");
     m_StoreStartPosition = store && std::string(store) == "true";
-    double value = 0.0;
-    if (element->QueryDoubleAttribute("fixedtime", &value) == TIXML_SUCCESS)
-        m_FixedTime = static_cast<float>(value);
-    if (element->QueryDoubleAttribute("show", &value) == TIXML_SUCCESS)
-        m_ShowTime = static_cast<float>(value);
-    if (element->QueryDoubleAttribute("hide", &value) == TIXML_SUCCESS)
-        m_HideTime = static_cast<float>(value);
+    ReadFiniteAttribute(element, "fixedtime", m_FixedTime);
+    ReadFiniteAttribute(element, "show", m_ShowTime);
+    ReadFiniteAttribute(element, "hide", m_HideTime);
     return cl_PuppetAnimation::FromXml(element);
 }
 

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <OgreSceneNode.h>
 #include <tinyxml.h>
+#include "common/CommonIncludes.h"
 #include "common/Logger.h"
 #include "graphics/puppet/cl_ControlledPuppet.h"
 #include "graphics/puppet/cl_PuppetMainAnimation.h"
@@ -33,14 +34,12 @@ bool cl_TurnControl::FromXml(TiXmlElement* element)
     m_Turns.clear();
     if (!element)
         return false;
-    double morph = 0.0;
-    if (element->QueryDoubleAttribute("morphduration", &morph) == TIXML_SUCCESS && std::isfinite(morph))
-        m_MorphDuration = static_cast<float>(morph);
+    ReadFiniteAttribute(element, "morphduration", m_MorphDuration);
     for (TiXmlElement* turn = element->FirstChildElement("turn"); turn; turn = turn->NextSiblingElement("turn")) {
         const char* type = turn->Attribute("type");
         const char* anim = turn->Attribute("anim");
-        double angle = 0.0;
-        if (!type || !anim || turn->QueryDoubleAttribute("angle", &angle) != TIXML_SUCCESS || !std::isfinite(angle)) {
+        float angle = 0.0f;
+        if (!type || !anim || !ReadFiniteAttribute(turn, "angle", angle)) {
             LOG_WARNING("Skipped a turn: it lacks one of the attributes 'type', 'angle' and 'anim'.");
             continue;
         }
@@ -51,10 +50,9 @@ bool cl_TurnControl::FromXml(TiXmlElement* element)
             turnType = TURNTYPE_STAND;
         else
             continue;
-        double feet = 0.0;
-        if (turn->QueryDoubleAttribute("finalFeetPos", &feet) != TIXML_SUCCESS || !std::isfinite(feet))
-            feet = 0.0;
-        AddTurn(turnType, Ogre::Degree(static_cast<float>(angle)), anim, static_cast<float>(feet));
+        float feet = 0.0f;
+        ReadFiniteAttribute(turn, "finalFeetPos", feet);
+        AddTurn(turnType, Ogre::Degree(angle), anim, feet);
     }
     return true;
 }

@@ -249,6 +249,41 @@ TEST_F(CharacterPresenceTest, SavedStateRoundTrip)
     EXPECT_EQ(280.0f, hero->GetExamineDistance());
 }
 
+// A saved offset or rotation that is not all finite numbers is reported and read as the parent's
+// origin and no turn.
+TEST_F(CharacterPresenceTest, SavedOffsetsAndRotationsThatAreNoNumbersAreRefused)
+{
+    UseScene();
+    const struct {
+        const char* offset;
+        const char* rotation;
+        Ogre::Vector3 position;
+        Ogre::Quaternion orientation;
+        int warnings;
+    } cases[] = {
+        {"nan 0 0", "nan 0 0 0", Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY, 2},
+        {"0 inf 0", "0 0 -inf 0", Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY, 2},
+        {"0 0 1e39", "1e39 0 1 0", Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY, 2},
+        {"1 2", "0 0 1", Ogre::Vector3::ZERO, Ogre::Quaternion::IDENTITY, 2},
+        {"1 2 3", "0 0 1 0", Ogre::Vector3(1, 2, 3), Ogre::Quaternion(0, 0, 1, 0), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.offset) + ", " + c.rotation);
+        pools.log.lines.clear();
+        TiXmlElement element("char_hero");
+        element.SetAttribute("offset", c.offset);
+        element.SetAttribute("rotation", c.rotation);
+        element.SetAttribute("parent", "bench");
+        element.SetAttribute("scene", "scenes_hall");
+        hero->LoadState(&element);
+        EXPECT_EQ("bench", ParentName());
+        EXPECT_EQ(c.position, hero->GetScenePosition());
+        EXPECT_TRUE(c.orientation.equals(hero->GetSceneNode()->getOrientation(), Ogre::Degree(0.01f)))
+            << hero->GetSceneNode()->getOrientation();
+        EXPECT_EQ(c.warnings, pools.log.Count(LOGTYPE_WARNING, "saved")) << pools.log.All();
+    }
+}
+
 // A scale that is no finite number above 0 is refused with an error and the character keeps its
 // size; a duration that is no finite number of seconds from 0 up is taken as 0, so the change
 // ends on the next update. Saved state reads such a scale as 1 and such an examine distance as

@@ -270,3 +270,20 @@ TEST_F(AutoActionTest, ResetAndDisplacement)
 }
 
 }  // namespace
+
+// A trigger time that is no finite number of seconds at least 0 is reported; the default stays.
+TEST_F(AutoActionTest, TriggerTimesThatAreNoNumberOfSecondsKeepTheDefault)
+{
+    const struct {
+        const char* text;
+        float expected;
+    } cases[] = {{"nan", 15.0f}, {"inf", 15.0f}, {"1e39", 15.0f}, {"-1", 15.0f}, {"0", 0.0f}, {"2.5", 2.5f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        m_Log.lines.clear();
+        Load(std::string("<autoactionctrl triggertime='") + c.text +
+             "'><action type='animation' path='skeletal/special/nod'/></autoactionctrl>");
+        EXPECT_FLOAT_EQ(c.expected, m_Auto->GetTriggerTime());
+        EXPECT_EQ(c.expected == 15.0f ? 1 : 0, m_Log.Count(LOGTYPE_WARNING, "finite")) << m_Log.All();
+    }
+}

@@ -641,3 +641,22 @@ TEST_F(AutoAnimationTest, InnkeeperGraphRuns)
 }
 
 }  // namespace
+
+// A fixed time that is no finite number of seconds at least 0 is reported and the animation plays.
+TEST_F(AutoAnimationTest, FixedTimesThatAreNoNumberOfSecondsKeepTheDefault)
+{
+    const struct {
+        const char* text;
+        bool good;
+    } cases[] = {{"nan", false}, {"inf", false}, {"1e39", false}, {"-3", false}, {"0.5", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        m_Log.lines.clear();
+        Load(std::string("<group name='a'><animation path='skeletal/c/stand' nextgroup='a' fixedtime='") + c.text +
+             "'/></group>");
+        const auto& animations = m_Control->GetGroups().at("a").animations;
+        ASSERT_EQ(1u, animations.size());
+        EXPECT_FLOAT_EQ(c.good ? 0.5f : -1.0f, animations[0].fixedTime);
+        EXPECT_EQ(c.good ? 0 : 1, m_Log.Count(LOGTYPE_WARNING, "finite")) << m_Log.All();
+    }
+}

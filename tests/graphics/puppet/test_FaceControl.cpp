@@ -213,6 +213,51 @@ TEST_F(FaceControlTest, EyesWithoutSpeedOrFrequencyTakeOne)
     EXPECT_FLOAT_EQ(1.0f, m_Face->GetBlinkFrequency());
 }
 
+TEST_F(FaceControlTest, NumbersThatAreNoFiniteNumberOrNegativeKeepTheirDefaults)
+{
+    const struct {
+        const char* text;
+        bool good;  // else the default stays and a warning is logged
+        bool goodSigned;  // a blink frequency or a pose weight may be negative
+    } cases[] = {
+        {"nan", false, false}, {"inf", false, false}, {"-inf", false, false},
+        {"1e39", false, false}, {"-2", false, true}, {"0.5", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        m_Log.ClearLogCache();
+        const std::string v = c.text;
+        ASSERT_TRUE(Load("<facectrl><eyes left='eyelid_l' right='eyelid_r' speed='" + v + "' frequency='" + v +
+                         "'/><emotions><emotion name='e' autoeyes='" + v + "' automouth='" + v +
+                         "'><pose name='smile' weight='" + v + "'/></emotion></emotions></facectrl>"));
+        const float value = std::strtof(c.text, nullptr);
+        EXPECT_FLOAT_EQ(c.good ? value : 1.0f, m_Face->GetBlinkSpeed());
+        EXPECT_FLOAT_EQ(c.goodSigned ? value : 1.0f, m_Face->GetBlinkFrequency());
+        const cl_FaceControl::st_EmoTemplate* e = m_Face->GetEmoTemplate("e");
+        ASSERT_NE(nullptr, e);
+        EXPECT_FLOAT_EQ(c.good ? value : 1.0f, e->eyeFactor);
+        EXPECT_FLOAT_EQ(c.good ? value : 1.0f, e->mouthFactor);
+        ASSERT_EQ(1u, e->parts.size());
+        EXPECT_FLOAT_EQ(c.goodSigned ? value : 0.0f, e->parts[0].weight);
+        EXPECT_EQ((c.good ? 0 : 3) + (c.goodSigned ? 0 : 2), m_Log.Count(LOGTYPE_WARNING, "finite")) << m_Log.All();
+    }
+
+    // A saved strength that is no finite number shows the emotion at full strength.
+    ASSERT_TRUE(LoadHeroFace());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        m_Log.ClearLogCache();
+        m_Hero->SetActive(false);
+        Activate();
+        TiXmlDocument doc;
+        ParseXml(doc, std::string("<face enabled='true' emotion='happy' strength='") + c.text + "'/>", "state");
+        m_Face->LoadControlState(doc.RootElement());
+        EXPECT_EQ("happy", m_Face->GetCurrentEmotionName());
+        EXPECT_FLOAT_EQ(c.goodSigned ? std::strtof(c.text, nullptr) : 1.0f, m_Face->GetEmotionStrength());
+        EXPECT_EQ(c.goodSigned ? 0 : 1, m_Log.Count(LOGTYPE_WARNING, "finite")) << m_Log.All();
+    }
+}
+
 // ---- Lips ----
 
 TEST_F(FaceControlTest, TalkLevelDrivesTheMouthOverTime)

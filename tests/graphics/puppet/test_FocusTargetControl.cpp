@@ -465,6 +465,9 @@ TEST_F(FocusTest, BonesAndLimitsFromTheElement)
          "", "sides 2 1 3 0"},
         {R"(<f><headbone boneref="head"><constraint maxangle="9" left="1" right="2" up="3" down="4"/></headbone></f>)",
          "head", "", "max 9"},
+        {R"(<f><headbone boneref="head"><constraint maxangle="1e39"/></headbone></f>)", "head", "", "max 0"},
+        {R"(<f><headbone boneref="head"><constraint left="-1e39" right="inf" up="3" down="1e39"/></headbone></f>)",
+         "head", "", "sides 0 0 3 0"},
     };
     for (const st_Case& c : cases) {
         SCOPED_TRACE(c.xml);

@@ -336,6 +336,7 @@ TEST_F(MovementTest, ReadsItsElement)
     } cases[] = {
         {"<movectrl minstartrun='600' maxstoprun='100.5' stopwalk='10'/>", 600, 100.5f, 10},
         {"<movectrl minstartrun='far' maxstoprun='' stopwalk='nan'/>", 500, 220, 25},
+        {"<movectrl minstartrun='1e39' maxstoprun='-1e39' stopwalk='inf'/>", 500, 220, 25},
         {"<movectrl/>", 500, 220, 25},
         {"<walkctrl minstartrun='600' maxstoprun='100' stopwalk='10'/>", 500, 220, 25},
     };

@@ -5,6 +5,7 @@
 #include "graphics/puppet/cl_PuppetAnimWeight.h"
 #include "graphics/puppet/cl_PuppetMainAnimation.h"
 #include "graphics/puppet/cl_PuppetPose.h"
+#include "graphics/puppet/cl_PuppetSlaveAnimation.h"
 #include "graphics/puppet/PuppetTestSupport.h"
 
 namespace {
@@ -515,3 +516,50 @@ TEST_F(PuppetTest, SubmeshVisibilityDetachesIt)
 }
 
 }  // namespace
+
+// Numbers of the puppet's data that are no finite number are reported and keep their defaults:
+// subnode vectors per component, bounds and slave offsets as a whole, event and slave times.
+TEST_F(PuppetTest, NumbersThatAreNoFiniteNumberKeepTheirDefaults)
+{
+    const struct {
+        const char* text;
+        bool good;
+    } cases[] = {{"nan", false}, {"inf", false}, {"-inf", false}, {"1e39", false}, {"-0.5", true}, {"0.5", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        m_Log.lines.clear();
+        const std::string v = c.text;
+        const std::string vvv = v + " " + v + " " + v;
+        cl_Puppet* p = MakeFromText(
+            "<puppet><submeshes><submesh meshfile='hero_body.mesh'><subnode><position x='" + v + "' y='" + v +
+            "' z='" + v + "'/><rotation w='" + v + "'/></subnode><bounds type='fixed' min='" + vvv +
+            "' max='2 2 2'/></submesh></submeshes>"
+            "<slaveobjects><slave id='hat' meshfile='hero_hat.mesh' position=''><offset>" + vvv +
+            "</offset><rotation angle='" + v + "'>0 1 0</rotation></slave></slaveobjects>"
+            "<animations><weight name='r' value='1'><animation name='hat_tip'><event time='" + v +
+            "'>tip</event></animation><animation name='hat_tip' slave='hat' fixedtime='" + v + "' show='" + v +
+            "' hide='" + v + "'/></weight></animations></puppet>");
+        const float value = c.good ? std::strtof(c.text, nullptr) : 0.0f;
+        const Ogre::Vector3 vector(value, value, value);
+        const st_SubMesh body = p->GetSubMesh("subMesh0");
+        ASSERT_NE(nullptr, body.node);
+        EXPECT_EQ(vector, body.node->getPosition());
+        EXPECT_FALSE(body.node->getOrientation().isNaN());
+        EXPECT_TRUE(body.entity->getMesh()->getBounds().getMinimum().positionEquals(vector, 0.1f));  // padded
+        const st_SlaveObject hat = p->GetSlaveObject("hat");
+        ASSERT_NE(nullptr, hat.node);
+        EXPECT_EQ(vector, hat.node->getPosition());
+        EXPECT_FALSE(hat.node->getOrientation().isNaN());
+        cl_PuppetAnimWeight* node = p->ResolveAnimPath("r");
+        ASSERT_NE(nullptr, node);
+        ASSERT_NE(nullptr, node->GetMainAnimation());
+        const auto& events = node->GetMainAnimation()->GetEvents();
+        ASSERT_EQ(1u, events.count("tip"));
+        EXPECT_FLOAT_EQ(value, events.find("tip")->second);
+        ASSERT_NE(nullptr, node->GetSlaveAnimation("hat"));
+        EXPECT_FLOAT_EQ(c.good ? value : -1.0f, node->GetSlaveAnimation("hat")->GetFixedTime());
+        // x, y, z, w, min, offset, angle, event, fixedtime, show, hide
+        EXPECT_EQ(c.good ? 0 : 11, m_Log.Count(LOGTYPE_WARNING, "finite")) << m_Log.All();
+        m_Puppets.clear();
+    }
+}

@@ -462,3 +462,35 @@ TEST_F(IdleControlTest, PushedAsideAndSetters)
 }
 
 }  // namespace
+
+// A fixed time that is no finite number of seconds at least 0 is reported and the idle plays; a
+// frequency set from a real that has no int keeps the one before.
+TEST_F(IdleControlTest, FixedTimesAndFrequenciesThatAreNoNumberKeepTheirDefaults)
+{
+    const struct {
+        const char* text;
+        bool good;
+    } cases[] = {{"nan", false}, {"inf", false}, {"1e39", false}, {"-3", false}, {"0.5", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        m_Log.lines.clear();
+        Load(std::string("<idlectrl><idle path='skeletal/idle/look' fixedtime='") + c.text + "'/></idlectrl>");
+        EXPECT_FLOAT_EQ(c.good ? 0.5f : -1.0f,
+                        m_Idle->GetIdles().at("default").animations.at("skeletal/idle/look").fixedTime);
+        EXPECT_EQ(c.good ? 0 : 1, m_Log.Count(LOGTYPE_WARNING, "finite")) << m_Log.All();
+    }
+
+    const struct {
+        float frequency;
+        int expected;
+    } frequencies[] = {{std::nanf(""), 4}, {HUGE_VALF, 4}, {-HUGE_VALF, 4}, {3e9f, 4}, {-3e9f, 4}, {2.9f, 2}};
+    for (const auto& f : frequencies) {
+        SCOPED_TRACE(f.frequency);
+        m_Log.lines.clear();
+        m_Idle->SetIdleFrequency("skeletal/idle/look", 4.0f, "default");
+        m_Idle->SetIdleFrequency("skeletal/idle/look", f.frequency, "default");
+        EXPECT_EQ(f.expected, m_Idle->GetIdles().at("default").animations.at("skeletal/idle/look").frequency);
+        EXPECT_EQ(f.expected, m_Idle->GetIdles().at("default").frequencySum);
+        EXPECT_EQ(f.expected == 4 ? 1 : 0, m_Log.Count(LOGTYPE_WARNING, "frequency")) << m_Log.All();
+    }
+}

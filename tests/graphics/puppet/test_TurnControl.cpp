@@ -385,6 +385,37 @@ TEST_F(TurnTest, ReadsItsElement)
     EXPECT_TRUE(control.GetTurns().empty());
 }
 
+// Numbers that are no finite float are reported: the morph duration keeps its default, a turn
+// without a usable angle is skipped, a foot position that is no number is 0.
+TEST_F(TurnTest, NumbersThatAreNoFiniteFloatAreRefused)
+{
+    const struct {
+        const char* text;
+        bool good;
+    } cases[] = {{"nan", false}, {"inf", false}, {"1e39", false}, {"-1e39", false}, {"0.5", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        m_Log.lines.clear();
+        const std::string v = c.text;
+        cl_TurnControl control;
+        TiXmlDocument doc;
+        ASSERT_TRUE(ParseXml(doc,
+                             "<turnctrl morphduration='" + v + "'><turn type='walk' angle='" + v +
+                                 "' anim='a'/><turn type='stand' angle='90' anim='b' finalFeetPos='" + v +
+                                 "'/></turnctrl>",
+                             "turns"));
+        EXPECT_TRUE(control.FromXml(doc.RootElement()));
+        EXPECT_FLOAT_EQ(c.good ? 0.5f : 0.25f, control.GetMorphDuration());
+        ASSERT_EQ(c.good ? 2u : 1u, control.GetTurns().size());
+        const auto& stand = *std::find_if(control.GetTurns().begin(), control.GetTurns().end(),
+                                          [](const auto& t) { return t.second.animation == "b"; });
+        EXPECT_FLOAT_EQ(c.good ? 0.5f : 0.0f, stand.second.finalFeetPosition);
+        // Morph duration, angle, the skipped turn, foot position.
+        const int warnings = m_Log.Count(LOGTYPE_WARNING, "finite") + m_Log.Count("Skipped a turn", LOGTYPE_WARNING);
+        EXPECT_EQ(c.good ? 0 : 4, warnings) << m_Log.All();
+    }
+}
+
 // The angle grows clockwise seen from above; tolerances wrap around 360 degrees.
 TEST_F(TurnTest, AnglesAndTolerances)
 {
