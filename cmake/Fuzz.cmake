@@ -6,6 +6,8 @@ foreach(src ${RUVO_FUZZ_SOURCES})
   target_link_libraries(fuzz_${name} PRIVATE ruvo_engine)
   target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
   target_precompile_headers(fuzz_${name} REUSE_FROM ruvo_engine)
+  # Targets share their drivers with the tests (tests/statechart, ...).
+  target_include_directories(fuzz_${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   if(RUVO_TESTS)
     set(corpus ${CMAKE_SOURCE_DIR}/fuzz/corpus/${name})
     if(NOT EXISTS ${corpus})
