@@ -55,6 +55,14 @@ void ReadConstants(const TiXmlElement* effect, const char* element, st_Refractio
     }
 }
 
+// The refraction's specular colour: its own short element name first, then the long one
+// that older data uses.
+const char* SpecularChild(const TiXmlElement* effect)
+{
+    const char* const shortName = "spec";
+    return effect->FirstChildElement(shortName) ? shortName : "specular";
+}
+
 } // namespace
 
 st_ReflectionDescription ReadReflectionDescription(const TiXmlElement* effect)
@@ -82,9 +90,7 @@ st_RefractionDescription ReadRefractionDescription(const TiXmlElement* effect)
     ReadConstants(effect, "vsparam", d.vertexConstants);
     ReadConstants(effect, "psparam", d.fragmentConstants);
     d.tint = ReadColour(effect, "tint", Ogre::ColourValue(0, 0, 0, 0));
-    // "specular" is the name older data uses.
-    const char* specular = effect->FirstChildElement("spec") ? "spec" : "specular";
-    d.specular = ReadColour(effect, specular, Ogre::ColourValue(1, 1, 1, 1));
+    d.specular = ReadColour(effect, SpecularChild(effect), Ogre::ColourValue(1, 1, 1, 1));
     if (effect->FirstChildElement("renderqueue"))
         d.renderQueue = static_cast<unsigned char>(Ogre::StringConverter::parseInt(ChildText(effect, "renderqueue")) & 0xFF);
     return d;

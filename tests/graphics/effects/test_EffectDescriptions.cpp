@@ -91,7 +91,8 @@ TEST(RefractionDescription, ReadsReflectionColoursAndRenderQueue)
         {"<reflection>no</reflection>", true, none, white, 50},
         {"<tint>0.5 0.25 1</tint><specular>0.2 0.3 0.4</specular>", false, Ogre::ColourValue(0.5f, 0.25f, 1, 1),
          Ogre::ColourValue(0.2f, 0.3f, 0.4f, 1), 50},
-        // "spec" is the format's name; "specular" is still read, and "spec" wins over it.
+        // The short element name for the specular colour; the long one older data uses is still
+        // read, and the short one wins when both are there.
         {"<spec>0.2 0.3 0.4</spec>", false, none, Ogre::ColourValue(0.2f, 0.3f, 0.4f, 1), 50},
         {"<specular>0.9 0.9 0.9</specular><spec>0.2 0.3 0.4</spec>", false, none,
          Ogre::ColourValue(0.2f, 0.3f, 0.4f, 1), 50},
