@@ -6,45 +6,17 @@
 #include "common/Interfaces/ICommandReceiver.h"
 #include "common/Interfaces/IGameTimeListener.h"
 #include "common/Interfaces/ISingleton.h"
+#include "gamecomponents/cl_VideoPlayer.h"
+#include "gamecomponents/dialogs/cl_DialogSystem.h"
+#include "gamecomponents/inventory/cl_Inventory.h"
+#include "gamecomponents/inventory/cl_Party.h"
+#include "gamecomponents/inventory/cl_QuestSystem.h"
+#include "gamecomponents/sequenceplayer/cl_SequencePlayer.h"
 
 class cl_ItemAsset;
 class cl_CharacterAsset;
 class cl_Character;
 class cl_SaveGameManager;
-
-// Inventory, party and quest log: each keeps its section of the game state.
-class cl_Inventory : public ICommandReceiver, public cl_GameStateListenerBase {
-public:
-    cl_Inventory();
-    virtual ~cl_Inventory();
-    bool ExecuteCmd(cl_Command* command) override;
-    // Icon tags are not kept yet: every item shows its plain icon.
-    std::string GetItemTag(const std::string&) const { return std::string(); }
-};
-
-class cl_Party : public cl_GameStateListenerBase {
-public:
-    cl_Party();
-    virtual ~cl_Party();
-};
-
-class cl_QuestSystem : public cl_GameStateListenerBase {
-public:
-    cl_QuestSystem();
-    virtual ~cl_QuestSystem();
-};
-
-class cl_DialogSystem {
-public:
-    bool IsDialogActive() const { return false; }
-    void AutoChooseExit() {}
-};
-
-class cl_VideoPlayer {
-public:
-    bool IsPlaying() const { return false; }
-    void StopMovie() {}
-};
 
 // The game-logic hub: avatar, hand item, mouse-over target and the game's parts.
 // It is the assets' IGameComponentsHub from construction to destruction.
@@ -55,6 +27,9 @@ public:
     virtual ~cl_GameComponents();
 
     cl_Inventory* GetInventory() const { return m_Inventory.get(); }
+    cl_Party* GetParty() const { return m_Party.get(); }
+    cl_QuestSystem* GetQuestSystem() const { return m_Quests.get(); }
+    cl_SequencePlayer* GetSequencePlayer() const { return m_Sequences.get(); }
     cl_SaveGameManager* GetSaveGameManager() const { return m_SaveGames.get(); }
     cl_DialogSystem* GetDialogSystem() const { return m_Dialogs.get(); }
     cl_VideoPlayer* GetVideoPlayer() const { return m_Video.get(); }
@@ -91,9 +66,10 @@ public:
 private:
     std::unique_ptr<cl_Inventory> m_Inventory;
     std::unique_ptr<cl_Party> m_Party;
+    std::unique_ptr<cl_SequencePlayer> m_Sequences;
+    std::unique_ptr<cl_DialogSystem> m_Dialogs;
     std::unique_ptr<cl_QuestSystem> m_Quests;
     std::unique_ptr<cl_SaveGameManager> m_SaveGames;
-    std::unique_ptr<cl_DialogSystem> m_Dialogs;
     std::unique_ptr<cl_VideoPlayer> m_Video;
     cl_Character* m_Avatar = nullptr;
     cl_ItemAsset* m_HandItem = nullptr;

@@ -36,53 +36,15 @@ const st_CommandRow<cl_GameComponents> s_GameRows[] = {
     {"StartChapter", StartChapterCmd},
 };
 
-// No command is carried out yet; each one says so.
-const cl_CommandTable<cl_Inventory> s_InventoryCommands("inventory", OTHERCMD_NOT_BUILT_YET);
 // The others say they are not carried out yet.
 const cl_CommandTable<cl_GameComponents> s_GameCommands("game", s_GameRows, OTHERCMD_NOT_BUILT_YET);
 
 } // namespace
 
-cl_Inventory::cl_Inventory()
-{
-    RegisterGameStateListenerIfAny(this);
-    RegisterCmdReceiverIfAny(this, "inventory");
-}
-
-cl_Inventory::~cl_Inventory()
-{
-    UnRegisterCmdReceiverIfAny("inventory");
-    UnregisterGameStateListenerIfAny(this);
-}
-
-bool cl_Inventory::ExecuteCmd(cl_Command* command)
-{
-    return s_InventoryCommands.Execute(*this, command);
-}
-
-cl_Party::cl_Party()
-{
-    RegisterGameStateListenerIfAny(this);
-}
-
-cl_Party::~cl_Party()
-{
-    UnregisterGameStateListenerIfAny(this);
-}
-
-cl_QuestSystem::cl_QuestSystem()
-{
-    RegisterGameStateListenerIfAny(this);
-}
-
-cl_QuestSystem::~cl_QuestSystem()
-{
-    UnregisterGameStateListenerIfAny(this);
-}
-
 cl_GameComponents::cl_GameComponents()
-    : m_Inventory(new cl_Inventory), m_Party(new cl_Party), m_Quests(new cl_QuestSystem),
-      m_SaveGames(new cl_SaveGameManager), m_Dialogs(new cl_DialogSystem), m_Video(new cl_VideoPlayer)
+    : m_Inventory(new cl_Inventory), m_Party(new cl_Party), m_Sequences(new cl_SequencePlayer),
+      m_Dialogs(new cl_DialogSystem(m_Sequences.get())), m_Quests(new cl_QuestSystem),
+      m_SaveGames(new cl_SaveGameManager), m_Video(new cl_VideoPlayer)
 {
     if (cl_GameTime* clock = cl_GameTime::GetSingleton()) {
         clock->RegisterListener(this, "gamecomponents", 0);
