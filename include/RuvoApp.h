@@ -7,6 +7,7 @@
 #include "common/Interfaces/IActionInitiator.h"
 #include "common/Interfaces/ICommandReceiver.h"
 #include "common/Interfaces/IPreferenceListener.h"
+#include "common/IGameApplication.h"
 
 namespace Ogre {
 class OverlaySystem;
@@ -41,16 +42,6 @@ class cl_LuaCommandReceiver;
 class cl_EngineChapterEnvironment;
 class cl_EngineSceneNeighbours;
 
-enum en_RuvoState {
-    RUVOSTATE_NONE = 0,
-    RUVOSTATE_MAINMENU = 1,
-    RUVOSTATE_LOADING = 2,
-    RUVOSTATE_INGAME = 3,
-    RUVOSTATE_SCREENSAVER = 4,
-    RUVOSTATE_STARTSPLASH = 5,
-    RUVOSTATE_ENDSPLASH = 6,
-    RUVOSTATE_EASY = 7,
-};
 
 // Where the application finds its files. The defaults come from the platform;
 // tests point them elsewhere.
@@ -65,7 +56,8 @@ struct st_RuvoPaths {
 class RuvoApp : public BaseApplication,
                 public ICommandReceiver,
                 public IPreferenceListener,
-                public ISyncedActionInitiator {
+                public ISyncedActionInitiator,
+                public IGameApplication {
 public:
     RuvoApp();
     explicit RuvoApp(const st_RuvoPaths& paths);
@@ -75,15 +67,16 @@ public:
 
     bool go() override;
 
-    virtual void Quit();
-    void GoToState(en_RuvoState state);
-    en_RuvoState GetState() const { return m_State; }
+    void Quit() override;
+    void GoToState(en_RuvoState state) override;
+    en_RuvoState GetState() const override { return m_State; }
     void SetCamera(Ogre::Camera* camera);
     void RestoreCamera();
     void SetPaused(bool paused) { m_Paused = paused; }
     void IncGameTimeDelta(float seconds) { m_PendingClockTime += seconds; }
     bool IsQuitRequested() const { return m_QuitRequested; }
-    void CurrentPickStateToXml(TiXmlElement* element);
+    void CurrentPickStateToXml(TiXmlElement* element) override;
+    bool SaveScreenshot(const std::string& prefix) override;
 
     // The HUD draws its own cursor; these stay empty.
     void showHWCursor() {}

@@ -208,10 +208,12 @@ void RuvoApp::InstallSeams()
     m_SceneObjects = std::make_unique<cl_SceneObjectManager>();
     m_SceneNeighbours = std::make_unique<cl_EngineSceneNeighbours>();
     cl_Seam<ISceneNeighbours>::Install(m_SceneNeighbours.get());
+    cl_Seam<IGameApplication>::Install(this);
 }
 
 void RuvoApp::UninstallSeams()
 {
+    cl_Seam<IGameApplication>::Uninstall(this);
     cl_Seam<ISceneNeighbours>::Uninstall(m_SceneNeighbours.get());
     m_SceneNeighbours.reset();
     m_SceneObjects.reset();

@@ -25,6 +25,7 @@
 #include "assets/cl_ItemAsset.h"
 #include "assets/cl_PoolManager.h"
 #include "graphics/characters/cl_Character.h"
+#include "graphics/scene/GridScreenshots.h"
 #include "graphics/puppet/cl_ControlledPuppet.h"
 #include "graphics/puppet/cl_FocusTargetControl.h"
 #include "graphics/scene/cl_Scene.h"
@@ -367,6 +368,14 @@ void RuvoApp::CurrentPickStateToXml(TiXmlElement* element)
     element->LinkEndChild(pick);
     if (cl_Scene* scene = m_SceneManager->GetCurrentScene())
         scene->PickItemDebug(m_LastMouseX, m_LastMouseY, pick);
+}
+
+bool RuvoApp::SaveScreenshot(const std::string& prefix)
+{
+    if (!mWindow || !m_Viewport || !m_Viewport->getCamera())
+        return false;
+    SaveGridScreenshots(mWindow, m_Viewport->getCamera(), 1, prefix, ".png", true);
+    return true;
 }
 
 bool RuvoApp::keyPressed(const OIS::KeyEvent& arg)

@@ -104,6 +104,8 @@ public:
     bool IsChapterDeclared(const std::string& id) const;
     const std::string& GetCurrentChapter() const { return m_CurrentChapter; }
     std::string GetCurrentRuvpdataPath();
+    // The script-data folder of a declared chapter; "" for an unknown one.
+    std::string GetRuvpdataPath(const std::string& chapterId);
     std::string GetStartScene();
     bool EnsureChapter(const std::string& id, bool force = false);
     void GameOver();

@@ -6,6 +6,8 @@
 #include "common/Interfaces/ICommandReceiver.h"
 #include "common/Interfaces/IGameTimeListener.h"
 #include "common/Interfaces/ISingleton.h"
+#include "common/cl_ListenerList.h"
+#include "gamecomponents/IGameComponentListener.h"
 #include "gamecomponents/cl_VideoPlayer.h"
 #include "gamecomponents/dialogs/cl_DialogSystem.h"
 #include "gamecomponents/inventory/cl_Inventory.h"
@@ -18,10 +20,12 @@ class cl_CharacterAsset;
 class cl_Character;
 class cl_SaveGameManager;
 
-// The game-logic hub: avatar, hand item, mouse-over target and the game's parts.
-// It is the assets' IGameComponentsHub from construction to destruction.
-class cl_GameComponents : public ISingleton<cl_GameComponents>, public ICommandReceiver,
-                          public cl_GameStateListenerBase, public IGameTimeListener, public IGameComponentsHub {
+// The game-logic hub between the player's input and the story: it owns the game's components,
+// knows the avatar, the hand item and what lies under the mouse, turns clicks into story events
+// and interaction sequences, and carries out the chapter start and game over that scripts latch.
+// It is the receiver "game" and, for its lifetime, the assets' IGameComponentsHub.
+class cl_GameComponents : public ISingleton<cl_GameComponents>, public ICommandReceiver, public IGameStateListener,
+                          public IGameTimeListener, public ISequencePlayerListener, public IGameComponentsHub {
 public:
     cl_GameComponents();
     virtual ~cl_GameComponents();
@@ -30,40 +34,85 @@ public:
     cl_Party* GetParty() const { return m_Party.get(); }
     cl_QuestSystem* GetQuestSystem() const { return m_Quests.get(); }
     cl_SequencePlayer* GetSequencePlayer() const { return m_Sequences.get(); }
-    cl_SaveGameManager* GetSaveGameManager() const { return m_SaveGames.get(); }
     cl_DialogSystem* GetDialogSystem() const { return m_Dialogs.get(); }
+    cl_SaveGameManager* GetSaveGameManager() const { return m_SaveGames.get(); }
     cl_VideoPlayer* GetVideoPlayer() const { return m_Video.get(); }
 
     cl_Character* GetAvatar() const override { return m_Avatar; }
-    void SetAvatar(cl_Character* avatar) override { m_Avatar = avatar; }
-    void SetAvatarById(const std::string& id) override;
-    cl_ItemAsset* GetHandItem() const { return m_HandItem; }
-    void SetHandItem(cl_ItemAsset* item) override { m_HandItem = item; }
-    // No sequence player runs the channels yet: nothing waits in a queue.
-    void CheckSequenceQueue(int channel) override {}
-    void SetMouseOverItem(cl_ItemAsset* item) { m_MouseOverItem = item; }
-    cl_ItemAsset* GetMouseOverItem() const { return m_MouseOverItem; }
-    void SetMouseOverPartyMember(cl_CharacterAsset* member) { m_MouseOverMember = member; }
-    bool MayInteract() const;
-    // An item's texts changed: the text under the mouse is worked out again.
-    void NotifyItemChanged(cl_ItemAsset* item) override;
-    std::string GetInventoryItemTag(const std::string& itemId) const override
-    {
-        return m_Inventory ? m_Inventory->GetItemTag(itemId) : std::string();
-    }
-    const std::string& GetMouseOverText() const { return m_MouseOverText; }
-    bool Click() { return false; }
-    bool RightClick() { return false; }
+    // Switches the controlled character to the loaded character of the id; "" leaves none.
+    void SetAvatar(const std::string& characterId);
+    // The same with the character object itself, which need not be registered (tools, tests).
+    void SetAvatar(cl_Character* character) override;
+    void SetAvatarById(const std::string& characterId) override { SetAvatar(characterId); }
 
-    // Latches a chapter start; a later tick carries it out once the player may interact.
+    cl_ItemAsset* GetHandItem() const { return m_HandItem; }
+    // Tells every listener, also when the item did not change.
+    void SetHandItem(cl_ItemAsset* item) override;
+    void UseItem(cl_ItemAsset* item) { SetHandItem(item); }
+    cl_ItemAsset* GetMouseOverItem() const { return m_MouseOverItem; }
+    void SetMouseOverItem(cl_ItemAsset* item);
+    cl_CharacterAsset* GetMouseOverPartyMember() const { return m_MouseOverMember; }
+    void SetMouseOverPartyMember(cl_CharacterAsset* member);
+    // An item's state changed: the text under the mouse is worked out again.
+    void NotifyItemChanged(cl_ItemAsset* item) override;
+    std::string GetInventoryItemTag(const std::string& itemId) const override;
+    void CheckSequenceQueue(int channel) override;
+
+    bool MayInteract() const;
+    // True when the click was used up here; otherwise the application offers it to the scene.
+    bool Click();
+    void RightClick();
+    void UpdateMouseOverText();
+    // The text last given to the HUD.
+    const std::string& GetMouseOverText() const { return m_MouseOverText; }
+    // Clears the play state: mouse-over, hand item, sequences and avatar.
+    void Reset();
+
+    void AddListener(IGameComponentListener* listener);
+    // Removes every registration.
+    void RemoveListener(IGameComponentListener* listener);
+
+    // Latched requests, carried out on a later tick once the player may interact.
+    void GameOver() { m_GameOver = true; }
+    bool IsGameOverPending() const { return m_GameOver; }
     void StartChapter(const std::string& chapterId, int difficulty);
     const std::string& GetPendingChapter() const { return m_PendingChapter; }
-    // Runs a latched chapter start.
-    void Update(float seconds) override;
+    int GetPendingDifficulty() const { return m_PendingDifficulty; }
 
+    void SetInventory(cl_Inventory* inventory);
+    void SetSequencePlayer(cl_SequencePlayer* player);
+    void SetDialogSystem(cl_DialogSystem* dialogs);
+
+    // Writes a debug snapshot (state, log, screenshot) into the user folder "slogs"; answers 0.
+    int PrintCurrentState();
+
+    void Update(float seconds) override;
     bool ExecuteCmd(cl_Command* command) override;
 
+    // ---- IGameStateListener ----
+    void NotifyInvalidGameState() override { Reset(); }
+    void NotifyNewChapter() override { Reset(); }
+    void NotifyPreNewGameState() override {}
+    void NotifyNewGameState(cl_GameState*) override { Reset(); }
+    void NotifyGameStateSaving(cl_GameState*) override {}
+
+    // ---- ISequencePlayerListener ----
+    void OnSequenceStarted(cl_SequenceAsset*, int) override { UpdateMouseOverText(); }
+    void OnSequenceLocked(cl_SequenceAsset*) override { UpdateMouseOverText(); }
+    void OnSequenceAborted(cl_SequenceAsset*) override { UpdateMouseOverText(); }
+    void OnSeqeuenceDone(cl_SequenceAsset*) override { UpdateMouseOverText(); }
+
 private:
+    // Both SetAvatar forms: `found` is the character that becomes the avatar (may be null).
+    void SwitchAvatar(const std::string& characterId, cl_Character* found);
+    // Marks a running foreground sequence to be aborted at the channel's next check.
+    void AbortForegroundNextCheck();
+
+    cl_ItemAsset* m_MouseOverItem = nullptr;
+    cl_CharacterAsset* m_MouseOverMember = nullptr;
+    cl_ItemAsset* m_HandItem = nullptr;
+    cl_Character* m_Avatar = nullptr;
+    // Made in this order; the dialogue system registers with the sequence player.
     std::unique_ptr<cl_Inventory> m_Inventory;
     std::unique_ptr<cl_Party> m_Party;
     std::unique_ptr<cl_SequencePlayer> m_Sequences;
@@ -71,11 +120,9 @@ private:
     std::unique_ptr<cl_QuestSystem> m_Quests;
     std::unique_ptr<cl_SaveGameManager> m_SaveGames;
     std::unique_ptr<cl_VideoPlayer> m_Video;
-    cl_Character* m_Avatar = nullptr;
-    cl_ItemAsset* m_HandItem = nullptr;
-    cl_ItemAsset* m_MouseOverItem = nullptr;
-    cl_CharacterAsset* m_MouseOverMember = nullptr;
-    std::string m_MouseOverText;
+    bool m_GameOver = false;
+    cl_ListenerList<IGameComponentListener> m_Listeners;
     std::string m_PendingChapter;
     int m_PendingDifficulty = 0;
+    std::string m_MouseOverText;
 };

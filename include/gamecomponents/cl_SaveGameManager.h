@@ -14,6 +14,11 @@ public:
     // initial game state.
     bool StartChapter(const std::string& chapterId, int difficulty);
 
+    // Ends the running game: its chapter and game state are unloaded.
+    void GameOver();
+    // The file of the save game last written or read; "" when none.
+    const std::string& GetLastSaveFile() const { return m_LastSaveFile; }
+
     // Save games are not written or read yet: each of these logs a warning and gives false.
     bool QuickLoad();
     bool QuickSave();
@@ -22,4 +27,5 @@ public:
 
 private:
     std::string m_Folder;
+    std::string m_LastSaveFile;
 };

@@ -261,7 +261,12 @@ bool cl_RuvodataLoader::IsChapterDeclared(const std::string& id) const
 
 std::string cl_RuvodataLoader::GetCurrentRuvpdataPath()
 {
-    auto it = m_Chapters.find(m_CurrentChapter);
+    return GetRuvpdataPath(m_CurrentChapter);
+}
+
+std::string cl_RuvodataLoader::GetRuvpdataPath(const std::string& chapterId)
+{
+    auto it = m_Chapters.find(chapterId);
     if (it == m_Chapters.end())
         return std::string();
     return Environment().GetRuvpDataPath() + it->second.m_Ruvpdata;

@@ -1,43 +1,66 @@
 #include "gamecomponents/cl_GameComponents.h"
+#include <fstream>
+#include <tinyxml.h>
+#include "GUI/IDialogChoicePanel.h"
 #include "assets/GameStateRegistration.h"
+#include "assets/cl_AssetLogic.h"
+#include "assets/cl_CharacterAsset.h"
+#include "assets/cl_GameState.h"
+#include "assets/cl_ItemAsset.h"
+#include "assets/cl_PoolManager.h"
+#include "assets/cl_SceneAsset.h"
+#include "common/GameTime.h"
+#include "common/IGameApplication.h"
+#include "common/Logger.h"
 #include "common/Registration.h"
+#include "common/XmlParse.h"
+#include "common/UserFile.h"
+#include "common/cl_Config.h"
+#include "common/cl_Localizer.h"
 #include "gamecomponents/cl_SaveGameManager.h"
 #include "gamecomponents/sequenceactions/MovementSeqActions.h"
-#include "assets/cl_ItemAsset.h"
-#include "graphics/sceneloading/cl_SceneManager.h"
-#include "assets/cl_GameState.h"
-#include "common/Command.h"
-#include "common/GameTime.h"
-#include "common/Logger.h"
-#include "common/ScriptSystem.h"
+#include "gamecomponents/sequenceactions/PresentationSeqActions.h"
 #include "graphics/characters/cl_Character.h"
 #include "graphics/characters/cl_CharacterManager.h"
-#include "common/cl_CommandTable.h"
-#include "gamecomponents/sequenceactions/PresentationSeqActions.h"
+#include "graphics/items/cl_ItemManager.h"
+#include "graphics/items/cl_SceneItem.h"
+#include "graphics/puppet/cl_Puppet.h"
+#include "graphics/scene/cl_Curtain.h"
+#include "graphics/sceneloading/IIngameHud.h"
+#include "graphics/sceneloading/cl_SceneManager.h"
 
 namespace {
 
-// The chapter starts with the difficulty the scripts have chosen by now; before the first game
-// state there are no script globals to hold one.
-bool StartChapterCmd(cl_GameComponents& hub, cl_CommandArgs& args)
+const int kForeground = cl_SequencePlayer::FOREGROUND_CHANNEL;
+
+cl_AssetLogic* LogicOf(cl_Asset* asset)
 {
-    if (!args.Require(1))
-        return true;
-    cl_ScriptSystem* scripts = cl_ScriptSystem::GetSingleton();
-    cl_ArgList globals;
-    const bool chosen = scripts && scripts->ExecuteString("return type(_globals) == 'table'", globals) &&
-                        globals.GetCount() == 1 && globals.Get(0)->GetType() == cl_Argument::TYPE_BOOL &&
-                        globals.Get(0)->GetBool();
-    hub.StartChapter(args.Str(0), chosen ? scripts->GetDifficulty() : 0);
-    return true;
+    return asset ? asset->GetLogic() : nullptr;
 }
 
-const st_CommandRow<cl_GameComponents> s_GameRows[] = {
-    {"StartChapter", StartChapterCmd},
-};
+cl_Asset* CurrentCharacterAsset()
+{
+    cl_GameState* state = cl_GameState::GetSingleton();
+    cl_PoolManager* pools = cl_PoolManager::GetSingleton();
+    return state && pools ? pools->GetAsset(state->GetCurrentCharacterId()) : nullptr;
+}
 
-// The others say they are not carried out yet.
-const cl_CommandTable<cl_GameComponents> s_GameCommands("game", s_GameRows, OTHERCMD_NOT_BUILT_YET);
+cl_SceneAsset* SceneAssetOf(const std::string& sceneId)
+{
+    cl_PoolManager* pools = cl_PoolManager::GetSingleton();
+    return pools && !sceneId.empty() ? dynamic_cast<cl_SceneAsset*>(pools->GetAsset(sceneId)) : nullptr;
+}
+
+cl_ItemAsset* ItemAssetOf(const std::string& id)
+{
+    cl_PoolManager* pools = cl_PoolManager::GetSingleton();
+    return pools && !id.empty() ? dynamic_cast<cl_ItemAsset*>(pools->GetAsset(id)) : nullptr;
+}
+
+bool FileExists(const std::string& path)
+{
+    return std::ifstream(path).good();
+}
 
 } // namespace
 
@@ -46,6 +69,7 @@ cl_GameComponents::cl_GameComponents()
       m_Dialogs(new cl_DialogSystem(m_Sequences.get())), m_Quests(new cl_QuestSystem),
       m_SaveGames(new cl_SaveGameManager), m_Video(new cl_VideoPlayer)
 {
+    // The sequence player registered with the clock in its constructor, so it ticks before the hub.
     if (cl_GameTime* clock = cl_GameTime::GetSingleton()) {
         clock->RegisterListener(this, "gamecomponents", 0);
         clock->SetTimeFlow("gamecomponents", 1.0f);
@@ -53,6 +77,7 @@ cl_GameComponents::cl_GameComponents()
     }
     RegisterCmdReceiverIfAny(this, "game");
     RegisterGameStateListenerIfAny(this);
+    m_Sequences->RegisterListener(this);
     cl_Seam<IGameComponentsHub>::Install(this);
     RegisterMovementSeqActions();
     RegisterPresentationSeqActions();
@@ -60,19 +85,271 @@ cl_GameComponents::cl_GameComponents()
 
 cl_GameComponents::~cl_GameComponents()
 {
-    if (cl_GameTime* clock = cl_GameTime::GetSingleton())
-        clock->UnregisterListener(this);
     UnregisterMovementSeqActions();
     UnregisterPresentationSeqActions();
     cl_Seam<IGameComponentsHub>::Uninstall(this);
+    if (cl_GameTime* clock = cl_GameTime::GetSingleton())
+        clock->UnregisterListener(this);
     UnregisterGameStateListenerIfAny(this);
     UnRegisterCmdReceiverIfAny("game");
+    if (m_Sequences)
+        m_Sequences->UnregisterListener(this);
+    // The dialogue system leaves the sequence player, so the player goes last.
+    m_Video.reset();
+    m_SaveGames.reset();
+    m_Quests.reset();
+    m_Inventory.reset();
+    m_Party.reset();
+    m_Dialogs.reset();
+    m_Sequences.reset();
 }
 
-bool cl_GameComponents::ExecuteCmd(cl_Command* command)
+// ---- Hand item, mouse-over, listeners ----
+
+void cl_GameComponents::AddListener(IGameComponentListener* listener)
 {
-    return s_GameCommands.Execute(*this, command);
+    m_Listeners.Add(listener);
 }
+
+void cl_GameComponents::RemoveListener(IGameComponentListener* listener)
+{
+    m_Listeners.Remove(listener);
+}
+
+void cl_GameComponents::SetHandItem(cl_ItemAsset* item)
+{
+    m_HandItem = item;
+    m_Listeners.Notify([item](IGameComponentListener* listener) { listener->HandItemChanged(item); });
+}
+
+void cl_GameComponents::SetMouseOverItem(cl_ItemAsset* item)
+{
+    // During a dialogue the item under the mouse stays what it was when the talk began.
+    if ((m_Dialogs && m_Dialogs->IsDialogActive()) || item == m_MouseOverItem)
+        return;
+    m_MouseOverItem = item;
+    UpdateMouseOverText();
+    m_Listeners.Notify([item](IGameComponentListener* listener) { listener->MouseOverItemChanged(item); });
+}
+
+void cl_GameComponents::SetMouseOverPartyMember(cl_CharacterAsset* member)
+{
+    if (member == m_MouseOverMember)
+        return;
+    m_MouseOverMember = member;
+    UpdateMouseOverText();
+}
+
+void cl_GameComponents::NotifyItemChanged(cl_ItemAsset*)
+{
+    // What counts is the thing under the mouse now, not the item that changed.
+    UpdateMouseOverText();
+}
+
+std::string cl_GameComponents::GetInventoryItemTag(const std::string& itemId) const
+{
+    return m_Inventory ? m_Inventory->GetItemTag(itemId) : std::string();
+}
+
+void cl_GameComponents::CheckSequenceQueue(int channel)
+{
+    if (m_Sequences)
+        m_Sequences->CheckQueue(channel);
+}
+
+void cl_GameComponents::UpdateMouseOverText()
+{
+    std::string text;
+    if (m_Sequences && !m_Sequences->MayInteract()) {
+        text.clear();
+    } else if (m_MouseOverMember) {
+        const std::string token = "play_with_" + m_MouseOverMember->GetId();
+        cl_Localizer* localizer = cl_Localizer::GetSingleton();
+        text = localizer ? localizer->ResolveToken(token) : token;
+    } else if (m_MouseOverItem) {
+        if (!(m_Dialogs && m_Dialogs->IsDialogActive())) {
+            cl_PoolManager* pools = cl_PoolManager::GetSingleton();
+            const std::string id = m_MouseOverItem->GetCurrentMouseOverTextId(m_HandItem);
+            text = pools ? pools->GetTextById(id) : std::string();
+        }
+    }
+    m_MouseOverText = text;
+    if (IIngameHud* hud = cl_Seam<IIngameHud>::Get())
+        hud->SetMouseOverText(text);
+}
+
+// ---- Avatar ----
+
+void cl_GameComponents::SetAvatar(const std::string& characterId)
+{
+    cl_CharacterManager* characters = cl_CharacterManager::GetSingleton();
+    SwitchAvatar(characterId, characters && !characterId.empty() ? characters->GetCharacter(characterId) : nullptr);
+}
+
+void cl_GameComponents::SetAvatar(cl_Character* character)
+{
+    SwitchAvatar(character ? character->GetId() : std::string(), character);
+}
+
+void cl_GameComponents::SwitchAvatar(const std::string& characterId, cl_Character* found)
+{
+    if (found == m_Avatar)
+        return;
+    SetHandItem(nullptr);
+    cl_GameState* state = cl_GameState::GetSingleton();
+    if (m_Avatar) {
+        m_Avatar->SetQueryFlags(2);
+        if (found)
+            m_Avatar->TransferIdleBlocks(found);
+        // A party member left behind waits at its scene's spot for inactive player characters.
+        const std::string oldId = state ? state->GetCurrentCharacterId() : std::string();
+        if (m_Party && m_Party->IsMember(oldId)) {
+            cl_ItemAsset* oldAsset = ItemAssetOf(oldId);
+            if (cl_SceneAsset* scene = oldAsset ? SceneAssetOf(oldAsset->GetCurrentScene()) : nullptr)
+                scene->SetLocationOfCharacter(oldId, "positions_inactive_pc_" + oldId, false);
+        }
+        m_Avatar->SaveCurrentLocation();
+    }
+    if (!characterId.empty()) {
+        if (state)
+            state->SetCurrentCharacterId(characterId);
+        m_Listeners.Notify(
+            [&characterId](IGameComponentListener* listener) { listener->CurrentCharacterChanged(characterId); });
+        if (m_Inventory)
+            m_Inventory->SetCurrentCharacter(characterId);
+    }
+    m_Avatar = found;
+    if (m_Avatar) {
+        // The avatar is never picked, and its scene places it rather than listing it.
+        m_Avatar->SetQueryFlags(0);
+        cl_ItemAsset* asset = ItemAssetOf(m_Avatar->GetId());
+        if (cl_SceneAsset* scene = asset ? SceneAssetOf(asset->GetCurrentScene()) : nullptr)
+            scene->RemovePuppet(m_Avatar->GetId(), false);
+    }
+}
+
+// ---- Interaction ----
+
+bool cl_GameComponents::MayInteract() const
+{
+    if (m_Sequences && !m_Sequences->MayInteract())
+        return false;
+    cl_SceneManager* scenes = cl_SceneManager::GetSingleton();
+    if (scenes && !scenes->MayInteract())
+        return false;
+    return !(m_Video && m_Video->IsPlaying());
+}
+
+void cl_GameComponents::AbortForegroundNextCheck()
+{
+    if (m_Sequences && m_Sequences->IsSequenceActive())
+        m_Sequences->AbortSequenceNextUpdate(kForeground);
+}
+
+bool cl_GameComponents::Click()
+{
+    if (!MayInteract()) {
+        cl_SceneManager* scenes = cl_SceneManager::GetSingleton();
+        if (scenes && !scenes->MayInteract())
+            scenes->OnClick();
+        else if (m_Sequences && !m_Sequences->MayInteract())
+            m_Sequences->Skip();
+        return true;
+    }
+    AbortForegroundNextCheck();
+    bool consumed = true;
+    if (m_Dialogs && m_Dialogs->IsDialogActive()) {
+        IDialogChoicePanel* panel = cl_Seam<IDialogChoicePanel>::Get();
+        const int index = panel ? panel->GetSelectedIndex() : -1;
+        if (index >= 0)
+            m_Dialogs->ChooseByIndex(index);
+    } else if (m_MouseOverMember) {
+        if (cl_AssetLogic* logic = LogicOf(m_MouseOverMember))
+            logic->Send("character.Activate", nullptr);
+    } else if (!m_MouseOverItem) {
+        consumed = false;
+    } else {
+        cl_ItemAsset* target = m_MouseOverItem;
+        if (cl_AssetLogic* logic = LogicOf(CurrentCharacterAsset())) {
+            cl_Argument itemId;
+            itemId.SetString(target->GetId());
+            logic->Send("character.Interact", &itemId);
+        }
+        // The event may have changed what is under the mouse; the interaction stays with the
+        // item that was clicked.
+        cl_AssetLogic* targetLogic = LogicOf(target);
+        if (m_HandItem && targetLogic && targetLogic->CanInteractWith(m_HandItem)) {
+            m_Sequences->VisualizeInteraction(target, m_HandItem);
+            SetHandItem(nullptr);
+        } else {
+            m_Sequences->VisualizeInteraction(target, m_HandItem);
+        }
+    }
+    CheckSequenceQueue(kForeground);
+    return consumed;
+}
+
+void cl_GameComponents::RightClick()
+{
+    if (!MayInteract())
+        return;
+    if (m_Dialogs && m_Dialogs->IsDialogActive()) {
+        IDialogChoicePanel* panel = cl_Seam<IDialogChoicePanel>::Get();
+        const int index = panel ? panel->GetSelectedIndex() : -1;
+        if (index >= 0)
+            m_Dialogs->ChooseByIndex(index);
+        else if (!(panel && panel->Inside()))
+            m_Dialogs->ChooseByIndex(-1);
+    } else if (m_HandItem) {
+        SetHandItem(nullptr);
+    } else if (m_MouseOverItem) {
+        AbortForegroundNextCheck();
+        m_Sequences->VisualizeExamineInteraction(m_MouseOverItem);
+        CheckSequenceQueue(kForeground);
+    }
+}
+
+void cl_GameComponents::Reset()
+{
+    SetMouseOverItem(nullptr);
+    SetHandItem(nullptr);
+    if (m_MouseOverMember) {
+        m_MouseOverMember = nullptr;
+        UpdateMouseOverText();
+    }
+    if (m_Sequences)
+        m_Sequences->Reset();
+    if (m_Avatar) {
+        m_Avatar->SetQueryFlags(2);
+        cl_Puppet* puppet = m_Avatar->GetPuppet();
+        if (Ogre::SceneNode* node = puppet ? puppet->GetSceneNode() : nullptr)
+            node->setScale(1.0f, 1.0f, 1.0f);
+        m_Avatar = nullptr;
+    }
+}
+
+// ---- Replaceable parts ----
+
+void cl_GameComponents::SetInventory(cl_Inventory* inventory)
+{
+    m_Inventory.reset(inventory);
+}
+
+void cl_GameComponents::SetSequencePlayer(cl_SequencePlayer* player)
+{
+    if (m_Sequences)
+        m_Sequences->UnregisterListener(this);
+    m_Sequences.reset(player);
+    if (m_Sequences)
+        m_Sequences->RegisterListener(this);
+}
+
+void cl_GameComponents::SetDialogSystem(cl_DialogSystem* dialogs)
+{
+    m_Dialogs.reset(dialogs);
+}
+
+// ---- Latched requests ----
 
 void cl_GameComponents::StartChapter(const std::string& chapterId, int difficulty)
 {
@@ -82,50 +359,107 @@ void cl_GameComponents::StartChapter(const std::string& chapterId, int difficult
 
 void cl_GameComponents::Update(float)
 {
-    if (m_PendingChapter.empty() || !MayInteract())
+    if (!m_PendingChapter.empty()) {
+        if (!MayInteract())
+            return;
+        // Cleared first: the start loads a chapter, whose scripts may latch another.
+        const std::string chapter = m_PendingChapter;
+        m_PendingChapter.clear();
+        if (!m_SaveGames->StartChapter(chapter, m_PendingDifficulty)) {
+            // Quitting here would end the game without saving: the running chapter stays.
+            LOG_ERROR("chapter '%s' not found... staying in the current chapter.", chapter.c_str());
+        }
         return;
-    // Cleared first: the start loads a chapter, which may run scripts that latch another.
-    const std::string chapter = m_PendingChapter;
-    m_PendingChapter.clear();
-    if (m_SaveGames->StartChapter(chapter, m_PendingDifficulty))
-        return;
-    LOG_ERROR("chapter '%s' not found... quitting!", chapter.c_str());
-    // The application is the receiver "ruvo"; the hub cannot reach it otherwise.
-    if (cl_ScriptSystem* scripts = cl_ScriptSystem::GetSingleton()) {
-        cl_Command quit("quit");
-        scripts->SendCmd("ruvo", &quit);
     }
-}
-
-bool cl_GameComponents::MayInteract() const
-{
-    cl_SceneManager* scenes = cl_SceneManager::GetSingleton();
-    return (!scenes || scenes->MayInteract()) && !m_Video->IsPlaying();
-}
-
-void cl_GameComponents::NotifyItemChanged(cl_ItemAsset* item)
-{
-    // The changed item is not needed: what counts is the thing under the mouse now.
-    m_MouseOverText = m_MouseOverItem ? m_MouseOverItem->GetCurrentMouseOverTextId(m_HandItem) : std::string();
-}
-
-void cl_GameComponents::SetAvatarById(const std::string& id)
-{
-    // The scene loader places the game state's current character, so a switch into a scene
-    // that is not loaded yet still ends with the right avatar there.
-    if (cl_GameState* state = cl_GameState::GetSingleton())
-        state->SetCurrentCharacterId(id);
-    cl_CharacterManager* characters = cl_CharacterManager::GetSingleton();
-    cl_Character* next = id.empty() || !characters ? nullptr : characters->GetCharacter(id);
-    if (next == m_Avatar)
+    if (!m_GameOver || !MayInteract())
         return;
-    if (m_Avatar) {
-        m_Avatar->SaveCurrentLocation();
-        m_Avatar->TransferIdleBlocks(next);
-        // Only party members who are not the avatar can be clicked.
-        m_Avatar->SetQueryFlags(2);
+    if (cl_SceneManager* scenes = cl_SceneManager::GetSingleton())
+        if (cl_Curtain* curtain = scenes->GetCurtain())
+            curtain->Up(0.0f);
+    m_SaveGames->GameOver();
+    if (IGameApplication* application = cl_Seam<IGameApplication>::Get())
+        application->GoToState(RUVOSTATE_MAINMENU);
+    m_GameOver = false;
+}
+
+// ---- Debug snapshot ----
+
+int cl_GameComponents::PrintCurrentState()
+{
+    TiXmlDocument document;
+    TiXmlElement* root = new TiXmlElement("ruvostate");
+    document.LinkEndChild(root);
+    auto child = [root](const char* name) {
+        TiXmlElement* element = new TiXmlElement(name);
+        root->LinkEndChild(element);
+        return element;
+    };
+    TiXmlElement* characters = child("characters");
+    if (cl_CharacterManager* manager = cl_CharacterManager::GetSingleton()) {
+        std::list<cl_Character*> active;
+        manager->GetActiveCharacters(active);
+        for (cl_Character* character : active) {
+            TiXmlElement* element = new TiXmlElement("character");
+            characters->LinkEndChild(element);
+            character->CurrentStateToXml(element);
+        }
     }
-    if (next)
-        next->SetQueryFlags(0);
-    m_Avatar = next;
+    TiXmlElement* sceneItems = child("sceneitems");
+    if (cl_ItemManager* items = cl_ItemManager::GetSingleton()) {
+        std::list<cl_SceneItem*> active;
+        items->GetActiveSceneItems(active);
+        for (cl_SceneItem* item : active) {
+            TiXmlElement* element = new TiXmlElement("sceneitem");
+            sceneItems->LinkEndChild(element);
+            item->CurrentStateToXml(element);
+        }
+    }
+    m_Sequences->CurrentStateToXml(child("sequences"));
+    IGameApplication* application = cl_Seam<IGameApplication>::Get();
+    TiXmlElement* picking = child("picking");
+    if (application)
+        application->CurrentPickStateToXml(picking);
+    TiXmlElement* events = child("eventlog");
+    TiXmlElement* errors = child("errorlog");
+    if (cl_Logger* logger = cl_Logger::GetSingleton()) {
+        logger->LogCacheToXml(events, LOGTYPE_EVENT);
+        logger->LogCacheToXml(errors, en_LogTypeFlag(LOGTYPE_ERROR | LOGTYPE_WARNING));
+    }
+    TiXmlPrinter printer;
+    printer.SetIndent("  ");
+    document.Accept(&printer);
+
+    st_DateTime now;
+    if (cl_GameTime* clock = cl_GameTime::GetSingleton())
+        clock->GetDateTime(now);
+    cl_Localizer* localizer = cl_Localizer::GetSingleton();
+    const std::string stamp = localizer ? localizer->GetDateString(now, "YY-MM-DD") + "_" +
+                                              localizer->GetTimeString(now, "HH-MM")
+                                        : std::string("00-00-00_00-00");
+    cl_Config* config = cl_Config::GetSingleton();
+    const std::string folder = config ? config->GetUserDataPath("slogs") : std::string();
+    // A second snapshot in the same minute gets a number instead of overwriting the first.
+    std::string base = "Slog_" + stamp;
+    for (int n = 2; !folder.empty() && FileExists(folder + base + ".xml"); ++n)
+        base = "Slog_" + stamp + string_format("_%i", n);
+    if (folder.empty() || !WriteUserFile(folder + base + ".xml", printer.Str())) {
+        LOG_ERROR("Printing current Ruvo-State failed!");
+        return 0;
+    }
+    const std::string lastSave = m_SaveGames->GetLastSaveFile();
+    TiXmlDocument save;
+    if (!lastSave.empty() && ParseXmlFile(save, lastSave) && save.FirstChildElement("savegame")) {
+        TiXmlElement* saveRoot = save.FirstChildElement("savegame");
+        if (TiXmlElement* name = saveRoot->FirstChildElement("name"))
+            saveRoot->RemoveChild(name);
+        TiXmlElement* name = new TiXmlElement("name");
+        name->LinkEndChild(new TiXmlText(base.c_str()));
+        saveRoot->LinkEndChild(name);
+        TiXmlPrinter savePrinter;
+        save.Accept(&savePrinter);
+        WriteUserFile(folder + base + ".rsg", savePrinter.Str());
+    }
+    if (application)
+        application->SaveScreenshot(folder + base);
+    return 0;
 }

@@ -46,16 +46,23 @@ bool cl_SaveGameManager::StartChapter(const std::string& chapterId, int difficul
 {
     cl_RuvodataLoader* loader = cl_RuvodataLoader::GetSingleton();
     cl_GameState* state = cl_GameState::GetSingleton();
-    if (!loader || !state || !loader->EnsureChapter(chapterId, true))
+    if (!loader || !state)
         return false;
-    const std::string path = loader->GetCurrentRuvpdataPath() + "/gamestate.xml";
+    if (!loader->IsChapterDeclared(chapterId)) {
+        LOG_ERROR("Cannot start chapter '%s': no chapterdata declares it.", chapterId.c_str());
+        return false;
+    }
+    // The initial game state is read before anything is unloaded, so a chapter that cannot
+    // start leaves the running one as it was.
+    const std::string path = loader->GetRuvpdataPath(chapterId) + "/gamestate.xml";
     TiXmlDocument document;
     TiXmlElement* initial = ParseXmlFile(document, path) ? document.FirstChildElement("gamestate") : nullptr;
-    // Without a game state no scene has anything to show; the chapter counts as missing.
     if (!initial) {
         LOG_ERROR("Chapter '%s' has no initial game state in '%s'.", chapterId.c_str(), path.c_str());
         return false;
     }
+    if (!loader->EnsureChapter(chapterId, true))
+        return false;
     state->LoadGameState(initial);
     if (cl_ScriptSystem* scripts = cl_ScriptSystem::GetSingleton())
         scripts->ExecuteString(string_format("_globals.difficulty =  %i", difficulty));
@@ -66,6 +73,12 @@ bool cl_SaveGameManager::StartChapter(const std::string& chapterId, int difficul
     if (cl_GUISystem* gui = cl_GUISystem::GetSingleton())
         gui->GetIngameMenu()->Reset();
     return true;
+}
+
+void cl_SaveGameManager::GameOver()
+{
+    if (cl_RuvodataLoader* loader = cl_RuvodataLoader::GetSingleton())
+        loader->GameOver();
 }
 
 bool cl_SaveGameManager::QuickLoad()

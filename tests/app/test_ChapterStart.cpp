@@ -1,6 +1,6 @@
 // Scripts start a chapter through the "game" command "StartChapter": the game components latch
 // it and carry it out on a later tick of their clock group, once the player may interact; a
-// chapter that cannot be started is logged and ends the program.
+// chapter that cannot be started is logged and the game goes on.
 #include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
@@ -95,11 +95,14 @@ TEST_F(ChapterStartTest, LatchedAndCarriedOutOnceThePlayerMayInteract)
     EXPECT_EQ(Hub()->GetPendingChapter(), "chapter8");
     EXPECT_TRUE(errors.messages.empty());
 
-    // Then it runs; no data declares the chapter, so the program ends with that frame.
+    // Then it runs; no data declares the chapter: that is logged and the game goes on, since
+    // quitting would end it without saving.
     cl_SceneManager::GetSingleton()->SetScriptBlock(false);
-    EXPECT_FALSE(m_App->gameLoop(0.02f)) << "the quit request ends the loop";
+    EXPECT_TRUE(m_App->gameLoop(0.02f)) << "a chapter that cannot start does not end the program";
+    EXPECT_TRUE(m_App->gameLoop(0.02f));
     EXPECT_EQ(Hub()->GetPendingChapter(), "");
-    EXPECT_TRUE(errors.Has("chapter 'chapter8' not found... quitting!")) << ::testing::PrintToString(errors.messages);
+    EXPECT_TRUE(errors.Has("chapter 'chapter8' not found... staying in the current chapter."))
+        << ::testing::PrintToString(errors.messages);
 }
 
 TEST_F(ChapterStartTest, WithoutAChapterNothingIsLatched)

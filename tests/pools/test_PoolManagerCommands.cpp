@@ -118,6 +118,8 @@ public:
   <asset id="topics_root" parentref="none"><logic statechart="recorder.scxml">
     <parameter key="key_title" assetid="texts_title"/><parameter key="key_seq" assetid="seq_topic"/></logic></asset>
   <asset id="topics_sub" parentref="topics_root"/></assetpool>)");
+        world.WriteChapter("texts.xml", R"(<assetpool><asset id="texts_lamp"><content>A brass lamp</content></asset>
+  <asset id="texts_old"><content>An old lamp</content></asset></assetpool>)");
         world.WriteChapter("tasks.xml", R"(<assetpool><asset id="task_runner"><logic statechart="recorder.scxml">
     <parameter key="key_sage" assetid="char_sage"/><parameter key="key_root" assetid="topics_root"/>
   </logic></asset></assetpool>)");
@@ -369,11 +371,11 @@ TEST(PoolManagerMouseOver, TextCommandsRefreshTheTextUnderTheMouse)
         st_Call call;
         const char* shown;
     } cases[] = {
-        {lamp, nullptr, {"SetCurrentMouseOverText", {S("items_lamp"), S("key_text"), S(""), S("")}}, "texts_lamp"},
+        {lamp, nullptr, {"SetCurrentMouseOverText", {S("items_lamp"), S("key_text"), S(""), S("")}}, "A brass lamp"},
         // The partner of a crossreferenced change is refreshed too: the oil under the mouse,
         // with the lamp in hand.
         {oil, lamp, {"SetCurrentMouseOverTextCrossreferenced", {S("items_lamp"), S("key_text"), S("key_oil"), S("")}},
-         "texts_lamp"},
+         "A brass lamp"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.call.id);

@@ -829,8 +829,11 @@ TEST_F(SceneManagerTest, TheGameComponentsSetTheAvatarById)
     game.SetAvatarById("char_nobody");
     EXPECT_EQ(nullptr, game.GetAvatar());
     EXPECT_EQ("char_nobody", pools.state.GetCurrentCharacterId());
+    // "" leaves the player without an avatar and the game state's character as it was.
+    game.SetAvatar(sage);
     game.SetAvatarById("");
-    EXPECT_EQ("", pools.state.GetCurrentCharacterId());
+    EXPECT_EQ(nullptr, game.GetAvatar());
+    EXPECT_EQ("char_sage", pools.state.GetCurrentCharacterId());
 }
 
 // ---- Quality ----
