@@ -370,7 +370,7 @@ TEST_F(FrameFixture, ReceiversNotBuiltYetSayWhichCommandTheyCannotCarryOut)
         const char* command;
     };
     const Case cases[] = {
-        {"inventory", "AddItem"},        {"game", "UnlockChapter"},        {"gui", "ShowMenu"},
+        {"game", "UnlockChapter"},        {"gui", "ShowMenu"},
     };
     for (const Case& c : cases) {
         warnings.messages.clear();

@@ -149,6 +149,18 @@ INSTANTIATE_TEST_SUITE_P(Table, InventoryCommandTest, ::testing::ValuesIn(kComma
                              return name;
                          });
 
+// Before the hub names a character, the one-argument forms have nobody to act for.
+TEST(InventoryReceiver, WithoutACurrentCharacterTheOneArgumentFormsDoNothing)
+{
+    InventoryCommandWorld world;
+    world.inventory->SetCurrentCharacter("");
+    EXPECT_TRUE(world.Run("AddItem", {S("items_key")}));
+    EXPECT_TRUE(world.Run("RemoveItem", {S("items_lamp")}));
+    EXPECT_TRUE(world.Run("ClearInventory", {}));
+    EXPECT_EQ(world.Summary(), kUnchanged);
+    EXPECT_EQ(world.world.log.Count("there is no current character"), 2) << world.world.log.All();
+}
+
 // Scripts reach the inventory as "inventory" while it exists.
 TEST(InventoryReceiver, ScriptsReachItUnderItsIdWhileItExists)
 {

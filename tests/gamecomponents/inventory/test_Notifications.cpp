@@ -110,7 +110,9 @@ std::string CaseName(const char* what)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, InventoryNotificationTest, ::testing::ValuesIn(kInventoryCases),
-                         [](const ::testing::TestParamInfo<st_InventoryCase>& info) { return CaseName(info.param.what); });
+                         [](const ::testing::TestParamInfo<st_InventoryCase>& info) {
+                             return CaseName(info.param.what);
+                         });
 
 TEST_F(NotificationTest, InventoryQueriesAnswerForTheCurrentOrTheGivenCharacter)
 {
