@@ -43,6 +43,9 @@ public:
     void NotifyGameStateSaving(cl_GameState* state) override;
 
 private:
+    // The character's element in the section; null without one or without a game state.
+    TiXmlElement* FindCharacter(const std::string& characterId) const;
+
     TiXmlElement* m_Section = nullptr;
     cl_ListenerList<IInventoryListener> m_Listeners;
     std::string m_CurrentCharacter;

@@ -32,6 +32,9 @@ public:
     void NotifyGameStateSaving(cl_GameState*) override {}
 
 private:
+    // The first member element of that id; null without one or without a game state.
+    TiXmlElement* FindMember(const std::string& characterId) const;
+
     cl_ListenerList<IPartyListener> m_Listeners;
     TiXmlElement* m_Section = nullptr;
 };

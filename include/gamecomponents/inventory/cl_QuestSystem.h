@@ -23,5 +23,8 @@ public:
     void NotifyGameStateSaving(cl_GameState*) override {}
 
 private:
+    // The quest's element, appended when missing; null without a game state.
+    TiXmlElement* GetQuest(const std::string& questId);
+
     TiXmlElement* m_Section = nullptr;
 };
