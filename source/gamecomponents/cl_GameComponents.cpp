@@ -193,10 +193,13 @@ void cl_GameComponents::SetAvatar(cl_Character* character)
 
 void cl_GameComponents::SwitchAvatar(const std::string& characterId, cl_Character* found)
 {
-    if (found == m_Avatar)
+    cl_GameState* state = cl_GameState::GetSingleton();
+    // A character that is not loaded yet is still recorded as the one the player controls, so
+    // the next scene places it; only a switch to what is already current changes nothing.
+    const bool recorded = characterId.empty() || !state || state->GetCurrentCharacterId() == characterId;
+    if (found == m_Avatar && (found || recorded))
         return;
     SetHandItem(nullptr);
-    cl_GameState* state = cl_GameState::GetSingleton();
     if (m_Avatar) {
         m_Avatar->SetQueryFlags(2);
         if (found)

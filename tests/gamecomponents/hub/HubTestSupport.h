@@ -8,6 +8,8 @@
 #include "GUI/IDialogChoicePanel.h"
 #include "assets/cl_CharacterAsset.h"
 #include "assets/cl_ItemAsset.h"
+#include "assets/cl_SceneAsset.h"
+#include "assets/cl_TextAsset.h"
 #include "assets/cl_SequenceAsset.h"
 #include "assets/cl_SequencePool.h"
 #include "assets/cl_TopicAsset.h"
@@ -27,7 +29,7 @@ inline std::string TracingChart()
                               "use", "used_by", "yes", "no"})
         chart += std::string("<transition event=\"") + event +
                  "\" target=\"idle\"><script>trace = trace .. this .. ':" + event +
-                 "' .. (eventdata ~= nil and ('=' .. tostring(eventdata)) or '') .. ';'</script></transition>";
+                 "' .. ((eventdata ~= nil and eventdata ~= '') and ('=' .. tostring(eventdata)) or '') .. ';'</script></transition>";
     return chart + "<transition event=\"open\" target=\"opened\"/></state>"
                    "<state id=\"opened\"><transition event=\"close\" target=\"idle\"/></state></scxml>";
 }
@@ -85,7 +87,7 @@ public:
     std::string calls;
 };
 
-class RecordingListener : public IGameComponentListener {
+class HubListener : public IGameComponentListener {
 public:
     void MouseOverItemChanged(cl_ItemAsset* item) override { calls += "over:" + Id(item) + ";"; }
     void HandItemChanged(cl_ItemAsset* item) override { calls += "hand:" + Id(item) + ";"; }
@@ -105,6 +107,7 @@ public:
     <parameter key="key_topic" assetid="topics_weather"/></logic>
     <topics><topic topicref="topics_weather"/><topic topicref="topics_bye"/></topics></asset>
 </assetpool>)");
+        world.WriteChapter("scenes.xml", R"(<assetpool><asset id="scenes_yard"/></assetpool>)");
         world.WriteChapter("items.xml", R"(<assetpool>
   <asset id="items_lamp"><logic statechart="tracer.scxml"/></asset>
   <asset id="items_oil"><logic statechart="tracer.scxml"/></asset>

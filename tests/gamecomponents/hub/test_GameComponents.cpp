@@ -62,7 +62,7 @@ TEST(GameComponentsClick, GoesWhereTheTableSays)
         EXPECT_EQ(c.consumed, w.hub.Click());
         EXPECT_EQ(c.trace, w.Trace());
         EXPECT_EQ(c.queue, w.Queue(kFg));
-        EXPECT_EQ(c.handAfter, RecordingListener::Id(w.hub.GetHandItem()));
+        EXPECT_EQ(c.handAfter, HubListener::Id(w.hub.GetHandItem()));
     }
 }
 
@@ -122,14 +122,14 @@ TEST(GameComponentsClick, RightClicksGoWhereTheTableSays)
         w.hub.RightClick();
         EXPECT_EQ(c.trace, w.Trace().substr(0, std::string(c.trace).size()));
         EXPECT_EQ(c.queue, w.Queue(kFg));
-        EXPECT_EQ(c.handAfter, RecordingListener::Id(w.hub.GetHandItem()));
+        EXPECT_EQ(c.handAfter, HubListener::Id(w.hub.GetHandItem()));
     }
 }
 
 TEST(GameComponentsMouseOver, TextFollowsWhatIsUnderTheMouse)
 {
     HubWorld w;
-    RecordingListener listener;
+    HubListener listener;
     w.hub.AddListener(&listener);
     w.hub.SetMouseOverItem(w.Item("items_lamp"));
     EXPECT_EQ("A brass lamp", w.hud.shown);
@@ -166,7 +166,7 @@ TEST(GameComponentsMouseOver, TextFollowsWhatIsUnderTheMouse)
 TEST(GameComponentsAvatar, SwitchesTheControlledCharacter)
 {
     HubWorld w;
-    RecordingListener listener;
+    HubListener listener;
     w.hub.AddListener(&listener);
     cl_Character hero(nullptr, "char_hero");
     cl_Character sage(nullptr, "char_sage");
