@@ -12,21 +12,25 @@ cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 JOBS=${RUVO_JOBS:-$(nproc)}
 failed=()
+timings=()
 
 # run_config <name> <build dir> <cmake options...>
 run_config() {
   local name=$1 dir=$2
   shift 2
   echo "=== $name ($dir)"
+  local started=$SECONDS
   if ! cmake -S . -B "$dir" -G Ninja "$@" >/dev/null || ! cmake --build "$dir" -j "$JOBS"; then
     failed+=("$name (build)")
     return
   fi
+  local built=$SECONDS
   local ctest=(ctest --test-dir "$dir" --output-on-failure -j "$JOBS" "${CTEST_ARGS[@]}")
   if [ -z "${DISPLAY:-}" ]; then
     ctest=(xvfb-run -a -s "-screen 0 1280x1024x24" "${ctest[@]}")
   fi
   "${ctest[@]}" || failed+=("$name")
+  timings+=("$name: build $((built - started)) s, tests $((SECONDS - built)) s")
 }
 
 CTEST_ARGS=("$@")
@@ -39,6 +43,7 @@ run_config "clang, TSan: sound and movies" build-tsan \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DRUVO_SANITIZE_THREAD=ON -DRUVO_BENCH=OFF "-DRUVO_TEST_FOLDERS=sound;video"
 
+printf '%s\n' "${timings[@]}"
 if [ ${#failed[@]} -ne 0 ]; then
   printf 'FAILED: %s\n' "${failed[@]}"
   exit 1
