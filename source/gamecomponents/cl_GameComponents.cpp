@@ -435,10 +435,8 @@ int cl_GameComponents::PrintCurrentState()
     st_DateTime now;
     if (cl_GameTime* clock = cl_GameTime::GetSingleton())
         clock->GetDateTime(now);
-    cl_Localizer* localizer = cl_Localizer::GetSingleton();
-    const std::string stamp = localizer ? localizer->GetDateString(now, "YY-MM-DD") + "_" +
-                                              localizer->GetTimeString(now, "HH-MM")
-                                        : std::string("00-00-00_00-00");
+    const std::string stamp = cl_Localizer::FormatDate(now.m_Year, now.m_Month, now.m_Day, "YY-MM-DD") + "_" +
+                              cl_Localizer::FormatTime(now.m_Hour, now.m_Minute, "HH-MM");
     cl_Config* config = cl_Config::GetSingleton();
     const std::string folder = config ? config->GetUserDataPath("slogs") : std::string();
     // A second snapshot in the same minute gets a number instead of overwriting the first.

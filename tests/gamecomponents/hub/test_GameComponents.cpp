@@ -1,8 +1,11 @@
 // The hub: where a click goes, the mouse-over text, the avatar switch, reset and the two
-// latched requests.
+// latched requests, and the debug snapshot.
 #include <gtest/gtest.h>
+#include <filesystem>
+#include <tinyxml.h>
 #include "HubTestSupport.h"
 #include "assets/cl_GameState.h"
+#include "common/cl_Config.h"
 #include "graphics/characters/cl_Character.h"
 
 using namespace hub_test;
@@ -261,6 +264,41 @@ TEST(GameComponentsLatches, WaitForTheBlockingSequenceAndRunChapterFirst)
     w.hub.Update(0.1f);
     EXPECT_FALSE(w.hub.IsGameOverPending());
     EXPECT_EQ("state1;", w.application.calls);
+}
+
+} // namespace
+
+namespace {
+
+TEST(GameComponentsSnapshot, TwoInTheSameMinuteAreBothKept)
+{
+    HubWorld w;
+    TempFolder user;
+    cl_Config config(user.Path(), user.Path(), user.Path());
+    w.PlayScriptSequence("seq_script");
+    EXPECT_EQ(0, w.hub.PrintCurrentState());
+    EXPECT_EQ(0, w.hub.PrintCurrentState());
+    std::vector<std::string> snapshots;
+    for (const auto& entry : std::filesystem::directory_iterator(config.GetUserDataPath("slogs")))
+        if (entry.path().extension() == ".xml")
+            snapshots.push_back(entry.path().string());
+    ASSERT_EQ(2u, snapshots.size());
+    for (const std::string& path : snapshots) {
+        SCOPED_TRACE(path);
+        TiXmlDocument document;
+        ASSERT_TRUE(document.LoadFile(path.c_str()));
+        TiXmlElement* root = document.RootElement();
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(std::string("ruvostate"), root->Value());
+        std::string children;
+        for (TiXmlElement* child = root->FirstChildElement(); child; child = child->NextSiblingElement())
+            children += std::string(child->Value()) + " ";
+        EXPECT_EQ("characters sceneitems sequences picking eventlog errorlog ", children);
+        TiXmlElement* sequence = root->FirstChildElement("sequences")->FirstChildElement("sequence");
+        ASSERT_NE(sequence, nullptr);
+        EXPECT_EQ(std::string("seq_script"), sequence->Attribute("name"));
+        EXPECT_EQ(std::string("-1"), sequence->Attribute("channel"));
+    }
 }
 
 } // namespace
