@@ -11,7 +11,9 @@ if(RUVO_SOX AND RUVO_ESPEAK)
     klick_ok.wav klick_back.wav door_open.wav pickup.wav candle.wav
     wood_1.wav wood_2.wav stone_1.wav
     spokentexts_hero_hello.wav spokentexts_hero_door.wav spokentexts_innkeeper_room.wav
-    spokentexts_innkeeper_rumours.wav spokentexts_innkeeper_key.wav)
+    spokentexts_innkeeper_rumours.wav spokentexts_innkeeper_key.wav
+    spokentexts_hero_room.wav spokentexts_hero_rumours.wav spokentexts_hero_key.wav spokentexts_hero_bye.wav
+    spokentexts_innkeeper_bye.wav)
   list(TRANSFORM RUVO_SOUND_FILES PREPEND ${RUVO_SOUND_DIR}/)
   add_custom_command(OUTPUT ${RUVO_SOUND_FILES}
     COMMAND sh ${RUVO_SOUND_SCRIPT} ${RUVO_SOUND_DIR}

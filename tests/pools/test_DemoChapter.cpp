@@ -44,7 +44,7 @@ for k, v in pairs(sendcmd('poolmanager', 'GetTaggedAssets', 'light')) do light =
 
     auto* innkeeper = dynamic_cast<cl_CharacterAsset*>(world.pools.GetAsset("characters_innkeeper"));
     ASSERT_NE(innkeeper, nullptr);
-    EXPECT_EQ(innkeeper->GetTopics().size(), 4u);
+    EXPECT_EQ(innkeeper->GetTopics().size(), 5u);
     EXPECT_EQ(world.pools.GetTopicPool()->GetTopicAsset("topics_innkeeper_bye")->GetCharacter(), innkeeper);
     EXPECT_TRUE(world.pools.GetTopicPool()->GetTopicAsset("topics_innkeeper_bye")->IsExitTopic());
     EXPECT_EQ(world.pools.GetTextPool()->GetTextById("texts_topic_rumours"), "Heard any rumours?");

@@ -11,7 +11,8 @@ namespace {
 
 // Plays what "game" "PlaySequence" asks for, as the sequence player will: the
 // key is resolved through the caller's parameters and the sequence replaces
-// whatever ran before.
+// whatever ran before. Sequences that need the room (the opening, played in it by
+// test_OpeningSequence) are only recorded; the test ends them with an event.
 class StandInPlayer : public ICommandReceiver {
 public:
     bool ExecuteCmd(cl_Command* command) override
@@ -28,8 +29,18 @@ public:
         played.push_back(id);
         current = sequence;
         sequence->SetCaller(caller->GetLogic());
-        sequence->Start();
+        if (id != "sequences_opening")
+            sequence->Start();
         return true;
+    }
+    // Ends a recorded sequence as the player would: "sequence.Done" with its id, or "sequence.Abort".
+    void End(bool done)
+    {
+        cl_SequenceAsset* ended = current;
+        current = nullptr;
+        cl_Argument id;
+        id.SetString(ended->GetId());
+        ended->GetCaller()->Send(done ? "sequence.Done" : "sequence.Abort", done ? &id : nullptr);
     }
     // Frames of 0.25 s until nothing plays or the limit is reached.
     void RunFrames(int limit)
@@ -66,6 +77,23 @@ protected:
         UnregisterMovementSeqActions();
     }
     bool Holds(const std::string& expression) { return cl_SeqAction::IsConditionMet(expression); }
+    // Plays the task's sequences up to the given one, aborts that and expects the task to end there.
+    void AbortAndExpectTheEnd(const std::string& aborted, const std::vector<std::string>& played)
+    {
+        world.pools.Update(0.05f);
+        ASSERT_TRUE(player.current);
+        if (player.current->GetId() != aborted)
+            player.End(true);
+        player.RunFrames(1);
+        ASSERT_TRUE(player.current);
+        ASSERT_EQ(player.current->GetId(), aborted);
+        if (aborted == "sequences_opening")
+            player.End(false);
+        else
+            player.current->Abort();
+        EXPECT_TRUE(Holds("_globals.sequence_demo_done == true"));
+        EXPECT_EQ(player.played, played);
+    }
 
     PoolsWorld world;
     RecordingHost host;
@@ -94,11 +122,20 @@ TEST_F(DemoSequencesTest, TheDemoSequencesLoadCleanlyAndUseEveryFlowKindAndTrigg
     EXPECT_EQ(triggers, (std::set<std::string>{"OnStart", "Delayed", "OnDone", "OnSuccess", "OnFailed"}));
 }
 
-TEST_F(DemoSequencesTest, TheOpeningPlaysBothSequencesFromTheLogicAndFinishes)
+// "game.Started" comes while the new game state is set, before the start scene is loaded: the
+// task waits for the game's clock to run before it plays the opening in that scene.
+TEST_F(DemoSequencesTest, TheChaptersTaskPlaysTheOpeningThenTheIntroAndTheCandleCheck)
 {
-    ASSERT_EQ(player.played, std::vector<std::string>{"sequences_intro"}) << "game.Started starts the intro";
+    EXPECT_EQ(player.played, std::vector<std::string>{}) << "nothing plays before the scene is there";
+    world.pools.Update(0.0f);
+    EXPECT_EQ(player.played, std::vector<std::string>{}) << "nor while the game's clock stands still";
+    world.pools.Update(0.05f);
+    ASSERT_EQ(player.played, std::vector<std::string>{"sequences_opening"});
+    player.End(true);
+    ASSERT_EQ(player.played, (std::vector<std::string>{"sequences_opening", "sequences_intro"}));
     player.RunFrames(40);
-    EXPECT_EQ(player.played, (std::vector<std::string>{"sequences_intro", "sequences_candle_check"}));
+    EXPECT_EQ(player.played,
+              (std::vector<std::string>{"sequences_opening", "sequences_intro", "sequences_candle_check"}));
     EXPECT_TRUE(Holds("_globals.intro_seen == 1"));
     EXPECT_TRUE(Holds("_globals.intro_caller == 'tasks_sequence_demo'"));
     EXPECT_TRUE(Holds("_globals.candle_lit == true"));
@@ -109,13 +146,14 @@ TEST_F(DemoSequencesTest, TheOpeningPlaysBothSequencesFromTheLogicAndFinishes)
     EXPECT_EQ(host.Calls(), "done:sequences_intro;done:sequences_candle_check;");
 }
 
-TEST_F(DemoSequencesTest, AbortingTheIntroEndsTheOpening)
+TEST_F(DemoSequencesTest, AbortingTheOpeningEndsTheTask)
 {
-    player.RunFrames(1);
-    ASSERT_TRUE(player.current);
-    player.current->Abort();
-    EXPECT_TRUE(Holds("_globals.sequence_demo_done == true"));
-    EXPECT_EQ(player.played, std::vector<std::string>{"sequences_intro"});
+    AbortAndExpectTheEnd("sequences_opening", {"sequences_opening"});
+}
+
+TEST_F(DemoSequencesTest, AbortingTheIntroEndsTheTask)
+{
+    AbortAndExpectTheEnd("sequences_intro", {"sequences_opening", "sequences_intro"});
 }
 
 }  // namespace

@@ -123,8 +123,8 @@ protected:
         ASSERT_TRUE(sound->GetSoundPool()->LoadFromXml(catalogue.RootElement()));
     }
 
-    // The opening, as the sequence player queues it for a click on the innkeeper: he is its
-    // interaction target.
+    // The opening, as the chapter's task plays it through the "game" command: a script-started
+    // sequence has no interaction target.
     cl_SequenceAsset* Opening()
     {
         cl_PoolManager& pools = world->Pools().pools;
@@ -132,8 +132,9 @@ protected:
         EXPECT_TRUE(sequence);
         if (!sequence)
             return nullptr;
-        sequence->SetInteractionTarget(static_cast<cl_ItemAsset*>(pools.GetItemOrCharacter("characters_innkeeper")));
-        EXPECT_NE(sequence->GetInteractionTarget(), nullptr);
+        sequence->SetInteractionTarget(nullptr);
+        sequence->SetHandItem(nullptr);
+        sequence->SetInteractionEvent("none");
         trace.Attach(sequence);
         return sequence;
     }
@@ -268,24 +269,35 @@ protected:
 
 // The kinds the game components register are the walk, place, animation, emotion, focus, turn,
 // speech, text, sound, camera, fade, movie, eye-sweep and visual-state actions, each under its
-// keyword (three keywords for the animations); the opening writes every one of them.
+// keyword (three keywords for the animations); the opening writes every one of them but the walk
+// to the interaction target, which the innkeeper's talk interaction has.
 TEST_F(OpeningTest, TheOpeningUsesEveryPresentationAndCharacterActionKind)
 {
     cl_SequenceAsset* opening = Opening();
     ASSERT_TRUE(opening);
-    TiXmlDocument xml;
-    ASSERT_TRUE(ParseXmlFile(xml, DemoChapterFolder() + "sequences/opening.xml"));
+    cl_SequenceAsset* talk = world->Pools().pools.GetSequencePool()->GetSequenceAsset("sequences_innkeeper_talk");
+    ASSERT_TRUE(talk);
     std::set<std::string> written;
-    for (TiXmlElement* a = xml.RootElement()->FirstChildElement("action"); a; a = a->NextSiblingElement("action"))
-        written.insert(a->Attribute("type") ? a->Attribute("type") : "");
+    for (const char* file : {"sequences/opening.xml", "sequences/innkeeper.xml"}) {
+        TiXmlDocument xml;
+        ASSERT_TRUE(ParseXmlFile(xml, DemoChapterFolder() + file)) << file;
+        for (TiXmlElement* s = xml.FirstChildElement("asset"); s; s = s->NextSiblingElement("asset")) {
+            const std::string id = s->Attribute("id") ? s->Attribute("id") : "";
+            if (id != opening->GetId() && id != talk->GetId())
+                continue;
+            for (TiXmlElement* a = s->FirstChildElement("action"); a; a = a->NextSiblingElement("action"))
+                written.insert(a->Attribute("type") ? a->Attribute("type") : "");
+        }
+    }
     const std::vector<std::string> registered = RegisteredSeqActionKinds();
     EXPECT_GE(registered.size(), 27u);
     for (const std::string& kind : registered)
         EXPECT_TRUE(written.count(kind)) << kind << " is not in the opening";
     // Each was made as what it says, not as a stand-in.
     std::set<std::string> made;
-    for (cl_SeqAction* action : opening->GetActions())
-        made.insert(action->GetType());
+    for (cl_SequenceAsset* sequence : {opening, talk})
+        for (cl_SeqAction* action : sequence->GetActions())
+            made.insert(action->GetType());
     for (const std::string& kind : registered) {
         if (kind != "PlayItemAnimationAction" && kind != "PlayCharacterAnimationAction") {
             EXPECT_TRUE(made.count(kind)) << kind;
