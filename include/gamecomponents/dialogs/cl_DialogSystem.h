@@ -59,6 +59,9 @@ public:
     void OnSeqeuenceDone(cl_SequenceAsset* sequence) override;
 
 private:
+    // The root level was left: the marks, the message and the listeners.
+    void AnnounceExit();
+
     cl_SequencePlayer* m_Player;
     cl_ListenerList<IDialogSystemListener> m_Listeners;
     std::map<std::string, std::string> m_Choices;
@@ -71,4 +74,6 @@ private:
     bool m_ExitPending = false;
     bool m_UnfocusPending = false;
     cl_SequenceAsset* m_AwaitedSequence = nullptr;
+    // How deeply topic levels are being opened within one another right now.
+    int m_Levels = 0;
 };
