@@ -80,6 +80,9 @@ void cl_DialogSystem::StartDialog(cl_CharacterAsset* partner, cl_TopicAsset* top
 {
     if (!partner || m_QueryActive || (!topic && !partner->HasTopics()))
         return;
+    // The talk before, running or still waiting for its sequence, gives its idle blocks back.
+    if (m_Partner || m_UnfocusPending)
+        UnBlockIdles();
     m_Partner = partner;
     BlockIdles();
     cl_Character* avatar = Avatar();
@@ -165,6 +168,9 @@ void cl_DialogSystem::ExitDialog()
     Send(m_Partner, "character.DialogExit");
     m_Partner = nullptr;
     AnnounceExit();
+    // Nothing to wait for: the last topic had no sequence, or it has ended already.
+    if (!IsAwaitedSequencePending())
+        FinishExit();
 }
 
 void cl_DialogSystem::AnnounceExit()
@@ -266,6 +272,8 @@ void cl_DialogSystem::ExitAll()
     m_QueryActive = false;
     m_QueryLogic = nullptr;
     m_Choices.clear();
+    if (m_UnfocusPending && !IsAwaitedSequencePending())
+        FinishExit();
 }
 
 void cl_DialogSystem::GetChoiceStrings(std::list<std::string>& strings)
@@ -281,28 +289,42 @@ void cl_DialogSystem::GetChoiceStrings(std::list<std::string>& strings)
 
 void cl_DialogSystem::BlockIdles()
 {
-    if (m_Partner)
-        if (cl_Character* partner = LoadedCharacter(m_Partner->GetId()))
+    // Remembered by id: the release comes after the partner has been cleared, and the partner's
+    // character may have been unloaded meanwhile.
+    st_IdleBlocks taken;
+    if (m_Partner) {
+        if (cl_Character* partner = LoadedCharacter(m_Partner->GetId())) {
             partner->AddIdleBlock();
-    if (cl_Character* avatar = Avatar())
+            taken.partnerId = m_Partner->GetId();
+        }
+    }
+    if (cl_Character* avatar = Avatar()) {
         avatar->AddIdleBlock();
+        taken.avatar = true;
+    }
+    m_HeldIdleBlocks.push_back(taken);
 }
 
 void cl_DialogSystem::UnBlockIdles()
 {
-    if (m_Partner)
-        if (cl_Character* partner = LoadedCharacter(m_Partner->GetId()))
-            partner->RemoveIdleBlock();
-    if (cl_Character* avatar = Avatar())
+    if (m_HeldIdleBlocks.empty())
+        return;
+    const st_IdleBlocks held = m_HeldIdleBlocks.back();
+    m_HeldIdleBlocks.pop_back();
+    if (cl_Character* partner = LoadedCharacter(held.partnerId))
+        partner->RemoveIdleBlock();
+    // The avatar's blocks go with the avatar when the player switches characters.
+    if (cl_Character* avatar = held.avatar ? Avatar() : nullptr)
         avatar->RemoveIdleBlock();
 }
 
-void cl_DialogSystem::OnSequenceAborted(cl_SequenceAsset* sequence) { OnSeqeuenceDone(sequence); }
-
-void cl_DialogSystem::OnSeqeuenceDone(cl_SequenceAsset* sequence)
+bool cl_DialogSystem::IsAwaitedSequencePending() const
 {
-    if (sequence != m_AwaitedSequence)
-        return;
+    return m_AwaitedSequence && m_Player && m_Player->IsQueued(m_AwaitedSequence);
+}
+
+void cl_DialogSystem::FinishExit()
+{
     if (m_UnfocusPending) {
         if (cl_Character* avatar = Avatar())
             avatar->UnFocus();
@@ -310,4 +332,15 @@ void cl_DialogSystem::OnSeqeuenceDone(cl_SequenceAsset* sequence)
         UnBlockIdles();
     }
     m_ExitPending = false;
+}
+
+void cl_DialogSystem::OnSequenceAborted(cl_SequenceAsset* sequence) { OnSeqeuenceDone(sequence); }
+
+void cl_DialogSystem::OnSeqeuenceDone(cl_SequenceAsset* sequence)
+{
+    if (!m_UnfocusPending && !m_ExitPending)
+        return;
+    // Also when the awaited sequence was dropped from its queue without a word.
+    if (sequence == m_AwaitedSequence || !IsAwaitedSequencePending())
+        FinishExit();
 }
