@@ -80,9 +80,12 @@ void cl_DialogSystem::StartDialog(cl_CharacterAsset* partner, cl_TopicAsset* top
 {
     if (!partner || m_QueryActive || (!topic && !partner->HasTopics()))
         return;
-    // The talk before, running or still waiting for its sequence, gives its idle blocks back.
-    if (m_Partner || m_UnfocusPending)
-        UnBlockIdles();
+    // The talk before, running or still waiting for its sequence, ends here: the avatar looks
+    // away and the idle blocks are given back.
+    if (m_Partner || m_UnfocusPending) {
+        m_UnfocusPending = true;
+        FinishExit();
+    }
     m_Partner = partner;
     BlockIdles();
     cl_Character* avatar = Avatar();

@@ -9,7 +9,7 @@
 #include "assets/cl_PoolManager.h"
 #include "assets/cl_SequenceAsset.h"
 #include "assets/cl_SequencePool.h"
-#include "common/GameTime.h"
+#include "common/Registration.h"
 #include "common/Logger.h"
 #include "gamecomponents/cl_GameComponents.h"
 #include "gamecomponents/inventory/cl_Inventory.h"
@@ -64,16 +64,16 @@ bool IsSameSequence(const cl_SequenceAsset* a, const cl_SequenceAsset* b)
 
 cl_SequencePlayer::cl_SequencePlayer()
 {
-    if (cl_GameTime* clock = cl_GameTime::GetSingleton())
-        clock->RegisterListener(this, "sequences", 0);
+    // The group has no settings of its own: it follows "default", so sequences stand still
+    // while the game is not shown.
+    RegisterClockListenerIfAny(this, "sequences", 0);
     cl_Seam<ISequenceHost>::Install(this);
 }
 
 cl_SequencePlayer::~cl_SequencePlayer()
 {
     cl_Seam<ISequenceHost>::Uninstall(this);
-    if (cl_GameTime* clock = cl_GameTime::GetSingleton())
-        clock->UnregisterListener(this);
+    UnregisterClockListenerIfAny(this);
 }
 
 void cl_SequencePlayer::RegisterListener(ISequencePlayerListener* listener) { m_Listeners.Add(listener); }

@@ -180,6 +180,9 @@ TEST_F(DialogSystemTest, TheDialogueLooksAtThePartnerAndHoldsTheIdles)
     Talk("char_hermit");
     EXPECT_EQ(Dialogs()->GetPartner(), w.Character("char_hermit"));
     EXPECT_EQ(Offered(), "Talk");
+    EXPECT_FALSE(w.hero.IsFocusLocked()) << "no look at a partner who is not there";
+    EXPECT_EQ(w.hero.GetIdleBlocks(), 1);
+    EXPECT_EQ(Blocks("char_sage"), 0);
     Dialogs()->ExitAll();
     ExpectAllReleased("after the two talks");
 }
