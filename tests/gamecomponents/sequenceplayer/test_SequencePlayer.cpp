@@ -5,6 +5,7 @@
 #include "common/GameTime.h"
 #include "gamecomponents/GameComponentsTestSupport.h"
 #include "gamecomponents/inventory/cl_Inventory.h"
+#include "graphics/sceneloading/cl_SceneManager.h"
 #include "support/SeqActionKindsGuard.h"
 
 namespace {
@@ -225,6 +226,15 @@ TEST_F(SequencePlayerTest, PlayingReplacesWhatRunsUnlessItIsTheSameSequence)
     w.Player()->PlaySequence(nullptr, -1, false);
     EXPECT_EQ(w.Queue(-1), "") << "nothing played empties the channel";
     EXPECT_EQ(w.Heard(), "caller_D:abort;");
+
+    // Default interaction sequences have no id: one does not pass for another.
+    cl_SequencePool* pool = w.pools.pools.GetSequencePool();
+    cl_SequenceAsset* first = pool->GetDefaultSequence(false);
+    cl_SequenceAsset* second = pool->GetDefaultSequence(false);
+    w.Player()->PlaySequence(first, 3, false);
+    w.Player()->PlaySequence(second, 3, false);
+    ASSERT_EQ(w.Player()->GetQueue(3)->size(), 1u);
+    EXPECT_EQ(w.Player()->GetQueue(3)->front(), second);
 }
 
 TEST_F(SequencePlayerTest, OnlyTheForegroundHeadBlocksAndOnlyWhileItIsNotInteractive)
@@ -384,18 +394,21 @@ TEST_F(SequencePlayerTest, AUsedItemNeedsTheTargetsConsent)
 // is left out where it makes no sense.
 TEST_F(SequencePlayerTest, MissingSequencesFallBackToTheDefaultInteraction)
 {
+    cl_SceneManager scenes;
     const struct {
         const char* item;
         size_t actions;  // 2: walk, then interact; 1: interact only
         bool useWarning;
+        bool leave;  // the next scene change walks out through the item
     } cases[] = {
-        {"items_box", 2, false},
-        {"items_door", 1, false},
-        {"items_lever", 1, true},
+        {"items_box", 2, false, false},
+        {"items_door", 1, false, true},
+        {"items_lever", 1, true, false},
     };
     for (const auto& c : cases) {
         w.Player()->Reset();
         w.pools.log.lines.clear();
+        scenes.VisualizeNextSceneChangeAsLeave(false, "");
         w.Player()->VisualizeInteraction(w.Item(c.item), nullptr);
         const std::deque<cl_SequenceAsset*>* queue = w.Player()->GetQueue(-1);
         ASSERT_TRUE(queue && queue->size() == 1u) << c.item;
@@ -406,8 +419,11 @@ TEST_F(SequencePlayerTest, MissingSequencesFallBackToTheDefaultInteraction)
         EXPECT_EQ(fallback->GetInteractionEvent(), w.Item(c.item)->GetInteractionMode()) << c.item;
         EXPECT_EQ(w.pools.log.Count(LOGTYPE_WARNING, "Empty Use-Sequence created for item"), c.useWarning ? 1 : 0)
             << c.item;
-        if (c.useWarning)
+        if (c.useWarning) {
             EXPECT_TRUE(w.pools.log.Contains(LOGTYPE_WARNING, "Empty Use-Sequence created for item 'items_lever'!"));
+        }
+        EXPECT_EQ(scenes.IsLeaveRequested(), c.leave) << c.item;
+        EXPECT_EQ(scenes.GetLeaveVisualisation(), c.leave ? c.item : "") << c.item;
     }
     // Examining falls back without the walk.
     w.Player()->Reset();
