@@ -4,6 +4,7 @@
 #include <functional>
 #include <tinyxml.h>
 #include "HubTestSupport.h"
+#include "support/ArgumentMakers.h"
 #include "assets/cl_AssetLogic.h"
 #include "assets/cl_GameState.h"
 #include "common/Command.h"
@@ -11,31 +12,6 @@
 using namespace hub_test;
 
 namespace {
-
-cl_Argument S(const char* text)
-{
-    cl_Argument a;
-    a.SetString(text);
-    return a;
-}
-cl_Argument I(int value)
-{
-    cl_Argument a;
-    a.SetInt(value);
-    return a;
-}
-cl_Argument D(double value)
-{
-    cl_Argument a;
-    a.SetDouble(value);
-    return a;
-}
-cl_Argument B(bool value)
-{
-    cl_Argument a;
-    a.SetBool(value);
-    return a;
-}
 
 std::string Show(const cl_Argument* a)
 {
