@@ -1,6 +1,7 @@
 // Cost of the hub's click routing, per click, on the paths a player takes every few frames.
 // Goal: under 2 µs (with the sequence player's tick, see bench_sequenceplayer.cpp).
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include "gamecomponents/hub/HubTestSupport.h"
 
 namespace {
@@ -18,10 +19,33 @@ struct st_ClickWorld {
     HubWorld w;
 };
 
+int g_Clicks = 0;
+
+// The first click of the process on an item: its interaction sequence is queued and started.
+// Run it alone (--benchmark_filter=FirstInProcess): later ones find warm caches.
+void BM_ClickFirstInProcess(benchmark::State& state)
+{
+    if (g_Clicks++ != 0) {
+        state.SkipWithError("not the first click of the process; run this benchmark alone");
+        return;
+    }
+    st_ClickWorld world;
+    world.w.hub.SetMouseOverItem(world.w.Item("items_lamp"));
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        world.w.hub.Click();
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    if (world.w.Queue(-1) != "seq_lamp_look* ")
+        state.SkipWithError("the lamp's interaction does not run");
+}
+BENCHMARK(BM_ClickFirstInProcess)->UseManualTime()->Iterations(1)->Unit(benchmark::kMicrosecond);
+
 // Nothing under the mouse: the click goes on to the scene.
 void BM_ClickOnNothing(benchmark::State& state)
 {
     st_ClickWorld world;
+    ++g_Clicks;
     for (auto _ : state)
         benchmark::DoNotOptimize(world.w.hub.Click());
 }
@@ -34,6 +58,7 @@ void BM_ClickOnItemWhoseInteractionRuns(benchmark::State& state)
     st_ClickWorld world;
     world.w.hub.SetMouseOverItem(world.w.Item("items_lamp"));
     world.w.hub.Click();
+    ++g_Clicks;
     if (world.w.Queue(-1) != "seq_lamp_look* ")
         state.SkipWithError("the lamp's interaction does not run");
     for (auto _ : state)

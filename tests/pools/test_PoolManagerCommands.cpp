@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include "PoolsTestSupport.h"
+#include "support/ArgumentMakers.h"
 #include "assets/cl_CharacterAsset.h"
 #include "assets/cl_ItemAsset.h"
 #include "assets/cl_TopicAsset.h"
@@ -28,31 +29,6 @@ const char* kGameState = R"(<gamestate>
   </topics>
 </gamestate>)";
 
-// A value as a row writes it.
-cl_Argument S(const char* text)
-{
-    cl_Argument a;
-    a.SetString(text);
-    return a;
-}
-cl_Argument I(int value)
-{
-    cl_Argument a;
-    a.SetInt(value);
-    return a;
-}
-cl_Argument D(double value)
-{
-    cl_Argument a;
-    a.SetDouble(value);
-    return a;
-}
-cl_Argument B(bool value)
-{
-    cl_Argument a;
-    a.SetBool(value);
-    return a;
-}
 cl_Argument Ids(std::vector<const char*> ids)
 {
     cl_Argument a;

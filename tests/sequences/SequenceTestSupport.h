@@ -18,6 +18,8 @@ class RecordingHost : public ISequenceHost {
 public:
     RecordingHost() { cl_Seam<ISequenceHost>::Install(this); }
     ~RecordingHost() { cl_Seam<ISequenceHost>::Uninstall(this); }
+    // Back on top of the seam, over a sequence player made after it.
+    void Shadow() { cl_Seam<ISequenceHost>::Install(this); }
     void SequenceDone(cl_SequenceAsset* sequence) override { calls.push_back("done:" + sequence->GetId()); }
     void SequenceLocked(cl_SequenceAsset* sequence) override { calls.push_back("locked:" + sequence->GetId()); }
     void AddIdleBlock(cl_Character*) override { calls.push_back("idleblock"); }

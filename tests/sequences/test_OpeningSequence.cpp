@@ -1,10 +1,11 @@
 // The demo's opening sequence, read from the chapter's own data and played in the demo's room as
 // the game loads it: the room through the real scene loader on a GL scene (Xvfb), the hero and
 // the innkeeper loaded by the character manager from the demo's characters, the game components
-// (so the factory makes every action kind), the room's camera shots, the curtain and the sound
-// system on OpenAL's null device with the demo's catalogue and voices. The game clock drives
-// every frame, so the puppets walk, turn and animate on the room's navmesh as they do in the
-// game. HUD texts and the movie player are recording stand-ins.
+// (so the factory makes every action kind, and their sequence player plays the opening), the
+// room's camera shots, the curtain and the sound system on OpenAL's null device with the demo's
+// catalogue and voices. The game clock drives every frame, the sequence player's with the rest,
+// so the puppets walk, turn and animate on the room's navmesh as they do in the game. HUD texts
+// and the movie player are recording stand-ins.
 #include <gtest/gtest.h>
 #include <algorithm>
 #include <fstream>
@@ -31,6 +32,20 @@ using demo_room::DemoRoomWorld;
 
 const char* const kOpening = "sequences_opening";
 const float kFrame = 0.05f;
+
+// Writes what the sequence player tells of its sequences: "started:<id>@<channel>;",
+// "locked:<id>;", "aborted:<id>;", "done:<id>;".
+class PlayerRecorder : public ISequencePlayerListener {
+public:
+    void OnSequenceStarted(cl_SequenceAsset* sequence, int channel) override
+    {
+        calls += "started:" + sequence->GetId() + "@" + std::to_string(channel) + ";";
+    }
+    void OnSequenceLocked(cl_SequenceAsset* sequence) override { calls += "locked:" + sequence->GetId() + ";"; }
+    void OnSequenceAborted(cl_SequenceAsset* sequence) override { calls += "aborted:" + sequence->GetId() + ";"; }
+    void OnSeqeuenceDone(cl_SequenceAsset* sequence) override { calls += "done:" + sequence->GetId() + ";"; }
+    std::string calls;
+};
 
 // Plays a movie for one second of frames, as long as the bundle holds the file.
 class TimedMoviePlayer : public IMoviePlayer {
@@ -85,6 +100,7 @@ protected:
         keeper = world->Characters().GetCharacter("characters_innkeeper");
         ASSERT_NE(keeper, nullptr);
         components->SetAvatar(hero);
+        components->GetSequencePlayer()->RegisterListener(&played);
         glow = world->Scene().GetPatchByName("room_door_glow");
         ASSERT_NE(glow, nullptr);
         // The new game starts before the game components are made here (they need the pools'
@@ -98,8 +114,10 @@ protected:
     void TearDown() override
     {
         sequenceRunning = nullptr;
-        if (components)
+        if (components) {
+            components->GetSequencePlayer()->UnregisterListener(&played);
             components->SetAvatar(nullptr);
+        }
         curtainSeam.reset();
         curtain.reset();
         sound.reset();
@@ -123,8 +141,8 @@ protected:
         ASSERT_TRUE(sound->GetSoundPool()->LoadFromXml(catalogue.RootElement()));
     }
 
-    // The opening, as the chapter's task plays it through the "game" command: a script-started
-    // sequence has no interaction target.
+    // The opening, set up as the chapter's task plays it through the "game" command: a
+    // script-started sequence has no interaction target.
     cl_SequenceAsset* Opening()
     {
         cl_PoolManager& pools = world->Pools().pools;
@@ -138,12 +156,16 @@ protected:
         trace.Attach(sequence);
         return sequence;
     }
+    // Played in the foreground, as a script plays it.
+    void PlayInForeground(cl_SequenceAsset* sequence)
+    {
+        components->GetSequencePlayer()->EnqueueSequence(sequence, cl_SequencePlayer::FOREGROUND_CHANNEL, false);
+    }
     // One frame of the game: the clock runs everything that lives in it (puppets, characters,
-    // camera, curtain, sound, scene), the sequence runs its time; every fourth frame is drawn.
+    // camera, curtain, sound, scene, the sequence player); every fourth frame is drawn.
     void Frame()
     {
         world->Pools().clock.TriggerUpdates(kFrame);
-        sequenceRunning->Update(kFrame);
         movies.Update(kFrame);
         if (++frames % 4 == 0)
             world->Frame();
@@ -245,7 +267,6 @@ protected:
     cl_SeamGuard<ISceneNeighbours> neighboursSeam{&neighbours};
     RecordingHud hud;
     TimedMoviePlayer movies;
-    CharacterHost host;
     std::unique_ptr<DemoRoomWorld> world;
     std::unique_ptr<cl_GameComponents> components;
     TempFolder configFolder;
@@ -257,6 +278,7 @@ protected:
     cl_Character* keeper = nullptr;
     cl_Patch* glow = nullptr;
     TraceListener trace;
+    PlayerRecorder played;
     cl_SequenceAsset* sequenceRunning = nullptr;
     std::string loadProblems;
     int frames = 0;
@@ -310,10 +332,11 @@ TEST_F(OpeningTest, TheOpeningRunsToItsEndWithoutAnError)
 {
     cl_SequenceAsset* opening = Opening();
     ASSERT_TRUE(opening);
-    opening->Start();
+    PlayInForeground(opening);
     ASSERT_TRUE(Play(opening)) << trace.All() << "\n" << Problems() << Where();
     EXPECT_EQ(Problems(), "");
-    EXPECT_EQ(host.Calls(), std::string("done:") + kOpening + ";");
+    EXPECT_EQ(played.calls, std::string("started:") + kOpening + "@-1;done:" + kOpening + ";");
+    EXPECT_FALSE(components->GetSequencePlayer()->IsSequenceActive()) << "the player let it go";
     EXPECT_EQ(trace.Filter(":abort1"), "") << "nothing was skipped";
     for (cl_SeqAction* action : opening->GetActions())
         EXPECT_TRUE(action->IsDone()) << action->GetId() << " ran";
@@ -342,7 +365,7 @@ TEST_F(OpeningTest, TheHerosFaceWorksWhileHeLooksAtTheInnkeeper)
         ASSERT_TRUE(lips.back()) << name;
     }
     ASSERT_TRUE(smile);
-    opening->Start();
+    PlayInForeground(opening);
     int wavingFrames = 0, smilingFrames = 0, talkingFrames = 0;
     std::vector<float> lowest(3, 1.0f), highest(3, 0.0f);
     ASSERT_TRUE(Play(opening, [&] {
@@ -374,11 +397,11 @@ TEST_F(OpeningTest, SkippingHalfWayLeavesCameraCurtainAndSoundsInTheirFinalState
 {
     cl_SequenceAsset* opening = Opening();
     ASSERT_TRUE(opening);
-    opening->Start();
+    PlayInForeground(opening);
     // Half-way: the camera still blends while the hero walks in, the murmur plays.
     ASSERT_TRUE(Play(opening, [&] { return Active("to_table") && Active("murmur"); }));
     ASSERT_FALSE(opening->IsDone());
-    opening->SkipAll();
+    components->GetSequencePlayer()->SkipAll();
     ASSERT_TRUE(Play(opening)) << trace.All() << "\n" << Problems() << Where();
     EXPECT_EQ(Problems(), "");
     EXPECT_NE(trace.Filter(":abort1"), "") << "the skip reached the running actions";

@@ -300,6 +300,7 @@ TEST_F(SequencesTest, AGoToBackToAMarkerThatRanDoesNothing)
 TEST_F(SequencesTest, AnInteractiveSequenceLocksAtTheFirstActionThatIsNoWalk)
 {
     cl_GameComponents components;
+    w.host.Shadow();
     auto sequence = w.Read(R"(<action type="MoveToAction" id="walk"/><action type="MarkerAction" id="talk"/>
         <ruvostructure start="walk">
           <trigger type="Delayed" delay="1"><input actionid="walk"/><output listenerid="talk"/></trigger>
@@ -316,6 +317,7 @@ TEST_F(SequencesTest, AnInteractiveSequenceLocksAtTheFirstActionThatIsNoWalk)
 TEST_F(SequencesTest, BlockIdleHoldsTheAvatarsIdleBlockForTheRun)
 {
     cl_GameComponents components;
+    w.host.Shadow();
     cl_Character avatar(nullptr, "char_hero");
     components.SetAvatar(&avatar);
     auto sequence = w.Read(R"(<action type="WaitAction" id="W" duration="1"/>)");

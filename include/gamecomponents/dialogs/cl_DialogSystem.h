@@ -44,6 +44,8 @@ public:
     void ExitAll();
     // The texts to show, in offer order.
     void GetChoiceStrings(std::list<std::string>& strings);
+    // One idle block on the partner's loaded character and on the avatar; UnBlockIdles gives
+    // back the blocks of the latest BlockIdles still held, also after the partner was cleared.
     void BlockIdles();
     void UnBlockIdles();
 
@@ -59,6 +61,19 @@ public:
     void OnSeqeuenceDone(cl_SequenceAsset* sequence) override;
 
 private:
+    // The idle blocks one BlockIdles took.
+    struct st_IdleBlocks {
+        std::string partnerId;
+        bool avatar = false;
+    };
+
+    // The root level was left: the marks, the message and the listeners.
+    void AnnounceExit();
+    // The awaited sequence stands in a queue of the player, running or waiting.
+    bool IsAwaitedSequencePending() const;
+    // The left dialogue is over: the avatar looks away, the idle blocks are released.
+    void FinishExit();
+
     cl_SequencePlayer* m_Player;
     cl_ListenerList<IDialogSystemListener> m_Listeners;
     std::map<std::string, std::string> m_Choices;
@@ -71,4 +86,8 @@ private:
     bool m_ExitPending = false;
     bool m_UnfocusPending = false;
     cl_SequenceAsset* m_AwaitedSequence = nullptr;
+    // How deeply topic levels are being opened within one another right now.
+    int m_Levels = 0;
+    // Released newest first; a query never runs beside a talk.
+    std::vector<st_IdleBlocks> m_HeldIdleBlocks;
 };

@@ -63,10 +63,32 @@ public:
 
     // The channel's queue, head first; null when the channel does not exist.
     const std::deque<cl_SequenceAsset*>* GetQueue(int channel) const;
+    // Whether the sequence stands in any channel's queue, running or waiting.
+    bool IsQueued(const cl_SequenceAsset* sequence) const;
 
 private:
-    std::deque<cl_SequenceAsset*>& Channel(int channel);
+    struct st_Channel {
+        std::deque<cl_SequenceAsset*> queue;
+        // The head was started here; a head moved up by an abort has not been.
+        bool headStarted = false;
+    };
+    // The sequence being started by a check, whose end that check takes up itself.
+    struct st_Starting {
+        cl_SequenceAsset* sequence = nullptr;
+        int channel = 0;
+    };
 
-    std::map<int, std::deque<cl_SequenceAsset*>> m_Channels;
+    st_Channel& Channel(int channel);
+    st_Channel* FindChannel(int channel);
+    cl_SequenceAsset* Head(int channel) const;
+    // Removes the first entry of the sequence from the channel's queue.
+    void Remove(int channel, cl_SequenceAsset* sequence);
+    void StartHead(int channel, cl_SequenceAsset* sequence);
+    template <class F>
+    void ForEachChannelHeadedBy(cl_SequenceAsset* sequence, bool startedOnly, F&& act);
+    void AddRunningSequences(TiXmlElement* element, bool withState);
+
+    std::map<int, st_Channel> m_Channels;
     cl_ListenerList<ISequencePlayerListener> m_Listeners;
+    st_Starting m_Starting;
 };

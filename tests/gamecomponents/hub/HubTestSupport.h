@@ -10,6 +10,8 @@
 #include "assets/cl_ItemAsset.h"
 #include "assets/cl_SceneAsset.h"
 #include "assets/cl_TextAsset.h"
+#include "assets/SeqActionKinds.h"
+#include "assets/cl_SeqAction.h"
 #include "assets/cl_SequenceAsset.h"
 #include "assets/cl_SequencePool.h"
 #include "assets/cl_TopicAsset.h"
@@ -26,7 +28,7 @@ inline std::string TracingChart()
     std::string chart = R"(<scxml initialstate="idle"><state id="idle">)";
     for (const char* event : {"character.Interact", "character.Activate", "character.DialogExit", "sequence.Done",
                               "sequence.Abort", "topic.Enter", "topic.Exit", "choosen", "look", "examine", "talk",
-                              "use", "used_by", "yes", "no"})
+                              "take", "use", "used_by", "yes", "no"})
         chart += std::string("<transition event=\"") + event +
                  "\" target=\"idle\"><script>trace = trace .. this .. ':" + event +
                  "' .. ((eventdata ~= nil and eventdata ~= '') and ('=' .. tostring(eventdata)) or '') .. ';'</script></transition>";
@@ -34,8 +36,24 @@ inline std::string TracingChart()
                    "<state id=\"opened\"><transition event=\"close\" target=\"idle\"/></state></scxml>";
 }
 
-// A long wait that a click skips, and a marker that ends at once.
-inline const char* kWaitSequence = R"(<action type="WaitAction" id="wait" duration="10" skip="true"/>)";
+// A step that goes on until it is skipped and, like a walk, leaves the player free to click.
+class cl_HoldSeqAction : public cl_SeqAction {
+public:
+    explicit cl_HoldSeqAction(TiXmlElement* element) : cl_SeqAction(element) { m_KeepsInteractive = true; }
+    std::string GetType() override { return "HoldAction"; }
+    static std::unique_ptr<cl_SeqAction> Create(TiXmlElement* element)
+    {
+        return std::make_unique<cl_HoldSeqAction>(element);
+    }
+};
+
+struct st_HoldKind {
+    st_HoldKind() { RegisterSeqActionKind("HoldAction", &cl_HoldSeqAction::Create); }
+    ~st_HoldKind() { UnregisterSeqActionKind("HoldAction"); }
+};
+
+// Every sequence of the chapter holds until a click skips or aborts it.
+inline const char* kHoldSequence = R"(<action type="HoldAction" id="hold"/>)";
 
 inline const char* kGameState = R"(<gamestate>
   <currentcharacter characterid="char_hero"/>
@@ -111,7 +129,7 @@ public:
         world.WriteChapter("items.xml", R"(<assetpool>
   <asset id="items_lamp"><logic statechart="tracer.scxml"/></asset>
   <asset id="items_oil"><logic statechart="tracer.scxml"/></asset>
-  <asset id="items_rock"/>
+  <asset id="items_rock"><logic statechart="tracer.scxml"/></asset>
 </assetpool>)");
         world.WriteChapter("topics.xml", R"(<assetpool>
   <asset id="topics_weather" parentref="none"><logic statechart="tracer.scxml"/></asset>
@@ -130,7 +148,7 @@ public:
         std::string sequences = "<assetpool>";
         for (const char* id : {"seq_lamp_look", "seq_lamp_examine", "seq_lamp_oil", "seq_talk", "seq_bye", "seq_script",
                                "seq_script2", "seq_refuse"})
-            sequences += std::string("<asset id=\"") + id + "\">" + kWaitSequence + "</asset>";
+            sequences += std::string("<asset id=\"") + id + "\">" + kHoldSequence + "</asset>";
         world.WriteChapter("sequences.xml", sequences + "</assetpool>");
         world.WriteChapter("tasks.xml", R"(<assetpool><asset id="task_story"><logic statechart="tracer.scxml">
     <parameter key="key_seq" assetid="seq_script"/><parameter key="key_seq2" assetid="seq_script2"/>
@@ -165,6 +183,7 @@ public:
         Player().PlaySequence(sequence, cl_SequencePlayer::FOREGROUND_CHANNEL, false);
     }
 
+    st_HoldKind holdKind;
     PoolsWorld world;
     RecordingHud hud;
     FakePanel panel;

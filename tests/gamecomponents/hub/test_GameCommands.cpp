@@ -4,6 +4,7 @@
 #include <functional>
 #include <tinyxml.h>
 #include "HubTestSupport.h"
+#include "support/ArgumentMakers.h"
 #include "assets/cl_AssetLogic.h"
 #include "assets/cl_GameState.h"
 #include "common/Command.h"
@@ -11,31 +12,6 @@
 using namespace hub_test;
 
 namespace {
-
-cl_Argument S(const char* text)
-{
-    cl_Argument a;
-    a.SetString(text);
-    return a;
-}
-cl_Argument I(int value)
-{
-    cl_Argument a;
-    a.SetInt(value);
-    return a;
-}
-cl_Argument D(double value)
-{
-    cl_Argument a;
-    a.SetDouble(value);
-    return a;
-}
-cl_Argument B(bool value)
-{
-    cl_Argument a;
-    a.SetBool(value);
-    return a;
-}
 
 std::string Show(const cl_Argument* a)
 {
@@ -132,8 +108,9 @@ const std::vector<st_Row>& Rows()
         {"start a dialogue", None, "StartDialog", {S("char_sage")}, true, "", Dialog,
          "active with char_sage [The weather?] [Farewell]"},
         {"start a dialogue with nobody", None, "StartDialog", {S("char_nobody")}, true, "", Dialog, "idle"},
-        {"start at a topic resolved by the character", None, "StartSubDialog", {S("char_sage"), S("key_topic")}, true,
-         "", Dialog, "active with char_sage"},
+        {"start at a topic resolved by the character (it has no sub-topics: back to the root)", None,
+         "StartSubDialog", {S("char_sage"), S("key_topic")}, true, "", Dialog,
+         "active with char_sage [The weather?] [Farewell]"},
         {"is a dialogue active", DialogueWithSage, "IsDialogActive", {}, true, "true", Nothing, ""},
         {"the partner is in the dialogue", DialogueWithSage, "CharacterInDialog", {S("char_sage")}, true, "true",
          Nothing, ""},

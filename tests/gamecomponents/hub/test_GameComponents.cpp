@@ -38,11 +38,11 @@ const st_ClickCase kClicks[] = {
     {"an item and a hand item it refuses", "", false, -1, "", "items_lamp", "items_rock", true,
      "char_hero:character.Interact=items_lamp;", "", "items_rock"},
     {"an item without a sequence of its mode walks there", "", false, -1, "", "items_rock", "", true,
-     "char_hero:character.Interact=items_rock;", "default* ", "-"},
+     "char_hero:character.Interact=items_rock;items_rock:take;items_rock:sequence.Done;", "", "-"},
     {"while a script sequence blocks the player: skipped", "seq_script", false, -1, "", "items_lamp", "", true,
-     "task_story:sequence.Done;", "", "-"},
-    {"a dialogue takes the hovered entry", "", true, 0, "", "", "", true, "topics_weather:choosen;",
-     "seq_talk ", "-"},
+     "task_story:sequence.Done=seq_script;", "", "-"},
+    {"a dialogue takes the hovered entry", "", true, 0, "", "", "", true,
+     "topics_weather:choosen;topics_weather:topic.Enter;topics_weather:topic.Exit;", "seq_talk ", "-"},
     {"a dialogue with nothing hovered", "", true, -1, "", "", "", true, "", "", "-"},
 };
 
@@ -63,6 +63,8 @@ TEST(GameComponentsClick, GoesWhereTheTableSays)
         w.hub.SetHandItem(*c.hand ? w.Item(c.hand) : nullptr);
         w.world.ClearTrace();
         EXPECT_EQ(c.consumed, w.hub.Click());
+        // Sequences that ended leave their channel at its next check.
+        w.Player().Update(0.0f);
         EXPECT_EQ(c.trace, w.Trace());
         EXPECT_EQ(c.queue, w.Queue(kFg));
         EXPECT_EQ(c.handAfter, HubListener::Id(w.hub.GetHandItem()));
@@ -86,8 +88,9 @@ TEST(GameComponentsClick, AnotherClickAbortsTheInteractionButTheSameItemKeepsIt)
     w.hub.SetMouseOverItem(w.Item("items_rock"));
     w.world.ClearTrace();
     w.hub.Click();
-    EXPECT_EQ("default* ", w.Queue(kFg));
-    EXPECT_EQ("char_hero:character.Interact=items_rock;items_lamp:sequence.Abort;", w.Trace());
+    // (Without an avatar the default walk ends at once and the interaction is sent.)
+    EXPECT_EQ("default ", w.Queue(kFg));
+    EXPECT_EQ("char_hero:character.Interact=items_rock;items_lamp:sequence.Abort;items_rock:take;", w.Trace());
 }
 
 struct st_RightClickCase {
@@ -153,6 +156,7 @@ TEST(GameComponentsMouseOver, TextFollowsWhatIsUnderTheMouse)
     w.PlayScriptSequence("seq_script");
     EXPECT_EQ("", w.hud.shown);
     w.Player().Skip();
+    w.Player().Update(0.0f);
     EXPECT_EQ("A brass lamp", w.hud.shown);
     // During a dialogue the item under the mouse does not change.
     w.hub.GetDialogSystem()->StartDialog(w.Character("char_sage"), nullptr);
@@ -254,6 +258,7 @@ TEST(GameComponentsLatches, WaitForTheBlockingSequenceAndRunChapterFirst)
     EXPECT_TRUE(w.hub.IsGameOverPending());
 
     w.Player().Skip();
+    w.Player().Update(0.0f);
     // The chapter start runs first (and fails: nothing declares it); the game goes on.
     w.hub.Update(0.1f);
     EXPECT_EQ("", w.hub.GetPendingChapter());

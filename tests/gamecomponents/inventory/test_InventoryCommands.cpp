@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 #include "InventoryTestSupport.h"
+#include "support/ArgumentMakers.h"
 #include "common/Command.h"
 #include "gamecomponents/inventory/cl_Inventory.h"
 #include "pools/PoolsTestSupport.h"
@@ -32,20 +33,6 @@ const char* kState = R"(<gamestate>
 </gamestate>)";
 
 const char* kUnchanged = "char_hero[items_lamp char_dog] char_sage[items_rope]";
-
-cl_Argument S(const char* text)
-{
-    cl_Argument a;
-    a.SetString(text);
-    return a;
-}
-
-cl_Argument I(int value)
-{
-    cl_Argument a;
-    a.SetInt(value);
-    return a;
-}
 
 class InventoryCommandWorld {
 public:
