@@ -9,15 +9,17 @@
 
 namespace {
 
-// Plays what "game" "PlaySequence" asks for, as the sequence player will: the
-// key is resolved through the caller's parameters and the sequence replaces
-// whatever ran before. Sequences that need the room (the opening, played in it by
-// test_OpeningSequence) are only recorded; the test ends them with an event.
+// Plays what "game" "PlaySequence" and "EnqueueSequence" ask for, as the sequence player
+// does: the key is resolved through the caller's parameters; a played sequence replaces
+// whatever ran before, a queued one waits until the running one is done. Sequences that
+// need the room (the opening, played in it by test_OpeningSequence) are only recorded; the
+// test ends them with an event.
 class StandInPlayer : public ICommandReceiver {
 public:
     bool ExecuteCmd(cl_Command* command) override
     {
-        if (command->GetId() != "PlaySequence")
+        const bool enqueue = command->GetId() == "EnqueueSequence";
+        if (!enqueue && command->GetId() != "PlaySequence")
             return false;
         cl_Asset* caller = cl_PoolManager::GetSingleton()->GetAsset(command->GetInArg(0)->GetString());
         if (!caller || !caller->GetLogic())
@@ -26,12 +28,19 @@ public:
         cl_SequenceAsset* sequence = cl_PoolManager::GetSingleton()->GetSequencePool()->GetSequenceAsset(id);
         if (!sequence)
             return false;
-        played.push_back(id);
-        current = sequence;
         sequence->SetCaller(caller->GetLogic());
-        if (id != "sequences_opening")
-            sequence->Start();
+        if (enqueue && current && !current->IsDone())
+            waiting.push_back(sequence);
+        else
+            Play(sequence);
         return true;
+    }
+    void Play(cl_SequenceAsset* sequence)
+    {
+        played.push_back(sequence->GetId());
+        current = sequence;
+        if (sequence->GetId() != "sequences_opening")
+            sequence->Start();
     }
     // Ends a recorded sequence as the player would: "sequence.Done" with its id, or "sequence.Abort".
     void End(bool done)
@@ -48,11 +57,17 @@ public:
         for (int frame = 0; frame < limit && current; ++frame) {
             cl_SequenceAsset* running = current;
             running->Update(0.25f);
-            if (running->IsDone() && current == running)
+            if (running->IsDone() && current == running) {
                 current = nullptr;
+                if (!waiting.empty()) {
+                    Play(waiting.front());
+                    waiting.erase(waiting.begin());
+                }
+            }
         }
     }
     std::vector<std::string> played;
+    std::vector<cl_SequenceAsset*> waiting;
     cl_SequenceAsset* current = nullptr;
 };
 

@@ -103,13 +103,16 @@ protected:
         components->GetSequencePlayer()->RegisterListener(&played);
         glow = world->Scene().GetPatchByName("room_door_glow");
         ASSERT_NE(glow, nullptr);
-        // The new game starts before the game components are made here (they need the pools'
-        // scripts), so its word to them finds no receiver "game"; that is the test world's order.
         loadProblems = Problems();
-        const std::string lateComponents = "warning: A Command-Receiver with the name 'game' does not exist!";
-        if (loadProblems.compare(0, lateComponents.size(), lateComponents) == 0)
-            loadProblems.erase(0, loadProblems.find('\n') + 1);
         world->Log().lines.clear();
+        // The chapter's task plays the opening on the clock's first tick; the tests that play it
+        // themselves take that away.
+        cl_PoolManager& pools = world->Pools().pools;
+        if (!playedByTheTask) {
+            const cl_PoolManager::DelayedSendList pending = pools.GetDelayedSends();
+            for (const st_DelayedSendToAsset& send : pending)
+                pools.RemoveDelayedSendToAsset(send.receiver, send.event);
+        }
     }
     void TearDown() override
     {
@@ -280,11 +283,18 @@ protected:
     TraceListener trace;
     PlayerRecorder played;
     cl_SequenceAsset* sequenceRunning = nullptr;
+    bool playedByTheTask = false;
     std::string loadProblems;
     int frames = 0;
     int murmurDyingFrames = 0;
     std::vector<Ogre::Vector3> heroPath;
     float longestStep = 0.0f;
+};
+
+// The opening as the game plays it: the chapter's task starts it once the clock runs.
+class OpeningByTheTaskTest : public OpeningTest {
+protected:
+    OpeningByTheTaskTest() { playedByTheTask = true; }
 };
 
 }  // namespace
@@ -411,4 +421,25 @@ TEST_F(OpeningTest, SkippingHalfWayLeavesCameraCurtainAndSoundsInTheirFinalState
     EXPECT_LE(murmurDyingFrames * kFrame, 4.0f + kFrame);
     ExpectTheWalks();
     ExpectFinalState();
+}
+
+// The task starts the opening on the first tick of the game's clock, as its caller, and queues
+// the intro once the opening is done.
+TEST_F(OpeningByTheTaskTest, TheChaptersTaskPlaysTheOpeningAndTheIntroAfterIt)
+{
+    cl_SequencePlayer* player = components->GetSequencePlayer();
+    EXPECT_FALSE(player->IsSequenceActive()) << "nothing plays before the clock runs";
+    cl_SequenceAsset* opening = Opening();
+    ASSERT_TRUE(opening);
+    sequenceRunning = opening;
+    Frame();
+    ASSERT_TRUE(player->IsSequenceActive());
+    ASSERT_EQ(player->GetQueue(cl_SequencePlayer::FOREGROUND_CHANNEL)->front(), opening);
+    ASSERT_NE(player->GetSequenceCaller(cl_SequencePlayer::FOREGROUND_CHANNEL), nullptr);
+    EXPECT_EQ(player->GetSequenceCaller(cl_SequencePlayer::FOREGROUND_CHANNEL)->GetId(), "tasks_sequence_demo");
+    EXPECT_FALSE(player->MayInteract()) << "the opening holds the player";
+    ASSERT_TRUE(Play(opening)) << trace.All() << "\n" << Problems() << Where();
+    EXPECT_EQ(played.calls, std::string("started:") + kOpening + "@-1;done:" + kOpening + ";started:sequences_intro@-1;");
+    EXPECT_EQ(Problems(), "");
+    ExpectTheWalks();
 }
