@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <list>
+#include <map>
 #include <sstream>
 #include "gamecomponents/inventory/InventoryTestSupport.h"
 #include "gamecomponents/inventory/cl_Inventory.h"
@@ -147,28 +148,45 @@ TEST_F(DemoGameStateTest, EveryIdTheChapterNamesIsAnAssetOfTheRightKind)
     EXPECT_EQ(world.log.CountType(LOGTYPE_ERROR | LOGTYPE_WARNING), 0) << world.log.All();
 }
 
-// The bundle's sound catalogue names a voice for each of the chapter's spoken lines, and the
-// build made its file: without one the line is only shown, for as long as its text is long.
-TEST_F(DemoGameStateTest, EverySpokenLineHasItsVoiceInTheBundle)
+// Each of the chapter's spoken lines has a voice in the built bundle, in every language: the
+// game looks a line up by the leaf id that the language's leaf-id file gives it (a catalogue
+// entry, else "<leaf id>.wav" in the game data's sound folder or the language's chapter folder)
+// and by its own id when it has none (a catalogue entry). Without one the line is only shown,
+// for as long as its text is long.
+TEST_F(DemoGameStateTest, EverySpokenLineHasItsVoiceInTheBundleInEveryLanguage)
 {
+    const std::string gamedata = std::string(RUVO_BUNDLE_DIR) + "/gamedata/";
     TiXmlDocument catalogue;
-    ASSERT_TRUE(ParseXmlFile(catalogue, std::string(RUVO_BUNDLE_DIR) + "/gamedata/sounds.xml"));
+    ASSERT_TRUE(ParseXmlFile(catalogue, gamedata + "sounds.xml"));
     cl_SoundPool sounds;
     ASSERT_TRUE(sounds.LoadFromXml(catalogue.RootElement()));
-    const std::string folder = std::string(RUVO_BUNDLE_DIR) + "/gamedata/sound/";
-    int lines = 0;
-    for (const auto& entry : world.pools.GetSpokentextPool()->GetAssets()) {
-        ++lines;
-        SoundDefinition voice;
-        if (!sounds.GetSoundDefinition(entry.first, voice)) {
-            ADD_FAILURE() << "no voice in sounds.xml for " << entry.first;
-            continue;
+    auto isVoice = [](const std::string& file) { return fs::exists(file) && fs::file_size(file) > 1000; };
+    int languages = 0;
+    for (const auto& language : fs::directory_iterator(gamedata + "lang")) {
+        const std::string name = language.path().filename().string();
+        const std::string chapterFolder = language.path().string() + "/chapter1/";
+        std::map<std::string, std::string> leafIds;
+        std::istringstream lines(ReadText(chapterFolder + "chapter1_leafids.txt"));
+        for (std::string line; std::getline(lines, line);)
+            if (line.find(';') != std::string::npos)
+                leafIds[line.substr(0, line.find(';'))] = line.substr(line.find(';') + 1);
+        ++languages;
+        int spoken = 0;
+        for (const auto& entry : world.pools.GetSpokentextPool()->GetAssets()) {
+            ++spoken;
+            const auto leaf = leafIds.find(entry.first);
+            const std::string lookedUp = leaf != leafIds.end() ? leaf->second : entry.first;
+            SoundDefinition voice;
+            bool found = sounds.GetSoundDefinition(lookedUp, voice) && voice.files.size() == 1 &&
+                         isVoice(gamedata + "sound/" + voice.files.front());
+            if (leaf != leafIds.end())
+                found = found || isVoice(gamedata + "sound/" + lookedUp + ".wav") ||
+                        isVoice(chapterFolder + lookedUp + ".wav");
+            EXPECT_TRUE(found) << name << ": no voice for " << entry.first << " (looked up as '" << lookedUp << "')";
         }
-        ASSERT_EQ(voice.files.size(), 1u) << entry.first;
-        const std::string file = folder + voice.files.front();
-        EXPECT_TRUE(fs::exists(file) && fs::file_size(file) > 1000) << entry.first << ": " << file;
+        EXPECT_GE(spoken, 10);
     }
-    EXPECT_GE(lines, 10);
+    EXPECT_GE(languages, 2);
 }
 
 }  // namespace

@@ -220,6 +220,6 @@ TEST(SoundPoolLoading, DemoCatalogue)
     int count = 0;
     for (TiXmlElement* t = things.FirstChildElement(); t; t = t->NextSiblingElement())
         ++count;
-    EXPECT_EQ(count, 21);
+    EXPECT_EQ(count, 26);
     EXPECT_EQ(log.CountType(LOGTYPE_ERROR), 0);
 }
