@@ -52,6 +52,11 @@ endforeach()
 if(TEST e2e_room_to_hall)
   set_tests_properties(e2e_room_to_hall PROPERTIES TIMEOUT 600)
 endif()
+# Two starts, the whole opening and a dialogue in the game's time, which runs slower than the
+# wall clock when frames take longer than 0.1 s.
+if(TEST e2e_opening_and_dialogue)
+  set_tests_properties(e2e_opening_and_dialogue PROPERTIES TIMEOUT 900)
+endif()
 
 # The layering of source/ and include/ (folder order, OGRE-free state charts and movie decoder).
 find_program(RUVO_PYTHON3 python3 REQUIRED)

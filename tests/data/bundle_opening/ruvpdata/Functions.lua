@@ -14,9 +14,11 @@ end
 
 -- The watcher (tasks/e2e_watcher.xml) polls every 0.25 s of the game's time and writes each
 -- change of what it watches as "e2e watch <name>=<value> at <poll>". The game's time is told in
--- polls: with steps of the game's clock of at most 0.1 s, a poll comes 0.25 to 0.35 s after the
--- one before.
+-- polls: all of them are sent at the start, poll k with a delay of k * 0.25 s, so poll k comes on
+-- the first tick at which that much of the game's time has passed, and with ticks of at most
+-- 0.1 s (set here) no more than 0.1 s later.
 local e2e_seen = {}
+local e2e_scheduled = 1200
 e2e_polls = 0
 
 local function e2e_report(name, value)
@@ -31,11 +33,13 @@ function e2e_watch_start(watcher)
     e2e_seen = {}
     e2e_polls = 0
     sendcmd("gametime", "SETMAXCAP", "default", 0.1)
-    sendcmd("poolmanager", "SendToAssetDelayed", watcher, "e2e.Poll", "", 0.25)
+    for poll = 1, e2e_scheduled do
+        sendcmd("poolmanager", "SendToAssetDelayed", watcher, "e2e.Poll", poll, poll * 0.25)
+    end
 end
 
-function e2e_watch_poll(watcher)
-    e2e_polls = e2e_polls + 1
+function e2e_watch_poll(watcher, poll)
+    e2e_polls = poll
     e2e_report("caller", sendcmd("game", "GetSequenceCaller", -1) or "none")
     e2e_report("dialog", sendcmd("game", "IsDialogActive"))
     e2e_report("opening", sendcmd("poolmanager", "AssetInState", "tasks_sequence_demo", "opening"))
@@ -47,7 +51,10 @@ function e2e_watch_poll(watcher)
         sendcmd("camera", "ActivateShot", "overview")
         e2e("overview again")
     end
-    sendcmd("poolmanager", "SendToAssetDelayed", watcher, "e2e.Poll", "", 0.25)
+    -- Past the scheduled ones (five minutes of the game) it goes on polling, less exactly.
+    if poll >= e2e_scheduled then
+        sendcmd("poolmanager", "SendToAssetDelayed", watcher, "e2e.Poll", poll + 1, 0.25)
+    end
 end
 
 -- The main menu cannot start a game yet: chapter 1 starts as soon as the game runs.

@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# Chapter 1's opening and the innkeeper's dialogue, with real X input. The test bundle latches
+# the chapter start (the main menu cannot start a game yet) and its watcher reports, every 0.25 s
+# of the game's time, what plays in the foreground, whether a dialogue is open and the story's
+# flags (see tests/data/bundle_opening). Twice:
+# - Left alone, the opening plays (it begins behind the menu, which Escape leaves for the room:
+#   the game's clock runs there at start-up) to its end, and the intro and
+#   the candle check follow; a click on the innkeeper walks the hero up to him and opens his
+#   dialogue, and Escape picks its way out: the goodbye reaches his logic and the dialogue ends.
+# - Clicked at all along, the opening's skippable steps are skipped (walks, turns, fades of
+#   things and sounds run their course): it ends in less of the game's time than unskipped.
+# Closing the window ends the program with status 0 each time.
+. "$(dirname "$0")/lib.sh"
+FIXTURE="$(cd "$(dirname "$0")/../data/bundle_opening" && pwd)"
+copy_bundle
+cp -a "$FIXTURE/ruvpdata/." "$APP/ruvpdata/"
+
+# e2e_log TEXT: a line the fixture's state charts write to standard error ("e2e TEXT").
+e2e_log() { grep -qF -- "e2e $1" "$WORK/stderr"; }
+# watched NAME=VALUE: the watcher's poll at which it first saw that value; "" when not yet.
+watched() { sed -n "s/^e2e watch $1 at \([0-9]*\)$/\1/p" "$WORK/stderr" | head -n 1; }
+seen() { [ -n "$(watched "$1")" ]; }
+
+# click X Y: a left click at a point of the window given in fractions of its size.
+click() {
+    local px py
+    px=$(awk -v f="$1" -v w="$WIN_W" -v o="$WIN_X" 'BEGIN { printf "%d", o + f * w }')
+    py=$(awk -v f="$2" -v h="$WIN_H" -v o="$WIN_Y" 'BEGIN { printf "%d", o + f * h }')
+    xdotool mousemove --sync "$px" "$py"
+    sleep 0.3
+    xdotool click 1
+}
+
+# Starts the game and leaves the main menu for the room once it is shown.
+enter_the_game() {
+    rm -f "$USERDIR/yorv.log"
+    start_game
+    wait_for 90 log_has "First frame rendered" || fail "no frame was rendered"
+    wait_for 90 e2e_log "room scene.Enter" || fail "the chapter start did not show 'room'"
+    # The curtain rises over a second after the load.
+    sleep 2
+    WIN=$(xdotool search --name '^Quenfold$' | head -n 1)
+    [ -n "$WIN" ] || fail "the window could not be found"
+    eval "$(xdotool getwindowgeometry --shell "$WIN")"
+    WIN_X=$X WIN_Y=$Y WIN_W=$WIDTH WIN_H=$HEIGHT
+    xdotool windowfocus --sync "$WIN" 2>/dev/null || xdotool windowfocus "$WIN"
+    xdotool mousemove --sync $((WIN_X + WIN_W / 2)) $((WIN_Y + WIN_H / 2))
+    sleep 0.5
+    xdotool key Escape
+    wait_for 60 seen "opening=true" || fail "the opening did not play"
+    seen "caller=tasks_sequence_demo" || fail "the opening is not the chapter task's foreground sequence"
+}
+
+no_errors() {
+    if grep -q "ERROR\|AddressSanitizer\|runtime error" "$WORK/stderr"; then fail "errors on stderr"; fi
+}
+
+# Screen position of the innkeeper under the room's fixed shot "overview", where the opening
+# leaves him (at the tap on the platform right of the window): his chest.
+KEEPER_X=0.85 KEEPER_Y=0.32
+# A spot of the floor, for the clicks that skip.
+FLOOR_X=0.50 FLOOR_Y=0.85
+
+# --- Left alone --------------------------------------------------------------------------------
+enter_the_game
+# Under AddressSanitizer on a busy machine the game's time runs slower than the wall clock.
+wait_for 300 seen "opening=false" || fail "the opening did not end"
+FULL_START=$(watched "opening=true") FULL_END=$(watched "opening=false")
+FULL=$((FULL_END - FULL_START))
+echo "unskipped opening: polls $FULL_START to $FULL_END"
+wait_for 60 seen "done=true" || fail "the intro and the candle check did not follow the opening"
+wait_for 10 e2e_log "overview again" || fail "the watcher did not show the fixed shot again"
+sleep 1
+
+# A click on the innkeeper: the talk interaction walks the hero up to him and opens his dialogue.
+click "$KEEPER_X" "$KEEPER_Y"
+wait_for 30 seen "caller=characters_innkeeper" || fail "the click on the innkeeper played no talk interaction"
+wait_for 60 seen "dialog=true" || fail "the innkeeper's dialogue did not open"
+DIALOG_AT=$(watched "dialog=true")
+sleep 1
+seen "goodbyes=1" && fail "the dialogue ended by itself"
+
+# Escape picks the dialogue's way out: the goodbye plays, his logic hears of it, it closes.
+xdotool key Escape
+wait_for 30 seen "goodbyes=1" || fail "the goodbye did not reach the innkeeper's logic"
+closed_again() { [ "$(sed -n 's/^e2e watch dialog=false at //p' "$WORK/stderr" | tail -n 1)" -gt "$DIALOG_AT" ]; }
+wait_for 60 closed_again || fail "the dialogue did not close after the goodbye"
+exited && fail "the program ended by itself"
+no_errors
+close_game
+
+# --- Clicked at all along ----------------------------------------------------------------------
+enter_the_game
+# The mouse stays where it is: a move to where it already is never reports that it arrived.
+click "$FLOOR_X" "$FLOOR_Y"
+clicks=1
+while ! seen "opening=false"; do
+    [ $clicks -lt 600 ] || fail "the opening did not end although it was clicked $clicks times"
+    xdotool click 1
+    clicks=$((clicks + 1))
+    sleep 0.25
+done
+SKIP_START=$(watched "opening=true") SKIP_END=$(watched "opening=false")
+SKIP=$((SKIP_END - SKIP_START))
+echo "skipped opening ($clicks clicks): polls $SKIP_START to $SKIP_END"
+# Poll k comes 0.25 * k to 0.25 * k + 0.1 s of the game's time after the start, and a change is
+# seen at the first poll after it: unskipped the opening took more than (FULL - 1) * 0.25 - 0.1 s,
+# skipped less than (SKIP + 1) * 0.25 + 0.1 s.
+awk -v f="$FULL" -v s="$SKIP" 'BEGIN {
+    full = (f - 1) * 0.25 - 0.1; skipped = (s + 1) * 0.25 + 0.1
+    printf "the game'"'"'s time: unskipped over %.2f s, skipped under %.2f s\n", full, skipped
+    exit !(skipped < full) }' || fail "skipping did not shorten the opening"
+wait_for 60 seen "done=true" || fail "the chapter's sequences did not end after the skipped opening"
+exited && fail "the program ended by itself"
+no_errors
+close_game
+echo "PASS: the opening plays at the chapter start and skips when clicked; the innkeeper's dialogue opens on a click and Escape says goodbye"
