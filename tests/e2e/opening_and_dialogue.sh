@@ -3,10 +3,10 @@
 # the chapter start (the main menu cannot start a game yet) and its watcher reports, every 0.25 s
 # of the game's time, what plays in the foreground, whether a dialogue is open and the story's
 # flags (see tests/data/bundle_opening). Twice:
-# - Left alone, the opening plays (it begins behind the menu, which Escape leaves for the room:
-#   the game's clock runs there at start-up) to its end, and the intro and
-#   the candle check follow; a click on the innkeeper walks the hero up to him and opens his
-#   dialogue, and Escape picks its way out: the goodbye reaches his logic and the dialogue ends.
+# - Left alone, the opening plays to its end (it begins behind the main menu, where the game's
+#   clock runs at start-up; Escape leaves the menu for the room) and the intro and the candle
+#   check follow; a click on the innkeeper walks the hero up to him and opens his dialogue, and
+#   Escape picks its way out: the goodbye reaches his logic and the dialogue ends.
 # - Clicked at all along, the opening's skippable steps are skipped (walks, turns, fades of
 #   things and sounds run their course): it ends in less of the game's time than unskipped.
 # Closing the window ends the program with status 0 each time.
@@ -91,7 +91,7 @@ close_game
 
 # --- Clicked at all along ----------------------------------------------------------------------
 enter_the_game
-# The mouse stays where it is: a move to where it already is never reports that it arrived.
+# The pointer stays where it is: a synchronous move to where it already is may wait long.
 click "$FLOOR_X" "$FLOOR_Y"
 clicks=1
 while ! seen "opening=false"; do
