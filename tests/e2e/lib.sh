@@ -71,6 +71,8 @@ wait_for() {
     return 1
 }
 
+# e2e_log TEXT: a line a fixture's state charts write to standard error ("e2e TEXT").
+e2e_log() { grep -qF -- "e2e $1" "$WORK/stderr"; }
 log_has() { [ -f "$USERDIR/yorv.log" ] && grep -q -- "$1" "$USERDIR/yorv.log"; }
 exited() { ! kill -0 "$PID" 2>/dev/null; }
 
@@ -80,4 +82,29 @@ wait_exit() {
     wait_for "$limit" exited || fail "the program did not exit within $limit s"
     wait "$PID"; STATUS=$?
     PID=""
+}
+
+# Finds the game's window, sets WIN, WIN_X, WIN_Y, WIN_W and WIN_H, focuses it and presses
+# Escape over its middle: the game starts behind the main menu, and Escape leaves it for the
+# game once a scene is shown.
+leave_the_menu() {
+    WIN=$(xdotool search --name '^Quenfold$' | head -n 1)
+    [ -n "$WIN" ] || fail "the window could not be found"
+    eval "$(xdotool getwindowgeometry --shell "$WIN")"
+    WIN_X=$X WIN_Y=$Y WIN_W=$WIDTH WIN_H=$HEIGHT
+    echo "window $WIN_W x $WIN_H at $WIN_X,$WIN_Y"
+    xdotool windowfocus --sync "$WIN" 2>/dev/null || xdotool windowfocus "$WIN"
+    xdotool mousemove --sync $((WIN_X + WIN_W / 2)) $((WIN_Y + WIN_H / 2))
+    sleep 0.5
+    xdotool key Escape
+}
+
+# click X Y: a left click at a point of the window given in fractions of its size.
+click() {
+    local px py
+    px=$(awk -v f="$1" -v w="$WIN_W" -v o="$WIN_X" 'BEGIN { printf "%d", o + f * w }')
+    py=$(awk -v f="$2" -v h="$WIN_H" -v o="$WIN_Y" 'BEGIN { printf "%d", o + f * h }')
+    xdotool mousemove --sync "$px" "$py"
+    sleep 0.3
+    xdotool click 1
 }

@@ -15,21 +15,9 @@ FIXTURE="$(cd "$(dirname "$0")/../data/bundle_opening" && pwd)"
 copy_bundle
 cp -a "$FIXTURE/ruvpdata/." "$APP/ruvpdata/"
 
-# e2e_log TEXT: a line the fixture's state charts write to standard error ("e2e TEXT").
-e2e_log() { grep -qF -- "e2e $1" "$WORK/stderr"; }
 # watched NAME=VALUE: the watcher's poll at which it first saw that value; "" when not yet.
 watched() { sed -n "s/^e2e watch $1 at \([0-9]*\)$/\1/p" "$WORK/stderr" | head -n 1; }
 seen() { [ -n "$(watched "$1")" ]; }
-
-# click X Y: a left click at a point of the window given in fractions of its size.
-click() {
-    local px py
-    px=$(awk -v f="$1" -v w="$WIN_W" -v o="$WIN_X" 'BEGIN { printf "%d", o + f * w }')
-    py=$(awk -v f="$2" -v h="$WIN_H" -v o="$WIN_Y" 'BEGIN { printf "%d", o + f * h }')
-    xdotool mousemove --sync "$px" "$py"
-    sleep 0.3
-    xdotool click 1
-}
 
 # Starts the game and leaves the main menu for the room once it is shown.
 enter_the_game() {
@@ -39,14 +27,7 @@ enter_the_game() {
     wait_for 90 e2e_log "room scene.Enter" || fail "the chapter start did not show 'room'"
     # The curtain rises over a second after the load.
     sleep 2
-    WIN=$(xdotool search --name '^Quenfold$' | head -n 1)
-    [ -n "$WIN" ] || fail "the window could not be found"
-    eval "$(xdotool getwindowgeometry --shell "$WIN")"
-    WIN_X=$X WIN_Y=$Y WIN_W=$WIDTH WIN_H=$HEIGHT
-    xdotool windowfocus --sync "$WIN" 2>/dev/null || xdotool windowfocus "$WIN"
-    xdotool mousemove --sync $((WIN_X + WIN_W / 2)) $((WIN_Y + WIN_H / 2))
-    sleep 0.5
-    xdotool key Escape
+    leave_the_menu
     wait_for 60 seen "opening=true" || fail "the opening did not play"
     seen "caller=tasks_sequence_demo" || fail "the opening is not the chapter task's foreground sequence"
 }

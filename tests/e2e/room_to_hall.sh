@@ -11,8 +11,6 @@ FIXTURE="$(cd "$(dirname "$0")/../data/bundle_room" && pwd)"
 copy_bundle
 cp -a "$FIXTURE/ruvpdata/." "$APP/ruvpdata/"
 
-# e2e_log TEXT: a line the fixture's state charts write to standard error ("e2e TEXT").
-e2e_log() { grep -qF -- "e2e $1" "$WORK/stderr"; }
 
 shot() { import -window root "$WORK/$1.png" 2>/dev/null || fail "no screenshot '$1' could be taken"; }
 
@@ -29,16 +27,6 @@ changed() {
     [ "${diff%%.*}" -gt 50 ] 2>/dev/null
 }
 
-# click X Y: a left click at a point of the window given in fractions of its size.
-click() {
-    local px py
-    px=$(awk -v f="$1" -v w="$WIN_W" -v o="$WIN_X" 'BEGIN { printf "%d", o + f * w }')
-    py=$(awk -v f="$2" -v h="$WIN_H" -v o="$WIN_Y" 'BEGIN { printf "%d", o + f * h }')
-    xdotool mousemove --sync "$px" "$py"
-    sleep 0.3
-    xdotool click 1
-}
-
 # Screen positions in the room under its fixed shot "overview" (fractions of the window): the
 # hero's body where he stands at the start (positions_characters_hero), a free spot of the floor
 # right of the table and the box his body takes there, and the floor before the archway in the
@@ -53,17 +41,7 @@ wait_for 90 log_has "First frame rendered" || fail "no frame was rendered"
 wait_for 90 e2e_log "room scene.Enter from  hero in room" || fail "the chapter start did not show 'room'"
 # The curtain rises over a second after the load.
 sleep 2
-WIN=$(xdotool search --name '^Quenfold$' | head -n 1)
-[ -n "$WIN" ] || fail "the window could not be found"
-eval "$(xdotool getwindowgeometry --shell "$WIN")"
-WIN_X=$X WIN_Y=$Y WIN_W=$WIDTH WIN_H=$HEIGHT
-echo "window $WIN_W x $WIN_H at $WIN_X,$WIN_Y"
-
-# The game starts behind the main menu; Escape leaves it for the game once a scene is shown.
-xdotool windowfocus --sync "$WIN" 2>/dev/null || xdotool windowfocus "$WIN"
-xdotool mousemove --sync $((WIN_X + WIN_W / 2)) $((WIN_Y + WIN_H / 2))
-sleep 0.5
-xdotool key Escape
+leave_the_menu
 sleep 1
 shot room_start
 
