@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <list>
 #include <string>
 #include <tinyxml.h>
 #include "common/XmlParse.h"
@@ -12,6 +13,9 @@
 #include "assets/cl_AssetLogic.h"
 #include "assets/cl_GameState.h"
 #include "common/ScriptSystem.h"
+#include "gamecomponents/inventory/cl_Inventory.h"
+#include "gamecomponents/inventory/cl_Party.h"
+#include "gamecomponents/inventory/cl_QuestSystem.h"
 #include "statechart/cl_SCXMLImporter.h"
 #include "statechart/cl_StateChartSystem.h"
 
@@ -46,6 +50,10 @@ struct Engine {
     cl_StateChartSystem charts;
     EchoPools pools;
     cl_GameState state;
+    // They take hold of their sections whenever a game state arrives.
+    cl_Inventory inventory;
+    cl_Party party;
+    cl_QuestSystem quests;
     Engine() { cl_Seam<IGameStatePools>::Install(&pools); }
     ~Engine() { cl_Seam<IGameStatePools>::Uninstall(&pools); }
 };
@@ -85,6 +93,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         logic.AddItemToInteractionList("items_key", "A");
         logic.SaveStateChartState();
     }
+
+    // What the inventory bar, the party portraits and the quest commands do with the sections.
+    cl_Inventory& inventory = engine->inventory;
+    inventory.SetCurrentCharacter(character);
+    std::list<std::string> ids;
+    inventory.GetItems(ids);
+    for (const std::string& id : ids) {
+        inventory.GetItemTag(id);
+        inventory.SetItemTag(id, "worn");
+    }
+    inventory.AddItem("items_fuzz", character);
+    inventory.Contains("items_fuzz");
+    inventory.RemoveItem(ids.empty() ? std::string("items_none") : ids.front(), character);
+    inventory.Clear("characters_other");
+    cl_Party& party = engine->party;
+    ids.clear();
+    party.GetMembers(ids);
+    for (const std::string& id : ids)
+        party.SetPartyTag(id, party.GetMemberTag(id).empty() ? "lead" : "");
+    party.AddCharacter("characters_fuzz");
+    party.RemoveCharacter(ids.empty() ? std::string("characters_none") : ids.front());
+    cl_QuestSystem& quests = engine->quests;
+    quests.SetQuestSlotText("quests_fuzz", "1", "texts_fuzz", true);
+    quests.AddQuestText("quests_fuzz", "texts_fuzz");
+    quests.SetQuestTitle("quests_other", "texts_title");
+    quests.DeleteQuest("quests_other");
+    quests.IsEmpty();
 
     TiXmlElement save("savegame");
     state.ToXml(&save);
