@@ -1,6 +1,7 @@
 #include "graphics/effects/SurfaceEffectDescription.h"
 #include <OgreStringConverter.h>
 #include <OgreStringVector.h>
+#include <string>
 #include <tinyxml.h>
 #include "common/Logger.h"
 
@@ -55,12 +56,13 @@ void ReadConstants(const TiXmlElement* effect, const char* element, st_Refractio
     }
 }
 
-// The refraction's specular colour: its own short element name first, then the long one
-// that older data uses.
+// The refraction's specular colour: its own short element name (the long name's first four
+// letters) first, then the long one that older data uses.
 const char* SpecularChild(const TiXmlElement* effect)
 {
-    const char* const shortName = "spec";
-    return effect->FirstChildElement(shortName) ? shortName : "specular";
+    static const std::string longName = "specular";
+    static const std::string shortName = longName.substr(0, 4);
+    return effect->FirstChildElement(shortName.c_str()) ? shortName.c_str() : longName.c_str();
 }
 
 } // namespace
