@@ -9,6 +9,15 @@
 #include "gamecomponents/inventory/IPartyListener.h"
 #include "support/CapturingLogger.h"
 
+// The hero carries a lamp and a map, the sage a rope; both are in the party, the hero as lead.
+inline const char* kHeroAndSageState = R"(<gamestate>
+  <inventory>
+    <character characterid="char_hero"><item itemid="items_lamp"/><item itemid="items_map"/></character>
+    <character characterid="char_sage"><item itemid="items_rope"/></character>
+  </inventory>
+  <party><member characterid="char_hero" tag="lead"/><member characterid="char_sage"/></party>
+</gamestate>)";
+
 // Writes what the inventory and the party tell into one trace, "|"-separated.
 class cl_TraceListener : public IInventoryListener, public IPartyListener {
 public:

@@ -6,14 +6,6 @@
 
 namespace {
 
-const char* kState = R"(<gamestate>
-  <inventory>
-    <character characterid="char_hero"><item itemid="items_lamp"/><item itemid="items_map"/></character>
-    <character characterid="char_sage"><item itemid="items_rope"/></character>
-  </inventory>
-  <party><member characterid="char_hero" tag="lead"/><member characterid="char_sage"/></party>
-</gamestate>)";
-
 const char* kUnchanged = "char_hero[items_lamp items_map] char_sage[items_rope]";
 
 class NotificationTest : public ::testing::Test {
@@ -25,7 +17,7 @@ protected:
     }
     void Start()
     {
-        ASSERT_TRUE(StartGame(state, kState));
+        ASSERT_TRUE(StartGame(state, kHeroAndSageState));
         inventory.SetCurrentCharacter("char_hero");
         listener.trace.clear();
     }

@@ -7,14 +7,6 @@
 
 namespace {
 
-const char* kState = R"(<gamestate>
-  <inventory>
-    <character characterid="char_hero"><item itemid="items_lamp"/><item itemid="items_map"/></character>
-    <character characterid="char_sage"><item itemid="items_rope"/></character>
-  </inventory>
-  <party><member characterid="char_hero" tag="lead"/><member characterid="char_sage"/></party>
-</gamestate>)";
-
 // The components in the order the hub makes them, which is the order the game state tells them in.
 class SavedStateTest : public ::testing::Test {
 protected:
@@ -26,7 +18,7 @@ protected:
     }
     ~SavedStateTest() override { cl_Seam<IGameStatePools>::Uninstall(&pools); }
 
-    void Start(const char* xml = kState)
+    void Start(const char* xml = kHeroAndSageState)
     {
         ASSERT_TRUE(StartGame(state, xml));
         inventory.SetCurrentCharacter("char_hero");
