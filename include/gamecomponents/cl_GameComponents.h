@@ -105,6 +105,7 @@ public:
 private:
     // Both SetAvatar forms: `found` is the character that becomes the avatar (may be null).
     void SwitchAvatar(const std::string& characterId, cl_Character* found);
+    std::string CurrentMouseOverText() const;
     // Marks a running foreground sequence to be aborted at the channel's next check.
     void AbortForegroundNextCheck();
 

@@ -157,25 +157,28 @@ void cl_GameComponents::CheckSequenceQueue(int channel)
         m_Sequences->CheckQueue(channel);
 }
 
-void cl_GameComponents::UpdateMouseOverText()
+// The line that names what the mouse is over; nothing while a sequence holds the player, and
+// no item during a dialogue.
+std::string cl_GameComponents::CurrentMouseOverText() const
 {
-    std::string text;
-    if (m_Sequences && !m_Sequences->MayInteract()) {
-        text.clear();
-    } else if (m_MouseOverMember) {
+    if (m_Sequences && !m_Sequences->MayInteract())
+        return std::string();
+    if (m_MouseOverMember) {
         const std::string token = "play_with_" + m_MouseOverMember->GetId();
         cl_Localizer* localizer = cl_Localizer::GetSingleton();
-        text = localizer ? localizer->ResolveToken(token) : token;
-    } else if (m_MouseOverItem) {
-        if (!(m_Dialogs && m_Dialogs->IsDialogActive())) {
-            cl_PoolManager* pools = cl_PoolManager::GetSingleton();
-            const std::string id = m_MouseOverItem->GetCurrentMouseOverTextId(m_HandItem);
-            text = pools ? pools->GetTextById(id) : std::string();
-        }
+        return localizer ? localizer->ResolveToken(token) : token;
     }
-    m_MouseOverText = text;
+    if (!m_MouseOverItem || (m_Dialogs && m_Dialogs->IsDialogActive()))
+        return std::string();
+    cl_PoolManager* pools = cl_PoolManager::GetSingleton();
+    return pools ? pools->GetTextById(m_MouseOverItem->GetCurrentMouseOverTextId(m_HandItem)) : std::string();
+}
+
+void cl_GameComponents::UpdateMouseOverText()
+{
+    m_MouseOverText = CurrentMouseOverText();
     if (IIngameHud* hud = cl_Seam<IIngameHud>::Get())
-        hud->SetMouseOverText(text);
+        hud->SetMouseOverText(m_MouseOverText);
 }
 
 // ---- Avatar ----
@@ -281,12 +284,10 @@ bool cl_GameComponents::Click()
         // The event may have changed what is under the mouse; the interaction stays with the
         // item that was clicked.
         cl_AssetLogic* targetLogic = LogicOf(target);
-        if (m_HandItem && targetLogic && targetLogic->CanInteractWith(m_HandItem)) {
-            m_Sequences->VisualizeInteraction(target, m_HandItem);
+        const bool handItemFits = m_HandItem && targetLogic && targetLogic->CanInteractWith(m_HandItem);
+        m_Sequences->VisualizeInteraction(target, m_HandItem);
+        if (handItemFits)
             SetHandItem(nullptr);
-        } else {
-            m_Sequences->VisualizeInteraction(target, m_HandItem);
-        }
     }
     CheckSequenceQueue(kForeground);
     return consumed;
