@@ -1,8 +1,8 @@
 #include "EngineChapterEnvironment.h"
 #include <Ogre.h>
 #include "GUI/cl_GUISystem.h"
-#include "GUI/cl_IngameMenu.h"
-#include "GUI/cl_PartyGui.h"
+#include "GUI/hud/cl_IngameMenu.h"
+#include "GUI/hud/cl_PartyGui.h"
 #include "RuvoApp.h"
 #include "assets/cl_GameState.h"
 #include "assets/cl_PoolManager.h"
@@ -60,7 +60,7 @@ void cl_EngineChapterEnvironment::RestoreCamera()
 void cl_EngineChapterEnvironment::HidePartyPanel()
 {
     if (cl_GUISystem* gui = cl_GUISystem::GetSingleton())
-        gui->GetPartyGui()->SetActive(false);
+        gui->GetIngameMenu()->GetPartyGui()->SetActive(false);
 }
 
 void cl_EngineChapterEnvironment::StartLoadingScreen(Ogre::SceneManager* sceneManager, const std::string& title,

@@ -9,7 +9,7 @@
 #include <tinyxml.h>
 
 #include "GUI/cl_GUISystem.h"
-#include "GUI/cl_IngameMenu.h"
+#include "GUI/hud/cl_IngameMenu.h"
 #include "GUI/cl_MainMenu.h"
 #include "common/Command.h"
 #include "common/Logger.h"

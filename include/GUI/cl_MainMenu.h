@@ -18,6 +18,15 @@ public:
     bool IsShown() const { return m_Shown; }
     const std::string& GetPage() const { return m_Page; }
 
+    // Input the GUI system routes here while the menu is shown, and the per-frame tick.
+    virtual void KeyDown(int keyCode) {}
+    // One typed character, UTF-8.
+    virtual void CharInput(const std::string& character) {}
+    virtual void MouseMoved(float x, float y, float wheel) {}
+    virtual void Click(float x, float y, int button) {}
+    virtual void Update(float dt) {}
+    virtual void DeInit() {}
+
     void LoadFromXml(TiXmlElement* element, const std::string& resourceGroup, bool reload) override {}
     void UnloadGroup(const std::string& resourceGroup) override {}
 

@@ -4,11 +4,12 @@
 
 class cl_Character;
 class cl_ItemAsset;
+class IGameComponentListener;
 
 // What assets, sequences and scenes ask of the game components, which sit above them:
 // the character the player controls, the item in hand, the foreground sequences, a fresh
-// look at the text under the mouse after an item's texts changed, and an item's icon tag
-// in the inventory. Reached
+// look at the text under the mouse after an item's texts changed, an item's icon tag
+// in the inventory, and what the HUD shows of the play state. Reached
 // through cl_Seam<IGameComponentsHub>; the game components install themselves.
 // Without them there is no avatar, nothing to refresh and no icon tag.
 class IGameComponentsHub {
@@ -27,6 +28,14 @@ public:
     virtual void NotifyItemChanged(cl_ItemAsset* item) = 0;
     // The item's icon tag in the inventory, "" when it has none.
     virtual std::string GetInventoryItemTag(const std::string& itemId) const = 0;
+
+    // What the HUD's cursor reflects. Without a player nothing is held or under the mouse.
+    virtual bool MayInteract() const { return true; }
+    virtual bool IsDialogActive() const { return false; }
+    virtual cl_ItemAsset* GetHandItem() const { return nullptr; }
+    virtual cl_ItemAsset* GetMouseOverItem() const { return nullptr; }
+    virtual void AddListener(IGameComponentListener*) {}
+    virtual void RemoveListener(IGameComponentListener*) {}
 
 protected:
     ~IGameComponentsHub() = default;

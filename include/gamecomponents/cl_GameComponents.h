@@ -7,7 +7,7 @@
 #include "common/Interfaces/IGameTimeListener.h"
 #include "common/Interfaces/ISingleton.h"
 #include "common/cl_ListenerList.h"
-#include "gamecomponents/IGameComponentListener.h"
+#include "assets/IGameComponentListener.h"
 #include "gamecomponents/cl_VideoPlayer.h"
 #include "gamecomponents/dialogs/cl_DialogSystem.h"
 #include "gamecomponents/inventory/cl_Inventory.h"
@@ -45,11 +45,11 @@ public:
     void SetAvatar(cl_Character* character) override;
     void SetAvatarById(const std::string& characterId) override { SetAvatar(characterId); }
 
-    cl_ItemAsset* GetHandItem() const { return m_HandItem; }
+    cl_ItemAsset* GetHandItem() const override { return m_HandItem; }
     // Tells every listener, also when the item did not change.
     void SetHandItem(cl_ItemAsset* item) override;
     void UseItem(cl_ItemAsset* item) { SetHandItem(item); }
-    cl_ItemAsset* GetMouseOverItem() const { return m_MouseOverItem; }
+    cl_ItemAsset* GetMouseOverItem() const override { return m_MouseOverItem; }
     void SetMouseOverItem(cl_ItemAsset* item);
     cl_CharacterAsset* GetMouseOverPartyMember() const { return m_MouseOverMember; }
     void SetMouseOverPartyMember(cl_CharacterAsset* member);
@@ -58,7 +58,8 @@ public:
     std::string GetInventoryItemTag(const std::string& itemId) const override;
     void CheckSequenceQueue(int channel) override;
 
-    bool MayInteract() const;
+    bool MayInteract() const override;
+    bool IsDialogActive() const override;
     // True when the click was used up here; otherwise the application offers it to the scene.
     bool Click();
     void RightClick();
@@ -68,9 +69,9 @@ public:
     // Clears the play state: mouse-over, hand item, sequences and avatar.
     void Reset();
 
-    void AddListener(IGameComponentListener* listener);
+    void AddListener(IGameComponentListener* listener) override;
     // Removes every registration.
-    void RemoveListener(IGameComponentListener* listener);
+    void RemoveListener(IGameComponentListener* listener) override;
 
     // Latched requests, carried out on a later tick once the player may interact.
     void GameOver() { m_GameOver = true; }

@@ -236,6 +236,11 @@ void cl_GameComponents::SwitchAvatar(const std::string& characterId, cl_Characte
 
 // ---- Interaction ----
 
+bool cl_GameComponents::IsDialogActive() const
+{
+    return m_Dialogs && m_Dialogs->IsDialogActive();
+}
+
 bool cl_GameComponents::MayInteract() const
 {
     if (m_Sequences && !m_Sequences->MayInteract())

@@ -1,7 +1,7 @@
 #include "gamecomponents/cl_SaveGameManager.h"
 #include <tinyxml.h>
 #include "GUI/cl_GUISystem.h"
-#include "GUI/cl_IngameMenu.h"
+#include "GUI/hud/cl_IngameMenu.h"
 #include "assets/cl_GameState.h"
 #include "common/CommonIncludes.h"
 #include "common/Logger.h"

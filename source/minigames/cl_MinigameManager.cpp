@@ -13,10 +13,12 @@ cl_MinigameManager::cl_MinigameManager()
         clock->SetTimeMaxCap("minigame", 0.1f);
     }
     RegisterDataParserIfAny("minigame", this);
+    cl_Seam<IMinigameInput>::Install(this);
 }
 
 cl_MinigameManager::~cl_MinigameManager()
 {
+    cl_Seam<IMinigameInput>::Uninstall(this);
     StopMinigame();
     RemoveDataParserIfAny("minigame", this);
 }
@@ -80,4 +82,22 @@ void cl_MinigameManager::UnloadGroup(const std::string& resourceGroup)
         else
             ++it;
     }
+}
+
+void cl_MinigameManager::FillHotSpots(std::vector<st_HotSpotEntry>& hotSpots)
+{
+    if (m_Active)
+        m_Active->FillHotSpots(hotSpots);
+}
+
+void cl_MinigameManager::MouseMoved(float x, float y)
+{
+    if (m_Active)
+        m_Active->MouseMoved(x, y);
+}
+
+void cl_MinigameManager::MouseDown(float x, float y, int button)
+{
+    if (m_Active)
+        m_Active->MouseDown(x, y, button);
 }

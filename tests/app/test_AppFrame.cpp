@@ -4,7 +4,7 @@
 #include <fstream>
 #include <vector>
 #include "GUI/cl_GUISystem.h"
-#include "GUI/cl_IngameMenu.h"
+#include "GUI/hud/cl_IngameMenu.h"
 #include "GUI/cl_MainMenu.h"
 #include "RuvoApp.h"
 #include "common/Command.h"

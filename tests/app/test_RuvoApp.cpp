@@ -11,7 +11,7 @@
 #include "common/cl_Config.h"
 #include "gamecomponents/cl_GameComponents.h"
 #include "GUI/cl_GUISystem.h"
-#include "GUI/cl_IngameMenu.h"
+#include "GUI/hud/cl_IngameMenu.h"
 #include "graphics/sceneloading/IIngameHud.h"
 #include "graphics/sceneloading/cl_SceneManager.h"
 
