@@ -26,6 +26,8 @@ public:
     void Init(Ogre::SceneManager* sceneManager, Ogre::RenderWindow* window, lua_State* lua);
     cl_IngameMenu* GetIngameMenu() const { return m_IngameMenu.get(); }
     cl_MainMenu* GetMainMenu() const { return m_MainMenu.get(); }
+    // For hosts that bring a menu of their own kind; the old one is let go.
+    void SetMainMenu(std::unique_ptr<cl_MainMenu> menu);
     // Last relative mouse motion as fractions of the window.
     void GetMouseDelta(float& dx, float& dy) const
     {

@@ -151,6 +151,15 @@ void cl_GUISystem::Init(Ogre::SceneManager*, Ogre::RenderWindow*, lua_State*)
     m_Initialised = true;
 }
 
+void cl_GUISystem::SetMainMenu(std::unique_ptr<cl_MainMenu> menu)
+{
+    if (!menu)
+        return;
+    if (m_MainMenu)
+        m_MainMenu->DeInit();
+    m_MainMenu = std::move(menu);
+}
+
 void cl_GUISystem::Update(float dt)
 {
     m_IngameMenu->Update(dt);
