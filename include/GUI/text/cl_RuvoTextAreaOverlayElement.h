@@ -55,6 +55,7 @@ private:
     float m_SpacingOffset = 0.0f;
     float m_LineSpacing = 1.0f;
     bool m_ShrinkingMaxWidth = true;
+    int m_LastViewportHeight = 0;  // the pixel spacing is converted again when it changes
 
     static CmdSpacingOffset msCmdSpacingOffset;
     static CmdLineSpacing msCmdLineSpacing;

@@ -65,7 +65,10 @@ std::u32string ToCodePoints(const Ogre::DisplayString& text)
 
 Ogre::DisplayString FromCodePoints(const std::u32string& text)
 {
-    return Ogre::DisplayString(Ogre::UTFString::utf32string(text.begin(), text.end()));
+    Ogre::DisplayString out;
+    for (char32_t c : text)
+        out.push_back(Ogre::UTFString::unicode_char(c));
+    return out;
 }
 }  // namespace
 
@@ -200,9 +203,13 @@ float cl_RuvoTextAreaOverlayElement::GetStringWidth()
 
 float cl_RuvoTextAreaOverlayElement::GetTextHeight()
 {
+    // OGRE initialises an element when it joins an overlay; callers may measure before that.
+    if (!mInitialised)
+        initialise();
     if (mGeomPositionsOutOfDate && mInitialised) {
         updatePositionGeometry();
-        mGeomPositionsOutOfDate = false;
+        // Without a derived position yet the glyphs are built again once there is one.
+        mGeomPositionsOutOfDate = !std::isfinite(_getDerivedLeft()) || !std::isfinite(_getDerivedTop());
     }
     return getHeight();
 }
@@ -223,11 +230,19 @@ void cl_RuvoTextAreaOverlayElement::updatePositionGeometry()
         mRenderOp.vertexData->vertexBufferBinding->getBuffer(kPosTexBinding);
     float* vertex = static_cast<float*>(buffer->lock(Ogre::HardwareBuffer::HBL_DISCARD));
 
+    // An element outside any container has no derived position before the first overlay
+    // render (OGRE divides by the viewport size); its own position stands in until then.
+    float derivedLeft = _getDerivedLeft();
+    float derivedTop = _getDerivedTop();
+    if (!std::isfinite(derivedLeft) || !std::isfinite(derivedTop)) {
+        derivedLeft = mLeft;
+        derivedTop = mTop;
+    }
     const float glyphHeight = mCharHeight * 2.0f;
     const float lineAdvance = glyphHeight * m_LineSpacing;
-    const float lineStart = _getDerivedLeft() * 2.0f - 1.0f;
+    const float lineStart = derivedLeft * 2.0f - 1.0f;
     float left = lineStart;
-    float top = -(_getDerivedTop() * 2.0f - 1.0f);
+    float top = -(derivedTop * 2.0f - 1.0f);
     bool newLine = true;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (newLine) {
@@ -278,7 +293,7 @@ void cl_RuvoTextAreaOverlayElement::updatePositionGeometry()
     buffer->unlock();
 
     // The block is as high as its lines; the width stays as the layout gave it.
-    float height = (1.0f - (top - lineAdvance)) * 0.5f - _getDerivedTop();
+    float height = (1.0f - (top - lineAdvance)) * 0.5f - derivedTop;
     if (mMetricsMode == Ogre::GMM_PIXELS) {
         float viewportWidth = 0.0f, viewportHeight = 0.0f;
         if (ViewportSize(viewportWidth, viewportHeight))
@@ -293,11 +308,12 @@ void cl_RuvoTextAreaOverlayElement::updatePositionGeometry()
 void cl_RuvoTextAreaOverlayElement::_update()
 {
     if (mMetricsMode != Ogre::GMM_RELATIVE) {
-        Ogre::OverlayManager& overlays = Ogre::OverlayManager::getSingleton();
-        if ((overlays.hasViewportChanged() || mGeomPositionsOutOfDate) && overlays.getViewportHeight() > 0) {
-            m_SpacingOffset = m_PixelSpacingOffset / float(overlays.getViewportHeight());
+        const int viewportHeight = Ogre::OverlayManager::getSingleton().getViewportHeight();
+        if ((viewportHeight != m_LastViewportHeight || mGeomPositionsOutOfDate) && viewportHeight > 0) {
+            m_SpacingOffset = m_PixelSpacingOffset / float(viewportHeight);
             mGeomPositionsOutOfDate = true;
         }
+        m_LastViewportHeight = viewportHeight;
     }
     Ogre::TextAreaOverlayElement::_update();
 }

@@ -50,6 +50,7 @@ public:
         text->setDimensions(width, kCharHeight);
         text->setParameter("font_name", "FormalOutline");
         text->setParameter("char_height", Ogre::StringConverter::toString(kCharHeight));
+        text->getFont()->load();  // glyph sizes are known once the font is loaded
         return text;
     }
     void Destroy(cl_RuvoTextAreaOverlayElement* text) { overlays().destroyOverlayElement(text); }
