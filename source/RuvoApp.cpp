@@ -422,6 +422,7 @@ void RuvoApp::createScene()
     m_GUISystem->GetMainMenu()->Show("");
 
     cl_IngameMenu* hud = m_GUISystem->GetIngameMenu();
+    hud->Hide();
     hud->SetFontSize(0.03375f);
     hud->EnableHWCursor(Ogre::StringConverter::parseBool(m_Config->GetValue("hwcursor"), false));
 

@@ -140,10 +140,9 @@ void cl_GUISystem::Init(Ogre::SceneManager*, Ogre::RenderWindow*, lua_State*)
     if (m_Initialised)
         return;
     if (Ogre::OverlayManager* overlays = Ogre::OverlayManager::getSingletonPtr()) {
-        // The factory lives as long as the program: OGRE keeps it without owning it.
-        static cl_RuvoTextAreaOverlayElementFactory s_TextFactory;
-        if (!overlays->getOverlayElementFactoryMap().count(s_TextFactory.getTypeName()))
-            overlays->addOverlayElementFactory(&s_TextFactory);
+        // The overlay manager owns its factories and frees them when it goes.
+        if (!overlays->getOverlayElementFactoryMap().count("RuvoTextArea"))
+            overlays->addOverlayElementFactory(new cl_RuvoTextAreaOverlayElementFactory);
     }
     RegisterCmdReceiverIfAny(this, "gui");
     RegisterClockListenerIfAny(this, "gui", 0);

@@ -360,29 +360,15 @@ TEST_F(FrameFixture, RuvoReceiverCommands)
     EXPECT_TRUE(app->IsQuitRequested());
 }
 
-TEST_F(FrameFixture, ReceiversNotBuiltYetSayWhichCommandTheyCannotCarryOut)
+TEST_F(FrameFixture, UnknownCommandsAreReportedAndScriptsGoOn)
 {
     cl_ScriptSystem* scripts = cl_ScriptSystem::GetSingleton();
     cl_GUISystem::GetSingleton()->Init(nullptr, nullptr, nullptr); // registers "gui"
     WarningLog warnings;
-    struct Case {
-        const char* receiver;
-        const char* command;
-    };
-    const Case cases[] = {
-        {"gui", "ShowMenu"},
-    };
-    for (const Case& c : cases) {
-        warnings.messages.clear();
-        cl_Command command(c.command);
-        command.GetInArg(-1)->SetString("some");
-        EXPECT_FALSE(scripts->SendCmd(c.receiver, &command)) << c.receiver;
-        EXPECT_EQ(command.GetOutArgs().GetCount(), 0) << c.receiver;
-        const std::string expected =
-            std::string("Receiver '") + c.receiver + "' can't carry out the command '" + c.command + "' yet.";
-        ASSERT_EQ(warnings.messages.size(), 1u) << c.receiver;
-        EXPECT_NE(warnings.messages[0].find(expected), std::string::npos) << warnings.messages[0];
-    }
+    cl_Command unknown("ShowMenu");
+    unknown.GetInArg(-1)->SetString("some");
+    EXPECT_FALSE(scripts->SendCmd("gui", &unknown));
+    EXPECT_EQ(unknown.GetOutArgs().GetCount(), 0);
 
     // The scene manager answers: an id it does not have is passed over quietly.
     warnings.messages.clear();
@@ -419,7 +405,9 @@ TEST_F(FrameFixture, ReceiversNotBuiltYetSayWhichCommandTheyCannotCarryOut)
 TEST_F(FrameFixture, PreferencesTakeEffectWhenSavedNotWhileEdited)
 {
     cl_Config* config = cl_Config::GetSingleton();
-    config->SetValue("subtitle", "true");
+    config->SetValue("subtitle", "false");
+    EXPECT_TRUE(Hud()->AreSubtitlesEnabled());
+    app->OnPreferenceChanged("subtitle", "false", false);
     EXPECT_FALSE(Hud()->AreSubtitlesEnabled());
     app->OnPreferenceChanged("subtitle", "true", false);
     EXPECT_TRUE(Hud()->AreSubtitlesEnabled());

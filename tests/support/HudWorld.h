@@ -1,12 +1,14 @@
 #pragma once
-// The GUI system with its HUD on a headless OGRE root with the overlay system: overlays, panels
-// and text elements exist (no font, nothing drawn), the script system answers the difficulty and
-// the preferences are at hand. Stand-ins for the game components and the running minigame.
+// The GUI system with its HUD on a GL root (Xvfb) with the overlay system and the bundle's
+// interface data (fonts, materials, textures): overlay elements place themselves only with a
+// render system. The script system answers the difficulty and the preferences are at hand.
+// Stand-ins for the game components and the running minigame.
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 #include <unistd.h>
+#include <gtest/gtest.h>
 #include <Overlay/OgreOverlayManager.h>
 #include <Overlay/OgreOverlaySystem.h>
 #include "GUI/IMinigameInput.h"
@@ -16,7 +18,7 @@
 #include "common/ScriptSystem.h"
 #include "common/cl_Config.h"
 #include "graphics/scene/cl_Scene.h"
-#include "support/HeadlessOgre.h"
+#include "support/GLTestWorld.h"
 
 class cl_HudHub : public IGameComponentsHub {
 public:
@@ -55,18 +57,12 @@ public:
 };
 
 struct HudWorld {
-    HudWorld()
-        : ogre(cl_HeadlessOgre::Shared()), overlays(new Ogre::OverlaySystem()),
-          config(Dir(), Dir(), Dir())
+    HudWorld() : gl(true), config(Dir(), Dir(), Dir())
     {
         gui.reset(new cl_GUISystem());
         gui->Init(nullptr, nullptr, nullptr);
     }
-    ~HudWorld()
-    {
-        gui.reset();
-        overlays.reset();
-    }
+    ~HudWorld() { gui.reset(); }
     static std::string Dir()
     {
         static const std::string dir = [] {
@@ -82,10 +78,19 @@ struct HudWorld {
     }
     cl_IngameMenu& Hud() { return *gui->GetIngameMenu(); }
 
-    cl_HeadlessOgre& ogre;
-    std::unique_ptr<Ogre::OverlaySystem> overlays;
+    GLTestWorld gl;
     cl_LuaScriptSystem scripts;
     cl_Config config;
     cl_HudHub hub;
     std::unique_ptr<cl_GUISystem> gui;
+};
+
+// Tests of the HUD need the X display (Xvfb under CTest).
+class HudTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!GLTestWorld::HasDisplay())
+            GTEST_SKIP() << "no X display";
+    }
 };

@@ -103,7 +103,6 @@ void cl_IngameMenu::Init()
 {
     if (m_Initialised || !Overlays())
         return;
-    m_Visible = true;
     m_InventoryBarEnabled = true;
     RefreshViewportAspect();
 
@@ -138,6 +137,10 @@ void cl_IngameMenu::Init()
     m_MouseTag->show();
 
     m_Initialised = true;
+    if (!m_Visible) {
+        m_OverlayFg->hide();
+        m_OverlayBg->hide();
+    }
     SetPillarboxByAspectRatio(4.0f / 3.0f, 1.6f);
     m_TextBoxWidth = 0.3f * m_FontSize * 60.0f;
     if (IGameComponentsHub* hub = Hub())
@@ -181,23 +184,26 @@ void cl_IngameMenu::DeInit()
     m_Initialised = false;
 }
 
+// The flag is kept before Init too, so the HUD comes up as the game state left it.
 void cl_IngameMenu::Show()
 {
-    if (!m_Initialised)
-        return;
     m_PartyGui->SetActive(true);
     m_Visible = true;
-    m_OverlayFg->show();
-    m_OverlayBg->show();
+    if (m_Initialised) {
+        m_OverlayFg->show();
+        m_OverlayBg->show();
+    }
 }
 
 void cl_IngameMenu::Hide()
 {
-    if (!m_Initialised || !m_Visible)
+    if (!m_Visible)
         return;
     m_Visible = false;
-    m_OverlayFg->hide();
-    m_OverlayBg->hide();
+    if (m_Initialised) {
+        m_OverlayFg->hide();
+        m_OverlayBg->hide();
+    }
 }
 
 void cl_IngameMenu::Reset()

@@ -11,7 +11,9 @@
 
 namespace {
 
-TEST(GUISystem, CommandsActOnlyOnArgumentsOfTheirCountAndTypes)
+class GUISystem : public HudTest {};
+
+TEST_F(GUISystem, CommandsActOnlyOnArgumentsOfTheirCountAndTypes)
 {
     struct st_Row {
         const char* what;
@@ -63,7 +65,7 @@ TEST(GUISystem, CommandsActOnlyOnArgumentsOfTheirCountAndTypes)
     EXPECT_EQ(w.Hud().GetNamedElement("frame"), nullptr);
 }
 
-TEST(GUISystem, ABoundKeyIsStoredButPressingItRunsNothing)
+TEST_F(GUISystem, ABoundKeyIsStoredButPressingItRunsNothing)
 {
     HudWorld w;
     w.scripts.ExecuteString("pressed = 0");
@@ -87,20 +89,23 @@ public:
     std::vector<std::string> log;
 };
 
-OIS::MouseEvent MouseAt(int x, int y, int wheel = 0)
-{
+// An event only refers to its state: the state lives in the table of the test's moves.
+struct st_Mouse {
+    st_Mouse(int x, int y, int wheel = 0)
+    {
+        state.width = 800;
+        state.height = 600;
+        state.X.abs = x;
+        state.Y.abs = y;
+        state.X.rel = 8;
+        state.Y.rel = -6;
+        state.Z.rel = wheel;
+    }
+    OIS::MouseEvent Event() const { return OIS::MouseEvent(nullptr, state); }
     OIS::MouseState state;
-    state.width = 800;
-    state.height = 600;
-    state.X.abs = x;
-    state.Y.abs = y;
-    state.X.rel = 8;
-    state.Y.rel = -6;
-    state.Z.rel = wheel;
-    return OIS::MouseEvent(nullptr, state);
-}
+};
 
-TEST(GUISystem, InputReachesTheMenuTheHudAndTheMinigameByTheRules)
+TEST_F(GUISystem, InputReachesTheMenuTheHudAndTheMinigameByTheRules)
 {
     HudWorld w;
     cl_FakeMinigame minigame;
@@ -109,7 +114,7 @@ TEST(GUISystem, InputReachesTheMenuTheHudAndTheMinigameByTheRules)
 
     // Hidden menu: keys go nowhere but the HUD, the mouse reaches the minigame.
     w.gui->KeyPressed(OIS::KeyEvent(nullptr, OIS::KC_A, 'a'));
-    w.gui->MouseMoved(MouseAt(400, 300));
+    w.gui->MouseMoved(st_Mouse(400, 300).Event());
     EXPECT_TRUE(menu->log.empty());
     EXPECT_EQ(minigame.moves.size(), 1u);
     float dx = 0, dy = 0;
@@ -122,9 +127,9 @@ TEST(GUISystem, InputReachesTheMenuTheHudAndTheMinigameByTheRules)
     w.gui->KeyPressed(OIS::KeyEvent(nullptr, OIS::KC_NUMPAD7, 0));
     w.gui->KeyPressed(OIS::KeyEvent(nullptr, OIS::KC_A, 0xE4));
     w.gui->KeyReleased(OIS::KeyEvent(nullptr, OIS::KC_A, 'a'));
-    w.gui->MouseMoved(MouseAt(400, 300, 120));
-    w.gui->MousePressed(MouseAt(400, 300), OIS::MB_Left);
-    w.gui->MouseReleased(MouseAt(400, 300), OIS::MB_Right);
+    w.gui->MouseMoved(st_Mouse(400, 300, 120).Event());
+    w.gui->MousePressed(st_Mouse(400, 300).Event(), OIS::MB_Left);
+    w.gui->MouseReleased(st_Mouse(400, 300).Event(), OIS::MB_Right);
     const std::vector<std::string> expected = {"down 30", "char a", "down 71", "char 7", "down 30", "char \xC3\xA4",
                                                "move 120", "click 1"};
     EXPECT_EQ(menu->log, expected);
@@ -136,13 +141,13 @@ TEST(GUISystem, InputReachesTheMenuTheHudAndTheMinigameByTheRules)
     menu->Hide();
     Ogre::OverlayElement* pointer = Ogre::OverlayManager::getSingleton().getOverlayElement("_mousepointer");
     const float width = pointer->getWidth();
-    w.gui->MousePressed(MouseAt(10, 10), OIS::MB_Left);
+    w.gui->MousePressed(st_Mouse(10, 10).Event(), OIS::MB_Left);
     EXPECT_EQ(minigame.presses.size(), 1u);
     EXPECT_LT(pointer->getWidth(), width);
     EXPECT_FLOAT_EQ(pointer->getLeft(), 0.5f) << "the HUD places the pointer on moves only";
 }
 
-TEST(GUISystem, SpaceReachesTheHudOnlyWhileItIsVisible)
+TEST_F(GUISystem, SpaceReachesTheHudOnlyWhileItIsVisible)
 {
     HudWorld w;
     cl_FakeMinigame minigame;

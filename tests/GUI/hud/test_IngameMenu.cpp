@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <OgreMaterialManager.h>
 #include <Overlay/OgreOverlay.h>
+#include <Overlay/OgreOverlayContainer.h>
 #include <Overlay/OgreOverlayElement.h>
 #include "GUI/hud/cl_InventoryGui.h"
 #include "support/CapturingLogger.h"
@@ -10,9 +11,11 @@
 
 namespace {
 
+class IngameMenu : public HudTest {};
+
 const int kSpace = 57;
 
-TEST(IngameMenu, InitBuildsTheOverlaysInTheirOrder)
+TEST_F(IngameMenu, InitBuildsTheOverlaysInTheirOrder)
 {
     HudWorld world;
     const struct {
@@ -31,7 +34,7 @@ TEST(IngameMenu, InitBuildsTheOverlaysInTheirOrder)
     EXPECT_TRUE(world.Hud().IsVisible());
 }
 
-TEST(IngameMenu, SpaceShowsMarkersOrTheHintByPreferenceAndDifficulty)
+TEST_F(IngameMenu, SpaceShowsMarkersOrTheHintByPreferenceAndDifficulty)
 {
     struct st_Case {
         const char* preference;
@@ -57,7 +60,7 @@ TEST(IngameMenu, SpaceShowsMarkersOrTheHintByPreferenceAndDifficulty)
     }
 }
 
-TEST(IngameMenu, MarkersFollowTheEntriesWhileSpaceIsHeld)
+TEST_F(IngameMenu, MarkersFollowTheEntriesWhileSpaceIsHeld)
 {
     HudWorld world;
     cl_FakeMinigame minigame;
@@ -94,7 +97,7 @@ TEST(IngameMenu, MarkersFollowTheEntriesWhileSpaceIsHeld)
     EXPECT_TRUE(hud.GetHotspotMarkers().empty());
 }
 
-TEST(IngameMenu, CustomOverlaysKeepTheirFirstMaterial)
+TEST_F(IngameMenu, CustomOverlaysKeepTheirFirstMaterial)
 {
     HudWorld world;
     for (const char* name : {"test/first", "test/second"})
@@ -115,7 +118,7 @@ TEST(IngameMenu, CustomOverlaysKeepTheirFirstMaterial)
     hud.RemoveCustomOverlay("fade");  // twice: nothing
 }
 
-TEST(IngameMenu, TheBottomEdgeOpensTheInventoryBarAndMovingAboveItClosesIt)
+TEST_F(IngameMenu, TheBottomEdgeOpensTheInventoryBarAndMovingAboveItClosesIt)
 {
     HudWorld world;
     cl_IngameMenu& hud = world.Hud();
@@ -135,7 +138,7 @@ TEST(IngameMenu, TheBottomEdgeOpensTheInventoryBarAndMovingAboveItClosesIt)
     }
 }
 
-TEST(IngameMenu, CursorLookFollowsTheFlagsAndThePlayState)
+TEST_F(IngameMenu, CursorLookFollowsTheFlagsAndThePlayState)
 {
     HudWorld world;
     cl_IngameMenu& hud = world.Hud();
@@ -175,7 +178,7 @@ public:
     int calls = 0;
 };
 
-TEST(IngameMenu, SubtitlesPerSpeakerAndOnScreenTexts)
+TEST_F(IngameMenu, SubtitlesPerSpeakerAndOnScreenTexts)
 {
     HudWorld world;
     cl_IngameMenu& hud = world.Hud();
@@ -207,7 +210,7 @@ TEST(IngameMenu, SubtitlesPerSpeakerAndOnScreenTexts)
     EXPECT_EQ(hud.GetNamedElement("st_characters_sage"), nullptr);
 }
 
-TEST(IngameMenu, FontSizeReachesEveryTextAndTheListeners)
+TEST_F(IngameMenu, FontSizeReachesEveryTextAndTheListeners)
 {
     HudWorld world;
     cl_IngameMenu& hud = world.Hud();
@@ -226,7 +229,7 @@ TEST(IngameMenu, FontSizeReachesEveryTextAndTheListeners)
     EXPECT_EQ(listener.calls, 1);
 }
 
-TEST(IngameMenu, ResetClearsTheTextsHintsAndPanels)
+TEST_F(IngameMenu, ResetClearsTheTextsHintsAndPanels)
 {
     HudWorld world;
     cl_IngameMenu& hud = world.Hud();
