@@ -115,6 +115,7 @@ TEST_F(TextAreaElement, HeightIsTheWrappedBlock)
         {"a\nb", 2.0f, 0.5f, 2},
         {"a\nb", 0.8f, 0.5f, 2},
         {"one two three four five six seven eight", 1.0f, 0.1f, 8},
+        {"Donaudampfschifffahrtsgesellschaft", 1.0f, 0.05f, 1},  // wider than the element
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.caption) + " / line spacing " + std::to_string(c.lineSpacing));
