@@ -178,8 +178,10 @@ void cl_IngameMenu::DeInit()
     DestroyElement(pointer);
     DestroyElement(tag);
     m_MousePointer = m_MouseTag = nullptr;
-    // The HUD goes only at shutdown, and with it every overlay.
-    Overlays()->destroyAll();
+    // Only the HUD's own overlays: the scenes' curtains and the menus destroy theirs.
+    for (Ogre::Overlay* overlay : {m_OverlayFg, m_OverlayBg, m_OverlayBars, m_OverlayHotspots, m_OverlayMouse,
+                                   m_OverlayMouseTag})
+        Overlays()->destroy(overlay);
     m_OverlayFg = m_OverlayBg = m_OverlayBars = m_OverlayHotspots = m_OverlayMouse = m_OverlayMouseTag = nullptr;
     m_Initialised = false;
 }
