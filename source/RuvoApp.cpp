@@ -280,6 +280,7 @@ void RuvoApp::setupResources()
     groups.addResourceLocation(g + "interface", "FileSystem", "INTERFACEDATA");
     groups.addResourceLocation(g + "interface/materials", "FileSystem", "INTERFACEDATA");
     groups.addResourceLocation(g + "interface/textures", "FileSystem", "INTERFACEDATA");
+    groups.addResourceLocation(g + "interface/fonts", "FileSystem", "INTERFACEDATA");
 
     groups.createResourceGroup("GAMEDATA", true);
     groups.addResourceLocation(g, "FileSystem", "GAMEDATA");
