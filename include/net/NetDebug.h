@@ -85,6 +85,8 @@ public:
     static std::string HashState(cl_Asset* asset);
     // What a connection does after writing a quit header (500 ms by default); set before Init.
     void SetQuitWait(std::function<void()> wait) { m_QuitWait = std::move(wait); }
+    // Where messages go instead of a connection while set (tests, hosts that embed the server).
+    void SetTap(std::function<void(std::unique_ptr<cl_NetMessage>)> tap) { m_Tap = std::move(tap); }
     // Messages the last Update handled.
     size_t GetLastHandledCount() const { return m_LastHandled; }
 
@@ -118,6 +120,7 @@ private:
     std::deque<st_PendingLog> m_PendingLogs;
     std::recursive_mutex m_QueueMutex;
     std::function<void()> m_QuitWait;
+    std::function<void(std::unique_ptr<cl_NetMessage>)> m_Tap;
     // The player we registered with, and the sequences whose actions we listen to.
     cl_SequencePlayer* m_Player = nullptr;
     std::set<cl_SequenceAsset*> m_Attached;

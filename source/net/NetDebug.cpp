@@ -156,7 +156,9 @@ void cl_NetDebug::Update(float dt)
 
 void cl_NetDebug::SendMessage(cl_NetMessage* message)
 {
-    if (cl_NetDebugConnection::Pointer connection = GetCurrentConnection())
+    if (m_Tap && message)
+        m_Tap(std::unique_ptr<cl_NetMessage>(message));
+    else if (cl_NetDebugConnection::Pointer connection = GetCurrentConnection())
         connection->Send(message);
     else
         delete message;
