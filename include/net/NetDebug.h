@@ -18,6 +18,9 @@
 #include "net/NetMessage.h"
 
 class cl_Asset;
+
+// The port of the switch --debug-link and of the preference "debuglinkport" when none is given.
+static constexpr int kDefaultDebugLinkPort = 47300;
 class cl_SequencePlayer;
 
 // The debug link's server: one remote tool at a time inspects and drives the running game.
@@ -39,6 +42,8 @@ public:
     bool IsRunning() const { return m_Running; }
     // The port listened on; 0 while not running.
     int GetPort() const { return m_Port; }
+    // The address listened on ("" while not running).
+    std::string GetListenAddress() const { return m_Running ? m_Endpoint.address().to_string() : std::string(); }
 
     bool Log(const std::string& message, en_LogTypeFlag type) override;
     void Update(float dt) override;

@@ -17,7 +17,14 @@ public:
         m_Socket.connect({boost::asio::ip::address_v4::loopback(), static_cast<unsigned short>(port)});
     }
 
-    void Write(const std::string& bytes) { boost::asio::write(m_Socket, boost::asio::buffer(bytes)); }
+    // A peer that was cut off makes the write fail; tolerated when asked to.
+    void Write(const std::string& bytes, bool mayFail = false)
+    {
+        boost::system::error_code error;
+        boost::asio::write(m_Socket, boost::asio::buffer(bytes), error);
+        if (error && !mayFail)
+            throw boost::system::system_error(error);
+    }
     void Request(en_NotificationType type, const std::string& text)
     {
         std::string bytes;

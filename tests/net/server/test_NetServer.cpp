@@ -215,6 +215,7 @@ TEST_F(NetServerTest, AClientAsksAndIsAnswered)
 {
     ASSERT_TRUE(server->Init(0));
     ASSERT_GT(server->GetPort(), 0);
+    EXPECT_EQ(server->GetListenAddress(), "127.0.0.1");
     cl_NetTestClient client(server->GetPort());
     PumpUntil([&] { return server->GetCurrentConnection() != nullptr; });
     client.Request(NT_GET_SEQUENCES, "");
@@ -262,10 +263,11 @@ TEST_F(NetServerTest, TheNewestClientWinsAndTheFirstHearsQuit)
     EXPECT_EQ(quitWaits, 2);
 }
 
+// After a broken header nothing more is read from that peer: a payload it sends, or a quit
+// right behind, never reaches the game. Another tool is served as before.
 TEST_F(NetServerTest, ABrokenHeaderClosesOnlyItsConnection)
 {
     ASSERT_TRUE(server->Init(0));
-    std::string header(kNetHeaderBytes, '\0');
     const struct {
         int32_t type, size;
         const char* problem;
@@ -274,13 +276,21 @@ TEST_F(NetServerTest, ABrokenHeaderClosesOnlyItsConnection)
         {2, -8, "Received header announces -8 payload bytes; closing the connection."},
         {77, 0, "Couldn't interpret received header! Type 77; closing the connection."},
     };
+    std::string quit;
+    EncodeNetMessage(cl_NetVoid(), quit);
     for (const auto& c : cases) {
         cl_NetTestClient bad(server->GetPort());
         PumpUntil([&] { return server->GetCurrentConnection() != nullptr; });
+        std::string header(kNetHeaderBytes, '\0');
         EncodeNetHeader({c.type, c.size}, reinterpret_cast<unsigned char*>(&header[0]));
-        bad.Write(header + "more bytes that are never read as a header");
-        EXPECT_TRUE(bad.ReadsToEnd()) << c.problem;
-        PumpUntil([&] { return server->GetCurrentConnection() == nullptr; });
+        bad.Write(header + std::string(c.size > 0 ? static_cast<size_t>(c.size) : 0, 'p') + quit, true);
+        size_t handled = 0;
+        PumpUntil([&] {
+            handled += server->GetLastHandledCount();
+            return server->GetCurrentConnection() == nullptr || handled > 0;
+        });
+        EXPECT_EQ(handled, 0u) << c.problem;
+        EXPECT_EQ(server->GetCurrentConnection(), nullptr) << c.problem;
         EXPECT_EQ(TakeProblems(), c.problem);
     }
     cl_NetTestClient good(server->GetPort());
@@ -288,6 +298,20 @@ TEST_F(NetServerTest, ABrokenHeaderClosesOnlyItsConnection)
     good.Request(NT_GET_ACTIVE_SEQUENCES, "");
     PumpUntil([&] { return server->GetLastHandledCount() > 0; });
     EXPECT_EQ(good.ReadNotification(NT_ACTIVE_SEQ_LIST).substr(0, 14), "<activeseqlist");
+}
+
+// One frame takes everything queued so far, with one lock; what arrives while it handles
+// waits for the next frame.
+TEST_F(NetServerTest, AFrameTakesWhatIsQueued)
+{
+    for (const int queued : {1, 1000}) {
+        for (int i = 0; i < queued; ++i)
+            server->ReceiveMessage(new cl_NetNotification("A", NT_LOOKUP_ASSET));
+        server->Update(0.0f);
+        EXPECT_EQ(server->GetLastHandledCount(), static_cast<size_t>(queued));
+        server->Update(0.0f);
+        EXPECT_EQ(server->GetLastHandledCount(), 0u);
+    }
 }
 
 // A flood of requests is handled frame by frame, each frame taking what has arrived at once;
