@@ -8,6 +8,7 @@
 #include "common/Interfaces/ICommandReceiver.h"
 #include "common/Interfaces/IPreferenceListener.h"
 #include "common/IGameApplication.h"
+#include "net/INetGameControl.h"
 
 namespace Ogre {
 class OverlaySystem;
@@ -41,6 +42,7 @@ class cl_GameLoadingScreen;
 class cl_LuaCommandReceiver;
 class cl_EngineChapterEnvironment;
 class cl_EngineSceneNeighbours;
+class cl_NetDebug;
 
 
 // Where the application finds its files. The defaults come from the platform;
@@ -57,7 +59,8 @@ class RuvoApp : public BaseApplication,
                 public ICommandReceiver,
                 public IPreferenceListener,
                 public ISyncedActionInitiator,
-                public IGameApplication {
+                public IGameApplication,
+                public INetGameControl {
 public:
     RuvoApp();
     explicit RuvoApp(const st_RuvoPaths& paths);
@@ -72,8 +75,14 @@ public:
     en_RuvoState GetState() const override { return m_State; }
     void SetCamera(Ogre::Camera* camera);
     void RestoreCamera();
-    void SetPaused(bool paused) { m_Paused = paused; }
-    void IncGameTimeDelta(float seconds) { m_PendingClockTime += seconds; }
+    void SetPaused(bool paused) override;
+    void IncGameTimeDelta(float seconds) override { m_PendingClockTime += seconds; }
+    // The debug link's port from the command line: "--debug-link" gives the default port,
+    // "--debug-link=PORT" that one; -1 when the switch is absent or its port is no port.
+    static int DebugLinkPortFromArguments(int argc, char** argv);
+    // Turns the debug link on at the next go() (-1: only the preference "debuglinkport" may).
+    void SetDebugLinkPort(int port) { m_DebugLinkPort = port; }
+    cl_NetDebug* GetDebugLink() const { return m_NetDebug.get(); }
     bool IsQuitRequested() const { return m_QuitRequested; }
     void CurrentPickStateToXml(TiXmlElement* element) override;
     bool SaveScreenshot(const std::string& prefix) override;
@@ -142,6 +151,10 @@ private:
     template <class T>
     static void Destroy(std::unique_ptr<T>& singleton, const char* name);
     void RunFrameLoop();
+    // Starts the debug link when the switch or the preference asks for it.
+    void StartDebugLink();
+    // Tells the debug link of a scene or chapter that changed since the last frame.
+    void ReportToDebugLink();
 
     std::string m_UserDataDir;
     std::string m_AppDir;
@@ -193,4 +206,9 @@ private:
     std::unique_ptr<cl_EngineChapterEnvironment> m_ChapterEnvironment;
     // What scenes ask of the managers around them.
     std::unique_ptr<cl_EngineSceneNeighbours> m_SceneNeighbours;
+    // Off unless turned on; loopback only.
+    int m_DebugLinkPort = -1;
+    std::unique_ptr<cl_NetDebug> m_NetDebug;
+    std::string m_ReportedScene;
+    std::string m_ReportedChapter;
 };

@@ -39,6 +39,7 @@
 #include "graphics/sceneloading/cl_SceneManager.h"
 #include "graphics/triggers/cl_TriggerManager.h"
 #include "minigames/cl_MinigameManager.h"
+#include "net/NetDebug.h"
 #include "platform/Platform.h"
 #include "sound/Sound.h"
 #include "sound/SoundMixer.h"
@@ -209,10 +210,12 @@ void RuvoApp::InstallSeams()
     m_SceneNeighbours = std::make_unique<cl_EngineSceneNeighbours>();
     cl_Seam<ISceneNeighbours>::Install(m_SceneNeighbours.get());
     cl_Seam<IGameApplication>::Install(this);
+    cl_Seam<INetGameControl>::Install(this);
 }
 
 void RuvoApp::UninstallSeams()
 {
+    cl_Seam<INetGameControl>::Uninstall(this);
     cl_Seam<IGameApplication>::Uninstall(this);
     cl_Seam<ISceneNeighbours>::Uninstall(m_SceneNeighbours.get());
     m_SceneNeighbours.reset();
@@ -227,6 +230,8 @@ RuvoApp::~RuvoApp()
         m_ScriptSystem->UnRegisterCmdReceiver("ruvo");
     m_RootReceiver.reset();
     m_LoadingScreen.reset();
+    // The link listens to the logger, the clock and the sequence player: it goes first.
+    m_NetDebug.reset();
     UninstallSeams();
     DestroySingletons();
     // The overlay system must go before the root that owns the scene managers it listens to.
@@ -245,8 +250,72 @@ bool RuvoApp::go()
     if (m_Config->GetValue("fpscap").empty())
         m_Config->SetValue("fpscap", "100");
     m_Config->Save();
+    StartDebugLink();
     RunFrameLoop();
     return true;
+}
+
+int RuvoApp::DebugLinkPortFromArguments(int argc, char** argv)
+{
+    int port = -1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i] ? argv[i] : "";
+        if (argument == "--debug-link") {
+            port = kDefaultDebugLinkPort;
+        } else if (argument.rfind("--debug-link=", 0) == 0) {
+            int value = 0;
+            port = ParseFiniteInt(argument.c_str() + 13, value) && value > 0 && value <= 65535 ? value : -1;
+            if (port < 0)
+                std::fprintf(stderr, "Ignoring '%s': the debug link needs a port from 1 to 65535\n", argument.c_str());
+        }
+    }
+    return port;
+}
+
+void RuvoApp::StartDebugLink()
+{
+    int port = m_DebugLinkPort;
+    const std::string preference = m_Config->GetValue("debuglinkport");
+    if (port < 0 && !preference.empty()) {
+        int value = 0;
+        if (ParseFiniteInt(preference.c_str(), value) && value > 0 && value <= 65535)
+            port = value;
+        else
+            LOG_WARNING("The preference debuglinkport '%s' is no port from 1 to 65535; the debug link stays off.",
+                        preference.c_str());
+    }
+    if (port < 0)
+        return;
+    m_NetDebug = std::make_unique<cl_NetDebug>();
+    if (!m_NetDebug->Init(port))
+        m_NetDebug.reset();
+}
+
+void RuvoApp::ReportToDebugLink()
+{
+    if (!m_NetDebug)
+        return;
+    const std::string chapter = m_RuvodataLoader->GetCurrentChapter();
+    if (chapter != m_ReportedChapter) {
+        m_ReportedChapter = chapter;
+        if (!chapter.empty())
+            m_NetDebug->OnChapterLoaded(chapter);
+    }
+    const std::string scene = m_SceneManager->GetCurrentSceneName();
+    if (scene != m_ReportedScene) {
+        m_ReportedScene = scene;
+        if (!scene.empty())
+            m_NetDebug->OnSceneChanged(scene);
+    }
+}
+
+void RuvoApp::SetPaused(bool paused)
+{
+    if (paused == m_Paused)
+        return;
+    m_Paused = paused;
+    if (m_NetDebug)
+        m_NetDebug->OnPaused(paused);
 }
 
 void RuvoApp::createRoot()

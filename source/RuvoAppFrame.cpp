@@ -188,6 +188,7 @@ bool RuvoApp::gameLoop(float dt)
     float step = m_Paused ? m_PendingClockTime : m_PendingClockTime + dt;
     m_PendingClockTime = 0.0f;
     m_GameTime->TriggerUpdates(step);
+    ReportToDebugLink();
 
     const bool minigameRuns = m_MinigameManager->IsGameActive();
     if (m_State == RUVOSTATE_SCREENSAVER && m_IdleTime == 0.0f)

@@ -6,6 +6,7 @@ int main(int argc, char** argv)
 {
     int status = 0;
     RuvoApp app;
+    app.SetDebugLinkPort(RuvoApp::DebugLinkPortFromArguments(argc, argv));
     try {
         if (!app.go())
             status = 1;
