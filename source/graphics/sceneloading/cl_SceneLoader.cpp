@@ -456,14 +456,17 @@ void cl_SceneLoader::UnloadScene(cl_Scene* scene, bool reload)
     runScript(description, "exitscript");
     if (sceneManager)
         sceneManager->setShadowTechnique(Ogre::SHADOWTYPE_NONE);
+    // Characters go while the scene still stands: ending their running actions lets sequences
+    // start their next ones, which may still walk or look on the scene's navmeshes.
+    if (!reload)
+        if (cl_CharacterManager* characters = cl_CharacterManager::GetSingleton())
+            characters->RemoveAll();
     scene->DeInit();
     cl_Camera* camera = cl_Camera::GetSingleton();
     if (reload) {
         if (camera)
             camera->ActivateAfterLoad(camera->IsFollowing() ? camera->GetGeneratorName() : camera->GetShotName());
     } else {
-        if (cl_CharacterManager* characters = cl_CharacterManager::GetSingleton())
-            characters->RemoveAll();
         if (cl_ItemManager* items = cl_ItemManager::GetSingleton())
             items->RemoveAll();
     }

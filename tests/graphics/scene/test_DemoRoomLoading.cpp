@@ -367,3 +367,40 @@ TEST(DemoRoomLoading, TheHeroIsDrawnWithHisHead)
 }
 
 }  // namespace
+
+// Leaving a scene ends the characters' running actions; what the ending starts next (a
+// sequence's following step walks or looks) still finds the scene's navmesh.
+TEST(DemoRoomLoading, ActionsEndedByTheUnloadStillFindTheNavmesh)
+{
+    if (!GLTestWorld::HasDisplay())
+        GTEST_SKIP() << "no X display";
+    DemoRoomWorld world(kShotWidth, kShotHeight);
+    ASSERT_TRUE(world.Ready()) << world.Log().All();
+    world.Load();
+    ASSERT_NE(world.Scene().GetNavmesh(), nullptr);
+
+    struct st_NextStep : public ISyncedActionInitiator {
+        void OnStart() override {}
+        void TimeOut(float) override {}
+        void OnDone(en_ActionResult r) override
+        {
+            result = r;
+            ++done;
+            navmeshStands = scene->GetNavmesh() != nullptr;
+        }
+        cl_Scene* scene = nullptr;
+        en_ActionResult result = ACTIONRESULT_COMPLETED;
+        int done = 0;
+        bool navmeshStands = false;
+    } next;
+    next.scene = &world.Scene();
+    cl_Character* hero = world.Hero();
+    // A turn all the way round: still running when the scene goes.
+    hero->TurnTo(hero->GetScenePosition() - 10.0f * hero->GetSceneDirection(), Ogre::Degree(1.0f), &next);
+    ASSERT_EQ(next.done, 0);
+
+    world.Unload();
+    EXPECT_EQ(next.done, 1);
+    EXPECT_EQ(next.result, ACTIONRESULT_INTERRUPTED);
+    EXPECT_TRUE(next.navmeshStands) << "the action ended after the navmesh was gone";
+}
