@@ -176,6 +176,10 @@ void RuvoApp::DestroySingletons()
         for (const char* key : kWatchedPreferences)
             m_Config->RemoveListener(key, this);
     }
+    // The story stops first: otherwise the characters' actions that end as the scene goes
+    // would start the next steps of sequences on characters already gone.
+    if (m_GameComponents)
+        m_GameComponents->Reset();
     // The fixed order: users before what they use.
     Destroy(m_LogIngame, "cl_logIngame");
     Destroy(m_Localizer, "cl_Localizer");
