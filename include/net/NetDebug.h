@@ -94,6 +94,8 @@ public:
     void SetTap(std::function<void(std::unique_ptr<cl_NetMessage>)> tap) { m_Tap = std::move(tap); }
     // Messages the last Update handled.
     size_t GetLastHandledCount() const { return m_LastHandled; }
+    // Received messages waiting for the next Update.
+    size_t GetWaitingCount();
 
 private:
     struct st_PendingLog {
@@ -105,7 +107,6 @@ private:
     };
     // Posts the work to the I/O thread and waits until it has run (main thread).
     void RunOnIoThread(const std::function<void()>& work);
-    void StopCurrentOnIoThread();
     void Unregister();
     void DetachActions(cl_SequenceAsset* sequence);
     void Send(en_NotificationType type, const std::string& text);

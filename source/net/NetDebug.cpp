@@ -177,6 +177,12 @@ void cl_NetDebug::ReceiveMessage(cl_NetMessage* message)
     m_ReceivedQueue.push_back(message);
 }
 
+size_t cl_NetDebug::GetWaitingCount()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_QueueMutex);
+    return m_ReceivedQueue.size();
+}
+
 void cl_NetDebug::QueueLog(int type, const char* file, int line, const char* function, const std::string& text)
 {
     std::lock_guard<std::recursive_mutex> lock(m_QueueMutex);
@@ -206,23 +212,11 @@ void cl_NetDebug::HandleMessage(cl_NetMessage* message)
 {
     if (!message)
         return;
-    if (message->GetType() == NETMSG_QUIT) {
-        if (m_Running)
-            StopCurrentOnIoThread();
-        return;
-    }
     if (message->GetType() != NETMSG_NOTIFICATION || message->GetSize() < 4)
         return;
     const char* data = message->GetData();
     HandleNotification(static_cast<en_NotificationType>(ReadInt32LE(data)),
                        std::string(data + 4, static_cast<size_t>(message->GetSize() - 4)));
-}
-
-void cl_NetDebug::StopCurrentOnIoThread()
-{
-    cl_NetDebugConnection::Pointer connection = GetCurrentConnection();
-    if (connection && m_IoService)
-        boost::asio::post(*m_IoService, [connection] { connection->Stop(); });
 }
 
 void cl_NetDebug::HandleNotification(en_NotificationType type, const std::string& text)

@@ -114,6 +114,13 @@ void cl_NetDebugConnection::DispatchIncomingMessage()
     m_ReceiveState = 0;
     if (!message)
         return;
+    // A quit ends this connection here: handled later on the main thread, it could no longer
+    // tell this tool from one that connected in between.
+    if (message->GetType() == NETMSG_QUIT) {
+        delete message;
+        Stop();
+        return;
+    }
     if (m_Owner)
         m_Owner->ReceiveMessage(message);
     else

@@ -36,6 +36,7 @@ if grep -v "Receiving data failed... Stopping." "$WORK/stderr" | grep -q "ERROR\
 fi
 
 # Without the switch the game does not listen.
+rm -f "$USERDIR/yorv.log"
 start_game
 wait_for 90 log_has "First frame rendered" || fail "no frame was rendered the second time"
 if "$CLIENT" --port "$PORT" --wait 200 get-sequences >/dev/null 2>&1; then fail "the game listened without the switch"; fi

@@ -263,6 +263,32 @@ TEST_F(NetServerTest, TheNewestClientWinsAndTheFirstHearsQuit)
     EXPECT_EQ(quitWaits, 2);
 }
 
+// A tool that says quit and goes is the one that is closed, even when the next tool has
+// connected before the game's frame looks at the quit.
+TEST_F(NetServerTest, AQuitClosesTheToolThatSentItNotTheNextOne)
+{
+    ASSERT_TRUE(server->Init(0));
+    {
+        cl_NetTestClient first(server->GetPort());
+        PumpUntil([&] { return server->GetCurrentConnection() != nullptr; });
+        std::string quit;
+        EncodeNetMessage(cl_NetVoid(), quit);
+        first.Write(quit);
+        // No frame runs: the quit is read but not yet handled by the main thread.
+        for (int spins = 0; spins < 100000000 && server->GetCurrentConnection() && server->GetWaitingCount() == 0;
+             ++spins)
+            std::this_thread::yield();
+    }
+    cl_NetTestClient second(server->GetPort());
+    for (int spins = 0; spins < 100000000 && server->GetAcceptedCount() < 2; ++spins)
+        std::this_thread::yield();
+    ASSERT_EQ(server->GetAcceptedCount(), 2);
+    server->Update(0.0f);
+    server->Update(0.0f);
+    server->Log("still here", LOGTYPE_INFO);
+    EXPECT_EQ(second.ReadNotification(NT_LOG, "4::still").substr(0, 13), "4::still here");
+}
+
 // After a broken header nothing more is read from that peer: a payload it sends, or a quit
 // right behind, never reaches the game. Another tool is served as before.
 TEST_F(NetServerTest, ABrokenHeaderClosesOnlyItsConnection)
