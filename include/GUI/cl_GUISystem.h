@@ -34,11 +34,6 @@ public:
         dx = m_MouseDeltaX;
         dy = m_MouseDeltaY;
     }
-    void GetMousePosition(float& x, float& y) const
-    {
-        x = m_MouseX;
-        y = m_MouseY;
-    }
 
     void BindKey(OIS::KeyCode key, const std::string& script);
     // Runs the script bound to the key, if any.

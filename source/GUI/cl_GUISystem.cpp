@@ -1,5 +1,6 @@
 #include "GUI/cl_GUISystem.h"
 #include <Overlay/OgreOverlayManager.h>
+#include <Overlay/OgreUTFString.h>
 #include "GUI/IMinigameInput.h"
 #include "GUI/cl_MainMenu.h"
 #include "GUI/hud/cl_IngameMenu.h"
@@ -82,25 +83,12 @@ const struct {
     {OIS::KC_NUMPAD8, "8"}, {OIS::KC_NUMPAD9, "9"},
 };
 
+// One typed character as UTF-8, encoded by OGRE's display string.
 std::string Utf8(unsigned int codePoint)
 {
-    std::string out;
-    if (codePoint < 0x80) {
-        out += char(codePoint);
-    } else if (codePoint < 0x800) {
-        out += char(0xC0 | (codePoint >> 6));
-        out += char(0x80 | (codePoint & 0x3F));
-    } else if (codePoint < 0x10000) {
-        out += char(0xE0 | (codePoint >> 12));
-        out += char(0x80 | ((codePoint >> 6) & 0x3F));
-        out += char(0x80 | (codePoint & 0x3F));
-    } else if (codePoint < 0x110000) {
-        out += char(0xF0 | (codePoint >> 18));
-        out += char(0x80 | ((codePoint >> 12) & 0x3F));
-        out += char(0x80 | ((codePoint >> 6) & 0x3F));
-        out += char(0x80 | (codePoint & 0x3F));
-    }
-    return out;
+    Ogre::UTFString text;
+    text.append(1, Ogre::UTFString::unicode_char(codePoint));
+    return text.asUTF8();
 }
 
 IMinigameInput* ActiveMinigame()

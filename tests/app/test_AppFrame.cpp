@@ -135,10 +135,10 @@ TEST_F(FrameFixture, StateTransitionsApplyLeaveThenEnterActions)
     app->GoToState(RUVOSTATE_MAINMENU);
     EXPECT_TRUE(Menu()->IsShown());
     EXPECT_EQ(Menu()->GetPage(), "");
-    EXPECT_FALSE(Hud()->IsShown());
+    EXPECT_FALSE(Hud()->IsVisible());
     app->GoToState(RUVOSTATE_INGAME);
     EXPECT_FALSE(Menu()->IsShown());
-    EXPECT_TRUE(Hud()->IsShown());
+    EXPECT_TRUE(Hud()->IsVisible());
     EXPECT_EQ(DefaultFlow(), 1.0f);
     EXPECT_FALSE(Muted(CHANNEL_SPEECH));
     EXPECT_FALSE(Muted(CHANNEL_EFFECTS));
@@ -150,7 +150,7 @@ TEST_F(FrameFixture, StateTransitionsApplyLeaveThenEnterActions)
     EXPECT_TRUE(Muted(CHANNEL_EFFECTS));
     EXPECT_FALSE(Muted(CHANNEL_MUSIC));
     EXPECT_TRUE(Menu()->IsShown());
-    EXPECT_FALSE(Hud()->IsShown());
+    EXPECT_FALSE(Hud()->IsVisible());
 
     // the same state again changes nothing
     Menu()->Hide();

@@ -49,12 +49,9 @@ public:
     // ---- Lifecycle and visibility ----
     void Init();
     void DeInit();
-    bool IsInitialised() const { return m_Initialised; }
     void Show();
     void Hide();
     bool IsVisible() const { return m_Visible; }
-    // Kept for callers that ask whether the HUD is up.
-    bool IsShown() const { return m_Visible; }
     void Reset() override;
     void Update(float dt);
 
@@ -66,7 +63,6 @@ public:
     void EnableHWCursor(bool enable) { m_HWCursorPreferred = enable; }
     bool IsHWCursor() const { return false; }
     void EnableInventoryBar(bool enable) { m_InventoryBarEnabled = enable; }
-    bool IsInventoryBarEnabled() const { return m_InventoryBarEnabled; }
     void EnableSubtitles(bool enable) { m_SubtitlesEnabled = enable; }
     bool AreSubtitlesEnabled() const { return m_SubtitlesEnabled; }
 
@@ -100,7 +96,6 @@ public:
 
     // ---- Layout and overlays ----
     void SetPillarboxByAspectRatio(float minAspect, float maxAspect);
-    const st_Pillarbox& GetPillarbox() const { return m_Pillarbox; }
     void AddCustomOverlay(const std::string& name, const std::string& material, float left, float top, float width,
                           float height);
     void RemoveCustomOverlay(const std::string& name);
@@ -137,11 +132,9 @@ public:
     void PlaceOnScreen(cl_RuvoTextAreaOverlayElement* element, const Ogre::Vector2& anchor);
     void ShowGameHint();
     void RemoveGameHint();
-    const std::string& GetGameHint() const { return m_HintCaption; }
     void ShowHotspotHint();
     void RemoveHotspotHint();
     Ogre::OverlayElement* GetMouseOverElement() const { return m_MouseOverText; }
-    Ogre::OverlayElement* GetHintElement() const { return m_HintText; }
 
 private:
     void CreateBars();
@@ -202,7 +195,6 @@ private:
     Ogre::OverlayElement* m_MouseOverText = nullptr;
     Ogre::OverlayElement* m_HintText = nullptr;
     std::string m_MouseOverCaption;
-    std::string m_HintCaption;
     float m_FontSize = 0.0375f;
     float m_SpacingOffset = -0.002f;
     float m_TextBoxWidth = 0.3f * 0.0375f * 60.0f;

@@ -171,10 +171,9 @@ void cl_IngameMenu::SetMouseOverText(const std::string& text)
 void cl_IngameMenu::ShowGameHint()
 {
     cl_GameState* state = cl_GameState::GetSingleton();
-    m_HintCaption = state ? state->GetCurrentHint() : std::string();
     if (!m_HintText)
         return;
-    SetTextCaption(m_HintText, m_HintCaption);
+    SetTextCaption(m_HintText, state ? state->GetCurrentHint() : std::string());
     const float w = TextWidth(m_HintText);
     m_HintText->setDimensions(w, m_FontSize);
     m_HintText->setPosition((1.0f - w) / 2.0f, m_Pillarbox.letterboxHeight);
@@ -182,7 +181,6 @@ void cl_IngameMenu::ShowGameHint()
 
 void cl_IngameMenu::RemoveGameHint()
 {
-    m_HintCaption.clear();
     if (m_HintText)
         SetTextCaption(m_HintText, "");
 }
