@@ -145,8 +145,8 @@ private:
     void GatherCursorInputs(st_CursorInputs& in) const;
     void GatherSceneHotSpots(std::vector<st_HotSpotEntry>& entries) const;
     void DestroyMarker(st_HotSpot& marker);
-    // Re-reads the viewport's size; before the first frame it reads 0 and the last known
-    // (or a 4:3 default) aspect is kept.
+    // Re-reads the viewport's size; without any viewport the last known (or a 4:3 default)
+    // aspect is kept.
     bool RefreshViewportAspect();
     cl_RuvoTextAreaOverlayElement* TextElement(const std::string& key, bool& created);
     void SetTextCaption(Ogre::OverlayElement* element, const std::string& text);

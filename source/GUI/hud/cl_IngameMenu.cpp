@@ -7,6 +7,7 @@
 #include <Overlay/OgrePanelOverlayElement.h>
 #include "GUI/IDialogChoicePanel.h"
 #include "GUI/IMinigameInput.h"
+#include "GUI/ViewportSize.h"
 #include "GUI/hud/CursorRules.h"
 #include "GUI/hud/cl_DialogGui.h"
 #include "GUI/hud/cl_InventoryGui.h"
@@ -248,11 +249,8 @@ void cl_IngameMenu::Update(float dt)
 
 bool cl_IngameMenu::RefreshViewportAspect()
 {
-    Ogre::OverlayManager* om = Overlays();
-    if (!om)
-        return false;
-    const float w = float(om->getViewportWidth()), h = float(om->getViewportHeight());
-    if (!(w > 0.0f && h > 0.0f) || (w == m_ViewportWidthPx && h == m_ViewportHeightPx))
+    float w = 0.0f, h = 0.0f;
+    if (!CurrentViewportSize(w, h) || (w == m_ViewportWidthPx && h == m_ViewportHeightPx))
         return false;
     m_ViewportWidthPx = w;
     m_ViewportHeightPx = h;

@@ -11,6 +11,7 @@
 #include <Overlay/OgreOverlayManager.h>
 #include "common/CommonIncludes.h"
 #include "common/Logger.h"
+#include "GUI/ViewportSize.h"
 
 namespace {
 // The vertex layout OGRE's text area sets up in initialise: positions and texture coordinates
@@ -18,44 +19,6 @@ namespace {
 const unsigned short kPosTexBinding = 0;
 const char32_t kZero = U'0';
 const Ogre::String kTypeName = "RuvoTextArea";
-
-// The viewport's size in pixels. The overlay manager knows it only after the first overlay
-// render; before that the render system's current viewport, or the first viewport of any
-// render target, stands in. False when there is none.
-bool ViewportSize(float& width, float& height)
-{
-    if (Ogre::OverlayManager* overlays = Ogre::OverlayManager::getSingletonPtr()) {
-        if (overlays->getViewportWidth() > 0 && overlays->getViewportHeight() > 0) {
-            width = float(overlays->getViewportWidth());
-            height = float(overlays->getViewportHeight());
-            return true;
-        }
-    }
-    Ogre::Root* root = Ogre::Root::getSingletonPtr();
-    Ogre::RenderSystem* system = root ? root->getRenderSystem() : nullptr;
-    if (!system)
-        return false;
-    const Ogre::Viewport* viewport = system->_getViewport();
-    if (!viewport || viewport->getActualWidth() <= 0 || viewport->getActualHeight() <= 0) {
-        viewport = nullptr;
-        Ogre::RenderSystem::RenderTargetIterator targets = system->getRenderTargetIterator();
-        while (!viewport && targets.hasMoreElements()) {
-            Ogre::RenderTarget* target = targets.getNext();
-            for (unsigned short i = 0; i < target->getNumViewports(); ++i) {
-                const Ogre::Viewport* candidate = target->getViewport(i);
-                if (candidate->getActualWidth() > 0 && candidate->getActualHeight() > 0) {
-                    viewport = candidate;
-                    break;
-                }
-            }
-        }
-    }
-    if (!viewport)
-        return false;
-    width = float(viewport->getActualWidth());
-    height = float(viewport->getActualHeight());
-    return true;
-}
 
 std::u32string ToCodePoints(const Ogre::DisplayString& text)
 {
@@ -153,7 +116,7 @@ bool cl_RuvoTextAreaOverlayElement::CurrentMetrics(st_TextMetrics& metrics)
     // Viewport height / width; OGRE's own coefficient is 0/0 before the first overlay render.
     float aspect = 1.0f;
     float width = 0.0f, height = 0.0f;
-    if (ViewportSize(width, height))
+    if (CurrentViewportSize(width, height))
         aspect = height / width;
     else if (std::isfinite(mViewportAspectCoef) && mViewportAspectCoef > 0.0f)
         aspect = mViewportAspectCoef;
@@ -193,7 +156,7 @@ float cl_RuvoTextAreaOverlayElement::GetStringWidth()
     float width = MeasureTextLine(CaptionCodePoints(), 0, metrics);
     if (mMetricsMode == Ogre::GMM_PIXELS) {
         float viewportWidth = 0.0f, viewportHeight = 0.0f;
-        if (ViewportSize(viewportWidth, viewportHeight))
+        if (CurrentViewportSize(viewportWidth, viewportHeight))
             width *= viewportWidth;
         else
             LOG_WARNING("Text element '%s': no viewport yet; width given relative, not in pixels", mName.c_str());
@@ -296,7 +259,7 @@ void cl_RuvoTextAreaOverlayElement::updatePositionGeometry()
     float height = (1.0f - (top - lineAdvance)) * 0.5f - derivedTop;
     if (mMetricsMode == Ogre::GMM_PIXELS) {
         float viewportWidth = 0.0f, viewportHeight = 0.0f;
-        if (ViewportSize(viewportWidth, viewportHeight))
+        if (CurrentViewportSize(viewportWidth, viewportHeight))
             height *= viewportHeight;
         else
             return;  // no pixel size to give yet; the next update sets it
