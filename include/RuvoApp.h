@@ -73,8 +73,8 @@ public:
     void Quit() override;
     void GoToState(en_RuvoState state) override;
     en_RuvoState GetState() const override { return m_State; }
-    void SetCamera(Ogre::Camera* camera);
-    void RestoreCamera();
+    void SetCamera(Ogre::Camera* camera) override;
+    void RestoreCamera() override;
     void SetPaused(bool paused) override;
     void IncGameTimeDelta(float seconds) override { m_PendingClockTime += seconds; }
     // The debug link's port from the command line: "--debug-link" gives the default port,

@@ -1,10 +1,14 @@
 #pragma once
+#include <list>
 #include <string>
 #include "common/Seam.h"
 
 class cl_Character;
 class cl_ItemAsset;
 class IGameComponentListener;
+class IDialogSystemListener;
+class IInventoryListener;
+class IPartyListener;
 
 // What assets, sequences and scenes ask of the game components, which sit above them:
 // the character the player controls, the item in hand, the foreground sequences, a fresh
@@ -36,6 +40,25 @@ public:
     virtual cl_ItemAsset* GetMouseOverItem() const { return nullptr; }
     virtual void AddListener(IGameComponentListener*) {}
     virtual void RemoveListener(IGameComponentListener*) {}
+
+    // What the HUD's panels mirror. Without a player there is no dialogue, inventory or party.
+    virtual void AddDialogListener(IDialogSystemListener*) {}
+    virtual void RemoveDialogListener(IDialogSystemListener*) {}
+    // The open dialogue's topic titles or the pending query's choice texts, in order.
+    virtual void GetChoiceStrings(std::list<std::string>& strings) const {}
+    // A foreground sequence runs.
+    virtual bool IsSequenceActive() const { return false; }
+    // The sequences alone allow the player to interact (no other conditions).
+    virtual bool SequencesAllowInteraction() const { return true; }
+    virtual void AddInventoryListener(IInventoryListener*) {}
+    virtual void RemoveInventoryListener(IInventoryListener*) {}
+    // The current character's item ids, in inventory order.
+    virtual void GetInventoryItems(std::list<std::string>& items) const {}
+    virtual void AddPartyListener(IPartyListener*) {}
+    virtual void RemovePartyListener(IPartyListener*) {}
+    // The party's character ids, in party order.
+    virtual void GetPartyMembers(std::list<std::string>& members) const {}
+    virtual std::string GetPartyMemberTag(const std::string& characterId) const { return std::string(); }
 
 protected:
     ~IGameComponentsHub() = default;

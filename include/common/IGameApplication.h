@@ -3,6 +3,9 @@
 #include "common/Seam.h"
 
 class TiXmlElement;
+namespace Ogre {
+class Camera;
+}
 
 enum en_RuvoState {
     RUVOSTATE_NONE = 0,
@@ -27,6 +30,10 @@ public:
     virtual void CurrentPickStateToXml(TiXmlElement* element) = 0;
     // Saves what the main viewport shows as <prefix>.png; false when there is no window.
     virtual bool SaveScreenshot(const std::string& prefix) = 0;
+    // Full-window views (movies, minigames): the window shows the camera over a black
+    // background, and RestoreCamera brings back the camera shown before.
+    virtual void SetCamera(Ogre::Camera* camera) {}
+    virtual void RestoreCamera() {}
 
 protected:
     ~IGameApplication() = default;

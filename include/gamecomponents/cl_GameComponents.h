@@ -73,6 +73,20 @@ public:
     // Removes every registration.
     void RemoveListener(IGameComponentListener* listener) override;
 
+    // ---- What the HUD's panels mirror ----
+    void AddDialogListener(IDialogSystemListener* listener) override;
+    void RemoveDialogListener(IDialogSystemListener* listener) override;
+    void GetChoiceStrings(std::list<std::string>& strings) const override;
+    bool IsSequenceActive() const override;
+    bool SequencesAllowInteraction() const override;
+    void AddInventoryListener(IInventoryListener* listener) override;
+    void RemoveInventoryListener(IInventoryListener* listener) override;
+    void GetInventoryItems(std::list<std::string>& items) const override;
+    void AddPartyListener(IPartyListener* listener) override;
+    void RemovePartyListener(IPartyListener* listener) override;
+    void GetPartyMembers(std::list<std::string>& members) const override;
+    std::string GetPartyMemberTag(const std::string& characterId) const override;
+
     // Latched requests, carried out on a later tick once the player may interact.
     void GameOver() { m_GameOver = true; }
     bool IsGameOverPending() const { return m_GameOver; }

@@ -116,6 +116,39 @@ void cl_GameComponents::RemoveListener(IGameComponentListener* listener)
     m_Listeners.Remove(listener);
 }
 
+void cl_GameComponents::AddDialogListener(IDialogSystemListener* listener) { m_Dialogs->AddListener(listener); }
+
+void cl_GameComponents::RemoveDialogListener(IDialogSystemListener* listener) { m_Dialogs->RemoveListener(listener); }
+
+void cl_GameComponents::GetChoiceStrings(std::list<std::string>& strings) const
+{
+    m_Dialogs->GetChoiceStrings(strings);
+}
+
+bool cl_GameComponents::IsSequenceActive() const { return m_Sequences->IsSequenceActive(); }
+
+bool cl_GameComponents::SequencesAllowInteraction() const { return m_Sequences->MayInteract(); }
+
+void cl_GameComponents::AddInventoryListener(IInventoryListener* listener) { m_Inventory->AddListener(listener); }
+
+void cl_GameComponents::RemoveInventoryListener(IInventoryListener* listener)
+{
+    m_Inventory->RemoveListener(listener);
+}
+
+void cl_GameComponents::GetInventoryItems(std::list<std::string>& items) const { m_Inventory->GetItems(items); }
+
+void cl_GameComponents::AddPartyListener(IPartyListener* listener) { m_Party->AddListener(listener); }
+
+void cl_GameComponents::RemovePartyListener(IPartyListener* listener) { m_Party->RemoveListener(listener); }
+
+void cl_GameComponents::GetPartyMembers(std::list<std::string>& members) const { m_Party->GetMembers(members); }
+
+std::string cl_GameComponents::GetPartyMemberTag(const std::string& characterId) const
+{
+    return m_Party->GetMemberTag(characterId);
+}
+
 void cl_GameComponents::SetHandItem(cl_ItemAsset* item)
 {
     m_HandItem = item;

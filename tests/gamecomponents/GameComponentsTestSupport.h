@@ -15,7 +15,7 @@
 #include "assets/cl_TopicAsset.h"
 #include "common/XmlParse.h"
 #include "gamecomponents/cl_GameComponents.h"
-#include "gamecomponents/dialogs/IDialogSystemListener.h"
+#include "assets/IDialogSystemListener.h"
 #include "gamecomponents/sequenceplayer/ISequencePlayerListener.h"
 #include "graphics/characters/cl_Character.h"
 #include "graphics/characters/cl_CharacterManager.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 #include "common/cl_ListenerList.h"
-#include "gamecomponents/dialogs/IDialogSystemListener.h"
+#include "assets/IDialogSystemListener.h"
 #include "gamecomponents/sequenceplayer/ISequencePlayerListener.h"
 
 class cl_AssetLogic;

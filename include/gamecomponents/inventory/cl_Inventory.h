@@ -5,7 +5,7 @@
 #include "assets/IGameStateListener.h"
 #include "common/Interfaces/ICommandReceiver.h"
 #include "common/cl_ListenerList.h"
-#include "gamecomponents/inventory/IInventoryListener.h"
+#include "assets/IInventoryListener.h"
 
 class TiXmlElement;
 

@@ -3,7 +3,7 @@
 #include <string>
 #include "assets/IGameStateListener.h"
 #include "common/cl_ListenerList.h"
-#include "gamecomponents/inventory/IPartyListener.h"
+#include "assets/IPartyListener.h"
 
 class TiXmlElement;
 

@@ -5,8 +5,8 @@
 #include <tinyxml.h>
 #include "assets/cl_GameState.h"
 #include "common/XmlParse.h"
-#include "gamecomponents/inventory/IInventoryListener.h"
-#include "gamecomponents/inventory/IPartyListener.h"
+#include "assets/IInventoryListener.h"
+#include "assets/IPartyListener.h"
 #include "support/CapturingLogger.h"
 
 // The hero carries a lamp and a map, the sage a rope; both are in the party, the hero as lead.
