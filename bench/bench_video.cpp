@@ -1,6 +1,7 @@
 // Movies: Theora decoding of a 640x360 clip with stereo sound (the decoder alone, and the
 // whole clip path with its worker thread, frame queue and a copy of each frame as the
-// game makes into its texture), and the YUV to XRGB conversion of one frame.
+// game makes into its texture), the YUV to XRGB conversion of one frame, and the game's
+// movie player in a GL window.
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -203,3 +204,130 @@ static void BM_YuvToXrgb640x360(benchmark::State& state)
     state.SetLabel(reference ? "per-pixel (before)" : "row-wise");
 }
 BENCHMARK(BM_YuvToXrgb640x360)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// ---------------------------------------------------------------------------------------
+// The movie player in the game: a GL window (run under xvfb-run, each benchmark in a process of
+// its own: --benchmark_filter=BM_MoviePlayer640x360_Update, then ..._Pace).
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <OgreRoot.h>
+#include "gamecomponents/cl_VideoPlayer.h"
+#include "support/GLTestWorld.h"
+
+namespace {
+
+// The GL window, the bundle's materials, the 640x360 clip as a file in a resource group and
+// the player; null (with the reason) when it cannot be had.
+struct st_MoviePlayerBench {
+    explicit st_MoviePlayerBench(std::string& why)
+    {
+        if (!GLTestWorld::HasDisplay()) {
+            why = "no X display; run under xvfb-run";
+            return;
+        }
+        if (Ogre::Root::getSingletonPtr()) {
+            why = "OGRE is in use by another benchmark; run this one alone";
+            return;
+        }
+        char pattern[] = "/tmp/ruvo_bench_movie_XXXXXX";
+        folder = ::mkdtemp(pattern);
+        const std::vector<unsigned char>& bytes = Clip640x360();
+        std::ofstream(folder + "/bench.ogv", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        gl.reset(new GLTestWorld(true));
+        Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+        groups.createResourceGroup("GAMEDATA");
+        groups.addResourceLocation(folder, "FileSystem", "GAMEDATA");
+        groups.initialiseResourceGroup("GAMEDATA");
+        player.reset(new cl_VideoPlayer());
+    }
+    ~st_MoviePlayerBench()
+    {
+        player.reset();
+        gl.reset();
+        if (!folder.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        }
+    }
+    bool Play()
+    {
+        player->PlayMovie("bench.ogv");
+        return player->isPlaying();
+    }
+    // Waits until the decoder has the next frame or the movie is at its end.
+    void WaitForFrame(float frameTime)
+    {
+        TheoraVideoClip* clip = player->GetClip();
+        while (clip && clip->getNumReadyFrames() == 0 && clip->getTimePosition() + frameTime < clip->getDuration())
+            std::this_thread::yield();
+    }
+
+    std::string folder;
+    std::unique_ptr<GLTestWorld> gl;
+    std::unique_ptr<cl_VideoPlayer> player;
+};
+
+} // namespace
+
+// Goal: under 1 ms of the main thread per shown frame: the player's Update with the copy into
+// the texture and its upload. The waits for the decoder are not timed.
+static void BM_MoviePlayer640x360_Update(benchmark::State& state)
+{
+    std::string why;
+    st_MoviePlayerBench bench(why);
+    if (!why.empty() || !bench.Play()) {
+        state.SkipWithError(why.empty() ? "the movie did not play" : why.c_str());
+        return;
+    }
+    const float frameTime = 1.0f / 25.0f;
+    long shown = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!bench.player->isPlaying())
+            bench.Play();
+        bench.WaitForFrame(frameTime);
+        const long before = bench.player->GetFramesShown();
+        state.ResumeTiming();
+        bench.player->Update(frameTime);
+        state.PauseTiming();
+        if (bench.player->GetFramesShown() > before)
+            ++shown;
+        state.ResumeTiming();
+    }
+    state.counters["shown"] = static_cast<double>(shown);
+}
+BENCHMARK(BM_MoviePlayer640x360_Update)->Unit(benchmark::kMicrosecond)->Iterations(500);
+
+// Goal: the decoder keeps at least 4x real time inside the game: whole play-throughs in which
+// the clock moves on as soon as the next frame is decoded; "x_realtime" is movie seconds per
+// second of wall time.
+static void BM_MoviePlayer640x360_Pace(benchmark::State& state)
+{
+    std::string why;
+    st_MoviePlayerBench bench(why);
+    if (!why.empty()) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    const float frameTime = 1.0f / 25.0f;
+    double movieSeconds = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const bool playing = bench.Play();
+        state.ResumeTiming();
+        if (!playing) {
+            state.SkipWithError("the movie did not play");
+            return;
+        }
+        movieSeconds += bench.player->GetClip()->getDuration();
+        while (bench.player->isPlaying()) {
+            bench.WaitForFrame(frameTime);
+            bench.player->Update(frameTime);
+        }
+    }
+    state.counters["x_realtime"] = benchmark::Counter(movieSeconds, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_MoviePlayer640x360_Pace)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

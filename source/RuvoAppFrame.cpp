@@ -18,6 +18,7 @@
 #include "common/UserFile.h"
 #include "common/cl_Config.h"
 #include "gamecomponents/cl_GameComponents.h"
+#include "gamecomponents/cl_VideoPlayer.h"
 #include "gamecomponents/cl_SaveGameManager.h"
 #include "assets/cl_AssetLogic.h"
 #include "assets/cl_CharacterAsset.h"
@@ -383,7 +384,7 @@ bool RuvoApp::keyPressed(const OIS::KeyEvent& arg)
 {
     if (arg.key == kKeyEscape) {
         cl_VideoPlayer* video = m_GameComponents->GetVideoPlayer();
-        if (video->IsPlaying()) {
+        if (video->isPlaying()) {
             video->StopMovie();
         } else if (m_State == RUVOSTATE_MAINMENU && m_SceneManager->GetCurrentScene()) {
             GoToState(RUVOSTATE_INGAME);

@@ -8,7 +8,7 @@ class IMoviePlayer {
 public:
     // Stops any running movie and plays the named one.
     virtual void PlayMovie(const std::string& name) = 0;
-    virtual bool IsPlaying() const = 0;
+    virtual bool isPlaying() const = 0;
     virtual void StopMovie() = 0;
 
 protected:

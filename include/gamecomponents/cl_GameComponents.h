@@ -8,7 +8,6 @@
 #include "common/Interfaces/ISingleton.h"
 #include "common/cl_ListenerList.h"
 #include "assets/IGameComponentListener.h"
-#include "gamecomponents/cl_VideoPlayer.h"
 #include "gamecomponents/dialogs/cl_DialogSystem.h"
 #include "gamecomponents/inventory/cl_Inventory.h"
 #include "gamecomponents/inventory/cl_Party.h"
@@ -19,6 +18,7 @@ class cl_ItemAsset;
 class cl_CharacterAsset;
 class cl_Character;
 class cl_SaveGameManager;
+class cl_VideoPlayer;
 
 // The game-logic hub between the player's input and the story: it owns the game's components,
 // knows the avatar, the hand item and what lies under the mouse, turns clicks into story events

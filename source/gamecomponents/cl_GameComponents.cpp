@@ -1,4 +1,5 @@
 #include "gamecomponents/cl_GameComponents.h"
+#include "gamecomponents/cl_VideoPlayer.h"
 #include <fstream>
 #include <tinyxml.h>
 #include "GUI/IDialogChoicePanel.h"
@@ -281,7 +282,7 @@ bool cl_GameComponents::MayInteract() const
     cl_SceneManager* scenes = cl_SceneManager::GetSingleton();
     if (scenes && !scenes->MayInteract())
         return false;
-    return !(m_Video && m_Video->IsPlaying());
+    return !(m_Video && m_Video->isPlaying());
 }
 
 void cl_GameComponents::AbortForegroundNextCheck()

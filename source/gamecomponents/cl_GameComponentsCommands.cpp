@@ -14,6 +14,7 @@
 #include "common/ScriptSystem.h"
 #include "common/cl_CommandTable.h"
 #include "gamecomponents/cl_GameComponents.h"
+#include "gamecomponents/cl_VideoPlayer.h"
 #include "graphics/navmesh/cl_Navmesh.h"
 #include "graphics/scene/cl_Scene.h"
 #include "graphics/sceneloading/cl_SceneManager.h"
@@ -336,16 +337,17 @@ bool IsMinigameActive(Hub&, cl_CommandArgs& args)
     return NotInTheGameYet(args, warned);
 }
 
-bool StartMovie(Hub&, cl_CommandArgs& args)
+// The one movie the story starts by command; the arguments do not choose it.
+bool StartMovie(Hub& hub, cl_CommandArgs&)
 {
-    static bool warned = false;
-    return NotInTheGameYet(args, warned);
+    hub.GetVideoPlayer()->PlayMovie("yorv_teaser_high.ogv");
+    return true;
 }
 
-bool StopMovie(Hub&, cl_CommandArgs& args)
+bool StopMovie(Hub& hub, cl_CommandArgs&)
 {
-    static bool warned = false;
-    return NotInTheGameYet(args, warned);
+    hub.GetVideoPlayer()->StopMovie();
+    return true;
 }
 
 bool UnlockChapter(Hub&, cl_CommandArgs& args)

@@ -59,7 +59,7 @@ public:
         calls += "play:" + name + ";";
         playing = true;
     }
-    bool IsPlaying() const override { return playing; }
+    bool isPlaying() const override { return playing; }
     void StopMovie() override
     {
         calls += "stop;";

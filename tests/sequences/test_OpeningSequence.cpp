@@ -57,7 +57,7 @@ public:
         played += name + ";";
         left = std::ifstream(std::string(RUVO_BUNDLE_DIR) + "/gamedata/video/" + name).good() ? 1.0f : 0.0f;
     }
-    bool IsPlaying() const override { return left > 0.0f; }
+    bool isPlaying() const override { return left > 0.0f; }
     void StopMovie() override { left = 0.0f; }
     void Update(float seconds) { left -= seconds; }
     std::string played;

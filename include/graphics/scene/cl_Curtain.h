@@ -34,6 +34,10 @@ public:
     void RemoveListener(ICurtainListener* listener) { m_Listeners.Remove(listener); }
 
     void Update(float seconds) override;
+    // While false, Update keeps the overlay hidden (full-window views that must not be covered);
+    // true lets it show again.
+    void SetOverlayActive(bool active) { m_OverlayWanted = active; }
+    bool IsOverlayActive() const { return m_OverlayWanted; }
 
     float GetAlpha() const { return m_Alpha; }
     bool IsUp() const { return m_Up; }

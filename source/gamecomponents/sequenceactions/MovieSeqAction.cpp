@@ -31,7 +31,7 @@ void cl_PlayMovieAction::Update(float)
     if (!m_Playing || IsDone())
         return;
     IMoviePlayer* player = cl_Seam<IMoviePlayer>::Get();
-    if (player && player->IsPlaying())
+    if (player && player->isPlaying())
         return;
     m_Playing = false;
     SetDone(true);
@@ -43,7 +43,7 @@ void cl_PlayMovieAction::OnSequenceStop(bool)
         return;
     m_Playing = false;
     IMoviePlayer* player = cl_Seam<IMoviePlayer>::Get();
-    if (player && player->IsPlaying())
+    if (player && player->isPlaying())
         player->StopMovie();
 }
 

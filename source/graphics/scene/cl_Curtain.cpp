@@ -170,6 +170,8 @@ void cl_Curtain::Update(float seconds)
     if (m_OverlayWanted && m_Overlay && !m_Overlay->isVisible()) {
         m_Overlay->show();
         SetAlpha(m_Up ? 0.0f : 1.0f);
+    } else if (!m_OverlayWanted && m_Overlay && m_Overlay->isVisible()) {
+        m_Overlay->hide();
     }
 }
 
