@@ -77,15 +77,14 @@ TEST_F(MoviePlayerTest, PlaysToItsEndWithPicturesAndSoundThenGivesThePresentatio
 
 TEST_F(MoviePlayerTest, StoppingEndsTheMovieAndItsSoundAtOnce)
 {
-    MoviePlayerWorld w({{"clip.ogv", kClip}});
+    MoviePlayerWorld w({{"clip.ogv", TwoColourMovie(128, 72, 75, 5)}});
     w.player->PlayMovie("clip.ogv");
     ASSERT_TRUE(w.player->isPlaying());
-    cl_ManualPlaybackObject* stream = nullptr;
-    for (int i = 0; i < 8 && !stream; ++i) {
+    // The sound comes as the decoder reads its pages, which lie between the pictures'.
+    for (int i = 0; i < 100 && w.player->isPlaying() && !w.MovieStream(); ++i)
         w.Tick();
-        stream = w.MovieStream();
-    }
-    ASSERT_NE(stream, nullptr) << "the movie's sound never started";
+    ASSERT_TRUE(w.player->isPlaying());
+    ASSERT_NE(w.MovieStream(), nullptr) << "the movie's sound never reached the mixer";
     const int streamId =
         dynamic_cast<SoundPlaybackInterface*>(w.player->GetClip()->getAudioInterface())->GetStreamId();
 
