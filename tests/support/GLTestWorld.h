@@ -13,7 +13,10 @@ struct GLTestWorld {
     static bool HasDisplay() { return std::getenv("DISPLAY") != nullptr; }
 
     // withInterfaceData: the bundle's interface folders form the group "INTERFACEDATA".
-    explicit GLTestWorld(bool withInterfaceData)
+    // ogreWorkerThreads >= 0 sets the number of OGRE's own work-queue threads (0 for tests under
+    // ThreadSanitizer: those threads write OGRE's log without a lock while the main thread does).
+    explicit GLTestWorld(bool withInterfaceData, int ogreWorkerThreads = -1)
+        : m_OgreWorkerThreads(ogreWorkerThreads)
     {
         // Opening a GL window on a busy Xvfb fails now and then; one more try helps. The
         // description is copied at once: OGRE's exception points into the GL plug-in, which
@@ -38,6 +41,9 @@ struct GLTestWorld {
     {
         const std::string log = "/tmp/ruvo_gltest_" + std::to_string(::getpid()) + ".log";
         root.reset(new Ogre::Root("", "", log));
+        if (auto* queue = dynamic_cast<Ogre::DefaultWorkQueueBase*>(root->getWorkQueue()))
+            if (m_OgreWorkerThreads >= 0)
+                queue->setWorkerThreadCount(size_t(m_OgreWorkerThreads));
         overlays.reset(new Ogre::OverlaySystem());
         root->loadPlugin(std::string(RUVO_OGRE_PLUGIN_DIR) + "/RenderSystem_GL");
         // FreeImage: the STBI codec frees its PNG buffers with a mismatched delete, which ASan stops on.
@@ -80,6 +86,7 @@ struct GLTestWorld {
         root->destroySceneManager(scene);
     }
 
+    int m_OgreWorkerThreads;
     std::unique_ptr<Ogre::Root> root;
     std::unique_ptr<Ogre::OverlaySystem> overlays;
     Ogre::RenderWindow* window = nullptr;

@@ -57,7 +57,7 @@ public:
 };
 
 struct HudWorld {
-    HudWorld() : gl(true), config(Dir(), Dir(), Dir())
+    explicit HudWorld(int ogreWorkerThreads = -1) : gl(true, ogreWorkerThreads), config(Dir(), Dir(), Dir())
     {
         gui.reset(new cl_GUISystem());
         gui->Init(nullptr, nullptr, nullptr);

@@ -216,7 +216,7 @@ struct MoviePlayerWorld {
     }
 
     cl_CapturingLogger log;
-    HudWorld hud;
+    HudWorld hud{0};  // without OGRE's work-queue threads, which nothing here uses
     cl_HandClock clock;
     std::string folder;
     Ogre::SceneManager* game = nullptr;
