@@ -190,6 +190,9 @@ TEST_F(MoviePlayerTest, AFrozenDefaultGroupFreezesTheMovie)
     w.player->PlayMovie("clip.ogv");
     TheoraVideoClip* clip = w.player->GetClip();
     ASSERT_NE(clip, nullptr);
+    // As in the game: the HUD's and the hub's groups run on while "default" stands still.
+    w.clock.SetTimeFlow("gui", 1.0f);
+    w.clock.SetTimeFlow("gamecomponents", 1.0f);
     w.clock.SetTimeFlow("default", 0.0f);
     for (int i = 0; i < 20; ++i)
         w.clock.TriggerUpdates(0.04f);
