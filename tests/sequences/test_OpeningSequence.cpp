@@ -91,6 +91,7 @@ protected:
         world = std::make_unique<DemoRoomWorld>(160, 120, true);
         ASSERT_TRUE(world->Ready()) << world->Log().All();
         components = std::make_unique<cl_GameComponents>();
+        cl_Seam<IMoviePlayer>::Install(&movies);  // over the game components' own player
         StartSound();
         curtain = std::make_unique<cl_Curtain>();
         curtainSeam = std::make_unique<cl_SeamGuard<cl_Curtain>>(curtain.get());

@@ -215,10 +215,10 @@ TEST(GameCommands, CommandsOfMissingPartsWarnOnce)
 {
     HubWorld w;
     for (int i = 0; i < 2; ++i) {
-        cl_Command movie("StopMovie");
-        w.hub.ExecuteCmd(&movie);
+        cl_Command query("IsMinigameActive");
+        w.hub.ExecuteCmd(&query);
     }
-    EXPECT_EQ(1, w.world.log.Count(LOGTYPE_WARNING, "'StopMovie' does nothing yet"));
+    EXPECT_EQ(1, w.world.log.Count(LOGTYPE_WARNING, "'IsMinigameActive' does nothing yet"));
 }
 
 TEST(GameCommands, ChapterStartTakesTheScriptsDifficulty)
