@@ -277,11 +277,14 @@ void cl_VideoPlayer::CopyFrameToTexture()
         return;
     if (texture) {
         Ogre::HardwarePixelBufferSharedPtr buffer = texture->getBuffer(0, 0);
-        buffer->lock(Ogre::HardwareBuffer::HBL_DISCARD);
-        const Ogre::PixelBox& box = buffer->getCurrentLock();
+        // Only the picture's corner is locked and uploaded: the rest of the texture stays black
+        // from setupVideoTexture and is never shown (a 640x360 movie uploads 44% of 1024x512).
+        const Ogre::Box picture(0, 0, std::min<uint32_t>(uint32_t(frame->getWidth()), buffer->getWidth()),
+                                std::min<uint32_t>(uint32_t(frame->getHeight()), buffer->getHeight()));
+        const Ogre::PixelBox& box = buffer->lock(picture, Ogre::HardwareBuffer::HBL_DISCARD);
         // Rows go one by one at the lock's own pitch, which need not be the frame's stride.
-        const size_t rowBytes = size_t(std::min<int>(frame->getStride(), int(box.getWidth()))) * 4;
-        const size_t rows = std::min<size_t>(size_t(frame->getHeight()), box.getHeight());
+        const size_t rowBytes = size_t(box.getWidth()) * 4;
+        const size_t rows = box.getHeight();
         const unsigned char* from = frame->getBuffer();
         unsigned char* to = static_cast<unsigned char*>(box.data);
         for (size_t row = 0; row < rows; ++row)
