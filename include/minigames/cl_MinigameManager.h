@@ -56,4 +56,5 @@ private:
     std::map<std::string, std::unique_ptr<cl_Minigame>> m_Registry;
     cl_Minigame* m_Active = nullptr;
     cl_AssetLogic* m_Caller = nullptr;
+    std::string m_ActiveName;
 };

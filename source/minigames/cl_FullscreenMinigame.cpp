@@ -8,6 +8,7 @@
 #include "common/Logger.h"
 #include "gamecomponents/cl_GameComponents.h"
 #include "gamecomponents/dialogs/cl_DialogSystem.h"
+#include "graphics/sceneloading/cl_SceneManager.h"
 
 namespace {
 
@@ -15,6 +16,34 @@ cl_IngameMenu* Hud()
 {
     cl_GUISystem* gui = cl_GUISystem::GetSingleton();
     return gui ? gui->GetIngameMenu() : nullptr;
+}
+
+// The window remembers one camera only: a view that took it while the game ran (the chapter's
+// loading screen) hands it back to this game's camera, and the game's own restore then finds
+// nothing remembered. Whatever still shows the game's camera gets the adventure's camera, so
+// no viewport keeps a camera that is about to be destroyed.
+void ReleaseViewports(Ogre::Camera* camera)
+{
+    Ogre::Root* root = Ogre::Root::getSingletonPtr();
+    Ogre::RenderSystem* system = root ? root->getRenderSystem() : nullptr;
+    if (!camera || !system)
+        return;
+    cl_SceneManager* scenes = cl_SceneManager::GetSingleton();
+    Ogre::Camera* fallback = scenes ? scenes->GetOgreCamera() : nullptr;
+    auto targets = system->getRenderTargetIterator();
+    while (targets.hasMoreElements()) {
+        Ogre::RenderTarget* target = targets.getNext();
+        for (unsigned short i = target->getNumViewports(); i-- > 0;) {
+            Ogre::Viewport* viewport = target->getViewport(i);
+            if (viewport->getCamera() != camera)
+                continue;
+            if (fallback && fallback->getSceneManager() != camera->getSceneManager())
+                viewport->setCamera(fallback);
+            else
+                LOG_ERROR("A viewport still shows the minigame camera '%s' and there is no other camera to show.",
+                          camera->getName().c_str());
+        }
+    }
 }
 
 }  // namespace
@@ -63,6 +92,7 @@ void cl_FullscreenMinigame::OnAbort()
     if (m_SceneManager) {
         if (IGameApplication* app = cl_Seam<IGameApplication>::Get())
             app->RestoreCamera();
+        ReleaseViewports(m_Camera);
         if (Ogre::Root* root = Ogre::Root::getSingletonPtr())
             root->destroySceneManager(m_SceneManager);
     }

@@ -96,10 +96,14 @@ std::vector<std::string> cl_MinigameManager::GetTypeNames()
 void cl_MinigameManager::EndActiveGame()
 {
     cl_Minigame* game = m_Active;
+    const std::string name = m_ActiveName;
     m_Active = nullptr;
     m_Caller = nullptr;
-    if (game)
-        game->Abort();
+    m_ActiveName.clear();
+    if (!game)
+        return;
+    game->Abort();
+    LOG_INFO("Minigame '%s' ended", name.c_str());
 }
 
 void cl_MinigameManager::StartMinigame(const std::string& name, cl_AssetLogic* caller)
@@ -114,6 +118,8 @@ void cl_MinigameManager::StartMinigame(const std::string& name, cl_AssetLogic* c
         return;
     m_Caller = caller;
     m_Active = it->second.get();
+    m_ActiveName = name;
+    LOG_INFO("Minigame '%s' starts", name.c_str());
     m_Active->Start(name, caller);
 }
 

@@ -51,6 +51,24 @@ Ogre::TextureUnitState* FirstUnit(Ogre::Technique* technique)
     return pass->getNumTextureUnitStates() ? pass->getTextureUnitState(0) : pass->createTextureUnitState();
 }
 
+// The picture comes from whichever group holds it (the data's splash folder, usually).
+void ShowTexture(Ogre::TextureUnitState* unit, const std::string& texture)
+{
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    Ogre::TextureManager* textures = Ogre::TextureManager::getSingletonPtr();
+    if (!textures || !groups.resourceExistsInAnyGroup(texture)) {
+        LOG_ERROR("The splash picture '%s' is missing; the screen stays black for its time.", texture.c_str());
+        unit->setBlank();
+        return;
+    }
+    try {
+        unit->setTexture(textures->load(texture, groups.findGroupContainingResource(texture)));
+    } catch (const Ogre::Exception& error) {
+        LOG_ERROR("The splash picture '%s' cannot be loaded: %s", texture.c_str(), error.getDescription().c_str());
+        unit->setBlank();
+    }
+}
+
 }  // namespace
 
 cl_SplashScreen::~cl_SplashScreen()
@@ -105,26 +123,29 @@ void cl_SplashScreen::OnStart(const std::string& name)
     if (cl_IngameMenu* hud = Hud())
         hud->SetPillarboxByAspectRatio(m_ViewportWidth / m_ViewportHeight, m_ViewportWidth / m_ViewportHeight);
 
-    if (!overlays || !Ogre::MaterialManager::getSingletonPtr()) {
-        LOG_ERROR("Splash screen '%s' has no overlays to show its pictures in.", name.c_str());
-        return;
-    }
     if (m_Images.empty())
         LOG_WARNING("Splash screen '%s' has no pictures: it ends at once.", name.c_str());
-    try {
-        m_Overlay = overlays->create(name);
-        m_Panel = overlays->createOverlayElement("Panel", kPanelName);
-        m_Panel->setMetricsMode(Ogre::GMM_RELATIVE);
-        PictureMaterial();
-        m_Panel->setMaterialName(kMaterialName);
-        SetAlpha(0.0f);
-        SetImage(m_NextImage++);
+    if (!overlays || !Ogre::MaterialManager::getSingletonPtr()) {
+        // The pictures still take their time, unseen.
+        LOG_ERROR("Splash screen '%s' has no overlays to show its pictures in.", name.c_str());
+    } else {
+        try {
+            m_Overlay = overlays->create(name);
+            m_Panel = overlays->createOverlayElement("Panel", kPanelName);
+            m_Panel->setMetricsMode(Ogre::GMM_RELATIVE);
+            PictureMaterial();
+            m_Panel->setMaterialName(kMaterialName);
+        } catch (const Ogre::Exception& error) {
+            LOG_ERROR("Splash screen '%s' cannot show its pictures: %s", name.c_str(), error.getDescription().c_str());
+            DestroyOverlay();
+        }
+    }
+    SetAlpha(0.0f);
+    SetImage(m_NextImage++);
+    if (m_Panel && m_Overlay) {
         m_Panel->show();
         m_Overlay->add2D(static_cast<Ogre::OverlayContainer*>(m_Panel));
         m_Overlay->show();
-    } catch (const Ogre::Exception& error) {
-        LOG_ERROR("Splash screen '%s' cannot show its pictures: %s", name.c_str(), error.getDescription().c_str());
-        DestroyOverlay();
     }
 }
 
@@ -138,7 +159,7 @@ bool cl_SplashScreen::SetImage(int index)
     const st_SplashImage& image = m_Images[index];
     Ogre::MaterialPtr material = PictureMaterial();
     if (Ogre::TextureUnitState* unit = FirstUnit(material->getTechnique(0)))
-        unit->setTextureName(image.texture, Ogre::TEX_TYPE_2D);
+        ShowTexture(unit, image.texture);
     m_Panel->setParameter("uv_coords", Ogre::StringUtil::format("0 0 %f %f", image.u, image.v));
     const st_SplashPlacement placement = SplashPlacement(image.aspect, m_ViewportWidth, m_ViewportHeight);
     m_Panel->setDimensions(placement.width, placement.height);
