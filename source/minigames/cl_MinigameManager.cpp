@@ -1,6 +1,7 @@
 #include "minigames/cl_MinigameManager.h"
 
 #include <functional>
+#include <OgreLogManager.h>
 #include <tinyxml.h>
 #include "common/GameTime.h"
 #include "common/Logger.h"
@@ -57,6 +58,14 @@ const std::vector<st_MinigameType>& Types()
     return types;
 }
 
+// Starts and ends go to the program's log file, where players' reports and the end-to-end
+// tests look.
+void LogLifecycle(const std::string& line)
+{
+    if (Ogre::LogManager* logs = Ogre::LogManager::getSingletonPtr())
+        logs->logMessage(line);
+}
+
 }  // namespace
 
 cl_MinigameManager::cl_MinigameManager()
@@ -103,7 +112,7 @@ void cl_MinigameManager::EndActiveGame()
     if (!game)
         return;
     game->Abort();
-    LOG_INFO("Minigame '%s' ended", name.c_str());
+    LogLifecycle("Minigame '" + name + "' ended");
 }
 
 void cl_MinigameManager::StartMinigame(const std::string& name, cl_AssetLogic* caller)
@@ -119,7 +128,7 @@ void cl_MinigameManager::StartMinigame(const std::string& name, cl_AssetLogic* c
     m_Caller = caller;
     m_Active = it->second.get();
     m_ActiveName = name;
-    LOG_INFO("Minigame '%s' starts", name.c_str());
+    LogLifecycle("Minigame '" + name + "' starts");
     m_Active->Start(name, caller);
 }
 
