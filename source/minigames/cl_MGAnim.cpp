@@ -39,8 +39,11 @@ void cl_MGAnim::OnStart(const std::string& name)
                         item.entity.c_str(), item.animation.c_str());
             continue;
         }
-        // Time position and looping stay as they are: a finished animation stays finished.
+        // The time position stays as it is: a finished animation stays finished.
         item.state = entity->getAnimationState(item.animation);
+        // Entities make their states looping, and a looping state never reaches its end: the
+        // game plays each animation once.
+        item.state->setLoop(false);
         item.state->setEnabled(true);
         item.state->setWeight(1.0f);
     }

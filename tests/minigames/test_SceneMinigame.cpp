@@ -9,8 +9,10 @@
 #include "graphics/sceneloading/IIngameHud.h"
 #include "graphics/sceneloading/ISceneLoaderSteps.h"
 #include "graphics/sceneloading/cl_SceneManager.h"
+#include "minigames/cl_MGAnim.h"
 #include "minigames/cl_MinigameManager.h"
 #include "minigames/cl_SceneMinigame.h"
+#include "graphics/scene/SceneTestSupport.h"
 #include "pools/PoolsTestSupport.h"
 #include "support/HeadlessOgre.h"
 
@@ -22,7 +24,10 @@ public:
     {
         record += "load " + Id(scene) + ";";
         scene->SetOgreSceneManager(sceneManager);
+        if (onLoad)
+            onLoad(scene, sceneManager);
     }
+    std::function<void(cl_Scene*, Ogre::SceneManager*)> onLoad;
     void Reload(cl_Scene* scene, TiXmlElement* description, int) override
     {
         if (description)
@@ -179,6 +184,58 @@ TEST_F(SceneMinigameTest, AnUnreachableSceneEndsTheGameAndLeavesTheCurtainAlone)
         EXPECT_EQ(loader.record, "unload scenes_hall;load scenes_yard;unload scenes_yard;load scenes_hall;");
         loader.record.clear();
     }
+}
+
+// The hall's gate: a skinned quad whose skeleton has an "open" animation of 1 s.
+Ogre::Entity* MakeGate(Ogre::SceneManager* sceneManager, const std::string& name)
+{
+    Ogre::MeshPtr mesh = Ogre::MeshManager::getSingleton().getByName("mg_gate_quad", "General");
+    if (!mesh) {
+        mesh = MakeQuadMesh("mg_gate_quad", 10, 20, true);
+        Ogre::Animation* open = mesh->getSkeleton()->createAnimation("open", 1.0f);
+        Ogre::NodeAnimationTrack* track = open->createNodeTrack(0, mesh->getSkeleton()->getBone(0));
+        track->createNodeKeyFrame(0.0f);
+        track->createNodeKeyFrame(1.0f)->setRotation(Ogre::Quaternion(Ogre::Degree(90), Ogre::Vector3::UNIT_Y));
+    }
+    Ogre::Entity* entity = sceneManager->createEntity(name, mesh);
+    sceneManager->getRootSceneNode()->attachObject(entity);
+    return entity;
+}
+
+TEST_F(SceneMinigameTest, TheAnimationGamePlaysItsAnimationsOnceToTheirEnd)
+{
+    Ogre::Entity* gate = nullptr;
+    loader.onLoad = [&](cl_Scene* scene, Ogre::SceneManager* sceneManager) {
+        if (cl_NoteLoader::Id(scene) == "scenes_yard" && !gate) {
+            gate = MakeGate(sceneManager, "ao_gate");
+            scene->AddLayoutEntity(gate);
+        }
+    };
+    scenes->FadeToScene("scenes_yard");
+    RunCurtain();
+    ASSERT_NE(gate, nullptr);
+    EXPECT_TRUE(gate->getAnimationState("open")->getLoop());  // as entities make them
+
+    st_EventCaller caller{pools.log};
+    auto* anim = static_cast<cl_MGAnim*>(manager->AddNewMinigameByType("mg_gate", "anim"));
+    Read(*anim, R"(<minigame><item anim="open">ao_gate</item><item anim="wave">ao_gate</item></minigame>)");
+    manager->StartMinigame("mg_gate", &caller.logic);
+    Ogre::AnimationState* open = gate->getAnimationState("open");
+    EXPECT_TRUE(open->getEnabled());
+    float played = 0.0f;
+    while (manager->IsGameActive() && played < 5.0f) {
+        manager->Update(0.1f);
+        played += 0.1f;
+    }
+    EXPECT_NEAR(played, 1.1f, 0.05f);  // the update after the end says "done"
+    EXPECT_FLOAT_EQ(open->getTimePosition(), 1.0f);
+    EXPECT_EQ(caller.Events(), (std::vector<std::string>{"done"}));
+
+    // Again in the same scene: the animation is at its end already.
+    manager->StartMinigame("mg_gate", &caller.logic);
+    manager->Update(0.1f);
+    EXPECT_FALSE(manager->IsGameActive());
+    EXPECT_EQ(caller.Events(), (std::vector<std::string>{"done", "done"}));
 }
 
 }  // namespace
