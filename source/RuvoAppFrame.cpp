@@ -345,6 +345,12 @@ void RuvoApp::SetCamera(Ogre::Camera* camera)
         camera->getSceneManager()->addRenderQueueListener(m_OverlaySystem.get());
     }
     m_RememberedCamera = m_Viewport ? m_Viewport->getCamera() : nullptr;
+    // A camera keeps the last viewport that showed it; the window's viewports go now, and a
+    // scene loaded while another camera is shown (behind a splash) must not read a gone one.
+    for (unsigned short i = 0; i < mWindow->getNumViewports(); ++i)
+        if (Ogre::Camera* shown = mWindow->getViewport(i)->getCamera())
+            if (shown->getViewport() == mWindow->getViewport(i))
+                shown->_notifyViewport(nullptr);
     mWindow->removeAllViewports();
     m_Viewport = mWindow->addViewport(camera, 0, 0, 0, 1, 1);
     m_Viewport->setBackgroundColour(Ogre::ColourValue(0, 0, 0, 1));

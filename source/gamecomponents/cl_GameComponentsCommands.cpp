@@ -13,6 +13,7 @@
 #include "common/Logger.h"
 #include "common/ScriptSystem.h"
 #include "common/cl_CommandTable.h"
+#include "gamecomponents/IMinigameControl.h"
 #include "gamecomponents/cl_GameComponents.h"
 #include "gamecomponents/cl_VideoPlayer.h"
 #include "graphics/navmesh/cl_Navmesh.h"
@@ -319,22 +320,38 @@ bool StartSubDialog(Hub& hub, cl_CommandArgs& args)
     return true;
 }
 
+// Two arguments: the caller's logic names the game and hears its events; otherwise the first
+// argument is the name and nobody hears them.
 bool StartMinigame(Hub&, cl_CommandArgs& args)
 {
-    static bool warned = false;
-    return NotInTheGameYet(args, warned);
+    if (!args.Require(1))
+        return true;
+    IMinigameControl* minigames = cl_Seam<IMinigameControl>::Get();
+    if (!minigames)
+        return true;
+    if (args.Count() != 2) {
+        minigames->StartMinigame(args.Str(0), nullptr);
+        return true;
+    }
+    cl_AssetLogic* caller = nullptr;
+    const std::string name = Resolve(args.Str(0), args.Str(1), &caller);
+    if (caller)
+        minigames->StartMinigame(name, caller);
+    return true;
 }
 
-bool StopMinigame(Hub&, cl_CommandArgs& args)
+bool StopMinigame(Hub&, cl_CommandArgs&)
 {
-    static bool warned = false;
-    return NotInTheGameYet(args, warned);
+    if (IMinigameControl* minigames = cl_Seam<IMinigameControl>::Get())
+        minigames->StopMinigame();
+    return true;
 }
 
 bool IsMinigameActive(Hub&, cl_CommandArgs& args)
 {
-    static bool warned = false;
-    return NotInTheGameYet(args, warned);
+    IMinigameControl* minigames = cl_Seam<IMinigameControl>::Get();
+    args.AddResult()->SetBool(minigames && minigames->IsGameActive());
+    return true;
 }
 
 // The one movie the story starts by command; the arguments do not choose it.

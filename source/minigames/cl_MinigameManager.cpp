@@ -1,61 +1,161 @@
 #include "minigames/cl_MinigameManager.h"
 
+#include <functional>
+#include <OgreLogManager.h>
 #include <tinyxml.h>
 #include "common/GameTime.h"
 #include "common/Logger.h"
 #include "common/Registration.h"
+#include "minigames/cl_DefaultMinigame.h"
+#include "minigames/cl_MGAnim.h"
+#include "minigames/cl_MGDummy.h"
+#include "minigames/cl_MGEasy.h"
 #include "minigames/cl_Minigame.h"
+#include "minigames/cl_SplashScreen.h"
+
+namespace {
+
+typedef std::function<std::unique_ptr<cl_Minigame>()> Factory;
+
+template <class T>
+std::unique_ptr<cl_Minigame> Make()
+{
+    return std::make_unique<T>();
+}
+
+// A type whose game is not in this build yet plays as the default game, so the story
+// can still go on through the cheat key.
+std::unique_ptr<cl_Minigame> MakeMissing()
+{
+    return std::make_unique<cl_DefaultMinigame>();
+}
+
+struct st_MinigameType {
+    const char* type;
+    Factory make;
+    bool built;
+};
+
+const std::vector<st_MinigameType>& Types()
+{
+    static const std::vector<st_MinigameType> types = {
+        {"dummy", Make<cl_MGDummy>, true},
+        {"map", MakeMissing, false},
+        {"wheeloffortune", MakeMissing, false},
+        {"scrollmap", MakeMissing, false},
+        {"dance", MakeMissing, false},
+        {"panel", MakeMissing, false},
+        {"stonewheel", MakeMissing, false},
+        {"splash", Make<cl_SplashScreen>, true},
+        {"symbollock", MakeMissing, false},
+        {"paint", MakeMissing, false},
+        {"lockpick", MakeMissing, false},
+        {"table", MakeMissing, false},
+        {"travelmap", MakeMissing, false},
+        {"credits", MakeMissing, false},
+        {"anim", Make<cl_MGAnim>, true},
+    };
+    return types;
+}
+
+// Starts and ends go to the program's log file, where players' reports and the end-to-end
+// tests look.
+void LogLifecycle(const std::string& line)
+{
+    if (Ogre::LogManager* logs = Ogre::LogManager::getSingletonPtr())
+        logs->logMessage(line);
+}
+
+}  // namespace
 
 cl_MinigameManager::cl_MinigameManager()
 {
+    // The other built-ins (cauldron, recipe, screensaver, asset viewer) are not in this build;
+    // their names fall back to "default" when started.
+    RegisterMinigame("default", std::make_unique<cl_DefaultMinigame>());
+    RegisterMinigame("easy", std::make_unique<cl_MGEasy>());
+    RegisterClockListenerIfAny(this, "minigame", 0);
     if (cl_GameTime* clock = cl_GameTime::GetSingleton()) {
         clock->SetTimeFlow("minigame", 1.0f);
         clock->SetTimeMaxCap("minigame", 0.1f);
     }
     RegisterDataParserIfAny("minigame", this);
     cl_Seam<IMinigameInput>::Install(this);
+    cl_Seam<IMinigameControl>::Install(this);
 }
 
 cl_MinigameManager::~cl_MinigameManager()
 {
+    cl_Seam<IMinigameControl>::Uninstall(this);
     cl_Seam<IMinigameInput>::Uninstall(this);
-    StopMinigame();
+    EndActiveGame();
+    UnregisterClockListenerIfAny(this);
+    m_Registry.clear();
     RemoveDataParserIfAny("minigame", this);
 }
 
-void cl_MinigameManager::RegisterMinigame(const std::string& name, std::function<cl_Minigame*()> factory)
+std::vector<std::string> cl_MinigameManager::GetTypeNames()
 {
-    m_Factories[name] = std::move(factory);
+    std::vector<std::string> names;
+    for (const st_MinigameType& type : Types())
+        names.push_back(type.type);
+    return names;
 }
 
-bool cl_MinigameManager::HasMinigame(const std::string& name) const
+void cl_MinigameManager::EndActiveGame()
 {
-    return m_Declared.count(name) > 0 || m_Factories.count(name) > 0;
+    cl_Minigame* game = m_Active;
+    const std::string name = m_ActiveName;
+    m_Active = nullptr;
+    m_Caller = nullptr;
+    m_ActiveName.clear();
+    if (!game)
+        return;
+    game->Abort();
+    LogLifecycle("Minigame '" + name + "' ended");
 }
 
 void cl_MinigameManager::StartMinigame(const std::string& name, cl_AssetLogic* caller)
 {
-    StopMinigame();
-    auto it = m_Factories.find(name);
-    if (it == m_Factories.end())
-        it = m_Factories.find("default");
-    if (it == m_Factories.end() || !it->second) {
-        LOG_WARNING("Minigame '%s' cannot run: no minigame of that kind exists", name.c_str());
-        return;
+    EndActiveGame();
+    auto it = m_Registry.find(name);
+    if (it == m_Registry.end()) {
+        LOG_WARNING("No minigame is called '%s': the default minigame plays in its place.", name.c_str());
+        it = m_Registry.find("default");
     }
-    m_Active = it->second();
+    if (it == m_Registry.end() || !it->second)
+        return;
+    m_Caller = caller;
+    m_Active = it->second.get();
+    m_ActiveName = name;
+    LogLifecycle("Minigame '" + name + "' starts");
+    m_Active->Start(name, caller);
 }
 
 void cl_MinigameManager::StopMinigame()
 {
-    delete m_Active;
-    m_Active = nullptr;
+    EndActiveGame();
 }
 
-void cl_MinigameManager::ShowMinigame()
+void cl_MinigameManager::Update(float seconds)
 {
-    if (m_Active)
-        m_Active->Show();
+    cl_Minigame* game = m_Active;
+    if (!game)
+        return;
+    // The game may have stopped itself or started another one meanwhile: only it ends here.
+    if (!game->Update(seconds) && m_Active == game)
+        EndActiveGame();
+}
+
+bool cl_MinigameManager::HasMinigame(const std::string& name) const
+{
+    return m_Registry.count(name) > 0;
+}
+
+cl_Minigame* cl_MinigameManager::GetMinigame(const std::string& name) const
+{
+    const auto it = m_Registry.find(name);
+    return it == m_Registry.end() ? nullptr : it->second.get();
 }
 
 void cl_MinigameManager::HideMinigame()
@@ -64,24 +164,55 @@ void cl_MinigameManager::HideMinigame()
         m_Active->Hide();
 }
 
-void cl_MinigameManager::LoadFromXml(TiXmlElement* element, const std::string& resourceGroup, bool reload)
+void cl_MinigameManager::ShowMinigame()
 {
-    const char* name = element ? element->Attribute("name") : nullptr;
-    if (!name || !*name) {
-        LOG_WARNING("A minigame element without a name is ignored");
-        return;
-    }
-    m_Declared[name] = resourceGroup;
+    if (m_Active)
+        m_Active->Show();
 }
 
-void cl_MinigameManager::UnloadGroup(const std::string& resourceGroup)
+cl_Minigame* cl_MinigameManager::RegisterMinigame(const std::string& name, std::unique_ptr<cl_Minigame> minigame)
 {
-    for (auto it = m_Declared.begin(); it != m_Declared.end();) {
-        if (it->second == resourceGroup)
-            it = m_Declared.erase(it);
-        else
-            ++it;
+    if (!minigame)
+        return nullptr;
+    if (m_Registry.count(name)) {
+        LOG_ERROR("A Minigame with the name '%s' is already registered.", name.c_str());
+        return nullptr;
     }
+    cl_Minigame* registered = minigame.get();
+    m_Registry[name] = std::move(minigame);
+    return registered;
+}
+
+cl_Minigame* cl_MinigameManager::AddNewMinigameByType(const std::string& name, const std::string& type)
+{
+    for (const st_MinigameType& entry : Types()) {
+        if (type != entry.type)
+            continue;
+        if (!entry.built)
+            LOG_WARNING("The minigame '%s' has the type '%s', which is not in the game yet: it plays as the default minigame.",
+                        name.c_str(), type.c_str());
+        return RegisterMinigame(name, entry.make());
+    }
+    return nullptr;
+}
+
+void cl_MinigameManager::LoadFromXml(TiXmlElement* element, const std::string& resourceGroup, bool reload)
+{
+    if (reload || !element)
+        return;
+    const char* name = element->Attribute("name");
+    if (!name)
+        return;
+    if (cl_Minigame* known = GetMinigame(name)) {
+        known->Unload();
+        known->FromXml(element);
+        return;
+    }
+    const char* type = element->Attribute("type");
+    if (!type)
+        return;
+    if (cl_Minigame* created = AddNewMinigameByType(name, type))
+        created->FromXml(element);
 }
 
 void cl_MinigameManager::FillHotSpots(std::vector<st_HotSpotEntry>& hotSpots)

@@ -2,6 +2,7 @@
 #include <tinyxml.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <vector>
 #include "GUI/cl_GUISystem.h"
 #include "GUI/hud/cl_IngameMenu.h"
@@ -129,7 +130,7 @@ protected:
 
 TEST_F(FrameFixture, StateTransitionsApplyLeaveThenEnterActions)
 {
-    cl_MinigameManager::GetSingleton()->RegisterMinigame("startsplash", [] { return new RecordingMinigame; });
+    cl_MinigameManager::GetSingleton()->RegisterMinigame("startsplash", std::make_unique<RecordingMinigame>());
 
     // main menu -> in game: menu hidden, HUD shown, clock and voices running
     app->GoToState(RUVOSTATE_MAINMENU);
@@ -170,8 +171,14 @@ TEST_F(FrameFixture, StateTransitionsApplyLeaveThenEnterActions)
     EXPECT_EQ(app->GetState(), RUVOSTATE_MAINMENU); // its end returns to the menu
     EXPECT_FALSE(Hud()->IsMouseHidden());
 
-    // a minigame kind that does not exist leaves the state entered but nothing running
+    // the "easy" screen runs until Escape; the frame after, the menu is back
     app->GoToState(RUVOSTATE_EASY);
+    EXPECT_TRUE(cl_MinigameManager::GetSingleton()->IsGameActive());
+    EXPECT_TRUE(app->gameLoop(0.01f));
+    EXPECT_EQ(app->GetState(), RUVOSTATE_EASY);
+    app->keyPressed(OIS::KeyEvent(nullptr, OIS::KC_ESCAPE, 0));
+    EXPECT_EQ(app->GetState(), RUVOSTATE_EASY);
+    EXPECT_TRUE(app->gameLoop(0.01f));
     EXPECT_FALSE(cl_MinigameManager::GetSingleton()->IsGameActive());
     EXPECT_TRUE(app->gameLoop(0.01f));
     EXPECT_EQ(app->GetState(), RUVOSTATE_MAINMENU);
@@ -184,7 +191,7 @@ TEST_F(FrameFixture, QuitEndsTheLoopOrPlaysTheEndSplashFirst)
     app->Quit();
     EXPECT_FALSE(app->gameLoop(0.01f));
 
-    cl_MinigameManager::GetSingleton()->RegisterMinigame("endsplash", [] { return new RecordingMinigame; });
+    cl_MinigameManager::GetSingleton()->RegisterMinigame("endsplash", std::make_unique<RecordingMinigame>());
     EXPECT_TRUE(app->gameLoop(0.01f));
     EXPECT_EQ(app->GetState(), RUVOSTATE_ENDSPLASH);
     EXPECT_TRUE(app->gameLoop(0.01f));
@@ -194,7 +201,7 @@ TEST_F(FrameFixture, QuitEndsTheLoopOrPlaysTheEndSplashFirst)
 
 TEST_F(FrameFixture, RunningMinigameGetsKeysAndClicksBeforeTheGame)
 {
-    cl_MinigameManager::GetSingleton()->RegisterMinigame("default", [] { return new RecordingMinigame; });
+    cl_MinigameManager::GetSingleton()->RegisterMinigame("anything", std::make_unique<RecordingMinigame>());
     app->GoToState(RUVOSTATE_INGAME);
     cl_MinigameManager::GetSingleton()->StartMinigame("anything", nullptr);
     g_Calls.clear();

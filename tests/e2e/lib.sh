@@ -84,17 +84,37 @@ wait_exit() {
     PID=""
 }
 
-# Finds the game's window, sets WIN, WIN_X, WIN_Y, WIN_W and WIN_H, focuses it and presses
-# Escape over its middle: the game starts behind the main menu, and Escape leaves it for the
-# game once a scene is shown.
-leave_the_menu() {
+# Finds the game's window, sets WIN, WIN_X, WIN_Y, WIN_W and WIN_H and focuses it.
+find_the_window() {
     WIN=$(xdotool search --name '^Quenfold$' | head -n 1)
     [ -n "$WIN" ] || fail "the window could not be found"
     eval "$(xdotool getwindowgeometry --shell "$WIN")"
     WIN_X=$X WIN_Y=$Y WIN_W=$WIDTH WIN_H=$HEIGHT
     echo "window $WIN_W x $WIN_H at $WIN_X,$WIN_Y"
     xdotool windowfocus --sync "$WIN" 2>/dev/null || xdotool windowfocus "$WIN"
+}
+
+# With the window focused: presses Space until the start splash has ended. A press cuts a
+# picture short once it has faded in; presses before that do nothing. Nothing to do when the
+# data has no start splash or it has ended already.
+skip_the_splash() {
+    log_has "Minigame 'startsplash' starts" || return 0
+    local i=0
+    while ! log_has "Minigame 'startsplash' ended"; do
+        [ $i -lt 600 ] || fail "the start splash did not end"
+        xdotool key space
+        sleep 0.2
+        i=$((i + 1))
+    done
+}
+
+# Finds and focuses the window (find_the_window), skips the start splash and presses Escape
+# over the window's middle: the game starts behind the main menu, and Escape leaves it for
+# the game once a scene is shown.
+leave_the_menu() {
+    find_the_window
     xdotool mousemove --sync $((WIN_X + WIN_W / 2)) $((WIN_Y + WIN_H / 2))
+    skip_the_splash
     sleep 0.5
     xdotool key Escape
 }

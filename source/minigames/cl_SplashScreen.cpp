@@ -1,0 +1,240 @@
+#include "minigames/cl_SplashScreen.h"
+
+#include <Ogre.h>
+#include <Overlay/OgreOverlay.h>
+#include <Overlay/OgreOverlayContainer.h>
+#include <Overlay/OgreOverlayManager.h>
+#include <tinyxml.h>
+#include "GUI/cl_GUISystem.h"
+#include "GUI/hud/cl_IngameMenu.h"
+#include "common/Logger.h"
+
+namespace {
+
+const char* const kPanelName = "_screensaver_panel";
+const char* const kMaterialName = "Screensaver/CurrentImage";
+
+cl_IngameMenu* Hud()
+{
+    cl_GUISystem* gui = cl_GUISystem::GetSingleton();
+    return gui ? gui->GetIngameMenu() : nullptr;
+}
+
+float FloatAttribute(TiXmlElement* element, const char* name, float fallback)
+{
+    double value = 0.0;
+    return element->QueryDoubleAttribute(name, &value) == TIXML_SUCCESS ? float(value) : fallback;
+}
+
+// The material the data may define; made plain when it does not.
+Ogre::MaterialPtr PictureMaterial()
+{
+    Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
+    Ogre::MaterialPtr material = materials.getByName(kMaterialName);
+    if (material)
+        return material;
+    material = materials.create(kMaterialName, Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME);
+    Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
+    pass->setLightingEnabled(false);
+    pass->setDepthCheckEnabled(false);
+    pass->setDepthWriteEnabled(false);
+    pass->setSceneBlending(Ogre::SBT_TRANSPARENT_ALPHA);
+    pass->createTextureUnitState();
+    return material;
+}
+
+Ogre::TextureUnitState* FirstUnit(Ogre::Technique* technique)
+{
+    if (!technique || technique->getNumPasses() == 0)
+        return nullptr;
+    Ogre::Pass* pass = technique->getPass(0);
+    return pass->getNumTextureUnitStates() ? pass->getTextureUnitState(0) : pass->createTextureUnitState();
+}
+
+// The picture comes from whichever group holds it (the data's splash folder, usually).
+void ShowTexture(Ogre::TextureUnitState* unit, const std::string& texture)
+{
+    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+    Ogre::TextureManager* textures = Ogre::TextureManager::getSingletonPtr();
+    if (!textures || !groups.resourceExistsInAnyGroup(texture)) {
+        LOG_ERROR("The splash picture '%s' is missing; the screen stays black for its time.", texture.c_str());
+        unit->setBlank();
+        return;
+    }
+    try {
+        unit->setTexture(textures->load(texture, groups.findGroupContainingResource(texture)));
+    } catch (const Ogre::Exception& error) {
+        LOG_ERROR("The splash picture '%s' cannot be loaded: %s", texture.c_str(), error.getDescription().c_str());
+        unit->setBlank();
+    }
+}
+
+}  // namespace
+
+cl_SplashScreen::~cl_SplashScreen()
+{
+    DestroyOverlay();
+}
+
+void cl_SplashScreen::FromXml(TiXmlElement* element)
+{
+    if (!element)
+        return;
+    m_Timing.minDuration = FloatAttribute(element, "minduration", 0.0f);
+    m_Timing.maxDuration = FloatAttribute(element, "maxduration", 5.0f);
+    m_Timing.fadeIn = FloatAttribute(element, "fadein", 1.0f);
+    m_Timing.fadeOut = FloatAttribute(element, "fadeout", 1.0f);
+    const char* skip = element->Attribute("skiponinput");
+    m_Timing.skipOnInput = skip && std::string(skip) == "true";
+    for (TiXmlElement* image = element->FirstChildElement("image"); image; image = image->NextSiblingElement("image")) {
+        const char* texture = image->GetText();
+        if (!texture || !*texture) {
+            LOG_WARNING("A splash picture without a texture name (row %i) is skipped.", image->Row());
+            continue;
+        }
+        const st_SplashPicture shape = SplashPicture(FloatAttribute(image, "texsize", 2048.0f),
+                                                     FloatAttribute(image, "width", 2048.0f),
+                                                     FloatAttribute(image, "height", 2048.0f));
+        st_SplashImage entry;
+        entry.texture = texture;
+        entry.u = shape.u;
+        entry.v = shape.v;
+        entry.aspect = shape.aspect;
+        m_Images.push_back(entry);
+    }
+}
+
+void cl_SplashScreen::OnStart(const std::string& name)
+{
+    m_NextImage = 0;
+    m_Elapsed = 0.0f;
+    m_Alpha = 0.0f;
+    cl_FullscreenMinigame::OnStart(name);
+
+    Ogre::OverlayManager* overlays = Ogre::OverlayManager::getSingletonPtr();
+    if (overlays && overlays->getViewportWidth() > 0 && overlays->getViewportHeight() > 0) {
+        m_ViewportWidth = float(overlays->getViewportWidth());
+        m_ViewportHeight = float(overlays->getViewportHeight());
+    } else if (m_Camera && m_Camera->getViewport() && m_Camera->getViewport()->getActualHeight() > 0) {
+        // Before the first overlay render the overlay manager knows no size yet.
+        m_ViewportWidth = float(m_Camera->getViewport()->getActualWidth());
+        m_ViewportHeight = float(m_Camera->getViewport()->getActualHeight());
+    }
+    if (cl_IngameMenu* hud = Hud())
+        hud->SetPillarboxByAspectRatio(m_ViewportWidth / m_ViewportHeight, m_ViewportWidth / m_ViewportHeight);
+
+    if (m_Images.empty())
+        LOG_WARNING("Splash screen '%s' has no pictures: it ends at once.", name.c_str());
+    if (!overlays || !Ogre::MaterialManager::getSingletonPtr()) {
+        // The pictures still take their time, unseen.
+        LOG_ERROR("Splash screen '%s' has no overlays to show its pictures in.", name.c_str());
+    } else {
+        try {
+            m_Overlay = overlays->create(name);
+            m_Panel = overlays->createOverlayElement("Panel", kPanelName);
+            m_Panel->setMetricsMode(Ogre::GMM_RELATIVE);
+            PictureMaterial();
+            m_Panel->setMaterialName(kMaterialName);
+        } catch (const Ogre::Exception& error) {
+            LOG_ERROR("Splash screen '%s' cannot show its pictures: %s", name.c_str(), error.getDescription().c_str());
+            DestroyOverlay();
+        }
+    }
+    SetAlpha(0.0f);
+    SetImage(m_NextImage++);
+    if (m_Panel && m_Overlay) {
+        m_Panel->show();
+        m_Overlay->add2D(static_cast<Ogre::OverlayContainer*>(m_Panel));
+        m_Overlay->show();
+    }
+}
+
+bool cl_SplashScreen::SetImage(int index)
+{
+    if (index < 0 || index >= int(m_Images.size()))
+        return false;
+    m_Elapsed = 0.0f;
+    if (!m_Panel)
+        return true;
+    const st_SplashImage& image = m_Images[index];
+    Ogre::MaterialPtr material = PictureMaterial();
+    if (Ogre::TextureUnitState* unit = FirstUnit(material->getTechnique(0)))
+        ShowTexture(unit, image.texture);
+    m_Panel->setParameter("uv_coords", Ogre::StringUtil::format("0 0 %f %f", image.u, image.v));
+    const st_SplashPlacement placement = SplashPlacement(image.aspect, m_ViewportWidth, m_ViewportHeight);
+    m_Panel->setDimensions(placement.width, placement.height);
+    m_Panel->setPosition(placement.left, placement.top);
+    return true;
+}
+
+void cl_SplashScreen::SetAlpha(float alpha)
+{
+    m_Alpha = alpha;
+    Ogre::MaterialPtr material = Ogre::MaterialManager::getSingletonPtr()
+                                     ? Ogre::MaterialManager::getSingleton().getByName(kMaterialName)
+                                     : Ogre::MaterialPtr();
+    if (!material)
+        return;
+    material->load();
+    if (Ogre::TextureUnitState* unit = FirstUnit(material->getBestTechnique()))
+        unit->setAlphaOperation(Ogre::LBX_MODULATE, Ogre::LBS_MANUAL, Ogre::LBS_TEXTURE, alpha);
+}
+
+bool cl_SplashScreen::Update(float seconds)
+{
+    if (m_Images.empty()) {
+        SendToCaller("done");
+        return false;
+    }
+    m_Elapsed += seconds;
+    float alpha = m_Alpha;
+    if (SplashAlpha(m_Timing, m_Elapsed, alpha)) {
+        SetAlpha(alpha);
+        return true;
+    }
+    if (SetImage(m_NextImage++))
+        return true;
+    SendToCaller("done");
+    return false;
+}
+
+void cl_SplashScreen::Skip()
+{
+    m_Elapsed = SplashSkip(m_Timing, m_Elapsed);
+}
+
+void cl_SplashScreen::MouseDown(float x, float y, int button)
+{
+    Skip();
+}
+
+void cl_SplashScreen::KeyPressed(int key)
+{
+    Skip();
+}
+
+void cl_SplashScreen::DestroyOverlay()
+{
+    Ogre::OverlayManager* overlays = Ogre::OverlayManager::getSingletonPtr();
+    if (overlays) {
+        if (m_Panel) {
+            if (m_Overlay)
+                m_Overlay->remove2D(static_cast<Ogre::OverlayContainer*>(m_Panel));
+            overlays->destroyOverlayElement(m_Panel);
+        }
+        if (m_Overlay) {
+            m_Overlay->clear();
+            overlays->destroy(m_Overlay);
+        }
+    }
+    m_Panel = nullptr;
+    m_Overlay = nullptr;
+}
+
+void cl_SplashScreen::OnAbort()
+{
+    if (cl_IngameMenu* hud = Hud())
+        hud->SetPillarboxByAspectRatio(4.0f / 3.0f, 1.6f);
+    DestroyOverlay();
+    cl_FullscreenMinigame::OnAbort();
+}
