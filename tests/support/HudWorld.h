@@ -137,6 +137,11 @@ public:
 struct HudWorld {
     HudWorld() : gl(true), config(Dir(), Dir(), Dir())
     {
+        // The HUD's font, so texts measure as in the game.
+        Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+        groups.createResourceGroup("HUDFONTS", true);
+        groups.addResourceLocation(std::string(RUVO_BUNDLE_DIR) + "/gamedata/interface/fonts", "FileSystem", "HUDFONTS");
+        groups.initialiseResourceGroup("HUDFONTS");
         gui.reset(new cl_GUISystem());
         gui->Init(nullptr, nullptr, nullptr);
     }

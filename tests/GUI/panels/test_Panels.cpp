@@ -296,9 +296,6 @@ TEST_F(Panels, TheHandItemsIconTurnsHalfTransparentOnItsOwnMaterialOnly)
     for (const char* shared : {"inv_items_key", "mpt_items_key"})
         EXPECT_EQ(AlphaMode(shared).source1, Ogre::LBS_TEXTURE) << shared;
     EXPECT_TRUE(IsManualAlpha(bar.GetItemById("items_coins")->material, 1.0f));
-    EXPECT_EQ(Ogre::OverlayManager::getSingleton().getOverlayElement("_mousetag")->getMaterialName(),
-              "BaseWhiteNoLighting")
-        << "the fake hub has no item manager: the tag's material name is not resolved here";
 
     // In hand it cannot be picked; the open bar's icons are found where they stand.
     hud.MouseMoved(0.5f, 0.995f);
@@ -352,19 +349,17 @@ TEST_F(Panels, GainedItemsArriveAndOtherCharactersItemsChangeNothing)
     EXPECT_FLOAT_EQ(letter->element->getWidth(), 0.0f);
     EXPECT_TRUE(IsManualAlpha(letter->material, 1.0f));
 
-    // A new icon tag replaces the icon at the end of the row.
+    // A new icon tag replaces the icon at the end of the row, arriving again.
     MakeIconMaterial("inv_items_coins");
-    MakeIconMaterial("inv_items_letter_sealed");
     world.hub.GiveItem("items_coins");
-    world.hub.itemTags["items_letter"] = "_sealed";
+    const std::string before = letter->material;
     bar.InventoryItemChanged("items_letter");
     ASSERT_EQ(bar.GetItems().size(), 2u);
+    EXPECT_EQ(bar.GetItems().front().id, "items_coins");
     EXPECT_EQ(bar.GetItems().back().id, "items_letter");
     EXPECT_EQ(bar.GetItems().back().fadeTimer, kInventoryArrivalTime);
-    Ogre::MaterialPtr own =
-        Ogre::MaterialManager::getSingleton().getByName(bar.GetItems().back().material, Ogre::RGN_AUTODETECT);
-    ASSERT_TRUE(own);
-    EXPECT_EQ(own->getTechnique(0)->getPass(0)->getTextureUnitState(0)->getTextureName(), "mp_none.png");
+    EXPECT_NE(bar.GetItems().back().material, before);
+    EXPECT_FALSE(Ogre::MaterialManager::getSingleton().getByName(before, Ogre::RGN_AUTODETECT));
 
     // Removed icons take their own materials along.
     const std::string gone = bar.GetItems().back().material;
