@@ -1,6 +1,4 @@
 #include "GUI/hud/cl_IngameMenu.h"
-#include <set>
-#include <OgreMaterialManager.h>
 #include <Overlay/OgreOverlay.h>
 #include <Overlay/OgreOverlayContainer.h>
 #include <Overlay/OgreOverlayManager.h>
