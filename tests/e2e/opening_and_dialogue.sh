@@ -97,11 +97,11 @@ changed before_dialog dialog_panel 0.054 "$PANEL_MARGIN_Y" 0.012 0.06 || fail "n
 
 # A real click on the second line asks for the rumours: that topic's sequence plays.
 asked() { seen "caller=topics_innkeeper_rumours"; }
-for attempt in 1 2 3; do
-    click 0.3 "$RUMOURS_Y"
-    wait_for 15 asked && break
-done
-asked || fail "the click on the panel's second line did not play the rumours topic"
+click 0.3 "$RUMOURS_Y"
+# Once more should the first click have come while the panel still moved; the pointer stays
+# where it is (a synchronous move to where it already is may wait long).
+wait_for 15 asked || xdotool click 1
+wait_for 15 asked || fail "the click on the panel's second line did not play the rumours topic"
 ASKED_AT=$(watched "caller=topics_innkeeper_rumours")
 answered() { [ "$(last_watched "caller=none")" -gt "$ASKED_AT" ]; }
 wait_for 60 answered || fail "the rumours topic's sequence did not end"
