@@ -1,6 +1,7 @@
 #!/bin/sh
 # The party portraits of the demo's characters, drawn with ImageMagick at build time:
-# "icon_<character id>.tga" plus its "_active" (gold frame) and "_selected" (light frame) images.
+# "icon_<character id>.tga" plus its "_active" (gold frame) and "_selected" (light frame) images,
+# rows stored from the top (the picture loader reads them so whatever the origin flag says).
 #   make_portraits.sh <output folder>
 set -e
 out="$1"
@@ -13,7 +14,7 @@ portrait() { # character id, skin, hair, coat
       active) frame='#e8c040'; name="icon_${id}_active.tga" ;;
       selected) frame='#f4ead2'; name="icon_${id}_selected.tga" ;;
     esac
-    convert -size 64x64 xc:none -fill '#2a2018' -stroke "$frame" -strokewidth 4 \
+    convert -size 64x64 xc:none -orient TopLeft -fill '#2a2018' -stroke "$frame" -strokewidth 4 \
             -draw 'roundrectangle 2,2 61,61 8,8' -stroke none \
             -fill "$coat" -draw 'ellipse 32,62 22,16 180,360' \
             -fill "$skin" -draw 'circle 32,30 32,15' \
