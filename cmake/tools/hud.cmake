@@ -1,4 +1,5 @@
-# The in-game HUD's textures (cursors, hot-spot markers, the dimming), made with ImageMagick.
+# The in-game HUD's textures (cursors, hot-spot markers, the dimming, the dialogue panel), made
+# with ImageMagick.
 set(RUVO_HUD_SRC ${CMAKE_SOURCE_DIR}/tools/hud)
 set(RUVO_HUD_TEXTURE_DIR ${RUVO_BUNDLE_DIR}/gamedata/interface/textures)
 
@@ -11,7 +12,7 @@ if(RUVO_CONVERT)
   foreach(mode examine take use talk leave none)
     list(APPEND RUVO_HUD_TEXTURES ${RUVO_HUD_TEXTURE_DIR}/hs_${mode}.png)
   endforeach()
-  list(APPEND RUVO_HUD_TEXTURES ${RUVO_HUD_TEXTURE_DIR}/dimout.png)
+  list(APPEND RUVO_HUD_TEXTURES ${RUVO_HUD_TEXTURE_DIR}/dimout.png ${RUVO_HUD_TEXTURE_DIR}/dialog_back.png)
   add_custom_command(OUTPUT ${RUVO_HUD_TEXTURES}
     COMMAND sh ${RUVO_HUD_SRC}/make_textures.sh ${RUVO_HUD_TEXTURE_DIR}
     DEPENDS ${RUVO_HUD_SRC}/make_textures.sh

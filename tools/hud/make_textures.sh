@@ -1,6 +1,6 @@
 #!/bin/sh
 # The HUD's small textures: one cursor per look, the hot-spot markers per interaction mode,
-# and the dimming behind the hot-spot hint. Drawn with ImageMagick at build time.
+# the dimming behind the hot-spot hint and the dialogue panel's background. Drawn with ImageMagick at build time.
 set -e
 out="$1"
 mkdir -p "$out"
@@ -31,3 +31,4 @@ marker talk '#c070e0'
 marker leave '#ff5050'
 marker none '#c0c0c0'
 convert -size 4x4 xc:'#00000099' "$out/dimout.png"
+convert -size 4x4 xc:'#1c140cb8' "$out/dialog_back.png"

@@ -5,13 +5,15 @@
 //
 // key.mesh / key.skeleton    a bow and a shaft with a bit; "open" turns the bit a quarter turn
 // door.mesh / door.skeleton  a frame and a leaf; "open" swings the leaf a quarter turn
-// icon_items_key.dds, icon_items_door.dds, icon_items_candle.dds   64x64 pictures, 32-bit with alpha
+// icon_items_<item>.dds      64x64 pictures, 32-bit with alpha: key, door, candle, letter, coins
+//                            (chapter 1), lantern, barrel (chapter 2)
 // blob01.tga                 the blob shadow's texture (in the icon folder)
 //
 // Units are centimetres, y up.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -196,6 +198,46 @@ int main(int argc, char** argv)
         if (dx * dx * 4 + dy * dy < 64)
             return 0xffffc030u;
         return inside(x, y, 26, 22, 38, 60) ? 0xfff0ece0u : 0u;
+    });
+    ok = ok && WriteIcon(icons + "icon_items_letter.dds", [&](int x, int y) -> uint32_t {
+        if (!inside(x, y, 10, 18, 54, 46))
+            return 0u;
+        // The flap's edges and a red seal on the paper.
+        const int dx = x - 32, dy = y - 34;
+        if (dx * dx + dy * dy < 20)
+            return 0xffb02020u;
+        const bool fold = std::abs((x - 10) - 2 * (y - 18) * 22 / 28) < 2 || std::abs((53 - x) - 2 * (y - 18) * 22 / 28) < 2;
+        return fold && y < 34 ? 0xff9a8a6au : 0xfff2e8cfu;
+    });
+    ok = ok && WriteIcon(icons + "icon_items_coins.dds", [&](int x, int y) -> uint32_t {
+        // Three coins, the top one with a rim.
+        const int centres[3][2] = {{24, 40}, {40, 42}, {32, 28}};
+        for (int k = 2; k >= 0; --k) {
+            const int dx = x - centres[k][0], dy = y - centres[k][1];
+            const int d = dx * dx + dy * dy;
+            if (d < 121)
+                return d > 81 ? 0xffa07818u : 0xffe8c040u;
+        }
+        return 0u;
+    });
+    ok = ok && WriteIcon(icons + "icon_items_lantern.dds", [&](int x, int y) -> uint32_t {
+        const int dx = x - 32, dy = y - 10;
+        if (dx * dx + dy * dy < 36 && dx * dx + dy * dy > 12)
+            return 0xff505050u;  // the handle's ring
+        if (inside(x, y, 22, 16, 42, 20) || inside(x, y, 20, 52, 44, 58))
+            return 0xff404040u;  // cap and foot
+        if (inside(x, y, 22, 20, 42, 52))
+            return inside(x, y, 29, 30, 35, 44) ? 0xffffd060u : 0xc0c8d0d8u;  // flame behind glass
+        return 0u;
+    });
+    ok = ok && WriteIcon(icons + "icon_items_barrel.dds", [&](int x, int y) -> uint32_t {
+        // Staves bulge in the middle; two iron hoops.
+        const double bulge = 16 + 4 * std::sin((y - 8) / 48.0 * kPi);
+        if (y < 8 || y >= 56 || std::fabs(x - 31.5) > bulge)
+            return 0u;
+        if ((y >= 16 && y < 20) || (y >= 44 && y < 48))
+            return 0xff383838u;
+        return (x / 6) % 2 ? 0xff8a5a2cu : 0xff7a4e24u;
     });
     ok = ok && WriteBlobTga(icons + "blob01.tga");
     if (!ok) {

@@ -92,7 +92,7 @@ public:
     void MousePressed(float x, float y);
     void MouseReleased(float x, float y);
     // The party portrait or inventory icon under the point; "" when none.
-    std::string Pick(float x, float y) const;
+    std::string Pick(float x, float y);
 
     // ---- Layout and overlays ----
     void SetPillarboxByAspectRatio(float minAspect, float maxAspect);

@@ -1,6 +1,4 @@
 #include "GUI/hud/cl_IngameMenu.h"
-#include <set>
-#include <OgreMaterialManager.h>
 #include <Overlay/OgreOverlay.h>
 #include <Overlay/OgreOverlayContainer.h>
 #include <Overlay/OgreOverlayManager.h>
@@ -8,6 +6,7 @@
 #include "GUI/IDialogChoicePanel.h"
 #include "GUI/IMinigameInput.h"
 #include "GUI/ViewportSize.h"
+#include "GUI/hud/HudElements.h"
 #include "GUI/hud/CursorRules.h"
 #include "GUI/hud/cl_DialogGui.h"
 #include "GUI/hud/cl_InventoryGui.h"
@@ -46,22 +45,12 @@ Ogre::Overlay* CreateOverlay(const std::string& name, unsigned short zOrder)
 
 Ogre::OverlayContainer* CreatePanel(const std::string& name)
 {
-    Ogre::OverlayManager* om = Overlays();
-    if (om->hasOverlayElement(name))
-        om->destroyOverlayElement(name);
-    auto* panel = static_cast<Ogre::OverlayContainer*>(om->createOverlayElement("Panel", name));
-    panel->setMetricsMode(Ogre::GMM_RELATIVE);
-    return panel;
+    return CreateHudPanel(name);
 }
 
 void DestroyElement(Ogre::OverlayElement*& element)
 {
-    if (!element)
-        return;
-    if (Ogre::OverlayContainer* parent = element->getParent())
-        parent->removeChild(element->getName());
-    Overlays()->destroyOverlayElement(element);
-    element = nullptr;
+    DestroyHudElement(element);
 }
 
 IGameComponentsHub* Hub()
@@ -69,27 +58,15 @@ IGameComponentsHub* Hub()
     return cl_Seam<IGameComponentsHub>::Get();
 }
 
-// A material the data lacks must not stop the HUD: OGRE throws on unknown names, so the
-// element keeps plain white and the gap is logged once per name.
 void SetPanelMaterial(Ogre::OverlayElement* element, const std::string& material)
 {
-    if (!element || material.empty())
-        return;
-    if (Ogre::MaterialManager::getSingleton().getByName(material)) {
-        element->setMaterialName(material);
-        return;
-    }
-    static std::set<std::string> s_Missing;
-    if (s_Missing.insert(material).second)
-        LOG_ERROR("The HUD material '%s' is missing; plain white is drawn instead.", material.c_str());
-    if (Ogre::MaterialManager::getSingleton().getByName("BaseWhiteNoLighting"))
-        element->setMaterialName("BaseWhiteNoLighting");
+    SetHudPanelMaterial(element, material);
 }
 
 } // namespace
 
 cl_IngameMenu::cl_IngameMenu()
-    : m_InventoryGui(new cl_InventoryGui), m_PartyGui(new cl_PartyGui), m_DialogGui(new cl_DialogGui)
+    : m_InventoryGui(new cl_InventoryGui), m_PartyGui(new cl_PartyGui), m_DialogGui(new cl_DialogGui(this))
 {
 }
 
@@ -116,8 +93,8 @@ void cl_IngameMenu::Init()
     m_OverlayHotspots = CreateOverlay("_ol_hotspots", 648);
 
     m_InventoryGui->Init(m_OverlayBg, m_OverlayFg);
-    m_PartyGui->Init(m_OverlayBg, nullptr);
-    m_DialogGui->Init(nullptr, m_OverlayFg);
+    m_PartyGui->Init(m_OverlayBg);
+    m_DialogGui->Init(m_OverlayFg);
 
     CreateTextElements();
 
@@ -441,7 +418,7 @@ void cl_IngameMenu::MouseReleased(float, float)
         m_MousePointer->setDimensions(m_CursorWidth, m_CursorHeight);
 }
 
-std::string cl_IngameMenu::Pick(float x, float y) const
+std::string cl_IngameMenu::Pick(float x, float y)
 {
     std::string id = m_PartyGui->Pick(x, y);
     if (id.empty())
@@ -488,14 +465,14 @@ void cl_IngameMenu::SetPillarboxByAspectRatio(float minAspect, float maxAspect)
 void cl_IngameMenu::ArrangePanels()
 {
     const float p = m_Pillarbox.pillarWidth, l = m_Pillarbox.letterboxHeight;
-    m_InventoryGui->SetArea({p, 0.875f - m_FontSize - l, 1.0f - 2.0f * p, 0.125f});
-    m_PartyGui->SetArea({p + 0.02f, l + 0.02f, 1.0f - 2.0f * p, 0.125f});
-    // The dialogue panel keeps its own height; its bottom edge sits on the bottom bar.
-    st_HudRect dialog = m_DialogGui->GetArea();
-    dialog.left = 0.05f + p;
-    dialog.width = 0.9f - 2.0f * p;
-    dialog.top = 1.0f - l - dialog.height;
-    m_DialogGui->SetArea(dialog);
+    m_InventoryGui->SetDimensions(1.0f - 2.0f * p, 0.125f);
+    m_InventoryGui->SetPosition(p, 0.875f - m_FontSize - l);
+    m_InventoryGui->ReOrder();
+    m_PartyGui->SetDimensions(1.0f - 2.0f * p, 0.125f);
+    m_PartyGui->SetPosition(p + 0.02f, l + 0.02f);
+    // The dialogue panel grows upwards from the bottom bar.
+    m_DialogGui->SetWidth(0.9f - 2.0f * p);
+    m_DialogGui->SetPosition(0.05f + p, 1.0f - l);
 }
 
 void cl_IngameMenu::AddCustomOverlay(const std::string& name, const std::string& material, float left, float top,

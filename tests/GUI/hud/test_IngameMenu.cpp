@@ -123,6 +123,10 @@ TEST_F(IngameMenu, TheBottomEdgeOpensTheInventoryBarAndMovingAboveItClosesIt)
     HudWorld world;
     cl_IngameMenu& hud = world.Hud();
     cl_InventoryGui& bar = *hud.GetInventoryGui();
+    // An empty bar never opens.
+    hud.MouseMoved(0.5f, 0.995f);
+    EXPECT_FALSE(bar.IsActive());
+    world.hub.GiveItem("items_key");
     struct st_Step {
         bool enabled;
         float y;
@@ -152,9 +156,9 @@ TEST_F(IngameMenu, CursorLookFollowsTheFlagsAndThePlayState)
     world.hub.mayInteract = false;
     world.gui->Update(0.0f);
     EXPECT_EQ(hud.GetCursorMaterial(), "gui/mp_skip");
-    // The HUD hears the hub's changes from Init on.
-    ASSERT_EQ(world.hub.listeners.size(), 1u);
-    EXPECT_EQ(world.hub.listeners[0], &hud);
+    // The HUD hears the hub's changes from Init on (after its inventory bar and party row).
+    ASSERT_EQ(world.hub.listeners.size(), 3u);
+    EXPECT_EQ(world.hub.listeners[2], &hud);
 
     Ogre::OverlayElement* pointer = Ogre::OverlayManager::getSingleton().getOverlayElement("_mousepointer");
     const float width = pointer->getWidth();
@@ -236,7 +240,9 @@ TEST_F(IngameMenu, ResetClearsTheTextsHintsAndPanels)
     hud.SetMouseOverText("Tür");
     hud.ShowText("Hallo", "1");
     hud.ShowSpokenText("Hallo", "characters_hero");
+    world.hub.GiveItem("items_key");
     hud.GetInventoryGui()->SetActive(true);
+    ASSERT_TRUE(hud.GetInventoryGui()->IsActive());
     hud.HideMouse();
     hud.SetBusy(true);
     hud.Reset();
