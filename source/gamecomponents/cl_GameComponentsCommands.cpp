@@ -82,12 +82,11 @@ bool StartSequence(Hub& hub, cl_CommandArgs& args, bool foreground, bool enqueue
 }
 
 // Commands whose parts are not in the game yet: accepted, and said once.
-bool NotInTheGameYet(cl_CommandArgs& args, bool& warned)
+bool NotInTheGameYet(Hub& hub, cl_CommandArgs& args)
 {
-    if (!warned)
+    if (hub.FirstUseOfMissingCommand(args.GetId()))
         LOG_WARNING("The game command '%s' does nothing yet: that part of the game is missing.",
                     args.GetId().c_str());
-    warned = true;
     return true;
 }
 
@@ -367,10 +366,9 @@ bool StopMovie(Hub& hub, cl_CommandArgs&)
     return true;
 }
 
-bool UnlockChapter(Hub&, cl_CommandArgs& args)
+bool UnlockChapter(Hub& hub, cl_CommandArgs& args)
 {
-    static bool warned = false;
-    return NotInTheGameYet(args, warned);
+    return NotInTheGameYet(hub, args);
 }
 
 // The chapter starts with the difficulty the scripts have chosen by now; before the first game

@@ -215,10 +215,10 @@ TEST(GameCommands, CommandsOfMissingPartsWarnOnce)
 {
     HubWorld w;
     for (int i = 0; i < 2; ++i) {
-        cl_Command query("IsMinigameActive");
+        cl_Command query("UnlockChapter");
         w.hub.ExecuteCmd(&query);
     }
-    EXPECT_EQ(1, w.world.log.Count(LOGTYPE_WARNING, "'IsMinigameActive' does nothing yet"));
+    EXPECT_EQ(1, w.world.log.Count(LOGTYPE_WARNING, "'UnlockChapter' does nothing yet"));
 }
 
 TEST(GameCommands, ChapterStartTakesTheScriptsDifficulty)
