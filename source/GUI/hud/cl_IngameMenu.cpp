@@ -43,24 +43,9 @@ Ogre::Overlay* CreateOverlay(const std::string& name, unsigned short zOrder)
     return overlay;
 }
 
-Ogre::OverlayContainer* CreatePanel(const std::string& name)
-{
-    return CreateHudPanel(name);
-}
-
-void DestroyElement(Ogre::OverlayElement*& element)
-{
-    DestroyHudElement(element);
-}
-
 IGameComponentsHub* Hub()
 {
     return cl_Seam<IGameComponentsHub>::Get();
-}
-
-void SetPanelMaterial(Ogre::OverlayElement* element, const std::string& material)
-{
-    SetHudPanelMaterial(element, material);
 }
 
 } // namespace
@@ -100,17 +85,17 @@ void cl_IngameMenu::Init()
 
     m_CursorWidth = 0.04f;
     m_CursorHeight = 0.04f * m_ViewportAspect;
-    m_MousePointer = CreatePanel("_mousepointer");
+    m_MousePointer = CreateHudPanel("_mousepointer");
     m_MousePointer->setPosition(0, 0);
     m_MousePointer->setDimensions(m_CursorWidth, m_CursorHeight);
-    SetPanelMaterial(m_MousePointer, "gui/mp_none");
+    SetHudPanelMaterial(m_MousePointer, "gui/mp_none");
     m_OverlayMouse->add2D(m_MousePointer);
     m_MousePointer->show();
 
-    m_MouseTag = CreatePanel("_mousetag");
+    m_MouseTag = CreateHudPanel("_mousetag");
     m_MouseTag->setPosition(0, 0);
     m_MouseTag->setDimensions(m_CursorWidth, m_CursorHeight);
-    SetPanelMaterial(m_MouseTag, "BaseWhiteNoLighting");
+    SetHudPanelMaterial(m_MouseTag, "BaseWhiteNoLighting");
     m_OverlayMouseTag->add2D(m_MouseTag);
     m_MouseTag->show();
 
@@ -139,22 +124,22 @@ void cl_IngameMenu::DeInit()
         Ogre::OverlayElement* element = named.second;
         if (!element->getParent() && m_OverlayFg && element->isContainer())
             m_OverlayFg->remove2D(static_cast<Ogre::OverlayContainer*>(element));
-        DestroyElement(element);
+        DestroyHudElement(element);
     }
     m_NamedElements.clear();
     DestroyTextElements();
     for (Ogre::OverlayContainer*& bar : m_Bars) {
         m_OverlayBars->remove2D(bar);
         Ogre::OverlayElement* element = bar;
-        DestroyElement(element);
+        DestroyHudElement(element);
         bar = nullptr;
     }
     m_OverlayMouse->remove2D(m_MousePointer);
     m_OverlayMouseTag->remove2D(m_MouseTag);
     Ogre::OverlayElement* pointer = m_MousePointer;
     Ogre::OverlayElement* tag = m_MouseTag;
-    DestroyElement(pointer);
-    DestroyElement(tag);
+    DestroyHudElement(pointer);
+    DestroyHudElement(tag);
     m_MousePointer = m_MouseTag = nullptr;
     // Only the HUD's own overlays: the scenes' curtains and the menus destroy theirs.
     for (Ogre::Overlay* overlay : {m_OverlayFg, m_OverlayBg, m_OverlayBars, m_OverlayHotspots, m_OverlayMouse,
@@ -305,7 +290,7 @@ void cl_IngameMenu::ChangeMouseCursor(const std::string& material)
     // Every frame asks again; the panel changes only when the look does.
     if (material != m_CursorMaterial) {
         m_CursorMaterial = material;
-        SetPanelMaterial(m_MousePointer, material);
+        SetHudPanelMaterial(m_MousePointer, material);
     }
     if (!m_MouseHidden)
         ShowMouse();
@@ -337,7 +322,7 @@ void cl_IngameMenu::SetMousePointerTag(const std::string& materialName)
         m_MouseTag->hide();
         return;
     }
-    SetPanelMaterial(m_MouseTag, materialName);
+    SetHudPanelMaterial(m_MouseTag, materialName);
     if (auto* panel = dynamic_cast<Ogre::PanelOverlayElement*>(m_MouseTag))
         panel->setUV(0, 0, 1, 1);
     m_MouseTag->show();
@@ -432,8 +417,8 @@ void cl_IngameMenu::CreateBars()
 {
     static const char* const kNames[4] = {"_leftpillarbox", "_rightpillarbox", "_toppillarbox", "_bottompillarbox"};
     for (int i = 0; i < 4; ++i) {
-        m_Bars[i] = CreatePanel(kNames[i]);
-        SetPanelMaterial(m_Bars[i], "gui/pillarbox");
+        m_Bars[i] = CreateHudPanel(kNames[i]);
+        SetHudPanelMaterial(m_Bars[i], "gui/pillarbox");
         m_Bars[i]->setColour(Ogre::ColourValue::Black);
         m_Bars[i]->hide();
         m_OverlayBars->add2D(m_Bars[i]);
@@ -482,10 +467,10 @@ void cl_IngameMenu::AddCustomOverlay(const std::string& name, const std::string&
         return;
     Ogre::OverlayElement* element = GetNamedElement(name);
     if (!element) {
-        Ogre::OverlayContainer* panel = CreatePanel(name);
+        Ogre::OverlayContainer* panel = CreateHudPanel(name);
         panel->setDimensions(width, height);
         panel->setPosition(left, top);
-        SetPanelMaterial(panel, material);
+        SetHudPanelMaterial(panel, material);
         m_OverlayFg->add2D(panel);
         m_NamedElements[name] = panel;
         element = panel;
@@ -505,7 +490,7 @@ void cl_IngameMenu::RemoveCustomOverlay(const std::string& name)
     m_NamedElements.erase(it);
     if (!element->getParent() && element->isContainer())
         m_OverlayFg->remove2D(static_cast<Ogre::OverlayContainer*>(element));
-    DestroyElement(element);
+    DestroyHudElement(element);
 }
 
 Ogre::OverlayElement* cl_IngameMenu::GetNamedElement(const std::string& name) const
@@ -582,7 +567,7 @@ void cl_IngameMenu::AddHotspot(const st_HotSpotEntry& entry)
     if (it == m_HotSpots.end()) {
         st_HotSpot marker;
         marker.id = entry.id;
-        marker.element = CreatePanel("_olc_hotspot_" + entry.id);
+        marker.element = CreateHudPanel("_olc_hotspot_" + entry.id);
         marker.width = 0.04f;
         marker.height = 0.04f * m_ViewportAspect;
         m_OverlayHotspots->add2D(marker.element);
@@ -594,7 +579,7 @@ void cl_IngameMenu::AddHotspot(const st_HotSpotEntry& entry)
     marker.position = entry.position;
     const std::string material = "gui/hs_" + entry.interactionMode;
     if (marker.element->getMaterialName() != material)
-        SetPanelMaterial(marker.element, material);
+        SetHudPanelMaterial(marker.element, material);
 }
 
 void cl_IngameMenu::DestroyMarker(st_HotSpot& marker)
@@ -602,7 +587,7 @@ void cl_IngameMenu::DestroyMarker(st_HotSpot& marker)
     if (m_OverlayHotspots && marker.element)
         m_OverlayHotspots->remove2D(marker.element);
     Ogre::OverlayElement* element = marker.element;
-    DestroyElement(element);
+    DestroyHudElement(element);
     marker.element = nullptr;
 }
 
