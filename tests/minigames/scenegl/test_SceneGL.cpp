@@ -124,11 +124,6 @@ protected:
 
 TEST_F(SceneGLTest, FadesFromTheRoomToTheHallAndBackWhenTheGameEnds)
 {
-    const std::vector<unsigned char> roomShot = world->Shot();
-    ASSERT_TRUE(world->FrameError().empty()) << world->FrameError();
-    const double roomBrightness = Brightness(roomShot);
-    ASSERT_GT(roomBrightness, 20.0);
-
     struct st_Case {
         const char* how;
         void (*end)(cl_MinigameManager&, cl_HallGame&);
@@ -143,6 +138,10 @@ TEST_F(SceneGLTest, FadesFromTheRoomToTheHallAndBackWhenTheGameEnds)
         game->loaded.clear();
         game->finish = false;
         game->updates = 0;
+        const std::vector<unsigned char> roomShot = world->Shot();
+        ASSERT_TRUE(world->FrameError().empty()) << world->FrameError();
+        const double roomBrightness = Brightness(roomShot);
+        ASSERT_GT(roomBrightness, 20.0);
         minigames->StartMinigame("hallgame", nullptr);
         ASSERT_TRUE(minigames->IsGameActive());
         EXPECT_EQ(game->GetPreviousScene(), "room");
@@ -159,10 +158,12 @@ TEST_F(SceneGLTest, FadesFromTheRoomToTheHallAndBackWhenTheGameEnds)
         EXPECT_GT(halfWay, 0.0);
 
         // Black: the hall is loaded behind the curtain, and the game is set up in it.
-        const float highest = RunCurtain();
-        EXPECT_FLOAT_EQ(highest, 1.0f);
+        for (int i = 0; i < 50 && game->loaded.empty(); ++i)
+            world->Pools().clock.TriggerUpdates(0.1f);
         EXPECT_EQ(game->loaded, "hallgame in hall;");
         EXPECT_FLOAT_EQ(game->alphaWhenLoaded, 1.0f);
+        EXPECT_LT(Brightness(world->Shot()), 1.0);  // the curtain still hides the hall
+        RunCurtain();
         EXPECT_TRUE(game->IsSceneLoaded());
         EXPECT_EQ(Current(), "hall");
         EXPECT_TRUE(curtain->IsUp());
@@ -182,7 +183,7 @@ TEST_F(SceneGLTest, FadesFromTheRoomToTheHallAndBackWhenTheGameEnds)
         EXPECT_TRUE(curtain->IsUp());
         EXPECT_EQ(game->loaded, "hallgame in hall;");  // not set up again on the way back
         const std::vector<unsigned char> backShot = world->Shot();
-        // The room in view again (its camera frames the hero at the hall's door now).
+        // The room in view again (its camera now frames the hero at the hall's door).
         EXPECT_GT(Brightness(backShot), 20.0);
         EXPECT_NE(backShot, hallShot);
     }
