@@ -34,10 +34,13 @@ wait_for 60 warm_sky first || fail "the start splash's first picture did not sho
 sleep 2
 log_has "Minigame 'startsplash' ended" && fail "the start splash ended without a key"
 
-# Presses during the fade-in change nothing, so press until the next picture shows.
+# Presses during the fade-in change nothing, so press until the next picture shows; but only
+# while the first picture still shows, as a press on the second would end the splash.
 next_picture() {
-    xdotool key space
-    sleep 0.3
+    if warm_sky first_again; then
+        xdotool key space
+        sleep 0.3
+    fi
     night_sky second
 }
 wait_for 60 next_picture || fail "Space did not bring the start splash's second picture"
