@@ -40,6 +40,19 @@ start_game() {
     PID=$!
 }
 
+# Starts the program with its debug link on a free port (PORT), with the developer's client
+# (CLIENT) at hand for run_script.
+start_game_with_debug_link() {
+    CLIENT="$BUILD_DIR/ruvo-debuglink"
+    [ -x "$CLIENT" ] || fail "the client $CLIENT is not built"
+    PORT=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+    (cd "$APP" && exec ./drelmo_demo --debug-link="$PORT" >"$WORK/stdout" 2>"$WORK/stderr") &
+    PID=$!
+}
+
+# run_script LUA: runs a script in the game through the debug link.
+run_script() { "$CLIENT" --port "$PORT" exec "$1" >>"$WORK/client" 2>&1 || fail "the debug link did not run: $1"; }
+
 # Starts the program from another working directory than the application directory.
 start_game_from() {
     (cd "$1" && exec "$APP/drelmo_demo" >"$WORK/stdout" 2>"$WORK/stderr") &

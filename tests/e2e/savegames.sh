@@ -6,15 +6,12 @@
 # once the game has been quiet for a few seconds. Closing the window ends with status 0.
 . "$(dirname "$0")/lib.sh"
 FIXTURE="$(cd "$(dirname "$0")/../data/bundle_room" && pwd)"
-CLIENT="$BUILD_DIR/ruvo-debuglink"
-[ -x "$CLIENT" ] || fail "the client $CLIENT is not built"
 copy_bundle
 cp -a "$FIXTURE/ruvpdata/." "$APP/ruvpdata/"
 mkdir -p "$USERDIR"
 sed 's#<autosave>[0-9]*</autosave>#<autosave>10</autosave>#' "$APP/config.xml" >"$USERDIR/config.xml"
 grep -q "<autosave>10</autosave>" "$USERDIR/config.xml" || fail "the autosave interval could not be set"
 SAVES="$USERDIR/savegames"
-PORT=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 
 shot() { import -window root "$WORK/$1.png" 2>/dev/null || fail "no screenshot '$1' could be taken"; }
 # differ A B: the number of pixels that differ between two screenshots of the window's middle.
@@ -24,10 +21,8 @@ differ() {
     convert "$WORK/$2.png" -crop "$box" +repage "$WORK/crop_b.png"
     compare -metric AE -fuzz 8% "$WORK/crop_a.png" "$WORK/crop_b.png" null: 2>&1 | cut -d' ' -f1 | cut -d. -f1
 }
-run_script() { "$CLIENT" --port "$PORT" exec "$1" >>"$WORK/client" 2>&1 || fail "the debug link refused '$1'"; }
 
-(cd "$APP" && exec ./drelmo_demo --debug-link="$PORT" >"$WORK/stdout" 2>"$WORK/stderr") &
-PID=$!
+start_game_with_debug_link
 wait_for 90 log_has "First frame rendered" || fail "no frame was rendered"
 wait_for 90 e2e_log "room scene.Enter from  hero in room" || fail "the chapter start did not show 'room'"
 sleep 2
