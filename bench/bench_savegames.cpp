@@ -1,5 +1,7 @@
 // Quick save and quick load of the demo's game state. The autosave runs on the main thread, so
-// each must stay well inside a frame (goal: under 5 ms on the GCC Release build). Every save
+// each must stay well inside a frame (goal: under 5 ms on the GCC Release build). A quick save
+// or autosave costs the main thread the building of its file; the flush to disk runs on the
+// save writer's thread (BM_QuickSaveToDisk: both, until the file is on disk). Every save
 // differs from the last (a new time stamp), so the file really is written and flushed.
 // Shapes: chapter 1 and chapter 2 as they start, and chapter 1 grown by a long game (many
 // script globals, the state a late save carries).
@@ -31,9 +33,27 @@ void BM_QuickSave(benchmark::State& state)
         ++w.clock.stamp;
         if (!w.Saves().QuickSave())
             state.SkipWithError("the quick save failed");
+        state.PauseTiming();
+        w.Saves().FinishWrites();
+        state.ResumeTiming();
     }
 }
 BENCHMARK(BM_QuickSave)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_QuickSaveToDisk(benchmark::State& state)
+{
+    SaveGameWorld w;
+    StartShape(w, int(state.range(0)));
+    state.SetLabel(kShapes[state.range(0)]);
+    for (auto _ : state) {
+        ++w.clock.stamp;
+        w.Saves().QuickSave();
+        w.Saves().FinishWrites();
+    }
+    if (!w.Saves().CanQuickLoad())
+        state.SkipWithError("the quick save failed");
+}
+BENCHMARK(BM_QuickSaveToDisk)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_QuickLoad(benchmark::State& state)
 {
@@ -41,6 +61,7 @@ void BM_QuickLoad(benchmark::State& state)
     StartShape(w, int(state.range(0)));
     state.SetLabel(kShapes[state.range(0)]);
     w.Saves().QuickSave();
+    w.Saves().FinishWrites();
     for (auto _ : state) {
         if (!w.Saves().QuickLoad())
             state.SkipWithError("the quick load failed");

@@ -1,4 +1,6 @@
 #pragma once
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 #include "common/GameTime.h"
@@ -6,6 +8,7 @@
 
 class TiXmlDocument;
 class TiXmlElement;
+class cl_SaveFileWriter;
 
 // The player's save games in the folder "savegames" of the user data directory: numbered slots,
 // one quick save and one autosave, written on a timer while the game is quiet. Also starts new
@@ -34,7 +37,8 @@ public:
     void Update(float elapsed) override;
     // Lists the save folder and registers with the game clock.
     virtual void Init();
-    // Saves the autosave while a chapter runs, and lists it; false when nothing was written.
+    // Saves the autosave while a chapter runs; it is written in the background and listed once
+    // it is on disk. False when no chapter runs.
     virtual bool AutoSave();
 
     // The listed saves, newest first; the autosave among them, never the quick save.
@@ -50,10 +54,14 @@ public:
     bool SaveGame(const std::string& name, int index);
     // False when index is outside the list or the load fails; a failed load changes nothing.
     bool LoadSaveGame(int index);
-    // Each false when there was nothing to do or it failed.
+    // The quick save is written in the background like the autosave; false when no chapter runs.
     bool QuickSave();
+    // Loads false when there is nothing to load or the load failed.
     bool QuickLoad();
     bool AutoLoad();
+
+    // Waits for the quick save and autosave still being written, and takes in their outcome.
+    void FinishWrites();
 
     // A new game: an empty chapter is "chapter1" at difficulty 0. The played time starts at 0.
     void NewGame(const std::string& chapter, int difficulty);
@@ -92,6 +100,9 @@ public:
 protected:
     // Writes one file from the running game; false when it could not be written.
     bool SaveEntry(st_SaveGameEntry& entry);
+    // The same, handed to the background writer; the entry named by target takes the saved
+    // values once the file is on disk.
+    void SaveEntryInBackground(st_SaveGameEntry& target);
     bool LoadEntry(const st_SaveGameEntry& entry);
     bool LoadGameState(const std::string& chapter, TiXmlElement* gamestate);
     // The path of the lowest numbered slot whose file does not exist yet.
@@ -106,6 +117,11 @@ protected:
 
 private:
     void CollectSaveFiles(std::vector<std::string>& paths) const;
+    // Fills the entry's values from the running game and builds its file.
+    void BuildSave(st_SaveGameEntry& entry, TiXmlDocument& document);
+    // Takes in the outcome of the background writes finished so far.
+    void CollectWrites();
+    void ListAutosave();
 
     std::vector<st_SaveGameEntry> m_Entries;
     int m_LastSavePlayed = -1;
@@ -115,4 +131,7 @@ private:
     st_SaveGameEntry m_LastSaveEntry;
     std::string m_Folder;
     bool m_Registered = false;
+    std::unique_ptr<cl_SaveFileWriter> m_Writer;
+    // Background writes not yet taken in: ticket -> the entry saved and the one it updates.
+    std::map<int, std::pair<st_SaveGameEntry, st_SaveGameEntry*>> m_PendingWrites;
 };

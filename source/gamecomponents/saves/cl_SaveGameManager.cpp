@@ -20,6 +20,7 @@
 #include "gamecomponents/cl_GameComponents.h"
 #include "gamecomponents/cl_VideoPlayer.h"
 #include "gamecomponents/saves/AutoSaveRule.h"
+#include "gamecomponents/saves/cl_SaveFileWriter.h"
 #include "graphics/sceneloading/cl_SceneManager.h"
 #include "sound/Sound.h"
 #include "sound/SoundMixer.h"
@@ -78,7 +79,7 @@ void GoToState(en_RuvoState state)
 
 } // namespace
 
-cl_SaveGameManager::cl_SaveGameManager()
+cl_SaveGameManager::cl_SaveGameManager() : m_Writer(new cl_SaveFileWriter)
 {
     m_QuicksaveEntry.name = "Quicksave";
     m_AutosaveEntry.name = "Autosave";
@@ -86,6 +87,7 @@ cl_SaveGameManager::cl_SaveGameManager()
 
 cl_SaveGameManager::~cl_SaveGameManager()
 {
+    FinishWrites();
     if (m_Registered)
         if (cl_GameTime* clock = cl_GameTime::GetSingleton())
             clock->UnregisterListener(this);
@@ -101,6 +103,7 @@ void cl_SaveGameManager::CollectSaveFiles(std::vector<std::string>& paths) const
 
 void cl_SaveGameManager::Init()
 {
+    FinishWrites();
     m_Entries.clear();
     cl_Config* config = cl_Config::GetSingleton();
     m_Folder = config ? config->GetUserDataPath("savegames") : std::string();
@@ -233,32 +236,80 @@ bool cl_SaveGameManager::SaveEntryXmlDocument(const st_SaveGameEntry& entry, TiX
 
 // ---- Saving ----
 
-bool cl_SaveGameManager::SaveEntry(st_SaveGameEntry& entry)
+void cl_SaveGameManager::BuildSave(st_SaveGameEntry& entry, TiXmlDocument& document)
 {
     cl_GameState* state = cl_GameState::GetSingleton();
     entry.chapter = CurrentChapter();
     entry.section = state ? state->GetCurrentSection() : std::string();
     const int played = PlayedSeconds();
-    // Also after a failed write: the autosave then tries again after its interval, not every frame.
+    // Also for a write that fails: the autosave then tries again after its interval, not
+    // every frame.
     m_LastSavePlayed = played;
     entry.played = played;
     cl_ScriptSystem* scripts = cl_ScriptSystem::GetSingleton();
     entry.difficulty = scripts ? scripts->GetDifficulty() : 0;
     GetNow(entry.datetime);
 
-    TiXmlDocument document;
     TiXmlElement* root = new TiXmlElement("savegame");
     document.LinkEndChild(root);
     EntryToNode(entry, root);
     if (state)
         state->ToXml(root);
     SetVersionTag(root, kVersion);
+}
+
+bool cl_SaveGameManager::SaveEntry(st_SaveGameEntry& entry)
+{
+    TiXmlDocument document;
+    BuildSave(entry, document);
     if (m_Folder.empty() || !SaveEntryXmlDocument(entry, document)) {
         LOG_ERROR("The game could not be saved to '%s'.", entry.filename.c_str());
         return false;
     }
     UpdateLastSaveEntry(entry);
     return true;
+}
+
+void cl_SaveGameManager::SaveEntryInBackground(st_SaveGameEntry& target)
+{
+    st_SaveGameEntry entry = target;
+    TiXmlDocument document;
+    BuildSave(entry, document);
+    if (m_Folder.empty()) {
+        LOG_ERROR("The game could not be saved to '%s'.", entry.filename.c_str());
+        return;
+    }
+    TiXmlPrinter printer;
+    document.Accept(&printer);
+    const int ticket = m_Writer->Write(entry.filename, printer.Str());
+    m_PendingWrites[ticket] = {entry, &target};
+}
+
+void cl_SaveGameManager::CollectWrites()
+{
+    for (const cl_SaveFileWriter::st_Result& result : m_Writer->TakeFinished()) {
+        auto pending = m_PendingWrites.find(result.ticket);
+        if (pending == m_PendingWrites.end())
+            continue;
+        const st_SaveGameEntry entry = pending->second.first;
+        st_SaveGameEntry* target = pending->second.second;
+        m_PendingWrites.erase(pending);
+        ReportUserFileWrite(result.path, result.written, result.problem);
+        if (!result.written) {
+            LOG_ERROR("The game could not be saved to '%s'.", entry.filename.c_str());
+            continue;
+        }
+        *target = entry;
+        if (target == &m_AutosaveEntry)
+            ListAutosave();
+        UpdateLastSaveEntry(entry);
+    }
+}
+
+void cl_SaveGameManager::FinishWrites()
+{
+    m_Writer->Wait();
+    CollectWrites();
 }
 
 void cl_SaveGameManager::UpdateLastSaveEntry(const st_SaveGameEntry& entry)
@@ -292,11 +343,8 @@ bool cl_SaveGameManager::QuickSave()
 {
     if (CurrentChapter().empty())
         return false;
-    // Written into a copy: a failed save leaves the quick save that is on disk loadable.
-    st_SaveGameEntry entry = m_QuicksaveEntry;
-    if (!SaveEntry(entry))
-        return false;
-    m_QuicksaveEntry = entry;
+    // The quick save on disk stays loadable until the new one has replaced it.
+    SaveEntryInBackground(m_QuicksaveEntry);
     return true;
 }
 
@@ -304,10 +352,12 @@ bool cl_SaveGameManager::AutoSave()
 {
     if (CurrentChapter().empty())
         return false;
-    st_SaveGameEntry entry = m_AutosaveEntry;
-    if (!SaveEntry(entry))
-        return false;
-    m_AutosaveEntry = entry;
+    SaveEntryInBackground(m_AutosaveEntry);
+    return true;
+}
+
+void cl_SaveGameManager::ListAutosave()
+{
     auto listed = std::find_if(m_Entries.begin(), m_Entries.end(), [&](const st_SaveGameEntry& e) {
         return SameSavePath(e.filename, m_AutosaveEntry.filename);
     });
@@ -316,13 +366,13 @@ bool cl_SaveGameManager::AutoSave()
     else
         m_Entries.push_back(m_AutosaveEntry);
     SortEntries();
-    return true;
 }
 
 // ---- Loading ----
 
 bool cl_SaveGameManager::LoadSaveGame(int index)
 {
+    FinishWrites();
     if (index < 0 || index >= int(m_Entries.size())) {
         LOG_ERROR("There is no save game number %i to load.", index);
         return false;
@@ -334,11 +384,13 @@ bool cl_SaveGameManager::LoadSaveGame(int index)
 
 bool cl_SaveGameManager::QuickLoad()
 {
+    FinishWrites();
     return CanQuickLoad() && LoadEntry(st_SaveGameEntry(m_QuicksaveEntry));
 }
 
 bool cl_SaveGameManager::AutoLoad()
 {
+    FinishWrites();
     return CanAutoLoad() && LoadEntry(st_SaveGameEntry(m_AutosaveEntry));
 }
 
@@ -509,6 +561,7 @@ bool cl_SaveGameManager::IsAutoSavePossible()
 
 void cl_SaveGameManager::Update(float)
 {
+    CollectWrites();
     cl_Config* config = cl_Config::GetSingleton();
     if (!config)
         return;

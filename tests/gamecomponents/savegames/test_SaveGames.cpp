@@ -62,6 +62,8 @@ TEST(SaveGames, SlotsAreNumberedFromTheFirstGapAndListedNewestFirst)
     w.clock.stamp -= 15;
     ASSERT_TRUE(saves.AutoSave());
     ASSERT_TRUE(saves.AutoSave());
+    EXPECT_FALSE(saves.CanAutoLoad()) << "listed once it is on disk";
+    saves.FinishWrites();
     EXPECT_EQ("over(savegame0.rsg) fourth(savegame1.rsg) Autosave(_autosave.rsg) third(savegame2.rsg) ", Names(saves));
     saves.Init();
     EXPECT_EQ("over(savegame0.rsg) fourth(savegame1.rsg) Autosave(_autosave.rsg) third(savegame2.rsg) ", Names(saves));
@@ -179,6 +181,7 @@ TEST(SaveGames, AFailedLoadLeavesTheGameAsItWas)
         ASSERT_TRUE(w.Saves().StartChapter("chapter1", 0));
         w.Run("_globals.mood = 'calm'");
         ASSERT_TRUE(w.Saves().QuickSave());
+        w.Saves().FinishWrites();
         w.Run("_globals.mood = 'angry'");
         w.clock.SetPlayedTime(300.0f);
         c.damage(w);
@@ -192,7 +195,7 @@ TEST(SaveGames, AFailedLoadLeavesTheGameAsItWas)
     }
 }
 
-// The demo's manager whose writes fail on demand, as on a full disk.
+// The demo's manager whose slot writes fail on demand, as on a full disk.
 class FailingSaves : public cl_SaveGameManager {
 public:
     bool SaveEntryXmlDocument(const st_SaveGameEntry& entry, TiXmlDocument& document) override
@@ -210,6 +213,7 @@ TEST(SaveGames, AFailedSaveIsReportedAndNotListed)
     saves.Init();
     ASSERT_TRUE(saves.SaveGame("kept", -1));
     ASSERT_TRUE(saves.QuickSave());
+    saves.FinishWrites();
     const std::string keptQuick = DemoChapterWorld::ReadFile(w.Folder() + "_system.rsg");
     const auto last = saves.GetLastSaveEntry();
 
@@ -217,22 +221,25 @@ TEST(SaveGames, AFailedSaveIsReportedAndNotListed)
     w.clock.stamp += 100;
     EXPECT_FALSE(saves.SaveGame("lost", -1));
     EXPECT_FALSE(saves.SaveGame("over", 0));
-    EXPECT_FALSE(saves.QuickSave());
-    EXPECT_FALSE(saves.AutoSave());
+    EXPECT_EQ("kept(savegame0.rsg) ", Names(saves));
+    EXPECT_EQ(2, w.demo.log.Count(LOGTYPE_ERROR, "could not be saved"));
+
+    // The background writes fail for real: folders stand where their files go. The old
+    // quick save is moved aside for that, and kept to compare.
+    fs::rename(w.Folder() + "_system.rsg", w.demo.UserDir() + "quick.kept");
+    fs::create_directories(w.Folder() + "_system.rsg/x");
+    fs::create_directories(w.Folder() + "_autosave.rsg/x");
+    EXPECT_TRUE(saves.QuickSave());
+    EXPECT_TRUE(saves.AutoSave());
+    saves.FinishWrites();
     EXPECT_EQ("kept(savegame0.rsg) ", Names(saves));
     EXPECT_FALSE(saves.CanAutoLoad());
     EXPECT_EQ(last.datetime.m_TimeStamp, saves.GetQuicksaveEntry().datetime.m_TimeStamp);
     EXPECT_EQ(last.filename, saves.GetLastSaveEntry().filename);
     EXPECT_EQ(last.datetime.m_TimeStamp, saves.GetLastSaveEntry().datetime.m_TimeStamp);
     EXPECT_EQ(4, w.demo.log.Count(LOGTYPE_ERROR, "could not be saved"));
-    EXPECT_EQ(keptQuick, DemoChapterWorld::ReadFile(w.Folder() + "_system.rsg"));
-
-    // A real failure on disk: a folder stands where the quick save goes.
-    saves.fail = false;
-    fs::remove(w.Folder() + "_system.rsg");
-    fs::create_directories(w.Folder() + "_system.rsg/x");
-    EXPECT_FALSE(saves.QuickSave());
-    EXPECT_TRUE(saves.QuickLoad() == false);
+    EXPECT_EQ(1, w.demo.log.Count(LOGTYPE_ERROR, "_autosave.rsg' cannot be saved (renaming"));
+    EXPECT_EQ(keptQuick, DemoChapterWorld::ReadFile(w.demo.UserDir() + "quick.kept"));
 }
 
 TEST(SaveGames, ChaptersStartAndRefuse)
