@@ -258,6 +258,16 @@ TEST(SaveGames, ChaptersStartAndRefuse)
     EXPECT_EQ("chapter1", w.demo.loader->GetCurrentChapter());
     EXPECT_EQ("calm", w.Lua("_globals.mood")) << "a refused chapter leaves the game running";
 
+    // A declared chapter without its initial game state.
+    w.demo.loader->ParseText("<ruvodata><chapterdata id=\"chapter3\"><ruvpdata>nowhere</ruvpdata>"
+                             "<startscene>x</startscene></chapterdata></ruvodata>",
+                             "GAMEDATA", "extra.rvd", false);
+    ASSERT_TRUE(w.demo.loader->IsChapterDeclared("chapter3"));
+    EXPECT_FALSE(saves.StartChapter("chapter3", 0));
+    EXPECT_EQ(1, w.demo.log.Count(LOGTYPE_ERROR, "Chapter 'chapter3' has no initial game state"));
+    EXPECT_EQ("chapter1", w.demo.loader->GetCurrentChapter());
+    EXPECT_EQ("calm", w.Lua("_globals.mood"));
+
     saves.NewGame("chapter2", 1);
     EXPECT_EQ("chapter2", w.demo.loader->GetCurrentChapter());
     EXPECT_EQ(1, w.demo.scripts->GetDifficulty());
