@@ -49,6 +49,9 @@ public:
         std::string rotateCCW;
         cl_PatchAnimationInitiator animation;
         std::string patchItemId;
+        // A step animation was started; the initiator reads as unfinished before its first one.
+        bool animated = false;
+        bool IsAnimating() const { return animated && !animation.IsDone(); }
     };
 
     bool Update(float seconds) override;

@@ -138,6 +138,18 @@ st_FortuneFrame FortuneAdvance(st_FortuneSpin& spin, float fieldAngle, float max
     if (!spin.spinning || spin.fieldsToGo <= 0)
         return frame;
     frame.step = std::min(maxFieldSpeed * fieldAngle, spin.fieldsToGo * fieldAngle * seconds * speed);
+    const float remaining = spin.fieldsToGo * fieldAngle;
+    if (frame.step >= remaining) {
+        // Speed x frame time has reached 1: the step would take up the whole count without the
+        // click that ends the spin. The wheel turns to the end of its last field and stops.
+        frame.step = std::max(0.0f, remaining - spin.inFieldAngle);
+        spin.inFieldAngle = 0.0f;
+        spin.fieldsToGo = 0;
+        spin.spinning = false;
+        frame.clicked = true;
+        frame.ended = true;
+        return frame;
+    }
     if (frame.step + spin.inFieldAngle < fieldAngle) {
         spin.inFieldAngle += frame.step;
         return frame;
@@ -150,8 +162,7 @@ st_FortuneFrame FortuneAdvance(st_FortuneSpin& spin, float fieldAngle, float max
         frame.clicked = true;
         --spin.fieldsToGo;
     }
-    // A fast wheel can use the count up with whole fields of one frame, without the click
-    // that would end it; the spin ends there all the same.
+    // Rounding may take the count to 0 with whole fields alone; the spin ends there as well.
     if (spin.fieldsToGo <= 0) {
         spin.fieldsToGo = 0;
         spin.spinning = false;

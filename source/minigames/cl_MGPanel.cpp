@@ -190,7 +190,7 @@ bool cl_MGPanel::Update(float seconds)
     if (!m_Result.empty()) {
         bool settled = true;
         for (size_t i = 0; i < m_Results.size() && i < m_Lamps.size(); ++i)
-            settled = settled && m_Lamps[i]->animation.IsDone();
+            settled = settled && !m_Lamps[i]->IsAnimating();
         if (settled) {
             const std::string result = m_Result;
             m_Result.clear();
@@ -205,11 +205,12 @@ void cl_MGPanel::moveScoreboardToColor(int index, int target)
     if (index < 0 || index >= static_cast<int>(m_Lamps.size()))
         return;
     scoreboard& lamp = *m_Lamps[static_cast<size_t>(index)];
-    if (lamp.colour == target || !lamp.animation.IsDone())
+    if (lamp.colour == target || lamp.IsAnimating())
         return;
     lamp.colour = NextLampColour(lamp.colour);
     cl_ItemManager* items = cl_ItemManager::GetSingleton();
     if (items && items->GetPatchItem(lamp.patchItemId)) {
+        lamp.animated = true;
         lamp.animation.PlayPatchAnimation(lamp.patchItemId, LampAnimation(lamp.colour));
     } else {
         // Without its patch item a lamp would never report an ended step, and the result

@@ -8,6 +8,7 @@
 #include "common/Argument.h"
 #include "common/Logger.h"
 #include "graphics/items/cl_ItemManager.h"
+#include "graphics/items/cl_PatchItem.h"
 #include "graphics/scene/cl_Camera.h"
 #include "graphics/scene/cl_Patch.h"
 #include "graphics/scene/cl_Scene.h"
