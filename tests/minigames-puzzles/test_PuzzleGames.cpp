@@ -21,7 +21,8 @@ protected:
         cl_ArgList results;
         if (!lua.ExecuteString("return tostring(" + expression + ")", results) || !results.GetCount())
             return "<none>";
-        return results.Get(0)->ToString();
+        const cl_Argument* result = results.Get(0);
+        return result->GetType() == cl_Argument::TYPE_STRING ? result->GetString() : result->ToString();
     }
     // Runs frames of the game clock until the caller has heard count events or frames run out.
     void Run(cl_Minigame& game, float seconds, int frames)
