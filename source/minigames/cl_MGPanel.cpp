@@ -125,8 +125,10 @@ void cl_MGPanel::InitCircles()
         c->rotating = false;
         const Ogre::Quaternion present = c->node ? c->node->getOrientation() : Ogre::Quaternion::IDENTITY;
         c->baseOrientation = present;
-        const cl_ArgList saved =
-            RunScriptForResults("return _globals.mg_mastermind[" + LuaQuote(c->id) + "].symbol");
+        // A first start has nothing saved: asked without an error.
+        const std::string key = "_globals.mg_mastermind[" + LuaQuote(c->id) + "]";
+        const cl_ArgList saved = RunScriptForResults("if _globals.mg_mastermind ~= nil and " + key + " ~= nil then return " +
+                                                     key + ".symbol end");
         if (saved.GetCount() > 0 && !saved.Get(0)->IsNil()) {
             const int count = static_cast<int>(c->symbols.size());
             // A saved index from another definition is brought into range.

@@ -41,11 +41,11 @@ sleep 2
 play panel
 wait_for 30 log_has "Minigame 'mg_puzzle_panel' starts" || fail "the panel did not start"
 sleep 1
-right_click 0.20 0.25
-click 0.32 0.25
-right_click 0.44 0.25
+right_click 0.20 0.20
+click 0.32 0.20
+right_click 0.44 0.20
 sleep 0.5
-click 0.56 0.25
+click 0.56 0.20
 wait_for 30 log_has "Minigame 'mg_puzzle_panel' ended" || fail "the right code did not win the panel"
 solved panel
 
@@ -53,24 +53,27 @@ solved panel
 play stones
 wait_for 30 log_has "Minigame 'mg_puzzle_stones' starts" || fail "the stone wheels did not start"
 sleep 1
-click 0.29 0.5
+click 0.29 0.42
 sleep 2
-click 0.35 0.5
+click 0.35 0.42
 sleep 2
-click 0.56 0.5
+click 0.56 0.42
 wait_for 30 log_has "Minigame 'mg_puzzle_stones' ended" || fail "the right symbols did not open the stone wheels"
 solved stones
 
 # Symbol lock: left down to 3, middle up to 5, right up to 7; each turn lasts half a second.
+# A press while a foreground sequence runs only skips its step: the chapter's opening
+# sequences are ended first.
+lua "for i = 1, 8 do sendcmd('game', 'AbortSequence', -1) end"
 lua "_globals.mg_symbollock_links = 2 _globals.mg_symbollock_mitte = 6 _globals.mg_symbollock_rechts = 0"
 play lock
 wait_for 30 log_has "Minigame 'mg_puzzle_lock' starts" || fail "the symbol lock did not start"
 sleep 1
-click 0.90 0.25
+click 0.90 0.20
 sleep 1.5
-click 0.70 0.42
+click 0.70 0.35
 sleep 1.5
-click 0.70 0.59
+click 0.70 0.50
 wait_for 30 log_has "Minigame 'mg_puzzle_lock' ended" || fail "3, 5, 7 did not open the lock"
 solved lock
 
