@@ -32,10 +32,13 @@ solved() {
 PID=$!
 wait_for 90 log_has "First frame rendered" || fail "no frame was rendered"
 leave_the_menu
-sleep 2
+# The chapter's opening sequences move the camera and take presses: they are ended first,
+# so the puzzles are seen and clicked in the hall's overview shot.
+lua "for i = 1, 8 do sendcmd('game', 'AbortSequence', -1) end"
 lua "sendcmd('scenemanager', 'GoToScene', 'hall')"
 wait_for 60 log_has "hall_bg.png" || fail "the hall was not loaded"
-sleep 2
+sleep 1
+lua "for i = 1, 8 do sendcmd('game', 'AbortSequence', -1) end"
 
 # Panel: code 2 4 2 from 1 1 1; each circle needs one turn.
 play panel
@@ -62,9 +65,6 @@ wait_for 30 log_has "Minigame 'mg_puzzle_stones' ended" || fail "the right symbo
 solved stones
 
 # Symbol lock: left down to 3, middle up to 5, right up to 7; each turn lasts half a second.
-# A press while a foreground sequence runs only skips its step: the chapter's opening
-# sequences are ended first.
-lua "for i = 1, 8 do sendcmd('game', 'AbortSequence', -1) end"
 lua "_globals.mg_symbollock_links = 2 _globals.mg_symbollock_mitte = 6 _globals.mg_symbollock_rechts = 0"
 play lock
 wait_for 30 log_has "Minigame 'mg_puzzle_lock' starts" || fail "the symbol lock did not start"
