@@ -122,7 +122,7 @@ TEST_F(PuzzleGamesTest, IdsFromTheDataAreKeysNeverCode)
     cl_MGPanel panel;
     auto element = ParseElement(R"(
 <minigame type="panel" backdrop="b" shot="s" clickobject="c" buttonnode="n" turnsound="t" buttonsound="p">
-  <circle id="x] = 1 _globals.hacked = true --" rightsymbol="1" node="n" clickobject="c1"><symbols>1 2</symbols></circle>
+  <circle id="&quot;x&quot;] = 1 _globals.hacked = true --" rightsymbol="1" node="n" clickobject="c1"><symbols>1 2</symbols></circle>
   <scoreboard sound="s"><item id="l" patchitemid="p"/></scoreboard>
 </minigame>)");
     panel.FromXml(element.get());
@@ -130,12 +130,12 @@ TEST_F(PuzzleGamesTest, IdsFromTheDataAreKeysNeverCode)
     panel.rotateCircle(0, 1);
     panel.Abort();
     EXPECT_EQ(Lua("_globals.hacked"), "nil");
-    EXPECT_EQ(Lua("_globals.mg_mastermind[\"x] = 1 _globals.hacked = true --\"].symbol"), "1");
+    EXPECT_EQ(Lua("_globals.mg_mastermind['\"x\"] = 1 _globals.hacked = true --'].symbol"), "1");
 
     cl_MGStoneWheels wheels;
     auto stones = ParseElement(R"(
 <minigame type="stonewheel" wheelRotSpeed="2" turnsound="t" buttonsound="b" backdrop="b" shot="s" co_check="c">
-  <wheel id="w&quot;]=nil _globals.hacked2=true --" nodename="n" co_turn_left="l" co_turn_right="r" startsymbol="1"><symbols>1 2</symbols></wheel>
+  <wheel id="&quot;w&quot;]={} _globals.hacked2=true --" nodename="n" co_turn_left="l" co_turn_right="r" startsymbol="1"><symbols>1 2</symbols></wheel>
 </minigame>)");
     wheels.FromXml(stones.get());
     wheels.Start("w", &caller.logic);
