@@ -10,6 +10,10 @@
 #include "minigames/cl_MGAnim.h"
 #include "minigames/cl_MGDummy.h"
 #include "minigames/cl_MGEasy.h"
+#include "minigames/cl_MGFortune.h"
+#include "minigames/cl_MGPanel.h"
+#include "minigames/cl_MGStoneWheels.h"
+#include "minigames/cl_MGSymbolLock.h"
 #include "minigames/cl_Minigame.h"
 #include "minigames/cl_SplashScreen.h"
 
@@ -41,13 +45,13 @@ const std::vector<st_MinigameType>& Types()
     static const std::vector<st_MinigameType> types = {
         {"dummy", Make<cl_MGDummy>, true},
         {"map", MakeMissing, false},
-        {"wheeloffortune", MakeMissing, false},
+        {"wheeloffortune", Make<cl_MGFortune>, true},
         {"scrollmap", MakeMissing, false},
         {"dance", MakeMissing, false},
-        {"panel", MakeMissing, false},
-        {"stonewheel", MakeMissing, false},
+        {"panel", Make<cl_MGPanel>, true},
+        {"stonewheel", Make<cl_MGStoneWheels>, true},
         {"splash", Make<cl_SplashScreen>, true},
-        {"symbollock", MakeMissing, false},
+        {"symbollock", Make<cl_MGSymbolLock>, true},
         {"paint", MakeMissing, false},
         {"lockpick", MakeMissing, false},
         {"table", MakeMissing, false},
