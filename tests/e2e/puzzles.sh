@@ -6,13 +6,10 @@
 # the wheel of fortune is spun again with the key 2. The story hears each game's win event
 # and stops the game.
 . "$(dirname "$0")/lib.sh"
-CLIENT="$BUILD_DIR/ruvo-debuglink"
-[ -x "$CLIENT" ] || fail "the client $CLIENT is not built"
 copy_bundle
 # The test bundle's scripts start chapter 1 at once (the main menu cannot start a game yet).
 cp "$(dirname "$0")/../data/bundle_room/ruvpdata/Functions.lua" "$APP/ruvpdata/Functions.lua"
-PORT=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-lua() { "$CLIENT" --port "$PORT" exec "$1" >/dev/null 2>&1 || fail "the debug link did not run: $1"; }
+lua() { run_script "$1"; }
 play() { lua "sendcmd('poolmanager', 'SendToAsset', 'items_puzzlebox', 'puzzles.Play', '$1')"; }
 # right_click X Y: as click, with the right button.
 right_click() {
@@ -28,8 +25,7 @@ solved() {
     wait_for 10 e2e_log "solved $1: true" || fail "the story did not hear the $1 won"
 }
 
-(cd "$APP" && exec ./drelmo_demo --debug-link="$PORT" >"$WORK/stdout" 2>"$WORK/stderr") &
-PID=$!
+start_game_with_debug_link
 wait_for 90 log_has "First frame rendered" || fail "no frame was rendered"
 leave_the_menu
 # The chapter's opening sequences move the camera and take presses: they are ended first,
