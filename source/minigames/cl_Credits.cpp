@@ -11,7 +11,7 @@
 
 namespace {
 
-const char* const kGroup = "GAMEDATA";
+const char* const kDataGroup = "GAMEDATA";
 const char* const kOverlay = "credits_overlay";
 const char* const kNextBackground = "credits_background_next";
 const char* const kBackground = "credits_background";
@@ -34,6 +34,14 @@ void LogToFile(const std::string& line)
         logs->logMessage(line);
 }
 
+// The game data's group; a program without one (a test) uses OGRE's default group.
+std::string Group()
+{
+    Ogre::ResourceGroupManager* groups = Ogre::ResourceGroupManager::getSingletonPtr();
+    return groups && groups->resourceGroupExists(kDataGroup) ? kDataGroup
+                                                             : Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME;
+}
+
 cl_SoundMixer* Mixer()
 {
     cl_Sound* sound = cl_Sound::GetSingleton();
@@ -46,9 +54,9 @@ Ogre::TexturePtr LoadTexture(const std::string& name)
     if (!textures || name.empty())
         return Ogre::TexturePtr();
     try {
-        Ogre::TexturePtr texture = textures->getByName(name, kGroup);
+        Ogre::TexturePtr texture = textures->getByName(name, Group());
         if (!texture)
-            texture = textures->load(name, kGroup, Ogre::TEX_TYPE_2D, Ogre::MIP_DEFAULT, 1.0f);
+            texture = textures->load(name, Group(), Ogre::TEX_TYPE_2D, Ogre::MIP_DEFAULT, 1.0f);
         return texture;
     } catch (const Ogre::Exception& error) {
         LOG_ERROR("The credits picture '%s' cannot be loaded: %s", name.c_str(), error.getDescription().c_str());
@@ -74,9 +82,9 @@ Ogre::MaterialPtr MakeMaterial(const std::string& name, const std::string& textu
     if (!materials)
         return Ogre::MaterialPtr();
     Ogre::TexturePtr loaded = LoadTexture(texture);
-    Ogre::MaterialPtr material = materials->getByName(name, kGroup);
+    Ogre::MaterialPtr material = materials->getByName(name, Group());
     if (!material) {
-        material = materials->create(name, kGroup);
+        material = materials->create(name, Group());
         Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
         pass->setLightingEnabled(false);
         pass->setDepthCheckEnabled(false);
@@ -182,6 +190,7 @@ void cl_Credits::OnStart(const std::string& name)
         return;
     }
     m_CurrentImage = m_Images[0];
+    m_NextShown = true;
 
     Ogre::OverlayManager* overlays = Ogre::OverlayManager::getSingletonPtr();
     if (overlays && overlays->getViewportWidth() > 0 && overlays->getViewportHeight() > 0) {
@@ -213,7 +222,6 @@ void cl_Credits::OnStart(const std::string& name)
             const st_Rect next = PlacePicture(m_Images[1].aspect, m_ViewportWidth, m_ViewportHeight);
             m_NextBackgroundPanel->setDimensions(next.width, next.height);
             m_NextBackgroundPanel->setPosition(next.left, next.top);
-            m_NextShown = true;
             const st_Rect current = PlacePicture(m_Images[0].aspect, m_ViewportWidth, m_ViewportHeight);
             m_BackgroundPanel->setDimensions(current.width, current.height);
             m_BackgroundPanel->setPosition(current.left, current.top);
@@ -250,9 +258,10 @@ void cl_Credits::SetAlpha(float alpha)
 {
     m_BackgroundAlpha = alpha;
     Ogre::MaterialManager* materials = Ogre::MaterialManager::getSingletonPtr();
-    if (!materials)
+    // Without panels there are no materials of ours either.
+    if (!materials || !m_BackgroundPanel)
         return;
-    if (Ogre::TextureUnitState* unit = FirstUnit(materials->getByName(kBackground, kGroup)))
+    if (Ogre::TextureUnitState* unit = FirstUnit(materials->getByName(kBackground, Group())))
         unit->setAlphaOperation(Ogre::LBX_MODULATE, Ogre::LBS_MANUAL, Ogre::LBS_TEXTURE, alpha);
 }
 
@@ -313,7 +322,7 @@ bool cl_Credits::Update(float seconds)
         m_Scroll += seconds * m_ScrollSpeed;
         Ogre::MaterialManager* materials = Ogre::MaterialManager::getSingletonPtr();
         if (m_TextPanel && materials)
-            if (Ogre::TextureUnitState* unit = FirstUnit(materials->getByName(kText, kGroup)))
+            if (Ogre::TextureUnitState* unit = FirstUnit(materials->getByName(kText, Group())))
                 unit->setTextureVScroll(m_Scroll);
         return true;
     }

@@ -454,7 +454,7 @@ void cl_MGTest::ApplyNext(bool materials, const std::string& name, bool onlySele
             if (object)
                 object->setMaterialName(taken);
         } else {
-            Ogre::MaterialPtr test = Ogre::MaterialManager::getSingleton().getByName("test_material", kGroup);
+            Ogre::MaterialPtr test = Ogre::MaterialManager::getSingleton().getByName("test_material");
             Ogre::Pass* pass = test ? test->getTechnique(0)->getPass(0) : nullptr;
             if (pass && pass->getNumTextureUnitStates() > 1) {
                 Ogre::TextureUnitState* unit = pass->getTextureUnitState(1);
@@ -489,7 +489,7 @@ void cl_MGTest::ToogleView()
 void cl_MGTest::ToggleChess()
 {
     Ogre::MaterialManager* materials = Ogre::MaterialManager::getSingletonPtr();
-    Ogre::MaterialPtr test = materials ? materials->getByName("test_material", kGroup) : Ogre::MaterialPtr();
+    Ogre::MaterialPtr test = materials ? materials->getByName("test_material") : Ogre::MaterialPtr();
     Ogre::Pass* pass = test ? test->getTechnique(0)->getPass(0) : nullptr;
     if (pass && pass->getNumTextureUnitStates() > 1)
         pass->getTextureUnitState(1)->setColourOperation(m_Alpha ? Ogre::LBO_ALPHA_BLEND : Ogre::LBO_REPLACE);

@@ -163,15 +163,14 @@ TEST_F(CreditsTest, IncompleteCreditsAreRefusedAndEndAtOnce)
     };
     for (const char* xml : refused) {
         SCOPED_TRACE(xml);
-        cl_CapturingLogger caseLog;
-        st_EventCaller caseCaller{caseLog};
+        log.ClearLogCache();
         cl_Credits game;
         game.FromXml(ParseElement(xml).get());
         EXPECT_FALSE(game.IsUsable());
-        EXPECT_GE(caseLog.Errors(), 1);
-        game.Start("credits", &caseCaller.logic);
+        EXPECT_GE(log.Errors(), 1);
+        game.Start("credits", &caller.logic);
         EXPECT_FALSE(game.Update(0.1f));
-        EXPECT_EQ(caseCaller.Events(), (std::vector<std::string>{"done"}));
+        EXPECT_EQ(caller.Events(), (std::vector<std::string>{"done"}));
         game.Abort();
     }
     // A second definition adds its pictures to the first one's.

@@ -154,12 +154,12 @@ TEST_F(ScreensaverTest, AShowWithoutPicturesEndsAtItsFirstUpdateLoopingOrNot)
 {
     for (const char* xml : {"<minigame/>", R"(<minigame loop="true"/>)"}) {
         SCOPED_TRACE(xml);
-        cl_CapturingLogger caseLog;
+        log.ClearLogCache();
         cl_Screensaver empty;
         empty.FromXml(ParseElement(xml).get());
         empty.Start("screensaver", nullptr);
         EXPECT_FALSE(empty.Update(0.01f));
-        EXPECT_EQ(caseLog.Count(LOGTYPE_WARNING, "has no pictures"), 1);
+        EXPECT_EQ(log.Count(LOGTYPE_WARNING, "has no pictures"), 1);
         empty.Abort();
     }
 }
