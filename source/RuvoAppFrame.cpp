@@ -207,7 +207,10 @@ bool RuvoApp::gameLoop(float dt)
         else
             return false;
     }
-    if (m_State == RUVOSTATE_MAINMENU && cl_Screensaver::IsDue(m_IdleTime, m_Config->GetValue("screensaver")))
+    // The menu left alone falls into the screensaver; a game shown over it is no idleness.
+    if (m_State == RUVOSTATE_MAINMENU && m_MinigameManager->IsGameActive())
+        m_IdleTime = 0.0f;
+    else if (m_State == RUVOSTATE_MAINMENU && cl_Screensaver::IsDue(m_IdleTime, m_Config->GetValue("screensaver")))
         GoToState(RUVOSTATE_SCREENSAVER);
     m_IdleTime += dt;
     return true;
