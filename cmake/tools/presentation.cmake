@@ -7,7 +7,7 @@ find_program(RUVO_PRESENTATION_SOX sox)
 if(RUVO_PRESENTATION_CONVERT AND RUVO_PRESENTATION_SOX)
   set(RUVO_PRESENTATION_FILES
     screensaver/credits_text.png screensaver/credits_dusk.png screensaver/credits_night.png
-    common/materials/recipe_sheet.png common/materials/recipe_check.png common/icon_items_tasklist.dds
+    screensaver/recipe_sheet.png screensaver/recipe_check.png common/icon_items_tasklist.dds
     Test/chess.PNG Test/light.png sound/credits_music.ogg)
   list(TRANSFORM RUVO_PRESENTATION_FILES PREPEND ${RUVO_PRESENTATION_DATA}/)
   add_custom_command(OUTPUT ${RUVO_PRESENTATION_FILES}

@@ -7,10 +7,10 @@ set -e
 data="$1"
 shots="$data/screensaver"
 common="$data/common"
-materials="$data/common/materials"
+
 test="$data/Test"
 sound="$data/sound"
-mkdir -p "$shots" "$common" "$materials" "$test" "$sound"
+mkdir -p "$shots" "$common" "$test" "$sound"
 font=DejaVu-Sans
 bold=DejaVu-Sans-Bold
 
@@ -48,9 +48,9 @@ convert -size 384x512 xc:'#e9dcb6' -fill none -stroke '#7a6040' -strokewidth 3 -
     -annotate +100+368 'Bid the innkeeper goodbye' \
     -fill none -stroke '#4a3420' -strokewidth 3 \
     -draw 'rectangle 40,140 76,176' -draw 'rectangle 40,240 76,276' -draw 'rectangle 40,340 76,376' \
-    -background none -extent 512x512 -depth 8 "$materials/recipe_sheet.png"
+    -background none -extent 512x512 -depth 8 "$shots/recipe_sheet.png"
 convert -size 48x48 xc:none -fill none -stroke '#b01810' -strokewidth 7 \
-    -draw 'polyline 6,26 18,40 42,6' -background none -extent 64x64 -depth 8 "$materials/recipe_check.png"
+    -draw 'polyline 6,26 18,40 42,6' -background none -extent 64x64 -depth 8 "$shots/recipe_check.png"
 convert -size 64x64 xc:none -fill '#e9dcb6' -stroke '#7a6040' -strokewidth 2 -draw 'rectangle 14,6 50,58' \
     -stroke '#4a3420' -strokewidth 2 -draw 'line 20,18 44,18' -draw 'line 20,30 44,30' -draw 'line 20,42 40,42' \
     -define dds:compression=none -depth 8 "$common/icon_items_tasklist.dds"
