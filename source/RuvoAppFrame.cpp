@@ -32,6 +32,7 @@
 #include "graphics/scene/cl_Scene.h"
 #include "graphics/sceneloading/cl_SceneManager.h"
 #include "minigames/cl_Minigame.h"
+#include "minigames/cl_Screensaver.h"
 #include "minigames/cl_MinigameManager.h"
 #include "sound/Sound.h"
 #include "sound/SoundChannel.h"
@@ -206,6 +207,11 @@ bool RuvoApp::gameLoop(float dt)
         else
             return false;
     }
+    // The menu left alone falls into the screensaver; a game shown over it is no idleness.
+    if (m_State == RUVOSTATE_MAINMENU && m_MinigameManager->IsGameActive())
+        m_IdleTime = 0.0f;
+    else if (m_State == RUVOSTATE_MAINMENU && cl_Screensaver::IsDue(m_IdleTime, m_Config->GetValue("screensaver")))
+        GoToState(RUVOSTATE_SCREENSAVER);
     m_IdleTime += dt;
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include "statechart/IConditionCheck.h"
 #include "statechart/IDataBinding.h"
 
 class cl_Argument;
@@ -9,11 +10,16 @@ class TiXmlElement;
 // globals "this" (the value of the global named by the instance) and
 // "eventdata" (the event's cl_Argument) are set and afterwards restored, so
 // nested calls leave the outer call's context intact.
-class cl_SCLuaDataBinding : public IDataBinding {
+class cl_SCLuaDataBinding : public IDataBinding, public IConditionCheck {
 public:
     cl_SCLuaDataBinding();
 
+    // A condition that cannot be evaluated is logged and counts as true here.
     bool EvaluateCondition(const std::string& condition, void* data, std::string instanceId) override;
+    // The same evaluation, but a condition that cannot be evaluated is reported as such
+    // (logged, false returned) instead of counting as true. While disabled: false, answered.
+    bool TryEvaluateCondition(const std::string& condition, void* data, const std::string& instanceId,
+                              bool& value) override;
     void ExecuteAction(IAction* action, void* data, std::string instanceId) override;
     void InvokeActivity(const std::string& activity, const std::list<Parameter>& parameters,
                         const std::string& stateId, std::string instanceId) override;

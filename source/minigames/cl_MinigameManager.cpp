@@ -6,15 +6,19 @@
 #include "common/GameTime.h"
 #include "common/Logger.h"
 #include "common/Registration.h"
+#include "minigames/cl_Credits.h"
 #include "minigames/cl_DefaultMinigame.h"
 #include "minigames/cl_MGAnim.h"
 #include "minigames/cl_MGDummy.h"
 #include "minigames/cl_MGEasy.h"
 #include "minigames/cl_MGFortune.h"
 #include "minigames/cl_MGPanel.h"
+#include "minigames/cl_MGRecipe.h"
 #include "minigames/cl_MGStoneWheels.h"
 #include "minigames/cl_MGSymbolLock.h"
+#include "minigames/cl_MGTest.h"
 #include "minigames/cl_Minigame.h"
+#include "minigames/cl_Screensaver.h"
 #include "minigames/cl_SplashScreen.h"
 
 namespace {
@@ -56,7 +60,7 @@ const std::vector<st_MinigameType>& Types()
         {"lockpick", MakeMissing, false},
         {"table", MakeMissing, false},
         {"travelmap", MakeMissing, false},
-        {"credits", MakeMissing, false},
+        {"credits", Make<cl_Credits>, true},
         {"anim", Make<cl_MGAnim>, true},
     };
     return types;
@@ -74,9 +78,11 @@ void LogLifecycle(const std::string& line)
 
 cl_MinigameManager::cl_MinigameManager()
 {
-    // The other built-ins (cauldron, recipe, screensaver, asset viewer) are not in this build;
-    // their names fall back to "default" when started.
+    // A built-in that is not in this build yet (the cauldron) falls back to "default" when started.
     RegisterMinigame("default", std::make_unique<cl_DefaultMinigame>());
+    RegisterMinigame("minigames_minigame_-_rezept", std::make_unique<cl_MGRecipe>());
+    RegisterMinigame("screensaver", std::make_unique<cl_Screensaver>());
+    RegisterMinigame("minigames_test", std::make_unique<cl_MGTest>());
     RegisterMinigame("easy", std::make_unique<cl_MGEasy>());
     RegisterClockListenerIfAny(this, "minigame", 0);
     if (cl_GameTime* clock = cl_GameTime::GetSingleton()) {

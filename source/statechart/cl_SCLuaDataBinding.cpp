@@ -166,28 +166,40 @@ cl_SCLuaDataBinding::~cl_SCLuaDataBinding() = default;
 
 bool cl_SCLuaDataBinding::EvaluateCondition(const std::string& condition, void* data, std::string instanceId)
 {
+    bool value = false;
+    if (!TryEvaluateCondition(condition, data, instanceId, value))
+        return true;
+    return value;
+}
+
+bool cl_SCLuaDataBinding::TryEvaluateCondition(const std::string& condition, void* data,
+                                               const std::string& instanceId, bool& value)
+{
+    value = false;
     if (m_Disabled)
-        return false;
+        return true;
     cl_ScriptSystem* scripts = Scripts();
     if (scripts) {
         ScopedContext context(scripts, instanceId, data, true);
-        bool value = false;
         // The Lua system answers without building the result list; the same first bool.
         if (cl_LuaScriptSystem* lua = context.Lua()) {
             if (lua->EvaluateFirstBool(condition, value))
-                return value;
+                return true;
         } else {
             cl_ArgList results;
             scripts->ExecuteString("return " + condition, results);
             for (int i = 0; i < results.GetCount(); ++i) {
                 const cl_Argument* result = results.Get(i);
-                if (result->GetType() == cl_Argument::TYPE_BOOL)
-                    return result->GetBool();
+                if (result->GetType() == cl_Argument::TYPE_BOOL) {
+                    value = result->GetBool();
+                    return true;
+                }
             }
         }
     }
+    value = false;
     LOG_ERROR("A condition could not be evaluated: %s", condition.c_str());
-    return true;
+    return false;
 }
 
 void cl_SCLuaDataBinding::ExecuteAction(IAction* action, void* data, std::string instanceId)

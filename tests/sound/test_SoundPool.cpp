@@ -204,7 +204,8 @@ TEST(SoundPoolLoading, DemoCatalogue)
     const std::string soundDir = std::string(RUVO_BUNDLE_DIR) + "/gamedata/sound/";
     const char* ids[] = {"artefaktthema",          "common\\menue_klick_ok", "effects\\tavern",
                          "effects\\door_open",     "steps\\wood\\left",      "steps\\stone\\left",
-                         "spokentexts_hero_hello", "spokentexts_innkeeper_key", "ambience_drip"};
+                         "spokentexts_hero_hello", "spokentexts_innkeeper_key", "ambience_drip",
+                         "credits_music"};
     for (const char* id : ids) {
         SoundDefinition definition;
         ASSERT_TRUE(pool.GetSoundDefinition(id, definition)) << id;
@@ -220,6 +221,6 @@ TEST(SoundPoolLoading, DemoCatalogue)
     int count = 0;
     for (TiXmlElement* t = things.FirstChildElement(); t; t = t->NextSiblingElement())
         ++count;
-    EXPECT_EQ(count, 26);
+    EXPECT_EQ(count, 27);
     EXPECT_EQ(log.CountType(LOGTYPE_ERROR), 0);
 }
