@@ -6,8 +6,6 @@
 # as the items' logics would) rolls the credits with their music; the text column shows white
 # letters over the dark background; Escape reports "cancel" and the story ends the roll.
 . "$(dirname "$0")/lib.sh"
-CLIENT="$BUILD_DIR/ruvo-debuglink"
-[ -x "$CLIENT" ] || fail "the client $CLIENT is not built"
 copy_bundle
 sed -i 's|</config>|    <screensaver>4</screensaver>\n</config>|' "$APP/config.xml"
 grep -q '<screensaver>4</screensaver>' "$APP/config.xml" || fail "the idle time could not be set"
@@ -15,8 +13,7 @@ grep -q '<screensaver>4</screensaver>' "$APP/config.xml" || fail "the idle time 
 sed 's/"chapter1"/"chapter2"/; s/chapter 1/chapter 2/' "$(dirname "$0")/../data/bundle_room/ruvpdata/Functions.lua" \
     >"$APP/ruvpdata/Functions.lua"
 grep -q '"chapter2"' "$APP/ruvpdata/Functions.lua" || fail "the start chapter could not be set"
-PORT=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-lua() { "$CLIENT" --port "$PORT" exec "$1" >/dev/null 2>&1 || fail "the debug link did not run: $1"; }
+lua() { run_script "$1"; }
 
 # brightest NAME X0 X1 Y0 Y1: the largest channel value (0..255) in that part of the window
 # (fractions of its size) in a new screenshot.
@@ -30,8 +27,7 @@ brightest() {
 # lit NAME X0 X1 Y0 Y1 LEVEL: the brightest value in that part of a new screenshot is above LEVEL.
 lit() { local b; b=$(brightest "$1" "$2" "$3" "$4" "$5"); echo "  $1: $b"; [ "$b" -gt "$6" ]; }
 
-(cd "$APP" && exec ./drelmo_demo --debug-link="$PORT" >"$WORK/stdout" 2>"$WORK/stderr") &
-PID=$!
+start_game_with_debug_link
 wait_for 90 log_has "First frame rendered" || fail "no frame was rendered"
 echo "[$SECONDS s] first frame"
 leave_the_menu
