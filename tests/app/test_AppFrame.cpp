@@ -331,12 +331,13 @@ TEST_F(FrameFixture, RuvoReceiverCommands)
         bool result;
         const char* warning; // the one warning the command logs, or null for none
     };
-    // Until save games exist, the save-game manager says it cannot do what was asked.
+    // Without a running chapter there is nothing to save, and no save to load yet: the save
+    // commands do nothing, without a word.
     const Case cases[] = {
-        {"quickload", false, "The save-game manager can't carry out 'QuickLoad' yet."},
-        {"quicksave", false, "The save-game manager can't carry out 'QuickSave' yet."},
-        {"autoload", false, "The save-game manager can't carry out 'AutoLoad' yet."},
-        {"autosave", false, "The save-game manager can't carry out 'AutoSave' yet."},
+        {"quickload", false, nullptr},
+        {"quicksave", false, nullptr},
+        {"autoload", false, nullptr},
+        {"autosave", false, nullptr},
         {"focus", false, nullptr},
         {"nonsense", false, nullptr},
     };

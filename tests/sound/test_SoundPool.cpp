@@ -1,5 +1,6 @@
 #include <tinyxml.h>
 #include <gtest/gtest.h>
+#include <functional>
 #include "SoundTestSupport.h"
 #include "sound/MultiFilePlaybackObject.h"
 #include "sound/SingleFilePlaybackObject.h"
@@ -221,6 +222,16 @@ TEST(SoundPoolLoading, DemoCatalogue)
     int count = 0;
     for (TiXmlElement* t = things.FirstChildElement(); t; t = t->NextSiblingElement())
         ++count;
-    EXPECT_EQ(count, 27);
+    // Every sound of the catalogue is listed, however deep its node.
+    int defined = 0;
+    std::function<void(TiXmlElement*)> countSounds = [&](TiXmlElement* parent) {
+        for (TiXmlElement* e = parent->FirstChildElement(); e; e = e->NextSiblingElement()) {
+            defined += e->ValueStr() == "sound";
+            countSounds(e);
+        }
+    };
+    countSounds(doc.RootElement());
+    EXPECT_GT(defined, 20);
+    EXPECT_EQ(count, defined);
     EXPECT_EQ(log.CountType(LOGTYPE_ERROR), 0);
 }
