@@ -7,6 +7,7 @@
 #include "common/Logger.h"
 #include "common/Registration.h"
 #include "minigames/cl_DefaultMinigame.h"
+#include "minigames/cl_MGAlchemy.h"
 #include "minigames/cl_MGAnim.h"
 #include "minigames/cl_MGDummy.h"
 #include "minigames/cl_MGEasy.h"
@@ -73,6 +74,7 @@ cl_MinigameManager::cl_MinigameManager()
     // The other built-ins (cauldron, recipe, screensaver, asset viewer) are not in this build;
     // their names fall back to "default" when started.
     RegisterMinigame("default", std::make_unique<cl_DefaultMinigame>());
+    RegisterMinigame("minigames_kopftopf", std::make_unique<cl_MGAlchemy>());
     RegisterMinigame("easy", std::make_unique<cl_MGEasy>());
     RegisterClockListenerIfAny(this, "minigame", 0);
     if (cl_GameTime* clock = cl_GameTime::GetSingleton()) {
