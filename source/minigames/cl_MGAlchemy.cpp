@@ -511,6 +511,9 @@ void cl_MGAlchemy::AddIngredient(const std::string& id, const Ogre::Vector3& pos
     if (id != m_Expected) {
         Fail();
         CheckList();
+        // The failed drop is over: left as dropped, it would count once its step came.
+        if (m_Dropped == id)
+            m_Dropped.clear();
         return;
     }
     SetIngredientState(id, IS_USED);
