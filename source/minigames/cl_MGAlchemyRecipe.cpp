@@ -25,6 +25,9 @@ bool Beyond(const Ogre::Radian& angle, float degrees)
 
 void cl_MGAlchemy::SetStep(int step)
 {
+    // Players' reports and the end-to-end test follow the brew in the log.
+    if (step != m_Step)
+        LOG_INFO("Cauldron step %i", step);
     m_Step = step;
     m_Failing = false;
 }
