@@ -50,6 +50,9 @@ void BillboardRenderer::_updateRenderQueue(const std::vector<Particle>& particle
         board->setDimensions(p.width, p.height);
         board->setRotation(Ogre::Radian(p.zRotation) + p.orientation.getYaw());
     }
+    // Billboards in world space: the bounds must be brought back into the node's space, or
+    // the camera culls the set once the particles have moved.
+    mSet->_updateBounds();
 }
 
 ParticleTechnique::~ParticleTechnique()

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <cmath>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <Ogre.h>
 #include <OgreParticleSystemManager.h>
 #include <OgreScriptCompiler.h>
@@ -319,6 +321,39 @@ TEST_F(MixtureSystemTest, LowQualityKeepsRipplesAndPourEffectsOff)
     EXPECT_EQ(mixture.GetSystem()->getTechnique(3)->getNumberOfParticles(), 0u);
     EXPECT_EQ(mixture.GetSystem()->getTechnique(4)->getNumberOfParticles(), 0u);
     mixture.DeInit(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The demo's own template, read with ParticleFX as the game reads it: its emitter "point"
+// joins technique 0 by name and the liquid switches it off.
+TEST(MixtureTemplate, TheDemoTemplatesPointEmitterIsTakenAndSwitchedOff)
+{
+    cl_CapturingLogger log;
+    cl_HeadlessOgre ogre;
+    ogre.Root().loadPlugin(std::string(RUVO_OGRE_PLUGIN_DIR) + "/Plugin_ParticleFX");
+    Ogre::ParticleSystemManager::getSingleton()._initialise();
+    std::ifstream file(std::string(RUVO_SOURCE_DIR) + "/data/gamedata/common/effects/alchemy.particle");
+    std::stringstream text;
+    text << file.rdbuf();
+    const std::string script = text.str();
+    ASSERT_FALSE(script.empty());
+    Ogre::DataStreamPtr stream(new Ogre::MemoryDataStream("alchemy.particle", (void*)script.data(), script.size()));
+    Ogre::ScriptCompilerManager::getSingleton().parseScript(stream, Ogre::RGN_DEFAULT);
+
+    cl_Mixture mixture;
+    ASSERT_TRUE(mixture.Init(nullptr, nullptr));
+    ParticleKit::ParticleTechnique* surface = mixture.GetSystem()->getTechnique(0);
+    ParticleKit::TechniqueEmitter* point = surface->getEmitter("point");
+    ASSERT_NE(point, nullptr);
+    EXPECT_EQ(point->getEmitterType(), "Point");
+    EXPECT_FALSE(point->isEnabled());
+    EXPECT_EQ(surface->getVisualParticleQuota(), 60u);
+    EXPECT_EQ(log.Count("has no emitter 'point'", LOGTYPE_WARNING), 0);
+    mixture.DeInit(nullptr);
+    ParticleKit::ParticleSystemManager::getSingleton().destroyAllParticleSystemTemplates();
 }
 
 } // namespace
