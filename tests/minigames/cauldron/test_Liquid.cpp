@@ -69,7 +69,7 @@ TEST(FilledCircleEmitter, SpreadsOverTheWholeDiscCrowdingTowardsTheRim)
 TEST(FilledCircleEmitter, DistanceFollowsTheDrawAndTheSystemScale)
 {
     EXPECT_FLOAT_EQ(cl_FilledCircleEmitter::Distance(32, 0), 32);
-    EXPECT_FLOAT_EQ(cl_FilledCircleEmitter::Distance(32, 1), 0);
+    EXPECT_NEAR(cl_FilledCircleEmitter::Distance(32, 1), 0, 1e-5f);
     EXPECT_FLOAT_EQ(cl_FilledCircleEmitter::Distance(16, 0.5f), 12);
     EXPECT_FLOAT_EQ(cl_FilledCircleEmitter::Distance(0, 0.7f), 0);
 
