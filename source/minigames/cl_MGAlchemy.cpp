@@ -531,7 +531,8 @@ void cl_MGAlchemy::AddIngredient(const std::string& id, const Ogre::Vector3& pos
 void cl_MGAlchemy::StopStirringSound()
 {
     if (m_StirringSound != -1) {
-        if (cl_SoundMixer* mixer = Mixer())
+        cl_SoundMixer* mixer = Mixer();
+        if (mixer && mixer->HasPlayback(m_StirringSound))
             mixer->SoftStopSoundEffect(m_StirringSound, 2.0f, en_FadeType(1), false);
     }
     m_StirringSound = -1;
@@ -639,7 +640,7 @@ void cl_MGAlchemy::DestroyOverlays()
 void cl_MGAlchemy::OnAbort()
 {
     cl_SoundMixer* mixer = Mixer();
-    if (mixer && m_WaterSound > 0)
+    if (mixer && m_WaterSound > 0 && mixer->HasPlayback(m_WaterSound))
         mixer->StopSoundEffect(m_WaterSound);
     m_WaterSound = 0;
     StopStirringSound();

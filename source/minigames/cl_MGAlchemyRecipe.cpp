@@ -26,8 +26,10 @@ bool Beyond(const Ogre::Radian& angle, float degrees)
 void cl_MGAlchemy::SetStep(int step)
 {
     // Players' reports and the end-to-end test follow the brew in the log.
-    if (step != m_Step)
-        LOG_INFO("Cauldron step %i", step);
+    if (step != m_Step) {
+        if (Ogre::LogManager* logs = Ogre::LogManager::getSingletonPtr())
+            logs->logMessage(string_format("Cauldron step %i", step));
+    }
     m_Step = step;
     m_Failing = false;
 }

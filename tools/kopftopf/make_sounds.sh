@@ -5,10 +5,10 @@
 set -e
 out="$1"
 mkdir -p "$out"
-sox -n -r 22050 -c 1 "$out/kochen_wasser.wav" synth 6 brownnoise tremolo 7 60 vol 0.4 fade 0.2 6 0.2
-sox -n -r 22050 -c 1 "$out/kochen_zischen.wav" synth 0.8 whitenoise vol 0.2 highpass 3000 fade 0.05 0.8 0.5
-sox -n -r 22050 -c 1 "$out/kochen_zutat.wav" synth 0.4 sine 90:40 vol 0.7 fade 0 0.4 0.3
-sox -n -r 22050 -c 1 "$out/kochen_umruehren.wav" synth 2 pinknoise bandpass 600 300 tremolo 3 80 vol 0.4 fade 0.1 2 0.3
+sox -n -r 22050 -b 16 -e signed-integer -c 1 "$out/kochen_wasser.wav" synth 6 brownnoise tremolo 7 60 vol 0.4 fade 0.2 6 0.2
+sox -n -r 22050 -b 16 -e signed-integer -c 1 "$out/kochen_zischen.wav" synth 0.8 whitenoise vol 0.2 highpass 3000 fade 0.05 0.8 0.5
+sox -n -r 22050 -b 16 -e signed-integer -c 1 "$out/kochen_zutat.wav" synth 0.4 sine 90:40 vol 0.7 fade 0 0.4 0.3
+sox -n -r 22050 -b 16 -e signed-integer -c 1 "$out/kochen_umruehren.wav" synth 2 pinknoise bandpass 600 300 tremolo 3 80 vol 0.4 fade 0.1 2 0.3
 i=1
 for line in \
   "Step one. Drop the ghost mushrooms in and stir them round." \
