@@ -39,10 +39,19 @@ T* Add(ParticleTechnique* technique, std::unique_ptr<TechniqueEmitter> emitter)
     return typed;
 }
 
-ParticleTechnique* NewTechnique(TechniqueSystem* system, const std::string& material, float height, float size)
+// Quotas of the techniques the game adds: waves and ripples grow to many times their size, so
+// a few of them are plenty and keep software renderers fast.
+const size_t kBubbleQuota = 40;
+const size_t kWaveQuota = 4;
+const size_t kRippleQuota = 12;
+const size_t kSmokeQuota = 30;
+
+ParticleTechnique* NewTechnique(TechniqueSystem* system, const std::string& material, float height, float size,
+                                size_t quota)
 {
     ParticleSystemManager& kit = ParticleSystemManager::getSingleton();
     auto technique = kit.createTechnique();
+    technique->setVisualParticleQuota(quota);
     technique->setRenderer(kit.createRenderer("Billboard"));
     technique->setMaterialName(material);
     technique->setEnabled(true);
@@ -153,7 +162,7 @@ bool cl_Mixture::Init(Ogre::SceneManager* sceneManager, Ogre::SceneNode* node)
     AddScale(surface, 5, 0, 2, 0, 1.6f);
 
     // 1: bubbles.
-    ParticleTechnique* bubbles = NewTechnique(m_System, "mixture/bubble", 4, 5);
+    ParticleTechnique* bubbles = NewTechnique(m_System, "mixture/bubble", 4, 5, kBubbleQuota);
     if ((m_BubbleEmitter = NewFilledCircle(bubbles))) {
         m_BubbleEmitter->setRadius(32);
         m_BubbleEmitter->setEnabled(true);
@@ -166,7 +175,7 @@ bool cl_Mixture::Init(Ogre::SceneManager* sceneManager, Ogre::SceneNode* node)
     AddColours(bubbles, {{0.0f, kClear}, {0.2f, kWhite}, {0.9f, kWhite}, {1.0f, kClear}});
 
     // 2: circle waves where something is poured in.
-    ParticleTechnique* waves = NewTechnique(m_System, "mixture/circle", 4, 5);
+    ParticleTechnique* waves = NewTechnique(m_System, "mixture/circle", 4, 5, kWaveQuota);
     m_WaveEmitter = Add<TechniqueEmitter>(waves, kit.createEmitter("Point"));
     if (m_WaveEmitter) {
         m_WaveEmitter->setEnabled(false);
@@ -178,7 +187,7 @@ bool cl_Mixture::Init(Ogre::SceneManager* sceneManager, Ogre::SceneNode* node)
     AddColours(waves, {{0.0f, kWhite}, {0.9f, kWhite}, {1.0f, kClear}});
 
     // 3: ripples under the stirrer.
-    ParticleTechnique* ripples = NewTechnique(m_System, "mixture/ripple", 4, 5);
+    ParticleTechnique* ripples = NewTechnique(m_System, "mixture/ripple", 4, 5, kRippleQuota);
     if ((m_StirrerEmitter = NewFilledCircle(ripples))) {
         m_StirrerEmitter->setEnabled(false);
         m_StirrerEmitter->setParticleColour(kWhite);
@@ -190,7 +199,7 @@ bool cl_Mixture::Init(Ogre::SceneManager* sceneManager, Ogre::SceneNode* node)
     AddColours(ripples, {{0.0f, kWhite}, {0.9f, kWhite}, {1.0f, kClear}});
 
     // 4: smoke where something is poured in.
-    ParticleTechnique* smoke = NewTechnique(m_System, "mixture/smoke", 20, 20);
+    ParticleTechnique* smoke = NewTechnique(m_System, "mixture/smoke", 20, 20, kSmokeQuota);
     if ((m_SmokeEmitter = NewFilledCircle(smoke))) {
         m_SmokeEmitter->setEnabled(false);
         m_SmokeEmitter->setRadius(5);

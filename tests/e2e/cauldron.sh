@@ -12,7 +12,11 @@ copy_bundle
 cp "$(dirname "$0")/../data/bundle_room/ruvpdata/Functions.lua" "$APP/ruvpdata/Functions.lua"
 PORT=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 lua() { "$CLIENT" --port "$PORT" exec "$1" >/dev/null 2>&1 || fail "the debug link did not run: $1"; }
-shot() { import -window root "$WORK/$1.png" 2>/dev/null || fail "no screenshot '$1' could be taken"; }
+# CAULDRON_SHOTS=<folder> keeps the screenshots for a look after the run.
+shot() {
+    import -window root "$WORK/$1.png" 2>/dev/null || fail "no screenshot '$1' could be taken"
+    if [ -n "${CAULDRON_SHOTS:-}" ]; then mkdir -p "$CAULDRON_SHOTS" && cp "$WORK/$1.png" "$CAULDRON_SHOTS/"; fi
+}
 step_seen() { grep -q "Cauldron step $1\b" "$USERDIR/yorv.log"; }
 wait_step() { wait_for "${2:-60}" step_seen "$1" || fail "the brew did not reach step $1"; }
 
@@ -29,23 +33,34 @@ read -r M PANEL CX <<<"$(awk -v w="$WIN_W" -v h="$WIN_H" 'BEGIN {
 CY=0.5
 # icon X Y: the shelf slot's centre (x in 4:3 units, y relative to the shelf).
 icon_at() { awk -v px="$PANEL" -v m="$M" -v x="$1" -v y="$2" 'BEGIN { printf "%f %f", px + x / m, 0.333 + y }'; }
-drop() { click $(icon_at "$1" "$2"); sleep 0.4; click "$CX" 0.58; sleep 0.4; }
+# The drop lands straight below the centre, in sector 4, where the next stirring goes on from.
+drop() { sleep 0.5; click $(icon_at "$1" "$2"); sleep 0.5; click "$CX" 0.6; sleep 0.5; SECTOR=4; }
 MUSHROOMS="0.105 0.18033331"; SLIME="0.145 0.559"; CHEESE="0.092 0.31366664"; HORN="0.2025 0.447"
 WORMS="0.181 0.12233331"; MAGGOTS="0.194 0.31366664"; MINT="0.097 0.423"
-# stir BY COUNT: COUNT mouse moves over the sectors, BY sectors a move (+ clockwise on screen).
-SECTOR=0
+# stir BY COUNT [PAUSE]: COUNT mouse moves over the sectors, BY sectors a move (+ clockwise on
+# screen), on a wide circle (the wider, the more a sector turns the liquid). The game hears one
+# mouse position a frame, so a move waits about a frame.
+SECTOR=4
 stir() {
     local i
     for ((i = 0; i < $2; i++)); do
         SECTOR=$(( (SECTOR + $1 + 8) % 8 ))
         read -r px py <<<"$(awk -v s="$SECTOR" -v cx="$CX" -v cy="$CY" -v w="$WIN_W" -v h="$WIN_H" \
             -v ox="$WIN_X" -v oy="$WIN_Y" 'BEGIN { t = (s + 0.5) * 3.14159265 / 4
-            printf "%d %d", ox + (cx + 0.16 * sin(t)) * w, oy + (cy - 0.16 * cos(t)) * h }')"
+            printf "%d %d", ox + (cx + 0.24 * sin(t)) * w, oy + (cy - 0.3 * cos(t)) * h }')"
         xdotool mousemove "$px" "$py"
-        sleep 0.07
+        sleep "${3:-0.25}"
     done
 }
-stir_until() { local n=0; while ! step_seen "$2"; do [ $n -lt 200 ] || fail "stirring did not reach step $2"; stir "$1" 8; n=$((n + 1)); done; }
+# The game clock of the minigames: faster for the waits, slower where the swirl must build up.
+clock() { lua "sendcmd('gametime', 'SetTimeFlow', 'minigame', $1) sendcmd('gametime', 'SetMaxCap', 'minigame', 0.5)"; }
+stir_until() {
+    local n=0
+    while ! step_seen "$2"; do
+        [ $n -lt 60 ] || fail "stirring did not reach step $2"
+        stir "$1" 8 "${3:-0.25}"; n=$((n + 1))
+    done
+}
 # mean_of SHOT CHANNEL: the channel's mean (0..1) over the cauldron's middle.
 mean_of() {
     local box
@@ -61,6 +76,7 @@ wait_step 0 30
 sleep 0.5
 shot before
 drop $MUSHROOMS
+shot dropped
 wait_step 1 10
 shot poured
 poured=$(compare -metric AE -fuzz 8% "$WORK/before.png" "$WORK/poured.png" null: 2>&1 | cut -d' ' -f1)
@@ -74,17 +90,26 @@ b0=$(mean_of before blue); g0=$(mean_of before green); b1=$(mean_of green blue);
 echo "liquid before: green $g0 blue $b0; after stirring: green $g1 blue $b1"
 awk -v a="$b0" -v b="$b1" 'BEGIN { exit !(b < a - 0.05) }' || fail "the liquid did not lose its blue when it turned green"
 
+clock 3
 wait_step 3 30
+clock 1
 drop $SLIME
 wait_step 4 10
 stir_until -1 7
 drop $CHEESE
+clock 3
 wait_step 9 30
-# Fast, two sectors a move, until the swirl is strong enough.
-stir_until 2 10
+# Fast for the game: on a slow clock the swirl builds up until it is strong enough.
+clock 0.1
+stir_until 1 10
+clock 3
 wait_step 11 30
+clock 1
 drop $HORN
-wait_step 20 60
+clock 3
+wait_step 19 60
+clock 1
+wait_step 20 10
 drop $WORMS
 wait_step 21 10
 drop $MAGGOTS
@@ -95,7 +120,9 @@ stir_until 1 25
 drop $MINT
 wait_step 26 10
 stir_until 1 27
+clock 3
 wait_step 28 30
+clock 1
 click 0.5 0.5
 wait_for 30 log_has "Minigame 'minigames_kopftopf' ended" || fail "the finished brew did not end the game"
 lua "e2e('potion: ' .. tostring(_globals.potion_brewed))"

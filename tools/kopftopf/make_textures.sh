@@ -14,9 +14,11 @@ convert -size 2048x2048 gradient:'#3a3040'-'#14100c' \
         -fill '#241c18' -draw 'rectangle 0,1100 2047,2047' \
         -fill '#5a4a3a' -draw 'rectangle 1500,200 1900,700' \
         -fill '#2a2420' -draw 'ellipse 745,760 560,470 0,360' \
-        -fill '#0c0a08' -draw 'ellipse 745,760 500,410 0,360' \
         -fill '#6a2a10' -draw 'ellipse 745,1260 300,60 0,360' \
-        "$tmp/kitchen.png"
+        "$tmp/solid.png"
+# The cauldron's opening is clear: the liquid, a 3D plane behind the picture, shows there.
+convert "$tmp/solid.png" \( -size 2048x2048 xc:white -fill black -draw 'ellipse 745,760 480,390 0,360' \) \
+        -alpha off -compose CopyOpacity -composite "$tmp/kitchen.png"
 convert "$tmp/kitchen.png" -crop 1024x1024+0+0 +repage "$out/zaubererschule_detail_kochtopf_back01.png"
 convert "$tmp/kitchen.png" -crop 1024x1024+1024+0 +repage "$out/zaubererschule_detail_kochtopf_back02.png"
 convert "$tmp/kitchen.png" -crop 1024x1024+0+1024 +repage "$out/zaubererschule_detail_kochtopf_back03.png"
