@@ -7,6 +7,22 @@
 
 namespace ParticleKit {
 
+namespace {
+
+// OGRE throws for an unknown material; the particles then show in plain white.
+void SetMaterial(Ogre::BillboardSet* set, const std::string& material)
+{
+    Ogre::MaterialManager* materials = Ogre::MaterialManager::getSingletonPtr();
+    if (materials && materials->getByName(material, Ogre::RGN_AUTODETECT)) {
+        set->setMaterialName(material, Ogre::RGN_AUTODETECT);
+        return;
+    }
+    LOG_WARNING("Particle material '%s' does not exist; the particles show in white", material.c_str());
+    set->setMaterialName("BaseWhite", Ogre::RGN_AUTODETECT);
+}
+
+} // namespace
+
 BillboardRenderer::~BillboardRenderer()
 {
     if (mSet)
@@ -24,7 +40,7 @@ void BillboardRenderer::_prepare(Ogre::SceneManager* sceneManager, Ogre::SceneNo
         mSet->setBillboardsInWorldSpace(true);
         mSet->setBillboardRotationType(Ogre::BBR_VERTEX);
     }
-    mSet->setMaterialName(material);
+    SetMaterial(mSet, material);
     if (mSet->isAttached())
         mSet->detachFromParent();
     if (node)
@@ -68,7 +84,7 @@ void ParticleTechnique::setMaterialName(const std::string& material)
     mMaterial = material;
     if (auto* billboards = dynamic_cast<BillboardRenderer*>(mRenderer.get()))
         if (billboards->getBillboardSet())
-            billboards->getBillboardSet()->setMaterialName(material);
+            SetMaterial(billboards->getBillboardSet(), material);
 }
 
 void ParticleTechnique::setRenderer(std::unique_ptr<ParticleRenderer> renderer)

@@ -4,6 +4,7 @@
 #include <memory>
 #include <sstream>
 #include <Ogre.h>
+#include <OgreBillboardSet.h>
 #include <OgreParticleSystemManager.h>
 #include <OgreScriptCompiler.h>
 #include "common/cl_Config.h"
@@ -354,6 +355,30 @@ TEST(MixtureTemplate, TheDemoTemplatesPointEmitterIsTakenAndSwitchedOff)
     EXPECT_EQ(log.Count("has no emitter 'point'", LOGTYPE_WARNING), 0);
     mixture.DeInit(nullptr);
     ParticleKit::ParticleSystemManager::getSingleton().destroyAllParticleSystemTemplates();
+}
+
+} // namespace
+
+namespace {
+
+// A technique whose material the data lacks still shows its particles, in white, and says so.
+TEST(TechniqueSystemScene, MissingMaterialFallsBackWithAWarning)
+{
+    cl_CapturingLogger log;
+    cl_HeadlessOgre ogre;
+    Ogre::SceneManager* scene = ogre.Root().createSceneManager();
+    {
+        ParticleKit::TechniqueSystem system("fallback", scene);
+        ParticleKit::ParticleTechnique* technique = system.addTechnique(std::make_unique<ParticleKit::ParticleTechnique>());
+        technique->setRenderer(ParticleKit::ParticleSystemManager::getSingleton().createRenderer("Billboard"));
+        technique->setMaterialName("no/such/material");
+        ASSERT_NO_THROW(system.attachToNode(scene->getRootSceneNode()->createChildSceneNode()));
+        EXPECT_EQ(log.Count("'no/such/material' does not exist", LOGTYPE_WARNING), 1);
+        auto* billboards = static_cast<ParticleKit::BillboardRenderer*>(technique->getRenderer());
+        ASSERT_NE(billboards->getBillboardSet(), nullptr);
+        EXPECT_EQ(billboards->getBillboardSet()->getMaterialName(), "BaseWhite");
+    }
+    ogre.Root().destroySceneManager(scene);
 }
 
 } // namespace
