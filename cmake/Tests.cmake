@@ -35,7 +35,9 @@ foreach(dir ${RUVO_TEST_DIRS})
     TIMEOUT 900)
 endforeach()
 
-# End-to-end tests drive the real program; they are shell scripts under tests/e2e.
+# End-to-end tests drive the real program; they are shell scripts under tests/e2e, each on an
+# X server of its own. A game under the sanitizers with software GL keeps several cores busy,
+# so each counts for three of ctest's parallel slots.
 file(GLOB RUVO_E2E_SCRIPTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/*.sh)
 if(RUVO_TEST_FOLDERS)
   set(RUVO_E2E_SCRIPTS)
@@ -46,7 +48,7 @@ foreach(script ${RUVO_E2E_SCRIPTS})
   add_test(NAME e2e_${name} COMMAND bash ${script} ${RUVO_BUNDLE_DIR})
   set_tests_properties(e2e_${name} PROPERTIES
     ENVIRONMENT "ALSOFT_DRIVERS=null;${RUVO_SANITIZER_ENV}"
-    TIMEOUT 300 RUN_SERIAL TRUE)
+    TIMEOUT 300 PROCESSORS 3)
 endforeach()
 # Two scene changes and two walks of the hero under AddressSanitizer on a busy machine.
 if(TEST e2e_room_to_hall)

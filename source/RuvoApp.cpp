@@ -28,7 +28,7 @@
 #include "common/cl_RuvodataLoader.h"
 #include "common/logIngame.h"
 #include "gamecomponents/cl_GameComponents.h"
-#include "gamecomponents/cl_SaveGameManager.h"
+#include "gamecomponents/saves/cl_SaveGameManager.h"
 #include "graphics/scene/cl_Camera.h"
 #include "graphics/characters/cl_CharacterManager.h"
 #include "graphics/effects/cl_EffectManager.h"

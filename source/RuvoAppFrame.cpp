@@ -19,7 +19,7 @@
 #include "common/cl_Config.h"
 #include "gamecomponents/cl_GameComponents.h"
 #include "gamecomponents/cl_VideoPlayer.h"
-#include "gamecomponents/cl_SaveGameManager.h"
+#include "gamecomponents/saves/cl_SaveGameManager.h"
 #include "assets/cl_AssetLogic.h"
 #include "assets/cl_CharacterAsset.h"
 #include "assets/cl_GameState.h"

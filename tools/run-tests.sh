@@ -4,7 +4,7 @@
 #   build-test  clang, AddressSanitizer with leak checks, UndefinedBehaviorSanitizer and the
 #               libFuzzer smoke runs: the whole suite (RUVO_TEST_BUILD_DIR renames the folder)
 #   build-gcc   GCC, Release: the whole suite; the benchmarks are built here (not run)
-#   build-tsan  clang, ThreadSanitizer: the sound, movie decoder, movie player and debug-link
+#   build-tsan  clang, ThreadSanitizer: the sound, movie decoder, movie player, save writer and debug-link
 #               server tests
 # Arguments go to every ctest run (e.g. -R sound). Every configuration runs even when an
 # earlier one fails; the script fails when any did.
@@ -40,9 +40,9 @@ run_config "clang, ASan + UBSan + fuzz" "${RUVO_TEST_BUILD_DIR:-build-test}" \
   -DRUVO_SANITIZE=ON -DRUVO_FUZZ=ON -DRUVO_BENCH=OFF
 run_config "GCC, Release" build-gcc \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ -DRUVO_BENCH=ON
-run_config "clang, TSan: sound, movies and the debug link" build-tsan \
+run_config "clang, TSan: sound, movies, save writer and the debug link" build-tsan \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DRUVO_SANITIZE_THREAD=ON -DRUVO_BENCH=OFF "-DRUVO_TEST_FOLDERS=sound;video;movieplayer;server"
+  -DRUVO_SANITIZE_THREAD=ON -DRUVO_BENCH=OFF "-DRUVO_TEST_FOLDERS=sound;video;movieplayer;server;savewriter"
 
 printf '%s\n' "${timings[@]}"
 if [ ${#failed[@]} -ne 0 ]; then

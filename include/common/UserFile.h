@@ -14,6 +14,12 @@ class Root;
 // when any step fails.
 bool WriteUserFile(const std::string& path, const std::string& contents);
 
+// The steps of WriteUserFile without its log line, safe on a worker thread; problem says which
+// step failed and why. ReportUserFileWrite then logs the outcome on the main thread as
+// WriteUserFile does.
+bool ReplaceUserFile(const std::string& path, const std::string& contents, std::string& problem);
+void ReportUserFileWrite(const std::string& path, bool written, const std::string& problem);
+
 // Moves a user file that cannot be read out of the way, to path + ".damaged" (or ".damaged-2",
 // "-3" ... when that is taken), so that writing a fresh one does not destroy what may still be
 // rescued. Returns the new name, "" when the file could not be moved; logs either way.

@@ -1,6 +1,5 @@
 #pragma once
 #include <memory>
-#include <set>
 #include <string>
 #include "assets/IGameComponentsHub.h"
 #include "assets/IGameStateListener.h"
@@ -69,8 +68,6 @@ public:
     const std::string& GetMouseOverText() const { return m_MouseOverText; }
     // Clears the play state: mouse-over, hand item, sequences and avatar.
     void Reset();
-    // True the first time a command whose part of the game is missing is used on this hub.
-    bool FirstUseOfMissingCommand(const std::string& command) { return m_MissingCommandsUsed.insert(command).second; }
 
     void AddListener(IGameComponentListener* listener) override;
     // Removes every registration.
@@ -139,7 +136,6 @@ private:
     std::unique_ptr<cl_QuestSystem> m_Quests;
     std::unique_ptr<cl_SaveGameManager> m_SaveGames;
     std::unique_ptr<cl_VideoPlayer> m_Video;
-    std::set<std::string> m_MissingCommandsUsed;
     bool m_GameOver = false;
     cl_ListenerList<IGameComponentListener> m_Listeners;
     std::string m_PendingChapter;

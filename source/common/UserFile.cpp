@@ -6,6 +6,7 @@
 #include <iterator>
 #include <set>
 #include <sstream>
+#include <system_error>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,13 +24,11 @@ std::set<std::string>& FailedPaths()
     return paths;
 }
 
-bool Fail(const std::string& path, const std::string& temporary, const char* step, int error)
+bool Fail(const std::string& temporary, const char* step, int error, std::string& problem)
 {
     if (!temporary.empty())
         ::unlink(temporary.c_str());
-    if (FailedPaths().insert(path).second)
-        LOG_ERROR("'%s' cannot be saved (%s: %s); the file on disk is left as it was.", path.c_str(), step,
-                  std::strerror(error));
+    problem = std::string(step) + ": " + std::generic_category().message(error);
     return false;
 }
 
@@ -59,17 +58,15 @@ std::string FolderOf(const std::string& path)
 
 }  // namespace
 
-bool WriteUserFile(const std::string& path, const std::string& contents)
+bool ReplaceUserFile(const std::string& path, const std::string& contents, std::string& problem)
 {
-    if (SameContents(path, contents)) {
-        FailedPaths().erase(path);
+    if (SameContents(path, contents))
         return true;
-    }
 
     std::string temporary = path + ".XXXXXX";
     const int fd = ::mkstemp(&temporary[0]);
     if (fd < 0)
-        return Fail(path, "", "creating a temporary file", errno);
+        return Fail("", "creating a temporary file", errno, problem);
 
     // The new file keeps the old one's permissions; mkstemp makes it private.
     struct stat old {};
@@ -84,19 +81,19 @@ bool WriteUserFile(const std::string& path, const std::string& contents)
         if (n <= 0) {
             const int error = n < 0 ? errno : ENOSPC;
             ::close(fd);
-            return Fail(path, temporary, "writing", error);
+            return Fail(temporary, "writing", error, problem);
         }
         written += static_cast<size_t>(n);
     }
     if (::fsync(fd) != 0) {
         const int error = errno;
         ::close(fd);
-        return Fail(path, temporary, "flushing", error);
+        return Fail(temporary, "flushing", error, problem);
     }
     if (::close(fd) != 0)
-        return Fail(path, temporary, "closing", errno);
+        return Fail(temporary, "closing", errno, problem);
     if (::rename(temporary.c_str(), path.c_str()) != 0)
-        return Fail(path, temporary, "renaming", errno);
+        return Fail(temporary, "renaming", errno, problem);
 
     // The rename itself must reach the disk too.
     const int folder = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY);
@@ -104,8 +101,23 @@ bool WriteUserFile(const std::string& path, const std::string& contents)
         ::fsync(folder);
         ::close(folder);
     }
-    FailedPaths().erase(path);
     return true;
+}
+
+void ReportUserFileWrite(const std::string& path, bool written, const std::string& problem)
+{
+    if (written)
+        FailedPaths().erase(path);
+    else if (FailedPaths().insert(path).second)
+        LOG_ERROR("'%s' cannot be saved (%s); the file on disk is left as it was.", path.c_str(), problem.c_str());
+}
+
+bool WriteUserFile(const std::string& path, const std::string& contents)
+{
+    std::string problem;
+    const bool written = ReplaceUserFile(path, contents, problem);
+    ReportUserFileWrite(path, written, problem);
+    return written;
 }
 
 std::string KeepDamagedUserFile(const std::string& path, const std::string& reason)

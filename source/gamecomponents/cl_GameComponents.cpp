@@ -18,7 +18,7 @@
 #include "common/UserFile.h"
 #include "common/cl_Config.h"
 #include "common/cl_Localizer.h"
-#include "gamecomponents/cl_SaveGameManager.h"
+#include "gamecomponents/saves/cl_SaveGameManager.h"
 #include "gamecomponents/sequenceactions/MovementSeqActions.h"
 #include "gamecomponents/sequenceactions/PresentationSeqActions.h"
 #include "graphics/characters/cl_Character.h"
@@ -487,7 +487,7 @@ int cl_GameComponents::PrintCurrentState()
         LOG_ERROR("Printing current Ruvo-State failed!");
         return 0;
     }
-    const std::string lastSave = m_SaveGames->GetLastSaveFile();
+    const std::string lastSave = m_SaveGames->GetLastSaveEntry().filename;
     TiXmlDocument save;
     if (!lastSave.empty() && ParseXmlFile(save, lastSave) && save.FirstChildElement("savegame")) {
         TiXmlElement* saveRoot = save.FirstChildElement("savegame");

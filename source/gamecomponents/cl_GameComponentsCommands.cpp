@@ -16,6 +16,7 @@
 #include "gamecomponents/IMinigameControl.h"
 #include "gamecomponents/cl_GameComponents.h"
 #include "gamecomponents/cl_VideoPlayer.h"
+#include "gamecomponents/saves/cl_SaveGameManager.h"
 #include "graphics/navmesh/cl_Navmesh.h"
 #include "graphics/scene/cl_Scene.h"
 #include "graphics/sceneloading/cl_SceneManager.h"
@@ -78,15 +79,6 @@ bool StartSequence(Hub& hub, cl_CommandArgs& args, bool foreground, bool enqueue
         hub.GetSequencePlayer()->EnqueueSequence(sequence, channel, false);
     else
         hub.GetSequencePlayer()->PlaySequence(sequence, channel, false);
-    return true;
-}
-
-// Commands whose parts are not in the game yet: accepted, and said once.
-bool NotInTheGameYet(Hub& hub, cl_CommandArgs& args)
-{
-    if (hub.FirstUseOfMissingCommand(args.GetId()))
-        LOG_WARNING("The game command '%s' does nothing yet: that part of the game is missing.",
-                    args.GetId().c_str());
     return true;
 }
 
@@ -368,7 +360,9 @@ bool StopMovie(Hub& hub, cl_CommandArgs&)
 
 bool UnlockChapter(Hub& hub, cl_CommandArgs& args)
 {
-    return NotInTheGameYet(hub, args);
+    if (args.Has(0))
+        hub.GetSaveGameManager()->UnlockChapter(args.Str(0));
+    return true;
 }
 
 // The chapter starts with the difficulty the scripts have chosen by now; before the first game

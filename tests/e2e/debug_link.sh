@@ -5,14 +5,10 @@
 # replaces a listening one, which gets the quit and ends. Without the switch nothing listens.
 . "$(dirname "$0")/lib.sh"
 FIXTURE="$(cd "$(dirname "$0")/../data/bundle_opening" && pwd)"
-CLIENT="$BUILD_DIR/ruvo-debuglink"
-[ -x "$CLIENT" ] || fail "the client $CLIENT is not built"
 copy_bundle
 cp -a "$FIXTURE/ruvpdata/." "$APP/ruvpdata/"
-PORT=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 
-(cd "$APP" && exec ./drelmo_demo --debug-link="$PORT" >"$WORK/stdout" 2>"$WORK/stderr") &
-PID=$!
+start_game_with_debug_link
 wait_for 90 log_has "First frame rendered" || fail "no frame was rendered"
 wait_for 90 e2e_log "room scene.Enter" || fail "the chapter start did not show 'room'"
 

@@ -1,5 +1,6 @@
 # Shared helpers of the end-to-end tests: run the real program from a copy of the
-# bundle with a fresh home folder on the current X display.
+# bundle with a fresh home folder, on an X server of the script's own, so that the
+# end-to-end tests can run side by side without clicking into each other's windows.
 set -u
 BUNDLE=${1:?bundle directory}
 BUILD_DIR=$(dirname "$BUNDLE")
@@ -10,12 +11,25 @@ mkdir -p "$HOME"
 USERDIR="$HOME/Library/Application Support/Quenfold Demo"
 export ALSOFT_DRIVERS=null
 PID=""
+XVFB_PID=""
 
 cleanup() {
     if [ -n "$PID" ] && kill -0 "$PID" 2>/dev/null; then kill -9 "$PID" 2>/dev/null; fi
+    if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null; wait "$XVFB_PID" 2>/dev/null; fi
     rm -rf "$WORK"
 }
 trap cleanup EXIT
+
+# The server picks a free display itself and writes its number once it accepts clients.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
+XVFB_PID=$!
+for _ in $(seq 300); do
+    grep -q . "$WORK/display" 2>/dev/null && break
+    kill -0 "$XVFB_PID" 2>/dev/null || break
+    sleep 0.1
+done
+grep -q . "$WORK/display" 2>/dev/null || { echo "FAIL: no X server could be started: $(cat "$WORK/xvfb.log")"; exit 1; }
+export DISPLAY=":$(head -n 1 "$WORK/display")"
 
 fail() {
     echo "FAIL: $*"
@@ -39,6 +53,19 @@ start_game() {
     (cd "$APP" && exec ./drelmo_demo >"$WORK/stdout" 2>"$WORK/stderr") &
     PID=$!
 }
+
+# Starts the program with its debug link on a free port (PORT), with the developer's client
+# (CLIENT) at hand for run_script.
+start_game_with_debug_link() {
+    CLIENT="$BUILD_DIR/ruvo-debuglink"
+    [ -x "$CLIENT" ] || fail "the client $CLIENT is not built"
+    PORT=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+    (cd "$APP" && exec ./drelmo_demo --debug-link="$PORT" >"$WORK/stdout" 2>"$WORK/stderr") &
+    PID=$!
+}
+
+# run_script LUA: runs a script in the game through the debug link.
+run_script() { "$CLIENT" --port "$PORT" exec "$1" >>"$WORK/client" 2>&1 || fail "the debug link did not run: $1"; }
 
 # Starts the program from another working directory than the application directory.
 start_game_from() {

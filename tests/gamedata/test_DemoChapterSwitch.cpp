@@ -2,8 +2,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include "EngineChapterEnvironment.h"
 #include "GamedataTestSupport.h"
+#include "support/DemoChapterWorld.h"
 #include "support/SeqActionKindsGuard.h"
 #include "assets/cl_GameState.h"
 #include "assets/cl_ItemAsset.h"
@@ -18,80 +18,8 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
-const std::string kDemoData = std::string(RUVO_SOURCE_DIR) + "/data/";
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The demo's chapters switched back and forth by the game-data loader, with the engine pieces a
-// chapter load reaches: preferences, scripts, state charts, game state, pools and localizer.
-class DemoChapterSwitch {
-public:
-    explicit DemoChapterSwitch(const std::string& language)
-    {
-        cl_HeadlessOgre::Shared();
-        TiXmlBase::SetCondenseWhiteSpace(false);
-        m_UserDir = fs::temp_directory_path() / ("ruvo_demo_switch_" + std::to_string(::getpid()));
-        fs::remove_all(m_UserDir);
-        fs::create_directories(m_UserDir);
-        std::ofstream(m_UserDir / "config.xml") << "<config><gamedata>gamedata</gamedata><ruvpdata>ruvpdata</ruvpdata>"
-                                                   "<language>"
-                                                << language << "</language></config>";
-        config.reset(new cl_Config(m_UserDir.string() + "/", m_UserDir.string() + "/", kDemoData));
-        config->Load("config.xml");
-        scripts.reset(new cl_LuaScriptSystem());
-        charts.reset(new cl_StateChartSystem());
-        state.reset(new cl_GameState());
-        pools.reset(new cl_PoolManager());
-        loader.reset(new cl_RuvodataLoader());
-        localizer.reset(new cl_Localizer());
-        loader->Init();
-        for (const std::string& file : {std::string("chapters.rvd"), "lang/" + language + "/language.rvd"})
-            loader->ParseText(ReadFile(kDemoData + "gamedata/" + file), "GAMEDATA", file, false);
-    }
-    ~DemoChapterSwitch()
-    {
-        loader->GameOver();
-        localizer.reset();
-        loader.reset();
-        pools.reset();
-        state.reset();
-        charts.reset();
-        scripts.reset();
-        config.reset();
-        fs::remove_all(m_UserDir);
-    }
-
-    // A new game from the chapter's own start state.
-    bool StartGame(const std::string& chapter)
-    {
-        TiXmlDocument start;
-        return start.LoadFile(kDemoData + "ruvpdata/" + chapter + "/gamestate.xml") &&
-               state->LoadGameState(start.RootElement());
-    }
-
-    cl_CapturingLogger log;
-    std::unique_ptr<cl_Config> config;
-    std::unique_ptr<cl_LuaScriptSystem> scripts;
-    std::unique_ptr<cl_StateChartSystem> charts;
-    std::unique_ptr<cl_GameState> state;
-    std::unique_ptr<cl_PoolManager> pools;
-    std::unique_ptr<cl_RuvodataLoader> loader;
-    std::unique_ptr<cl_Localizer> localizer;
-    // What the application installs: the loader reaches the game state and pools through it.
-    cl_EngineChapterEnvironment environment;
-    cl_SeamGuard<IChapterEnvironment> environmentSeam{&environment};
-
-private:
-    fs::path m_UserDir;
-};
+// The demo's chapters switched back and forth by the game-data loader.
+using DemoChapterSwitch = DemoChapterWorld;
 
 } // namespace
 

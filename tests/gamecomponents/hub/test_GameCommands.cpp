@@ -164,7 +164,6 @@ const std::vector<st_Row>& Rows()
          [](HubWorld& w) { return w.world.state.GetCurrentHint(); }, "Find the oil"},
         {"minigames are not in the game yet", None, "StartMinigame", {S("cauldron")}, true, "", Nothing, ""},
         {"movies are not in the game yet", None, "StartMovie", {}, true, "", Nothing, ""},
-        {"unlocking is not in the game yet", None, "UnlockChapter", {S("chapter2")}, true, "", Nothing, ""},
     };
     return rows;
 }
@@ -209,16 +208,6 @@ TEST(GameCommands, ScriptSequencesAreSetUpForTheirChannel)
     EXPECT_FALSE(w.Sequence("seq_script2")->IsBlockIdle());
     w.Player().AbortSequence(-1);
     EXPECT_TRUE(w.hub.MayInteract()) << "background channels never block";
-}
-
-TEST(GameCommands, CommandsOfMissingPartsWarnOnce)
-{
-    HubWorld w;
-    for (int i = 0; i < 2; ++i) {
-        cl_Command query("UnlockChapter");
-        w.hub.ExecuteCmd(&query);
-    }
-    EXPECT_EQ(1, w.world.log.Count(LOGTYPE_WARNING, "'UnlockChapter' does nothing yet"));
 }
 
 TEST(GameCommands, ChapterStartTakesTheScriptsDifficulty)
