@@ -49,8 +49,3 @@ if(RUVO_KOPFTOPF_OUTPUTS)
   add_dependencies(ruvo_bundle ruvo_kopftopf_data)
 endif()
 
-# The cauldron's end-to-end test stirs with the mouse one sector a frame; on a loaded machine
-# with a software renderer under AddressSanitizer that takes minutes of frames.
-if(TEST e2e_cauldron)
-  set_tests_properties(e2e_cauldron PROPERTIES TIMEOUT 600)
-endif()

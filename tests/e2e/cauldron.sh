@@ -1,102 +1,110 @@
 #!/usr/bin/env bash
-# The cauldron in the running game: the cauldron's logic hears "character.Interact" (sent
-# through the debug link, as a click would) and starts the brewing game. A real drag of the
-# ghost mushrooms into the liquid pours smoke and a wave there (screenshots), and stirring
-# with the mouse turns the liquid green (the recipe's first step). Escape leaves the game
-# running; the cheat key ends it through the story. (The whole recipe is played through in
-# the unit tests: on a software renderer its timed steps take minutes of frames.)
+# The cauldron in the running game: in the hall (reached by script) a real click on the
+# cauldron starts the brewing game through the cauldron's logic. Escape leaves the game
+# running (the cauldron has no keys of its own); a real drag of the ghost mushrooms into the
+# liquid is the recipe's first step and changes the liquid's colour (screenshots); the cheat
+# key ends the game through the story. (The whole recipe is played through in the unit tests.)
+# Every wait is for something the game shows or logs, never for a span of time.
 . "$(dirname "$0")/lib.sh"
-CLIENT="$BUILD_DIR/ruvo-debuglink"
-[ -x "$CLIENT" ] || fail "the client $CLIENT is not built"
 copy_bundle
 cp "$(dirname "$0")/../data/bundle_room/ruvpdata/Functions.lua" "$APP/ruvpdata/Functions.lua"
-PORT=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-lua() { "$CLIENT" --port "$PORT" exec "$1" >/dev/null 2>&1 || fail "the debug link did not run: $1"; }
 # CAULDRON_SHOTS=<folder> keeps the screenshots for a look after the run.
 shot() {
     import -window root "$WORK/$1.png" 2>/dev/null || fail "no screenshot '$1' could be taken"
     if [ -n "${CAULDRON_SHOTS:-}" ]; then mkdir -p "$CAULDRON_SHOTS" && cp "$WORK/$1.png" "$CAULDRON_SHOTS/"; fi
 }
 step_seen() { grep -q "Cauldron step $1\b" "$USERDIR/yorv.log"; }
-wait_step() { wait_for "${2:-60}" step_seen "$1" || fail "the brew did not reach step $1"; }
+started() { log_has "Minigame 'minigames_kopftopf' starts"; }
+ended() { log_has "Minigame 'minigames_kopftopf' ended"; }
 
-(cd "$APP" && exec ./drelmo_demo --debug-link="$PORT" >"$WORK/stdout" 2>"$WORK/stderr") &
-PID=$!
-wait_for 90 log_has "First frame rendered" || fail "no frame was rendered"
-leave_the_menu
-sleep 2
+# The brew in the hall's picture is the only strongly blue spot there: its centre on the
+# screen (KX, KY), found on a quarter-size screenshot.
+cauldron_seen() {
+    shot hall
+    local box
+    box=$(convert "$WORK/hall.png" -scale 25% -fx '(b - r > 0.25 && b > 1.4 * g) ? 1 : 0' \
+        -format '%@' info: 2>/dev/null) || return 1
+    # WxH+X+Y of the blue pixels; an empty picture trims to 1x1+0+0 or to nothing.
+    [[ "$box" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
+    [ "${BASH_REMATCH[1]}" -ge 3 ] && [ "${BASH_REMATCH[2]}" -ge 2 ] || return 1
+    KX=$(( (BASH_REMATCH[3] * 2 + BASH_REMATCH[1]) * 2 ))
+    KY=$(( (BASH_REMATCH[4] * 2 + BASH_REMATCH[2]) * 2 ))
+}
+# show_hall: asks for the hall's fixed overview (the scene's own shot follows the hero) and
+# looks for the cauldron.
+show_hall() {
+    run_script "sendcmd('camera', 'ActivateShot', 'overview')"
+    cauldron_seen
+}
 
 # Layout of the cauldron screen for the window's aspect (as the game computes it).
-read -r M PANEL CX <<<"$(awk -v w="$WIN_W" -v h="$WIN_H" 'BEGIN {
-    a = w / h; m = a / 1.3333334; p = (a > 1.6) ? 0.5 * (1 - 1.6 / a) : 0
-    printf "%f %f %f", m, 1 - p - 0.25 / m, 0.5 - 0.1275 / m }')"
-CY=0.5
-# icon X Y: the shelf slot's centre (x in 4:3 units, y relative to the shelf).
-icon_at() { awk -v px="$PANEL" -v m="$M" -v x="$1" -v y="$2" 'BEGIN { printf "%f %f", px + x / m, 0.333 + y }'; }
-# The drop lands straight below the centre, in sector 4, where the next stirring goes on from.
-drop() { sleep 0.5; click $(icon_at "$1" "$2"); sleep 0.5; click "$CX" 0.6; sleep 0.5; SECTOR=4; }
-MUSHROOMS="0.105 0.18033331"
-# stir BY COUNT [PAUSE]: COUNT mouse moves over the sectors, BY sectors a move (+ clockwise on
-# screen), on a wide circle (the wider, the more a sector turns the liquid). The game hears one
-# mouse position a frame, so a move waits about a frame.
-SECTOR=4
-stir() {
-    local i
-    for ((i = 0; i < $2; i++)); do
-        SECTOR=$(( (SECTOR + $1 + 8) % 8 ))
-        read -r px py <<<"$(awk -v s="$SECTOR" -v cx="$CX" -v cy="$CY" -v w="$WIN_W" -v h="$WIN_H" \
-            -v ox="$WIN_X" -v oy="$WIN_Y" 'BEGIN { t = (s + 0.5) * 3.14159265 / 4
-            printf "%d %d", ox + (cx + 0.24 * sin(t)) * w, oy + (cy - 0.3 * cos(t)) * h }')"
-        xdotool mousemove "$px" "$py"
-        sleep "${3:-0.25}"
-    done
+layout() {
+    read -r M PANEL CX <<<"$(awk -v w="$WIN_W" -v h="$WIN_H" 'BEGIN {
+        a = w / h; m = a / 1.3333334; p = (a > 1.6) ? 0.5 * (1 - 1.6 / a) : 0
+        printf "%f %f %f", m, 1 - p - 0.25 / m, 0.5 - 0.1275 / m }')"
 }
-stir_until() {
-    local n=0
-    while ! step_seen "$2"; do
-        [ $n -lt 60 ] || fail "stirring did not reach step $2"
-        stir "$1" 8 "${3:-0.25}"; n=$((n + 1))
-    done
+# px X Y: screen pixels of a point given in fractions of the window.
+px() { awk -v x="$1" -v y="$2" -v w="$WIN_W" -v h="$WIN_H" -v ox="$WIN_X" -v oy="$WIN_Y" \
+    'BEGIN { printf "%d %d", ox + x * w, oy + y * h }'; }
+# The ghost mushrooms' shelf slot (x in 4:3 units, y relative to the shelf).
+mushrooms() { awk -v p="$PANEL" -v m="$M" 'BEGIN { printf "%f %f", p + 0.105 / m, 0.333 + 0.18033331 }'; }
+# liquid_changed: the screen now differs from "before" in the cauldron's middle.
+liquid_box() {
+    awk -v w="$WIN_W" -v h="$WIN_H" -v cx="$CX" -v ox="$WIN_X" -v oy="$WIN_Y" \
+        'BEGIN { printf "%dx%d+%d+%d", 0.16 * w, 0.16 * h, ox + (cx - 0.08) * w, oy + 0.42 * h }'
 }
-# mean_of SHOT CHANNEL: the channel's mean (0..1) over the cauldron's middle.
-mean_of() {
-    local box
-    box=$(awk -v w="$WIN_W" -v h="$WIN_H" -v cx="$CX" -v ox="$WIN_X" -v oy="$WIN_Y" \
-        'BEGIN { printf "%dx%d+%d+%d", 0.16 * w, 0.16 * h, ox + (cx - 0.08) * w, oy + 0.42 * h }')
-    convert "$WORK/$1.png" -crop "$box" +repage -format "%[fx:mean.$2]" info:
+mean_of() { convert "$WORK/$1.png" -crop "$(liquid_box)" +repage -format "%[fx:mean.$2]" info:; }
+liquid_changed() {
+    shot poured
+    local n
+    n=$(compare -metric AE -fuzz 8% <(convert "$WORK/before.png" -crop "$(liquid_box)" +repage png:-) \
+        <(convert "$WORK/poured.png" -crop "$(liquid_box)" +repage png:-) null: 2>&1 | cut -d' ' -f1)
+    [ "${n%%.*}" -gt 500 ] 2>/dev/null
 }
 
-lua "sendcmd('poolmanager', 'SendToAsset', 'items_kessel', 'character.Interact', '')"
-wait_for 30 log_has "Minigame 'minigames_kopftopf' starts" || fail "the cauldron's logic did not start the game"
-wait_step -1 30
-wait_step 0 30
-sleep 0.5
-shot before
-drop $MUSHROOMS
-shot dropped
-wait_step 1 10
-shot poured
-poured=$(compare -metric AE -fuzz 8% "$WORK/before.png" "$WORK/poured.png" null: 2>&1 | cut -d' ' -f1)
-echo "pixels changed by the drop: $poured"
-[ "${poured%%.*}" -gt 200 ] 2>/dev/null || fail "the drop changed nothing on the screen"
+start_game_with_debug_link
+wait_for 90 log_has "First frame rendered" || fail "no frame was rendered"
+leave_the_menu
+run_script "sendcmd('scenemanager', 'GoToScene', 'hall')"
+wait_for 60 show_hall || fail "the cauldron does not show in the hall"
+echo "the cauldron shows at $KX,$KY"
 
-stir_until 1 2
-sleep 1.5
-shot green
-b0=$(mean_of before blue); g0=$(mean_of before green); b1=$(mean_of green blue); g1=$(mean_of green green)
-echo "liquid before: green $g0 blue $b0; after stirring: green $g1 blue $b1"
-awk -v a="$b0" -v b="$b1" 'BEGIN { exit !(b < a - 0.05) }' || fail "the liquid did not lose its blue when it turned green"
+# A real click on the cauldron: its logic starts the brewing game. The game sees what is under
+# the mouse once a frame, so a click that came before that frame is tried again.
+xdotool mousemove --sync "$KX" "$KY"
+for attempt in 1 2 3 4 5; do
+    xdotool click 1
+    wait_for 10 started && break
+done
+started || fail "a click on the cauldron did not start the brewing game"
+log_has "'use' :: 'items_kessel'" || fail "the game did not start through the cauldron's use"
+wait_for 30 step_seen 0 || fail "the brew did not reach its first step"
 
-# Escape does not end the cauldron: it has no keys of its own. Three presses of C (the cheat)
-# end it through the cauldron's logic, which notes the potion as brewed.
+# Escape does not end the cauldron. The keys come before the drop below, so once the drop is
+# logged the game has seen the Escape too.
 xdotool key Escape
-sleep 2
-log_has "Minigame 'minigames_kopftopf' ended" && fail "Escape ended the cauldron"
-xdotool key c; sleep 0.2; xdotool key c; sleep 0.2; xdotool key c
-wait_for 30 log_has "Minigame 'minigames_kopftopf' ended" || fail "the cheat key did not end the cauldron"
-lua "e2e('potion: ' .. tostring(_globals.potion_brewed))"
+layout
+shot before
+read -r IX IY <<<"$(px $(mushrooms))"
+read -r DX DY <<<"$(px "$CX" 0.6)"
+# A real drag: press on the mushrooms' shelf slot, release over the liquid.
+for attempt in 1 2 3; do
+    xdotool mousemove --sync "$IX" "$IY" sleep 0.3 click 1 mousemove --sync "$DX" "$DY" sleep 0.3 click 1
+    wait_for 10 step_seen 1 && break
+done
+step_seen 1 || fail "the drop of the ghost mushrooms was not the recipe's first step"
+ended && fail "Escape ended the cauldron"
+wait_for 30 liquid_changed || fail "the drop did not change the liquid on the screen"
+b0=$(mean_of before blue); g0=$(mean_of before green); b1=$(mean_of poured blue); g1=$(mean_of poured green)
+echo "liquid before: green $g0 blue $b0; after the drop: green $g1 blue $b1"
+
+# Three presses of C (the cheat) end the game through the cauldron's logic, which notes the
+# potion as brewed.
+xdotool key --delay 100 c c c
+wait_for 30 ended || fail "the cheat key did not end the cauldron"
+run_script "e2e('potion: ' .. tostring(_globals.potion_brewed))"
 wait_for 10 e2e_log "potion: true" || fail "the story did not hear '_cheat'"
 grep -q "Minigame event 'wrong'" "$USERDIR/yorv.log" && fail "a step of the brew failed"
 close_game
 if grep -q "AddressSanitizer\|runtime error" "$WORK/stderr"; then fail "sanitizer reports on stderr"; fi
-echo "PASS: the cauldron starts from the story, a drop pours, stirring colours the liquid, the cheat ends it"
+echo "PASS: a click in the hall starts the cauldron, Escape does not end it, a drop colours the liquid, the cheat ends it"
