@@ -8,6 +8,7 @@
 #include "common/Registration.h"
 #include "minigames/cl_Credits.h"
 #include "minigames/cl_DefaultMinigame.h"
+#include "minigames/cl_MGAlchemy.h"
 #include "minigames/cl_MGAnim.h"
 #include "minigames/cl_MGDummy.h"
 #include "minigames/cl_MGEasy.h"
@@ -80,6 +81,7 @@ cl_MinigameManager::cl_MinigameManager()
 {
     // A built-in that is not in this build yet (the cauldron) falls back to "default" when started.
     RegisterMinigame("default", std::make_unique<cl_DefaultMinigame>());
+    RegisterMinigame("minigames_kopftopf", std::make_unique<cl_MGAlchemy>());
     RegisterMinigame("minigames_minigame_-_rezept", std::make_unique<cl_MGRecipe>());
     RegisterMinigame("screensaver", std::make_unique<cl_Screensaver>());
     RegisterMinigame("minigames_test", std::make_unique<cl_MGTest>());

@@ -717,6 +717,7 @@ st_SceneOutput Hall()
     s.meshes.push_back(FromGrid("hall_pillar_examine", front));
     s.meshes.push_back(BoxMesh("hall_pillar", "Ruvo/ScenePillar", {100, 300, 100}));
     s.meshes.push_back(BoxMesh("hall_click_key", "Ruvo/SceneHidden", {30, 10, 30}));
+    s.meshes.push_back(BoxMesh("hall_click_kessel", "Ruvo/SceneHidden", {90, 80, 90}));
 
     const st_Placement origin;
     AddEntity(l, "nm_hall_walk", "hall_walk", origin);
@@ -724,6 +725,8 @@ st_SceneOutput Hall()
     AddEntity(l, "em_pillar", "hall_pillar_examine", origin);
     AddEntity(l, "ao_pillar", "hall_pillar", {{0, 0, 0}, {}, {1, 1, 1}});
     AddEntity(l, "co_items_key", "hall_click_key", {{-400, 0, 150}, {}, {1, 1, 1}});
+    // The cauldron stands free on the right, away from the statue's trigger.
+    AddEntity(l, "co_items_kessel", "hall_click_kessel", {{300, 0, 150}, {}, {1, 1, 1}});
 
     st_LayoutLight torch = MakeLight("hall_torch_light", "omni", {350, 220, -390}, {1.0, 0.7, 0.4}, {0.3, 0.2, 0.1},
                                      900, 1, 0.0015, 0.000005);
@@ -780,6 +783,9 @@ st_SceneOutput Hall()
     w.Quad({400, 0.2, -250}, {600, 0.2, -250}, {600, 0.2, -200}, {400, 0.2, -200}, Plain({0.2, 0.2, 0.22}));
     w.Box({450, 0, -400}, {600, 40, -250}, Tiles(stone * 0.9, stone * 0.75, 25));
     w.Box({500, 40, -360}, {560, 200, -300}, Plain({0.7, 0.68, 0.62}));  // the statue
+    // The cauldron: a black pot with its blue brew showing at the top.
+    w.Box({255, 0, 105}, {345, 70, 195}, Plain({0.12, 0.11, 0.1}));
+    w.Quad({262, 70.5, 188}, {338, 70.5, 188}, {338, 70.5, 112}, {262, 70.5, 112}, Plain({0.15, 0.35, 0.75}));
     w.Quad({-600, 0, -400}, {600, 0, -400}, {600, 480, -400}, {-600, 480, -400},
            Blocks(wall * 0.85, wall, 60, 30, true));
     w.Quad({-600, 0, near}, {-600, 0, -400}, {-600, 480, -400}, {-600, 480, near},

@@ -5,6 +5,9 @@
 #include <OgreParticleEmitterFactory.h>
 #include <OgreParticleSystem.h>
 #include <OgreVector.h>
+#include <memory>
+#include <vector>
+#include "graphics/particlekit/TechniqueSystem.h"
 
 namespace Ogre {
 class SceneManager;
@@ -57,6 +60,32 @@ public:
     Ogre::ParticleSystem* createParticleSystem(const std::string& name, const std::string& templateName,
                                                Ogre::SceneManager* sceneManager);
     void destroyParticleSystem(Ogre::ParticleSystem* system, Ogre::SceneManager* sceneManager);
+
+    // Technique systems (TechniqueSystem.h), kept by the kit until destroyed. Technique 0 takes
+    // the quota, material, default size and Point emitters (with their names) of the particle
+    // template; null with a log line when the template is unknown or the name taken.
+    TechniqueSystem* createTechniqueSystem(const std::string& name, const std::string& templateName,
+                                           Ogre::SceneManager* sceneManager);
+    void destroyTechniqueSystem(TechniqueSystem* system, Ogre::SceneManager* sceneManager);
+    size_t getNumTechniqueSystems() const { return mSystems.size(); }
+    std::unique_ptr<ParticleTechnique> createTechnique();
+    // Built-in types ("Point", "Circle"; "Vortex", "Scale", "Colour", "LinearForce",
+    // "TextureRotator"; renderer "Billboard") or those of a factory; null with a log line else.
+    std::unique_ptr<TechniqueEmitter> createEmitter(const std::string& type);
+    std::unique_ptr<TechniqueAffector> createAffector(const std::string& type);
+    std::unique_ptr<ParticleRenderer> createRenderer(const std::string& type);
+    // The latest factory of a type name wins; factories are not owned and must outlive their use.
+    bool addEmitterFactory(TechniqueEmitterFactory* factory);
+    bool addAffectorFactory(TechniqueAffectorFactory* factory);
+    bool hasTechniqueEmitterFactory(const std::string& type) const { return mEmitterFactories.count(type) > 0; }
+    bool hasAffectorFactory(const std::string& type) const { return mAffectorFactories.count(type) > 0; }
+
+private:
+    void CopyTemplate(ParticleTechnique& technique, const std::string& templateName);
+
+    std::vector<std::unique_ptr<TechniqueSystem>> mSystems;
+    std::map<std::string, TechniqueEmitterFactory*> mEmitterFactories;
+    std::map<std::string, TechniqueAffectorFactory*> mAffectorFactories;
 };
 
 } // namespace ParticleKit

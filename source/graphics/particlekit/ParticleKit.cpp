@@ -132,3 +132,133 @@ void ParticleSystemManager::destroyParticleSystem(Ogre::ParticleSystem* system, 
 }
 
 } // namespace ParticleKit
+
+namespace ParticleKit {
+
+void ParticleSystemManager::CopyTemplate(ParticleTechnique& technique, const std::string& templateName)
+{
+    Ogre::ParticleSystem* templ = getTemplate(templateName);
+    technique.setName(templateName);
+    technique.setVisualParticleQuota(templ->getParticleQuota());
+    technique.setMaterialName(templ->getMaterialName());
+    technique.setDefaultWidth(templ->getDefaultWidth());
+    technique.setDefaultHeight(templ->getDefaultHeight());
+    technique.setDefaultDepth(templ->getDefaultWidth());
+    technique.setRenderer(createRenderer("Billboard"));
+    for (unsigned short i = 0; i < templ->getNumEmitters(); ++i) {
+        Ogre::ParticleEmitter* source = templ->getEmitter(i);
+        if (source->getType() != "Point") {
+            LOG_WARNING("Particle template '%s': emitter '%s' of type '%s' is not taken into a technique",
+                        templateName.c_str(), source->getName().c_str(), source->getType().c_str());
+            continue;
+        }
+        auto emitter = std::make_unique<PointEmitter>();
+        emitter->setName(source->getName());
+        emitter->setEnabled(source->getEnabled());
+        emitter->position(source->getPosition());
+        emitter->setParticleDirection(source->getDirection());
+        emitter->setParticleColour(source->getColour());
+        emitter->setDynEmissionRate(new DynamicAttributeFixed(source->getEmissionRate()));
+        emitter->setDynTotalTimeToLive(new DynamicAttributeRandom(source->getMinTimeToLive(), source->getMaxTimeToLive()));
+        emitter->setDynVelocity(new DynamicAttributeRandom(source->getMinParticleVelocity(), source->getMaxParticleVelocity()));
+        emitter->setDynAngle(new DynamicAttributeFixed(source->getAngle().valueDegrees()));
+        technique.addEmitter(std::move(emitter));
+    }
+    if (templ->getNumAffectors() > 0)
+        LOG_WARNING("Particle template '%s': its affectors are not taken into a technique", templateName.c_str());
+}
+
+TechniqueSystem* ParticleSystemManager::createTechniqueSystem(const std::string& name, const std::string& templateName,
+                                                              Ogre::SceneManager* sceneManager)
+{
+    if (!hasTemplate(templateName)) {
+        LOG_ERROR("Particle template '%s' does not exist", templateName.c_str());
+        return nullptr;
+    }
+    for (const auto& system : mSystems) {
+        if (system->getName() == name && system->getSceneManager() == sceneManager) {
+            LOG_ERROR("A particle system named '%s' exists already", name.c_str());
+            return nullptr;
+        }
+    }
+    auto system = std::make_unique<TechniqueSystem>(name, sceneManager);
+    auto technique = createTechnique();
+    CopyTemplate(*technique, templateName);
+    system->addTechnique(std::move(technique));
+    mSystems.push_back(std::move(system));
+    return mSystems.back().get();
+}
+
+void ParticleSystemManager::destroyTechniqueSystem(TechniqueSystem* system, Ogre::SceneManager* sceneManager)
+{
+    auto it = std::find_if(mSystems.begin(), mSystems.end(),
+                           [&](const std::unique_ptr<TechniqueSystem>& s) { return s.get() == system; });
+    if (it == mSystems.end())
+        return;
+    if ((*it)->getSceneManager() != sceneManager)
+        LOG_WARNING("Particle system '%s' is destroyed through another scene manager", (*it)->getName().c_str());
+    mSystems.erase(it);
+}
+
+std::unique_ptr<ParticleTechnique> ParticleSystemManager::createTechnique()
+{
+    return std::make_unique<ParticleTechnique>();
+}
+
+std::unique_ptr<TechniqueEmitter> ParticleSystemManager::createEmitter(const std::string& type)
+{
+    auto factory = mEmitterFactories.find(type);
+    if (factory != mEmitterFactories.end())
+        return factory->second->createEmitter();
+    if (type == "Point")
+        return std::make_unique<PointEmitter>();
+    if (type == "Circle")
+        return std::make_unique<CircleEmitter>();
+    LOG_ERROR("No particle emitter type is called '%s'", type.c_str());
+    return nullptr;
+}
+
+std::unique_ptr<TechniqueAffector> ParticleSystemManager::createAffector(const std::string& type)
+{
+    auto factory = mAffectorFactories.find(type);
+    if (factory != mAffectorFactories.end())
+        return factory->second->createAffector();
+    if (type == "Vortex")
+        return std::make_unique<VortexAffector>();
+    if (type == "Scale")
+        return std::make_unique<ScaleAffector>();
+    if (type == "Colour")
+        return std::make_unique<ColourAffector>();
+    if (type == "LinearForce")
+        return std::make_unique<LinearForceAffector>();
+    if (type == "TextureRotator")
+        return std::make_unique<TextureRotatorAffector>();
+    LOG_ERROR("No particle affector type is called '%s'", type.c_str());
+    return nullptr;
+}
+
+std::unique_ptr<ParticleRenderer> ParticleSystemManager::createRenderer(const std::string& type)
+{
+    if (type == "Billboard")
+        return std::make_unique<BillboardRenderer>();
+    LOG_ERROR("No particle renderer type is called '%s'", type.c_str());
+    return nullptr;
+}
+
+bool ParticleSystemManager::addEmitterFactory(TechniqueEmitterFactory* factory)
+{
+    if (!factory)
+        return false;
+    mEmitterFactories[factory->getEmitterType()] = factory;
+    return true;
+}
+
+bool ParticleSystemManager::addAffectorFactory(TechniqueAffectorFactory* factory)
+{
+    if (!factory)
+        return false;
+    mAffectorFactories[factory->getAffectorType()] = factory;
+    return true;
+}
+
+} // namespace ParticleKit
