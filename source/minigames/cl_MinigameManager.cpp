@@ -8,6 +8,9 @@
 #include "common/Registration.h"
 #include "minigames/cl_DefaultMinigame.h"
 #include "minigames/cl_MGAnim.h"
+#include "minigames/cl_MGDance.h"
+#include "minigames/cl_MGLockpick.h"
+#include "minigames/cl_MGTable.h"
 #include "minigames/cl_MGDummy.h"
 #include "minigames/cl_MGEasy.h"
 #include "minigames/cl_Minigame.h"
@@ -43,14 +46,14 @@ const std::vector<st_MinigameType>& Types()
         {"map", MakeMissing, false},
         {"wheeloffortune", MakeMissing, false},
         {"scrollmap", MakeMissing, false},
-        {"dance", MakeMissing, false},
+        {"dance", Make<cl_MGDance>, true},
         {"panel", MakeMissing, false},
         {"stonewheel", MakeMissing, false},
         {"splash", Make<cl_SplashScreen>, true},
         {"symbollock", MakeMissing, false},
         {"paint", MakeMissing, false},
-        {"lockpick", MakeMissing, false},
-        {"table", MakeMissing, false},
+        {"lockpick", Make<cl_MGLockpick>, true},
+        {"table", Make<cl_MGTable>, true},
         {"travelmap", MakeMissing, false},
         {"credits", MakeMissing, false},
         {"anim", Make<cl_MGAnim>, true},
