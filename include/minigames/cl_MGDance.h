@@ -85,10 +85,10 @@ public:
     static bool parseVector2(const char* text, Ogre::Vector2& out);
 
 protected:
-    // Where the dancer comes from and how it dances; tests stand in for the scene.
-    virtual cl_SceneObject* FindDancer(const std::string& id);
+    // Looks the dancer up (false: there is none) and makes it dance; tests stand in for the
+    // scene here.
+    virtual bool FindDancer(const std::string& id);
     virtual bool PlayOnDancer(const std::string& animation);
-    bool HasDancer() const { return m_HasDancer; }
 
 private:
     void addToMoveListByID(const std::string& id1, const std::string& id2, int step);

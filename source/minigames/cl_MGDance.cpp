@@ -246,8 +246,8 @@ void cl_MGDance::OnStart(const std::string& name)
     Update(m_FirstWait);
     m_MusicTimer = 0.0f;
 
-    m_SceneObject = FindDancer(m_SceneObjectId);
-    m_HasDancer = m_SceneObject != nullptr;
+    m_SceneObject = nullptr;
+    m_HasDancer = FindDancer(m_SceneObjectId);
     if (!m_HasDancer)
         LOG_WARNING("Dance '%s': there is no scene object '%s' to dance; the dance ends with its last step.",
                     name.c_str(), m_SceneObjectId.c_str());
@@ -256,9 +256,10 @@ void cl_MGDance::OnStart(const std::string& name)
     m_AnimationQueue.insert(m_AnimationQueue.end(), m_AnimationNames.begin(), m_AnimationNames.end());
 }
 
-cl_SceneObject* cl_MGDance::FindDancer(const std::string& id)
+bool cl_MGDance::FindDancer(const std::string& id)
 {
-    return cl_SceneObjectManager::LoadSceneObject(id);
+    m_SceneObject = cl_SceneObjectManager::LoadSceneObject(id);
+    return m_SceneObject != nullptr;
 }
 
 bool cl_MGDance::PlayOnDancer(const std::string& animation)
@@ -642,7 +643,7 @@ void cl_MGDance::clearAnilist()
 
 void cl_MGDance::OnDone(en_ActionResult result)
 {
-    if (!m_Running || !m_SceneObject || result != ACTIONRESULT_COMPLETED)
+    if (!m_Running || !m_HasDancer || result != ACTIONRESULT_COMPLETED)
         return;
     if (!m_AnimationQueue.empty()) {
         const std::string next = m_AnimationQueue.front();
@@ -689,6 +690,11 @@ void cl_MGDance::OnAbort()
     if (Ogre::ResourceGroupManager* groups = Ogre::ResourceGroupManager::getSingletonPtr())
         if (groups->resourceGroupExists(kGroup))
             groups->destroyResourceGroup(kGroup);
+    // The dance goes on, but no report may reach a game that is not running; looked up
+    // afresh, since the object seen at the start may have gone with its scene.
+    if (m_HasDancer)
+        if (cl_SceneObject* dancer = cl_SceneObjectManager::GetSceneObject(m_SceneObjectId))
+            dancer->ForgetInitiator(this);
     m_SceneObject = nullptr;
     m_HasDancer = false;
 }
