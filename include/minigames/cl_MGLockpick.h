@@ -9,6 +9,7 @@ namespace Ogre {
 class ManualObject;
 }
 class cl_Backdrop;
+class cl_Patch;
 class cl_Scene;
 
 // A lock drawn on a scene's backdrop with sliding tumblers; the player drags a pick through
@@ -71,4 +72,7 @@ private:
     std::string m_Hit, m_Reset, m_Solved;
     bool m_WinSent = false;
     bool m_Live = false;
+    // Where the lock was drawn, and its picture.
+    cl_Backdrop* m_Backdrop = nullptr;
+    cl_Patch* m_LockPatch = nullptr;
 };

@@ -163,7 +163,8 @@ void cl_MGLockpick::OnSceneLoaded(const std::string& name)
         return;
     }
     m_Live = true;
-    backdrop->AddPatch(m_Current.background, Ogre::Vector2(m_Current.x, m_Current.y), Ogre::Vector2::ZERO,
+    m_Backdrop = backdrop;
+    m_LockPatch = backdrop->AddPatch(m_Current.background, Ogre::Vector2(m_Current.x, m_Current.y), Ogre::Vector2::ZERO,
                        Ogre::Vector2(m_Current.width, m_Current.height), -1.0f, 70, 0);
     for (cl_MGLockpickBarrier* barrier : m_Current.barriers)
         barrier->Init(backdrop, m_BarrierTexture, m_BarrierOffset, m_BarrierWidth, m_BarrierHeight);
@@ -396,9 +397,18 @@ void cl_MGLockpick::OnAbort()
         hud->ShowMouse();
     }
     DestroyPin();
-    // The patches go with the backdrop's scene; the tumblers must not reach for them.
-    for (cl_MGLockpickBarrier* barrier : m_Current.barriers)
+    // A lock picked in the scene the player stands in would stay drawn on its backdrop: the
+    // pictures go now, while the scene is still the current one.
+    cl_Backdrop* backdrop = Backdrop();
+    for (cl_MGLockpickBarrier* barrier : m_Current.barriers) {
+        if (backdrop && backdrop == m_Backdrop && barrier->GetPatch())
+            backdrop->RemovePatch(barrier->GetPatch());
         barrier->DropPatch();
+    }
+    if (backdrop && backdrop == m_Backdrop && m_LockPatch)
+        backdrop->RemovePatch(m_LockPatch);
+    m_LockPatch = nullptr;
+    m_Backdrop = nullptr;
     m_Live = false;
     m_Dragging = false;
     cl_SceneMinigame::OnAbort();
