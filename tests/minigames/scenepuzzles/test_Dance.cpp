@@ -1,6 +1,6 @@
 // The dance without a window: its rules, and whole runs with a stand-in dancer.
 #include <gtest/gtest.h>
-#include "MinigameTestSupport.h"
+#include "minigames/MinigameTestSupport.h"
 #include "minigames/DanceRules.h"
 #include "minigames/cl_MGDance.h"
 
@@ -176,13 +176,14 @@ TEST(Dance, OneKeyReleasedBeforeTheOtherJudgesNothing)
 {
     st_DanceRun run;
     run.Frames(11);
+    const size_t falling = run.dance.GetMoves().size();
     run.dance.KeyPressed(kLeft);
     run.dance.KeyReleased(kLeft);
     run.dance.KeyPressed(kRight);
     run.dance.KeyReleased(kRight);
     EXPECT_EQ(run.dance.GetFaults(), 0);
     EXPECT_EQ(run.dance.GetRightHits(), 0);
-    EXPECT_EQ(run.dance.GetMoves().size(), 1u);
+    EXPECT_EQ(run.dance.GetMoves().size(), falling);
 }
 
 TEST(Dance, AMoveThatFallsThroughIsOneFault)

@@ -1,6 +1,6 @@
 // The lockpick's limits, its tumblers and whole drags, without a scene.
 #include <gtest/gtest.h>
-#include "MinigameTestSupport.h"
+#include "minigames/MinigameTestSupport.h"
 #include "minigames/cl_MGLockpick.h"
 #include "minigames/cl_MGLockpickBarrier.h"
 

@@ -219,6 +219,7 @@ TEST(TableLogic, ButtonsThreeAndEightDoNotPlayInPartOne)
     t.stage.SetPattern(kPart1Right);
     t.stage.bools["knopf_3"] = true;
     t.stage.bools["knopf_8"] = true;
+    t.stage.ints["wheel_1"] = 1;  // stays in part one
     t.logic.OnSceneLoaded();
     EXPECT_EQ(t.stage.Count("buttons"), 1) << "their globals do not count";
     for (int b : {3, 8}) {

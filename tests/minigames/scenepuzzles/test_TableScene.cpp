@@ -3,7 +3,7 @@
 // AddressSanitizer this also shows that nothing of the unloaded scene is touched.
 #include <gtest/gtest.h>
 #include <tinyxml.h>
-#include "MinigameTestSupport.h"
+#include "minigames/MinigameTestSupport.h"
 #include "common/XmlParse.h"
 #include "graphics/scene/SceneTestSupport.h"
 #include "graphics/scene/cl_Curtain.h"
