@@ -33,3 +33,27 @@ if(RUVO_SOX)
   add_custom_target(ruvo_scenepuzzles_sounds DEPENDS ${RUVO_PUZZLES_SOUNDS})
   add_dependencies(ruvo_bundle ruvo_scenepuzzles_sounds)
 endif()
+
+# The altar table's scene: meshes (OgreXMLConverter) and pictures into the scenes' folder.
+find_program(RUVO_OGRE_XML_CONVERTER OgreXMLConverter)
+if(RUVO_CONVERT AND RUVO_OGRE_XML_CONVERTER)
+  set(RUVO_ALTAR_WORK ${CMAKE_BINARY_DIR}/altar)
+  set(RUVO_ALTAR_DIR ${RUVO_BUNDLE_DIR}/gamedata/common/scenes)
+  set(RUVO_ALTAR_OUTPUTS ${RUVO_ALTAR_DIR}/altar_bg.png ${RUVO_ALTAR_DIR}/altar_button.png
+      ${RUVO_ALTAR_DIR}/altar_button_glow.png ${RUVO_ALTAR_DIR}/altar_mirror.png)
+  set(RUVO_ALTAR_CONVERT)
+  foreach(mesh altar_disc_outer altar_disc_middle altar_disc_inner altar_cylinder altar_click)
+    list(APPEND RUVO_ALTAR_OUTPUTS ${RUVO_ALTAR_DIR}/${mesh}.mesh)
+    list(APPEND RUVO_ALTAR_CONVERT COMMAND ${RUVO_OGRE_XML_CONVERTER} -q -log ${RUVO_ALTAR_WORK}/OgreXMLConverter.log
+         ${RUVO_ALTAR_WORK}/${mesh}.mesh.xml ${RUVO_ALTAR_DIR}/${mesh}.mesh)
+  endforeach()
+  add_custom_command(OUTPUT ${RUVO_ALTAR_OUTPUTS}
+    COMMAND sh ${RUVO_PUZZLES_SRC}/make_altar.sh ${RUVO_ALTAR_WORK} ${RUVO_ALTAR_DIR}
+    ${RUVO_ALTAR_CONVERT}
+    DEPENDS ${RUVO_PUZZLES_SRC}/make_altar.sh
+    COMMENT "Generating the altar table's meshes and pictures")
+  add_custom_target(ruvo_scenepuzzles_altar DEPENDS ${RUVO_ALTAR_OUTPUTS})
+  add_dependencies(ruvo_bundle ruvo_scenepuzzles_altar)
+else()
+  message(WARNING "ImageMagick convert or OgreXMLConverter is missing: the altar table has no scene")
+endif()
