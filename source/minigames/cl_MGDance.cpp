@@ -228,7 +228,8 @@ void cl_MGDance::OnStart(const std::string& name)
     m_RightHits = 0;
     m_Failed = false;
     m_Finished = false;
-    m_Running = true;
+    // Running (for reports and the end without a dancer) once the dancer is known.
+    m_Running = false;
     clearMovelist();
     clearAnilist();
 
@@ -248,6 +249,7 @@ void cl_MGDance::OnStart(const std::string& name)
 
     m_SceneObject = nullptr;
     m_HasDancer = FindDancer(m_SceneObjectId);
+    m_Running = true;
     if (!m_HasDancer)
         LOG_WARNING("Dance '%s': there is no scene object '%s' to dance; the dance ends with its last step.",
                     name.c_str(), m_SceneObjectId.c_str());

@@ -28,7 +28,7 @@ y=$((WIN_Y + WIN_H / 2))
 step=$((WIN_W / 100))
 for stroke in 1 2 3; do
     log_has "Minigame 'mg_door_lock' ended" && break
-    xdotool mousemove --sync $((WIN_X + WIN_W * 3 / 10)) "$y"
+    xdotool mousemove --sync $((WIN_X + WIN_W / 2)) "$y"
     sleep 0.3
     xdotool mousedown 1
     sleep 0.3

@@ -425,8 +425,9 @@ TEST(TableLogic, TheCylinderIsTakenOrUsedByTheTaskItemsState)
         EXPECT_EQ(cursor.use, c.use);
         t.logic.Click(L::TARGET_CYLINDER, 0, false);
         EXPECT_EQ(t.stage.events, c.event ? std::vector<std::string>{c.event} : std::vector<std::string>{});
-        if (c.event && std::string(c.event) == "zylinder")
+        if (c.event && std::string(c.event) == "zylinder") {
             EXPECT_FALSE(t.stage.cylinderVisible);
+        }
     }
     st_Table rusty;
     rusty.stage.taskStates = {"no1"};
