@@ -25,35 +25,41 @@ lua "sendcmd('poolmanager', 'SendToAsset', 'characters_hero', 'character.Interac
 wait_for 30 log_has "Minigame 'mg_door_lock' starts" || fail "the hero's logic did not start the lockpick"
 sleep 1
 y=$((WIN_Y + WIN_H / 2))
-step=$((WIN_W / 100))
-for stroke in 1 2 3; do
+x0=$((WIN_X + WIN_W / 2))
+# Strokes stay on the screen, which may be narrower than the window.
+eval "$(xdotool getdisplaygeometry --shell)"
+room=$((WIDTH - 8 - x0))
+stroke=$((WIN_W * 35 / 100))
+[ "$stroke" -gt "$room" ] && stroke=$room
+step=$((stroke / 8))
+[ "$step" -ge 1 ] || fail "no room on the screen to drag the pick"
+for n in $(seq 1 12); do
     log_has "Minigame 'mg_door_lock' ended" && break
-    xdotool mousemove --sync $((WIN_X + WIN_W / 2)) "$y"
+    xdotool mousemove --sync "$x0" "$y"
     sleep 0.3
     xdotool mousedown 1
     sleep 0.3
-    for i in $(seq 1 40); do xdotool mousemove_relative --sync -- "$step" 0; done
+    # Without --sync: a pointer that cannot move further would keep xdotool waiting.
+    # A few large steps: each xdotool call is slow on a busy machine.
+    for i in 1 2 3 4 5 6 7 8; do xdotool mousemove_relative -- "$step" 0; sleep 0.05; done
     sleep 0.3
     xdotool mouseup 1
+    sleep 0.3
 done
 wait_for 30 log_has "Minigame 'mg_door_lock' ended" || fail "the pick did not open the lock"
 lua "e2e('door open: ' .. tostring(_globals.door_open))"
 wait_for 10 e2e_log "door open: true" || fail "the door did not open after 'win'"
 
-# The first pair falls at once, the second a second later; both are inside the zone from a
-# third of a second after they appear until six seconds after, in the game's time.
+# The first pair falls at once, the second a second later; both are inside the zone from
+# 0.6 s after they appear until 11.8 s after, in the game's time; the hero waves for 16.5 s.
 lua "sendcmd('poolmanager', 'SendToAsset', 'characters_hero', 'character.Interact', 'items_coins')"
 wait_for 30 log_has "Minigame 'mg_dance' starts" || fail "the hero's logic did not start the dance"
 xdotool mousemove --sync $((WIN_X + WIN_W / 2)) "$y"
 sleep 3
-xdotool keydown Left keydown Right
-sleep 0.2
-xdotool keyup Left keyup Right
-sleep 0.3
-xdotool keydown Up keydown Down
-sleep 0.2
-xdotool keyup Up keyup Down
-wait_for 40 log_has "Minigame 'mg_dance' ended" || fail "the dance did not end"
+# One call: each start of xdotool is slow on a busy machine. The second key of a pair goes
+# down while the first is held.
+xdotool keydown --delay 120 Left keydown Right keyup Left keyup Right keydown Up keydown Down keyup Up keyup Down
+wait_for 60 log_has "Minigame 'mg_dance' ended" || fail "the dance did not end"
 lua "e2e('danced: ' .. tostring(_globals.coins_danced) .. ' ' .. tostring(_globals.mg_dance_steps))"
 wait_for 10 e2e_log "danced: win 1" || fail "the dance did not end with 'win' ($(grep 'e2e danced' "$WORK/stderr"))"
 log_has "Minigame/Tanzen" && fail "the dance's overlay is missing"
