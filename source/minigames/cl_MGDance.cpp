@@ -662,6 +662,8 @@ void cl_MGDance::Finish()
         return;
     m_Finished = true;
     const bool won = m_Faults + m_RightHits == static_cast<int>(m_Steps.size()) && m_Faults < m_MaxFaults;
+    LOG_INFO("The dance ends with %i right and %i faults of %i allowed, %i steps.", m_RightHits, m_Faults, m_MaxFaults,
+             static_cast<int>(m_Steps.size()));
     SendToCaller(won ? "win" : "wrong");
 }
 

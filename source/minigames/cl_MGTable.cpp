@@ -162,7 +162,10 @@ bool cl_MGTable::GetBool(const std::string& key)
 {
     cl_ScriptSystem* scripts = cl_ScriptSystem::GetSingleton();
     cl_ArgList results;
-    if (!scripts || !scripts->ExecuteString("return _globals.mg_table_" + key, results) || !results.GetCount())
+    // Asked so that a global never set answers false rather than a nil the script system
+    // cannot hand back.
+    if (!scripts || !scripts->ExecuteString("return _globals.mg_table_" + key + " == true", results) ||
+        !results.GetCount())
         return false;
     cl_Argument* value = results.Get(0);
     return value->GetType() == cl_Argument::TYPE_BOOL && value->GetBool();
@@ -172,7 +175,8 @@ int cl_MGTable::GetInt(const std::string& key)
 {
     cl_ScriptSystem* scripts = cl_ScriptSystem::GetSingleton();
     cl_ArgList results;
-    if (!scripts || !scripts->ExecuteString("return _globals.mg_table_" + key, results) || !results.GetCount())
+    if (!scripts || !scripts->ExecuteString("return tonumber(_globals.mg_table_" + key + ") or 0", results) ||
+        !results.GetCount())
         return 0;
     cl_Argument* value = results.Get(0);
     const int type = value->GetType();

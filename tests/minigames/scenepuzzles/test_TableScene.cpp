@@ -164,6 +164,8 @@ TEST_F(TableSceneTest, StoppedWhileItsDiscsTurnItLeavesTheUnloadedSceneAlone)
     manager->Update(0.1f);
     manager->StopMinigame();
     RunCurtain();
+    // Globals never set read as false and 0 without a word.
+    EXPECT_EQ(pools.log.Errors(), 0) << pools.log.All();
 }
 
 }  // namespace
