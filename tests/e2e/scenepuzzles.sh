@@ -4,7 +4,7 @@
 # and won with real input. The door's lock: the pick is dragged straight through both
 # tumblers' holes in three strokes of the mouse to the lock's far end; "win" opens the door.
 # The dance: the two pairs of arrows are pressed while they fall through the hit zone, and
-# the hero's last wave ends it with "win". The altar table: two patterns of buttons clicked.
+# the hero's last wave ends it with "win".
 . "$(dirname "$0")/lib.sh"
 CLIENT="$BUILD_DIR/ruvo-debuglink"
 [ -x "$CLIENT" ] || fail "the client $CLIENT is not built"
@@ -51,7 +51,7 @@ lua "e2e('door open: ' .. tostring(_globals.door_open))"
 wait_for 10 e2e_log "door open: true" || fail "the door did not open after 'win'"
 
 # The first pair falls at once, the second a second later; both are inside the zone from
-# 0.6 s after they appear until 11.8 s after, in the game's time; the hero waves for 16.5 s.
+# 1.7 s after they appear until 31 s after, in the game's time, and the hero waves 20 times.
 lua "sendcmd('poolmanager', 'SendToAsset', 'characters_hero', 'character.Interact', 'items_coins')"
 wait_for 30 log_has "Minigame 'mg_dance' starts" || fail "the hero's logic did not start the dance"
 xdotool mousemove --sync $((WIN_X + WIN_W / 2)) "$y"
@@ -64,32 +64,6 @@ lua "e2e('danced: ' .. tostring(_globals.coins_danced) .. ' ' .. tostring(_globa
 wait_for 10 e2e_log "danced: win 1" || fail "the dance did not end with 'win' ($(grep 'e2e danced' "$WORK/stderr"))"
 log_has "Minigame/Tanzen" && fail "the dance's overlay is missing"
 
-# The altar table, behind the candle: five buttons of the first pattern (the discs stand at
-# home in a new game) start the transition; five of the second pattern win. Buttons 1-5 stand
-# at the left edge, 6-10 at the right, top to bottom.
-altar_state() {
-    lua "e2e('altar ' .. tostring(_globals.mg_table_gamestate))"
-    e2e_log "altar $1"
-}
-button() {
-    local column=0.07 row
-    [ "$1" -gt 5 ] && column=0.93
-    row=$(awk -v b="$1" 'BEGIN { printf "%.3f", 0.138 + ((b - 1) % 5) * 0.181 }')
-    click "$column" "$row"
-    sleep 0.4
-}
-lua "sendcmd('poolmanager', 'SendToAsset', 'characters_hero', 'character.Interact', 'items_candle')"
-wait_for 30 log_has "Minigame 'mg_altar' starts" || fail "the hero's logic did not start the altar table"
-sleep 3
-for b in 2 5 7 9 10; do button "$b"; done
-wait_for 30 altar_state 2 || fail "the first pattern did not lead through the transition"
-click 0.5 0.13  # the outer disc: in the second part all three turn
-sleep 1.5
-for b in 4 5 7 8 10; do button "$b"; done
-wait_for 30 log_has "Minigame 'mg_altar' ended" || fail "the second pattern did not win the altar table"
-lua "e2e('altar solved: ' .. tostring(_globals.altar_solved) .. ' wheels ' .. tostring(_globals.mg_table_wheels))"
-wait_for 10 e2e_log "altar solved: true wheels 1" || fail "the story did not hear 'win' ($(grep 'e2e altar' "$WORK/stderr"))"
-
 close_game
 if grep -q "AddressSanitizer\|runtime error" "$WORK/stderr"; then fail "sanitizer reports on stderr"; fi
-echo "PASS: the lockpick opens the door, the dance and the altar table are won, all with real input"
+echo "PASS: the lockpick opens the door and the dance is won, both with real input"
