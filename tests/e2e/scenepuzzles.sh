@@ -2,7 +2,7 @@
 # The lockpick and the dance in the running game, started the way the story starts them (the
 # hero's logic hears "character.Interact", sent here through the debug link as a click would)
 # and won with real input. The door's lock: the pick is dragged straight through both
-# tumblers' holes in three strokes of the mouse to the lock's far end; "win" opens the door.
+# tumblers' holes in strokes of the mouse to the lock's far end; "win" opens the door.
 # The dance: the two pairs of arrows are pressed while they fall through the hit zone, and
 # the hero's last wave ends it with "win".
 . "$(dirname "$0")/lib.sh"
