@@ -1,5 +1,6 @@
 #!/bin/sh
-# The altar table's scene, seen from straight above (altar.layout.xml): three flat discs with a
+# The altar table's scene, seen from straight above (altar.layout.xml, whose camera these
+# pictures assume): three flat discs with a
 # tooth each so their turns show, the mirror cylinder in the middle (side, then top), the
 # square click objects of the ten buttons, as OGRE mesh XML (OgreXMLConverter makes the .mesh
 # files); and its pictures: the stone backdrop with the table, the button frame sheet (16
@@ -72,11 +73,14 @@ cat > "$xml/altar_click.mesh.xml" <<'MESH'
 </vertexbuffer></geometry></submesh></submeshes></mesh>
 MESH
 
-# The backdrop: 338 scene units of height fill its 768 pixels (2.272 pixels a unit); the
-# table's top lies under the discs, the buttons' wells under the click objects.
+# The backdrop as the layout's camera sees it: 0.5 scene units of the table a pixel, the
+# table's centre at pixel (512, 384). The table's top (radius 360 px) lies under the discs
+# (the outer one 301 px, its tooth 355 px); the buttons' wells under the click squares, whose
+# centres (x = -+210, z = -120..120 step 60, 8 over the table) show at x 87 and 937, y 141 to
+# 627 in steps of 121.5 (the patches of altar.rvd sit there).
 convert -size 1024x768 gradient:'#3c3a36'-'#24221f' \
-        -fill '#4e4030' -draw 'circle 512,384 512,14' \
-        -fill '#2a2118' -draw 'rectangle 28,60 116,708' -draw 'rectangle 908,60 996,708' \
+        -fill '#4e4030' -draw 'circle 512,384 512,24' \
+        -fill '#2a2118' -draw 'rectangle 43,97 131,671' -draw 'rectangle 893,97 981,671' \
         -depth 8 "$pic/altar_bg.png"
 frames=""
 i=0
