@@ -46,6 +46,7 @@ public:
         std::vector<Ogre::Material*> materials;
         float fade = 1.0f;
         int step = 0;
+        bool reachedZone = false;  // logged once when it enters the hit zone
     };
     struct animation {
         std::unique_ptr<moveItem> move;

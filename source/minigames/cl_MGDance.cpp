@@ -379,6 +379,11 @@ void cl_MGDance::moveMoveList(float dt)
                 SetAlpha(material, 1.0f - move->fade);
             move->fade = std::max(0.0f, move->fade - dt * m_FadeInRate);
         }
+        // Tells a watcher (and the end-to-end run) from when on the keys count.
+        if (!move->reachedZone && IsInHitBound(*move)) {
+            move->reachedZone = true;
+            LOG_INFO("Dance step %i enters the hit zone.", move->step + 1);
+        }
     }
     const float bottom = m_HitBoundPosition.y + m_HitBoundSize.y;
     for (auto& move : m_Moves)

@@ -74,13 +74,13 @@ cat > "$xml/altar_click.mesh.xml" <<'MESH'
 MESH
 
 # The backdrop as the layout's camera sees it: 0.5 scene units of the table a pixel, the
-# table's centre at pixel (512, 384). The table's top (radius 360 px) lies under the discs
-# (the outer one 301 px, its tooth 355 px); the buttons' wells under the click squares, whose
-# centres (x = -+210, z = -120..120 step 60, 8 over the table) show at x 87 and 937, y 141 to
-# 627 in steps of 121.5 (the patches of altar.rvd sit there).
+# table's centre at pixel (512, 384). The table's top (radius 345 px) lies under the discs
+# (the outer one 301 px, its tooth 355 px); the buttons' wells under the click squares (73 px
+# wide), whose centres (x = -+190, z = -120..120 step 60, 8 over the table) show at x 127 and
+# 897, y 141 to 627 in steps of 121.5 (the patches of altar.rvd sit there).
 convert -size 1024x768 gradient:'#3c3a36'-'#24221f' \
-        -fill '#4e4030' -draw 'circle 512,384 512,24' \
-        -fill '#2a2118' -draw 'rectangle 43,97 131,671' -draw 'rectangle 893,97 981,671' \
+        -fill '#4e4030' -draw 'circle 512,384 512,39' \
+        -fill '#2a2118' -draw 'rectangle 87,97 167,671' -draw 'rectangle 857,97 937,671' \
         -depth 8 "$pic/altar_bg.png"
 frames=""
 i=0
