@@ -1,4 +1,5 @@
 #include "minigames/cl_MGDance.h"
+#include <OgreLogManager.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -382,7 +383,8 @@ void cl_MGDance::moveMoveList(float dt)
         // Tells a watcher (and the end-to-end run) from when on the keys count.
         if (!move->reachedZone && IsInHitBound(*move)) {
             move->reachedZone = true;
-            LOG_INFO("Dance step %i enters the hit zone.", move->step + 1);
+            if (Ogre::LogManager* logs = Ogre::LogManager::getSingletonPtr())
+                logs->logMessage(string_format("Dance step %i enters the hit zone", move->step + 1));
         }
     }
     const float bottom = m_HitBoundPosition.y + m_HitBoundSize.y;

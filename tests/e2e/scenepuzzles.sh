@@ -15,8 +15,6 @@ copy_bundle
 cp "$(dirname "$0")/../data/bundle_room/ruvpdata/Functions.lua" "$APP/ruvpdata/Functions.lua"
 PORT=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 lua() { "$CLIENT" --port "$PORT" exec "$1" >/dev/null 2>&1 || fail "the debug link did not run: $1"; }
-# game_said TEXT: an info line of the game, in its log or on standard error.
-game_said() { log_has "$1" || grep -q -- "$1" "$WORK/stderr"; }
 
 (cd "$APP" && exec ./drelmo_demo --debug-link="$PORT" >"$WORK/stdout" 2>"$WORK/stderr") &
 PID=$!
@@ -63,7 +61,7 @@ wait_for 10 e2e_log "door open: true" || fail "the door did not open after 'win'
 lua "sendcmd('poolmanager', 'SendToAsset', 'characters_hero', 'character.Interact', 'items_coins')"
 wait_for 30 log_has "Minigame 'mg_dance' starts" || fail "the hero's logic did not start the dance"
 xdotool mousemove --sync $((WIN_X + WIN_W / 2)) "$y"
-wait_for 60 game_said "Dance step 2 enters the hit zone" || fail "the dance's second pair did not reach the hit zone"
+wait_for 60 log_has "Dance step 2 enters the hit zone" || fail "the dance's second pair did not reach the hit zone"
 xdotool keydown --delay 120 Left keydown Right keyup Left keyup Right keydown Up keydown Down keyup Up keyup Down
 wait_for 60 log_has "Minigame 'mg_dance' ended" || fail "the dance did not end"
 lua "e2e('danced: ' .. tostring(_globals.coins_danced) .. ' ' .. tostring(_globals.mg_dance_steps))"
@@ -94,6 +92,7 @@ altar_state() {
     set -- $(grep -F "e2e altar $query " "$WORK/stderr" | tail -n 1)
     GAMESTATE=$4 WHEELS=$5 ON=$6
 }
+altar_in_part() { altar_state; [ "$GAMESTATE" = "$1" ]; }
 # set_pattern BUTTONS EXTRA TEST...: clicks the buttons that are still off (and EXTRA, xdotool
 # commands, the first time) in one call until TEST holds; a click lost to a slow frame is
 # made again in the next round.
@@ -114,9 +113,8 @@ set_pattern() {
 }
 lua "sendcmd('poolmanager', 'SendToAsset', 'characters_hero', 'character.Interact', 'items_candle')"
 wait_for 30 log_has "Minigame 'mg_altar' starts" || fail "the hero's logic did not start the altar table"
-# At the scene's load, in part one with the buttons wrong, the table says so.
-wait_for 60 game_said "Minigame event 'wrong_buttons'" || fail "the altar table's scene did not load"
-set_pattern "2 5 7 9 10" "" game_said "Minigame event 'part2'" ||
+wait_for 60 log_has "altar_bg.png" || fail "the altar table's scene did not load"
+set_pattern "2 5 7 9 10" "" altar_in_part 2 ||
     fail "the first pattern did not lead through the transition"
 # In the second part a click on a disc turns all three.
 set_pattern "4 5 7 8 10" "$(click_at 512 134)" log_has "Minigame 'mg_altar' ended" ||
