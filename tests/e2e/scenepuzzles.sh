@@ -76,7 +76,8 @@ log_has "Minigame/Tanzen" && fail "the dance's overlay is missing"
 # the table's centre, beyond the middle one.
 at() { awk -v px="$1" -v py="$2" -v x="$WIN_X" -v y="$WIN_Y" -v w="$WIN_W" -v h="$WIN_H" \
     'BEGIN { s = h / 768; printf "%d %d", x + w / 2 + (px - 512) * s, y + h / 2 + (py - 384) * s }'; }
-click_at() { echo "mousemove --sync $(at "$1" "$2") sleep 0.2 click 1 sleep 0.2"; }
+# No --sync: a pointer the game holds would keep xdotool waiting.
+click_at() { echo "mousemove $(at "$1" "$2") sleep 0.3 click 1 sleep 0.2"; }
 button_at() {
     local px=127
     [ "$1" -gt 5 ] && px=897
