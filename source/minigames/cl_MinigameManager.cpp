@@ -10,6 +10,9 @@
 #include "minigames/cl_DefaultMinigame.h"
 #include "minigames/cl_MGAlchemy.h"
 #include "minigames/cl_MGAnim.h"
+#include "minigames/cl_MGDance.h"
+#include "minigames/cl_MGLockpick.h"
+#include "minigames/cl_MGTable.h"
 #include "minigames/cl_MGDummy.h"
 #include "minigames/cl_MGEasy.h"
 #include "minigames/cl_MGFortune.h"
@@ -52,14 +55,14 @@ const std::vector<st_MinigameType>& Types()
         {"map", MakeMissing, false},
         {"wheeloffortune", Make<cl_MGFortune>, true},
         {"scrollmap", MakeMissing, false},
-        {"dance", MakeMissing, false},
+        {"dance", Make<cl_MGDance>, true},
         {"panel", Make<cl_MGPanel>, true},
         {"stonewheel", Make<cl_MGStoneWheels>, true},
         {"splash", Make<cl_SplashScreen>, true},
         {"symbollock", Make<cl_MGSymbolLock>, true},
         {"paint", MakeMissing, false},
-        {"lockpick", MakeMissing, false},
-        {"table", MakeMissing, false},
+        {"lockpick", Make<cl_MGLockpick>, true},
+        {"table", Make<cl_MGTable>, true},
         {"travelmap", MakeMissing, false},
         {"credits", Make<cl_Credits>, true},
         {"anim", Make<cl_MGAnim>, true},

@@ -5,6 +5,7 @@
 // 3D layout through the engine's backdrop camera.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -702,4 +703,49 @@ TEST_F(DemoScenesTest, BackdropPicturesLineUpWithTheLayoutThroughTheGameCamera)
         backdrop.Deactivate();
     }
     s_Ogre->Root().destroySceneManager(sceneManager);
+}
+
+// The altar table's scene: shot zoom 1 shows its whole picture (the picture's vertical field is
+// the game camera's), and every button's click square and the discs lie where the picture and
+// the button patches show them.
+TEST_F(DemoScenesTest, AltarPictureFillsTheViewAndItsPiecesLieUnderTheirPatches)
+{
+    st_DemoScene altar;
+    ASSERT_TRUE(altar.Load("altar"));
+    const TiXmlElement* b = altar.scene->FirstChildElement("backdrop");
+    ASSERT_NE(b, nullptr);
+    const scenes::st_ExportCamera cam = altar.ExportCamera(b);
+    const double distance = scenes::Length(cam.PictureCentre() - cam.position);
+    const double halfHeight = cam.PictureScale() * cam.height / 2 / distance;
+    const double gameCameraFovY = 33.75 * M_PI / 180;
+    EXPECT_NEAR(2 * std::atan(halfHeight), gameCameraFovY, 0.002);
+
+    std::map<std::string, const TiXmlElement*> patches;
+    EachChild(b, "animatedpatch", [&](const TiXmlElement* p) { patches[Attr(p, "id")] = p; });
+    // Click object -> button: co_button10 is button 6, co_button06..09 are 7..10.
+    const std::map<std::string, int> buttons = {{"co_button01", 1}, {"co_button02", 2}, {"co_button03", 3},
+                                                {"co_button04", 4}, {"co_button05", 5}, {"co_button10", 6},
+                                                {"co_button06", 7}, {"co_button07", 8}, {"co_button08", 9},
+                                                {"co_button09", 10}};
+    int seen = 0;
+    for (const TiXmlElement* e = altar.layout->FirstChildElement("entities")->FirstChildElement(); e;
+         e = e->NextSiblingElement()) {
+        const std::string name = Attr(e, "name");
+        SCOPED_TRACE(name);
+        double px = 0, py = 0;
+        ASSERT_TRUE(cam.Project(V3(e->FirstChildElement("position")), px, py));
+        if (name.rfind("ao_", 0) == 0) {
+            EXPECT_NEAR(px, cam.width / 2, 0.5);
+            EXPECT_NEAR(py, cam.height / 2, 0.5);
+            continue;
+        }
+        const auto button = buttons.find(name);
+        ASSERT_NE(button, buttons.end());
+        const TiXmlElement* patch = patches["knopf" + std::to_string(button->second)];
+        ASSERT_NE(patch, nullptr);
+        EXPECT_NEAR(Num(patch, "x") + Num(patch, "width") / 2, px, 1.5);
+        EXPECT_NEAR(Num(patch, "y") + Num(patch, "height") / 2, py, 1.5);
+        ++seen;
+    }
+    EXPECT_EQ(seen, 10);
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Chapter 1's minigames in the running game, started the way the story starts them: the
 # hero's logic hears "character.Interact" (sent here through the debug link, as a click would)
-# and starts the door-lock stand-in, whose event list shows; the digit key 1 reports "picked",
-# the story ends the game and the door opens. In the hall, the key starts the gate's animation
+# and starts the door's lockpick; three presses of C (the cheat) count as picked, the story
+# ends the game and the door opens. In the hall, the key starts the gate's animation
 # game, which plays the gate's "open" to its end, reports "done" and ends by itself.
 . "$(dirname "$0")/lib.sh"
 CLIENT="$BUILD_DIR/ruvo-debuglink"
@@ -25,10 +25,10 @@ sleep 1
 xdotool key 3  # no event has the digit key 3
 sleep 1
 log_has "Minigame 'mg_door_lock' ended" && fail "a key without an event ended the game"
-xdotool key 1
-wait_for 30 log_has "Minigame 'mg_door_lock' ended" || fail "'picked' did not end the door's lock"
+xdotool key c c c
+wait_for 30 log_has "Minigame 'mg_door_lock' ended" || fail "the cheat did not end the door's lock"
 lua "e2e('door open: ' .. tostring(_globals.door_open))"
-wait_for 10 e2e_log "door open: true" || fail "the door did not open after 'picked'"
+wait_for 10 e2e_log "door open: true" || fail "the door did not open after the cheat"
 
 lua "sendcmd('scenemanager', 'GoToScene', 'hall')"
 wait_for 60 log_has "hall_bg.png" || fail "the hall was not loaded"
@@ -42,4 +42,4 @@ log_has "the scene has no entity 'ao_hall_gate'" && fail "the hall has no gate t
 
 close_game
 if grep -q "AddressSanitizer\|runtime error" "$WORK/stderr"; then fail "sanitizer reports on stderr"; fi
-echo "PASS: the story starts and ends the door's lock stand-in and the gate's animation game"
+echo "PASS: the story starts and ends the door's lockpick and the gate's animation game"

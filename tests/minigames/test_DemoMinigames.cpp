@@ -8,6 +8,7 @@
 #include "common/XmlParse.h"
 #include "minigames/cl_MGAnim.h"
 #include "minigames/cl_MGDummy.h"
+#include "minigames/cl_MGLockpick.h"
 #include "minigames/cl_MinigameManager.h"
 #include "minigames/cl_SplashScreen.h"
 
@@ -44,11 +45,11 @@ TEST(DemoMinigames, SplashScreensAndChapterGamesReadAsTheirTypes)
             EXPECT_FLOAT_EQ(image.aspect, 4.0f / 3.0f);
         }
     }
-    auto* lock = dynamic_cast<cl_MGDummy*>(manager.GetMinigame("mg_door_lock"));
+    auto* lock = dynamic_cast<cl_MGLockpick*>(manager.GetMinigame("mg_door_lock"));
     ASSERT_NE(lock, nullptr);
-    ASSERT_EQ(lock->GetEvents().size(), 2u);
-    EXPECT_EQ(lock->GetEvents()[0].name, "picked");
-    EXPECT_EQ(lock->GetEvents()[1].name, "gaveup");
+    EXPECT_EQ(lock->GetScene(), "room");
+    for (int difficulty : {-1, 0, 1})
+        EXPECT_EQ(lock->GetLayouts().count(difficulty), 1u) << difficulty;
     auto* gate = dynamic_cast<cl_MGAnim*>(manager.GetMinigame("mg_hall_gate"));
     ASSERT_NE(gate, nullptr);
     ASSERT_EQ(gate->GetItems().size(), 1u);

@@ -1,0 +1,171 @@
+// The altar table on real OGRE scenes (without a window): stopped while its discs turn, the
+// puzzle's scene is unloaded and the puzzle must not reach for it again. Run under
+// AddressSanitizer this also shows that nothing of the unloaded scene is touched.
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+#include "minigames/MinigameTestSupport.h"
+#include "common/XmlParse.h"
+#include "graphics/scene/SceneTestSupport.h"
+#include "graphics/scene/cl_Curtain.h"
+#include "graphics/scene/cl_Scene.h"
+#include "graphics/sceneloading/IIngameHud.h"
+#include "graphics/sceneloading/ISceneLoaderSteps.h"
+#include "graphics/sceneloading/cl_SceneManager.h"
+#include "minigames/cl_MGTable.h"
+#include "minigames/cl_MinigameManager.h"
+#include "pools/PoolsTestSupport.h"
+#include "support/HeadlessOgre.h"
+
+namespace {
+
+// Builds the discs and the cylinder of every scene it loads, each on a node of its own, and
+// destroys them all when the scene is unloaded, as the real loader does.
+class cl_AltarLoader : public ISceneLoaderSteps {
+public:
+    void Load(cl_Scene* scene, Ogre::SceneManager* sceneManager, Ogre::Camera*, const std::string&, int) override
+    {
+        scene->SetOgreSceneManager(sceneManager);
+        const std::string id = Id(scene);
+        for (const char* name : {"ao_AltarScheibe_aussen", "ao_AltarScheibe_Mitte", "ao_AltarScheibe_innen",
+                                 "ao_Spiegelzylinder"}) {
+            // One scene at a time is loaded, so the export names do not clash.
+            Ogre::Entity* entity = sceneManager->createEntity(name, Mesh());
+            Ogre::SceneNode* node = sceneManager->getRootSceneNode()->createChildSceneNode();
+            node->attachObject(entity);
+            scene->AddLayoutEntity(entity);
+            byName[id][name] = entity;
+        }
+        loaded = scene;
+    }
+    void Reload(cl_Scene*, TiXmlElement*, int) override {}
+    void Unload(cl_Scene* scene) override
+    {
+        const std::string id = Id(scene);
+        for (auto& entry : byName[id]) {
+            Ogre::Entity* entity = entry.second;
+            Ogre::SceneNode* node = entity->getParentSceneNode();
+            Ogre::SceneManager* sceneManager = entity->_getManager();
+            sceneManager->destroyEntity(entity);
+            sceneManager->destroySceneNode(node);
+        }
+        scene->ClearLayoutEntities();
+        byName.erase(id);
+        unloads += id + ";";
+    }
+    void NotifyOnLeavingSceneSoon(float) override {}
+    void InitShadows() override {}
+
+    static std::string Id(cl_Scene* scene)
+    {
+        TiXmlElement* description = scene ? scene->GetSceneDescription() : nullptr;
+        const char* id = description ? description->Attribute("assetref") : nullptr;
+        return id ? id : "?";
+    }
+    static Ogre::MeshPtr Mesh()
+    {
+        Ogre::MeshPtr mesh = Ogre::MeshManager::getSingleton().getByName("mg_altar_quad", "General");
+        return mesh ? mesh : MakeQuadMesh("mg_altar_quad", 10, 10);
+    }
+
+    std::map<std::string, std::map<std::string, Ogre::Entity*>> byName;
+    cl_Scene* loaded = nullptr;
+    std::string unloads;
+};
+
+class cl_QuietHud : public IIngameHud {
+public:
+    void SetBusy(bool) override {}
+    void Reset() override {}
+    void SetMouseOverText(const std::string&) override {}
+    void RemoveSpokenTexts() override {}
+};
+
+class TableSceneTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pools.WriteChapter("scenes.xml", R"(<assetpool><asset id="scenes_hall"/><asset id="scenes_altar"/></assetpool>)");
+        pools.LoadChapter();
+        ASSERT_TRUE(pools.StartGame("<gamestate/>"));
+        Ogre::Root& root = cl_HeadlessOgre::Shared().Root();
+        ogreScene = root.createSceneManager();
+        camera = ogreScene->createCamera("LocationCam");
+        ogreScene->getRootSceneNode()->createChildSceneNode("_game");
+        for (const char* description : {R"(<scene assetref="scenes_hall"/>)", R"(<scene assetref="scenes_altar"/>)"}) {
+            TiXmlDocument document;
+            ASSERT_TRUE(ParseXml(document, description, "scene"));
+            scenes->LoadFromXml(document.RootElement(), "chapter", false);
+        }
+        scenes->SetLoaderSteps(&loader);
+        scenes->Init(ogreScene, camera);
+        scenes->LoadScene("scenes_hall", "default", false);
+        RunCurtain();
+    }
+    void TearDown() override
+    {
+        manager.reset();
+        scenes.reset();
+        cl_HeadlessOgre::Shared().Root().destroySceneManager(ogreScene);
+    }
+    void RunCurtain()
+    {
+        for (int i = 0; i < 100 && scenes->GetCurtain()->IsFading(); ++i)
+            scenes->GetCurtain()->Update(0.1f);
+    }
+    Ogre::SceneNode* HallDisc(const char* name) { return loader.byName["scenes_hall"][name]->getParentSceneNode(); }
+
+    PoolsWorld pools;
+    cl_QuietHud hud;
+    cl_SeamGuard<IIngameHud> hudGuard{&hud};
+    cl_AltarLoader loader;
+    Ogre::SceneManager* ogreScene = nullptr;
+    Ogre::Camera* camera = nullptr;
+    std::unique_ptr<cl_SceneManager> scenes = std::make_unique<cl_SceneManager>();
+    std::unique_ptr<cl_MinigameManager> manager = std::make_unique<cl_MinigameManager>();
+};
+
+TEST_F(TableSceneTest, StoppedWhileItsDiscsTurnItLeavesTheUnloadedSceneAlone)
+{
+    st_EventCaller caller{pools.log};
+    auto* table = static_cast<cl_MGTable*>(manager->AddNewMinigameByType("mg_altar", "table"));
+    ASSERT_NE(table, nullptr);
+    std::unique_ptr<TiXmlElement> element = ParseElement(R"(<minigame scene="scenes_altar"/>)");
+    table->FromXml(element.get());
+    manager->StartMinigame("mg_altar", &caller.logic);
+    RunCurtain();
+    ASSERT_EQ(scenes->GetCurrentSceneName(), "scenes_altar");
+    EXPECT_EQ(caller.Events().front(), "start");
+
+    table->GetLogic().Click(cl_MGTableLogic::TARGET_DISC, 1, false);
+    table->GetLogic().Click(cl_MGTableLogic::TARGET_DISC, 2, false);
+    manager->Update(0.1f);
+    ASSERT_TRUE(table->GetLogic().IsAnimating());
+
+    manager->StopMinigame();
+    EXPECT_FALSE(table->GetLogic().IsAnimating());
+    RunCurtain();
+    ASSERT_EQ(scenes->GetCurrentSceneName(), "scenes_hall");
+    EXPECT_EQ(loader.unloads, "scenes_hall;scenes_altar;");
+
+    // The hall has entities of the same names; a turn left running would move them.
+    const Ogre::Quaternion before = HallDisc("ao_AltarScheibe_aussen")->getOrientation();
+    for (int i = 0; i < 30; ++i) {
+        table->Update(0.1f);
+        table->MouseMoved(0.5f, 0.5f);
+        table->MouseDown(0.5f, 0.5f, 0);
+        table->KeyPressed(3);
+    }
+    EXPECT_EQ(HallDisc("ao_AltarScheibe_aussen")->getOrientation(), before);
+
+    // A new visit starts from the globals.
+    manager->StartMinigame("mg_altar", &caller.logic);
+    RunCurtain();
+    ASSERT_EQ(scenes->GetCurrentSceneName(), "scenes_altar");
+    manager->Update(0.1f);
+    manager->StopMinigame();
+    RunCurtain();
+    // Globals never set read as false and 0 without a word.
+    EXPECT_EQ(pools.log.Errors(), 0) << pools.log.All();
+}
+
+}  // namespace
