@@ -5,16 +5,12 @@
 # ends the game and the door opens. In the hall, the key starts the gate's animation
 # game, which plays the gate's "open" to its end, reports "done" and ends by itself.
 . "$(dirname "$0")/lib.sh"
-CLIENT="$BUILD_DIR/ruvo-debuglink"
-[ -x "$CLIENT" ] || fail "the client $CLIENT is not built"
 copy_bundle
 # The test bundle's scripts start chapter 1 at once (the main menu cannot start a game yet).
 cp "$(dirname "$0")/../data/bundle_room/ruvpdata/Functions.lua" "$APP/ruvpdata/Functions.lua"
-PORT=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-lua() { "$CLIENT" --port "$PORT" exec "$1" >/dev/null 2>&1 || fail "the debug link did not run: $1"; }
+lua() { run_script "$1"; }
 
-(cd "$APP" && exec ./drelmo_demo --debug-link="$PORT" >"$WORK/stdout" 2>"$WORK/stderr") &
-PID=$!
+start_game_with_debug_link
 wait_for 90 log_has "First frame rendered" || fail "no frame was rendered"
 leave_the_menu
 sleep 2
