@@ -362,6 +362,8 @@ void RuvoApp::setupResources()
     // The bodies of the characters that common/characters.rvd defines.
     groups.addResourceLocation(g + "common/meshes", "FileSystem", "GAMEDATA");
     groups.addResourceLocation(g + "common/materials", "FileSystem", "GAMEDATA");
+    // The minigames' materials and pictures; apart, since their textures need a render system.
+    groups.addResourceLocation(g + "common/minigames", "FileSystem", "GAMEDATA");
     // The character files that scene descriptions include, and the scenes' layouts, meshes
     // and pictures.
     groups.addResourceLocation(g + "common/characters", "FileSystem", "GAMEDATA");

@@ -1,8 +1,8 @@
-# Pictures and sounds of the lockpick and the dance: the lock's pictures next to the common
-# materials (a GAMEDATA folder), the dance's in its own folder "MGDance" that the dance opens
+# Pictures and sounds of the lockpick and the dance: the lock's pictures next to the minigames'
+# materials (common/minigames, a GAMEDATA folder), the dance's in its own folder "MGDance" that the dance opens
 # as a resource group while it runs, the dance's sounds with the other sounds.
 set(RUVO_PUZZLES_SRC ${CMAKE_SOURCE_DIR}/tools/scenepuzzles)
-set(RUVO_PUZZLES_LOCK_DIR ${RUVO_BUNDLE_DIR}/gamedata/common/materials)
+set(RUVO_PUZZLES_LOCK_DIR ${RUVO_BUNDLE_DIR}/gamedata/common/minigames)
 set(RUVO_PUZZLES_DANCE_DIR ${RUVO_BUNDLE_DIR}/gamedata/MGDance)
 set(RUVO_PUZZLES_SOUND_DIR ${RUVO_BUNDLE_DIR}/gamedata/sound)
 

@@ -32,7 +32,7 @@ const char* const kScenes[] = {"room", "hall"};
 
 // The folders of the bundle's "GAMEDATA" resource group that the scenes use.
 const char* const kGameDataFolders[] = {"",       "common/",          "common/effects/", "common/meshes/",
-                                        "common/materials/", "common/characters/", "common/scenes/"};
+                                        "common/materials/", "common/minigames/", "common/characters/", "common/scenes/"};
 
 std::string Text(const TiXmlElement* e)
 {

@@ -77,7 +77,7 @@ public:
 
         Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
         groups.createResourceGroup("GAMEDATA");
-        for (const char* folder : {"", "common", "common/meshes", "common/materials", "common/puppets",
+        for (const char* folder : {"", "common", "common/meshes", "common/materials", "common/minigames", "common/puppets",
                                    "common/characters", "common/scenes", "chapter1"})
             groups.addResourceLocation(gamedata + folder, "FileSystem", "GAMEDATA");
         // OGRE asks for its shadow-volume programs in every shadowed frame.

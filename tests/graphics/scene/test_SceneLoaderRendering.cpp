@@ -123,7 +123,7 @@ TEST(SceneLoaderRendering, TheDemoRoomLoadsWithTheHeroAndUnloadsWithoutLeftovers
     GLTestWorld world(false);
     Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
     groups.createResourceGroup("GAMEDATA");
-    for (const char* folder : {"", "common", "common/meshes", "common/materials", "common/puppets",
+    for (const char* folder : {"", "common", "common/meshes", "common/materials", "common/minigames", "common/puppets",
                                "common/characters", "common/scenes", "chapter1"})
         groups.addResourceLocation(gamedata + folder, "FileSystem", "GAMEDATA");
     // As the game has it: OGRE asks for its shadow-volume programs in every shadowed frame.
