@@ -9,7 +9,7 @@
 
 #include "GUI/cl_GUISystem.h"
 #include "GUI/hud/cl_IngameMenu.h"
-#include "GUI/cl_MainMenu.h"
+#include "GUI/menu/cl_MainMenu.h"
 #include "EngineChapterEnvironment.h"
 #include "EngineSceneNeighbours.h"
 #include "RuvoLog.h"

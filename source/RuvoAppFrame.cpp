@@ -10,7 +10,7 @@
 
 #include "GUI/cl_GUISystem.h"
 #include "GUI/hud/cl_IngameMenu.h"
-#include "GUI/cl_MainMenu.h"
+#include "GUI/menu/cl_MainMenu.h"
 #include "common/Command.h"
 #include "common/Logger.h"
 #include "common/cl_CommandTable.h"

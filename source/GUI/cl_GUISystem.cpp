@@ -2,7 +2,7 @@
 #include <Overlay/OgreOverlayManager.h>
 #include <Overlay/OgreUTFString.h>
 #include "GUI/IMinigameInput.h"
-#include "GUI/cl_MainMenu.h"
+#include "GUI/menu/cl_MainMenu.h"
 #include "GUI/hud/cl_IngameMenu.h"
 #include "GUI/text/cl_RuvoTextAreaOverlayElement.h"
 #include "common/Logger.h"

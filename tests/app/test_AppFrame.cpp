@@ -6,7 +6,7 @@
 #include <vector>
 #include "GUI/cl_GUISystem.h"
 #include "GUI/hud/cl_IngameMenu.h"
-#include "GUI/cl_MainMenu.h"
+#include "GUI/menu/cl_MainMenu.h"
 #include "RuvoApp.h"
 #include "common/Command.h"
 #include "common/GameTime.h"
@@ -135,7 +135,7 @@ TEST_F(FrameFixture, StateTransitionsApplyLeaveThenEnterActions)
     // main menu -> in game: menu hidden, HUD shown, clock and voices running
     app->GoToState(RUVOSTATE_MAINMENU);
     EXPECT_TRUE(Menu()->IsShown());
-    EXPECT_EQ(Menu()->GetPage(), "");
+    EXPECT_TRUE(Menu()->GetVisiblePages().empty());
     EXPECT_FALSE(Hud()->IsVisible());
     app->GoToState(RUVOSTATE_INGAME);
     EXPECT_FALSE(Menu()->IsShown());

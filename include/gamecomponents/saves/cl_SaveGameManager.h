@@ -5,6 +5,7 @@
 #include <vector>
 #include "common/GameTime.h"
 #include "common/Interfaces/IGameTimeListener.h"
+#include "common/SaveGameEntry.h"
 
 class TiXmlDocument;
 class TiXmlElement;
@@ -15,20 +16,9 @@ class cl_SaveFileWriter;
 // games and chapters and keeps which chapters the new-game menu may offer.
 class cl_SaveGameManager : public IGameTimeListener {
 public:
-    struct st_SaveGameEntry {
-        std::string filename;  // full path
-        std::string name;      // display name
-        std::string chapter;
-        std::string section;
-        st_DateTime datetime;  // time stamp 0: the entry holds no save
-        int played = 0;        // whole seconds of played time
-        int difficulty = 0;
-    };
-    struct st_NewGameEntry {
-        std::string chapter;
-        std::string name;  // localised title
-        bool enabled = true;
-    };
+    // Shared with the menus, which live below this layer.
+    using st_SaveGameEntry = ::st_SaveGameEntry;
+    using st_NewGameEntry = ::st_NewGameEntry;
 
     cl_SaveGameManager();
     virtual ~cl_SaveGameManager();

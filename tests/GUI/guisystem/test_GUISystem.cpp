@@ -4,7 +4,7 @@
 #include <vector>
 #include <gtest/gtest.h>
 #include <Overlay/OgreOverlayElement.h>
-#include "GUI/cl_MainMenu.h"
+#include "GUI/menu/cl_MainMenu.h"
 #include "common/Command.h"
 #include "support/ArgumentMakers.h"
 #include "support/HudWorld.h"
