@@ -2,6 +2,7 @@
 #include <list>
 #include <map>
 #include <string>
+#include <vector>
 #include <OgreColourValue.h>
 #include <OgreRenderQueueListener.h>
 
@@ -32,8 +33,9 @@ struct st_Printable {
     std::map<std::string, std::string> params;  // overlay parameters, applied in key order
 };
 
-// Prints texts and images into an existing render texture: Start clears it, every Print draws
-// one record straight into it, Finish ends the run; the texture keeps the result. Texts are
+// Prints texts and images into an existing render texture: Start opens a run, every Print
+// lays one record out (a text's measured size is written back at once), Finish draws the run
+// into the cleared texture in one update, record after record; the texture keeps the result. Texts are
 // laid out by the game's text area ("RuvoTextArea"), images by a panel; neither is shown on
 // any screen. The camera and element names are fixed, so one printer exists at a time.
 class cl_TexturePrinter : public Ogre::RenderQueueListener {
@@ -60,10 +62,19 @@ public:
     void preRenderQueues() override;
 
 private:
+    // A record laid out in Print and drawn by Finish.
+    struct st_Draw {
+        st_Printable printable;
+        float left;   // the left edge after alignment
+        float width;  // the measured width of a text, the given one of an image
+    };
+
     void printText(st_Printable& printable);
     void printImage(st_Printable& printable);
     void printImagePass(int pass);
-    // One update of the texture that draws m_Current with the given pass (-1: all passes).
+    // Sets the text element up for a record.
+    void LayOutText(const st_Printable& printable, float left, float width);
+    // One update of the texture: clears it and draws every laid-out record.
     void Render();
     float MeasureText();
     // The overlay manager sizes elements by the last viewport it saw.
@@ -82,11 +93,9 @@ private:
     Ogre::Overlay* m_Overlay = nullptr;       // never shown: it gives the elements their transform
     IMeasuredText* m_Measure = nullptr;       // the text element's own measure, when it has one
     Ogre::Viewport* m_PreviousViewport = nullptr;  // the render system's, restored by Finish
-    Ogre::OverlayElement* m_Current = nullptr;     // what the next texture update draws
-    int m_CurrentPass = -1;
+    std::vector<st_Draw> m_Draws;  // the run's records, in print order
     int m_LastOverlayWidth = 0;  // the overlay manager's viewport size before the run
     int m_LastOverlayHeight = 0;
     bool m_HasFont = false;
-    bool m_Cleared = false;
     int m_Printed = 0;
 };

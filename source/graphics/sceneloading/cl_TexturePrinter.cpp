@@ -210,7 +210,7 @@ void cl_TexturePrinter::Start()
         return;
     }
     m_PreviousViewport = m_RenderSystem->_getViewport();
-    m_Cleared = false;
+    m_Draws.clear();
     m_Printed = 0;
     // Texts are measured and laid out in the texture's proportions.
     ShowOverlaysViewport(m_Viewport);
@@ -230,26 +230,24 @@ void cl_TexturePrinter::Print(st_Printable& printable)
         else
             printText(printable);
     } catch (const Ogre::Exception& e) {
-        LOG_ERROR("Texture printer cannot draw '%s': %s", printable.text.c_str(), e.getDescription().c_str());
+        LOG_ERROR("Texture printer cannot print '%s': %s", printable.text.c_str(), e.getDescription().c_str());
     } catch (const std::exception& e) {
-        LOG_ERROR("Texture printer cannot draw '%s': %s", printable.text.c_str(), e.what());
+        LOG_ERROR("Texture printer cannot print '%s': %s", printable.text.c_str(), e.what());
     }
-    m_Current = nullptr;
 }
 
 void cl_TexturePrinter::Finish()
 {
     if (!IsValid() || !m_RenderSystem)
         return;
-    // A run that drew nothing still leaves a cleared texture.
-    if (!m_Cleared) {
-        m_Current = nullptr;
-        try {
-            Render();
-        } catch (const Ogre::Exception& e) {
-            LOG_ERROR("Texture printer cannot clear its texture: %s", e.getDescription().c_str());
-        }
+    // One update for the whole run: every update of its own would make software GL go over
+    // the whole texture again. A run that drew nothing still leaves a cleared texture.
+    try {
+        Render();
+    } catch (const Ogre::Exception& e) {
+        LOG_ERROR("Texture printer cannot draw into its texture: %s", e.getDescription().c_str());
     }
+    m_Draws.clear();
     // Give the window back its viewport, and the overlay manager the window's size, so that
     // what is measured or drawn next is not taken for the texture.
     Ogre::OverlayManager* overlays = Ogre::OverlayManager::getSingletonPtr();
@@ -268,20 +266,23 @@ void cl_TexturePrinter::printText(st_Printable& printable)
 {
     if (!m_HasFont)
         return;
+    LayOutText(printable, printable.left, 0.0f);
+    const float width = MeasureText();
+    printable.width = width;
+    printable.height = printable.charHeight;
+    m_Draws.push_back({printable, AlignedLeft(printable, width), width});
+    ++m_Printed;
+}
+
+void cl_TexturePrinter::LayOutText(const st_Printable& printable, float left, float width)
+{
     for (const auto& param : printable.params)
         m_TextElement->setParameter(param.first, param.second);
     m_TextElement->setParameter("char_height", Ogre::StringConverter::toString(printable.charHeight));
     m_TextElement->setCaption(Ogre::DisplayString(printable.text));
-    const float width = MeasureText();
-    printable.width = width;
-    printable.height = printable.charHeight;
     m_TextElement->setDimensions(width, printable.charHeight);
-    m_TextElement->setPosition(AlignedLeft(printable, width), printable.top);
+    m_TextElement->setPosition(left, printable.top);
     m_TextElement->setColour(printable.colour);
-    m_Current = m_TextElement;
-    m_CurrentPass = 0;
-    Render();
-    ++m_Printed;
 }
 
 void cl_TexturePrinter::printImage(st_Printable& printable)
@@ -294,26 +295,16 @@ void cl_TexturePrinter::printImage(st_Printable& printable)
         LOG_ERROR("Texture printer: material '%s' does not exist", printable.text.c_str());
         return;
     }
-    m_ImageElement->setMaterialName(printable.text, material->getGroup());
-    m_ImageElement->setParameter("uv_coords", "0 0 1 1");
-    for (const auto& param : printable.params)
-        m_ImageElement->setParameter(param.first, param.second);
-    m_ImageElement->setDimensions(printable.width, printable.height);
-    m_ImageElement->setPosition(AlignedLeft(printable, printable.width), printable.top);
     material->load();
-    Ogre::Technique* technique = material->getNumTechniques() > 0 ? material->getTechnique(0) : nullptr;
-    if (!technique)
-        return;
-    for (unsigned short i = 0; i < technique->getNumPasses(); ++i)
-        printImagePass(int(i));
+    m_Draws.push_back({printable, AlignedLeft(printable, printable.width), printable.width});
     ++m_Printed;
 }
 
 void cl_TexturePrinter::printImagePass(int pass)
 {
-    m_Current = m_ImageElement;
-    m_CurrentPass = pass;
-    Render();
+    Ogre::Technique* technique = m_ImageElement->getMaterial()->getTechnique(0);
+    m_SceneManager->_injectRenderWithPass(technique->getPass(static_cast<unsigned short>(pass)), m_ImageElement,
+                                          false);
 }
 
 float cl_TexturePrinter::MeasureText()
@@ -353,21 +344,38 @@ void cl_TexturePrinter::ShowOverlaysViewport(Ogre::Viewport* viewport)
 
 void cl_TexturePrinter::Render()
 {
-    // The first update of a run clears to transparent black; later ones draw on top.
-    m_Viewport->setClearEveryFrame(!m_Cleared, Ogre::FBT_COLOUR | Ogre::FBT_DEPTH | Ogre::FBT_STENCIL);
+    m_Viewport->setClearEveryFrame(true, Ogre::FBT_COLOUR | Ogre::FBT_DEPTH | Ogre::FBT_STENCIL);
     m_Target->update(false);
-    m_Cleared = true;
 }
 
 void cl_TexturePrinter::preRenderQueues()
 {
-    if (!m_Current || m_SceneManager->getCurrentViewport() != m_Viewport)
+    if (m_SceneManager->getCurrentViewport() != m_Viewport)
         return;
-    Ogre::MaterialPtr material = m_Current->getMaterial();
-    Ogre::Technique* technique = material && material->getNumTechniques() > 0 ? material->getTechnique(0) : nullptr;
-    if (!technique || m_CurrentPass < 0 || m_CurrentPass >= int(technique->getNumPasses()))
-        return;
-    m_Current->_update();
-    m_SceneManager->_injectRenderWithPass(technique->getPass(static_cast<unsigned short>(m_CurrentPass)), m_Current,
-                                          false);
+    for (const st_Draw& draw : m_Draws) {
+        const st_Printable& printable = draw.printable;
+        try {
+            if (printable.isImage) {
+                m_ImageElement->setMaterialName(printable.text, Ogre::ResourceGroupManager::AUTODETECT_RESOURCE_GROUP_NAME);
+                m_ImageElement->setParameter("uv_coords", "0 0 1 1");
+                for (const auto& param : printable.params)
+                    m_ImageElement->setParameter(param.first, param.second);
+                m_ImageElement->setDimensions(printable.width, printable.height);
+                m_ImageElement->setPosition(draw.left, printable.top);
+                m_ImageElement->_update();
+                const Ogre::MaterialPtr& material = m_ImageElement->getMaterial();
+                if (material && material->getNumTechniques() > 0)
+                    for (unsigned short i = 0; i < material->getTechnique(0)->getNumPasses(); ++i)
+                        printImagePass(int(i));
+            } else {
+                LayOutText(printable, draw.left, draw.width);
+                m_TextElement->_update();
+                const Ogre::MaterialPtr& material = m_TextElement->getMaterial();
+                if (material && material->getNumTechniques() > 0 && material->getTechnique(0)->getNumPasses() > 0)
+                    m_SceneManager->_injectRenderWithPass(material->getTechnique(0)->getPass(0), m_TextElement, false);
+            }
+        } catch (const Ogre::Exception& e) {
+            LOG_ERROR("Texture printer cannot draw '%s': %s", printable.text.c_str(), e.getDescription().c_str());
+        }
+    }
 }
