@@ -22,11 +22,19 @@ struct st_Face {
 
 class DemoMenuBook : public ::testing::Test {
 protected:
+    // A root of the suite's own: other suites of this program make and free theirs, and OGRE
+    // allows one at a time.
+    static void SetUpTestSuite() { s_Ogre = new cl_HeadlessOgre(); }
+    static void TearDownTestSuite()
+    {
+        Ogre::MeshManager::getSingleton().removeAll();
+        delete s_Ogre;
+        s_Ogre = nullptr;
+    }
     void SetUp() override
     {
         if (!std::filesystem::exists(kInterface + "/seite3.mesh"))
             GTEST_SKIP() << "the bundle's book was not made";
-        cl_HeadlessOgre::Shared();
         Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
         if (!groups.resourceGroupExists("menubook_test")) {
             groups.createResourceGroup("menubook_test");
@@ -109,8 +117,11 @@ protected:
 
     Ogre::SceneManager* m_Scene = nullptr;
     std::vector<Ogre::Entity*> m_Entities;
+    static cl_HeadlessOgre* s_Ogre;
     int m_Made = 0;
 };
+
+cl_HeadlessOgre* DemoMenuBook::s_Ogre = nullptr;
 
 TEST_F(DemoMenuBook, SheetsTurnFromRightToLeftAndReadUpright)
 {
