@@ -142,8 +142,9 @@ TEST(MainMenuData, TheDemoMenuReadsWithoutErrorsAndHasEveryPage)
     for (const auto& named : w.menu->GetPages()) {
         for (const st_PageEntry& entry : named.second) {
             EXPECT_EQ(entry.printable.text.find('$'), std::string::npos) << named.first << ": " << entry.printable.text;
-            if (entry.dynamicKey.empty())
+            if (entry.dynamicKey.empty()) {
                 EXPECT_EQ(entry.printable.text.find('_'), std::string::npos) << named.first << ": " << entry.printable.text;
+            }
             bool eventKnown = entry.event.empty();
             for (const char* k : known)
                 eventKnown = eventKnown || entry.event.compare(0, strlen(k), k) == 0;
