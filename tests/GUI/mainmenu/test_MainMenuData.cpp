@@ -125,52 +125,56 @@ TEST(MainMenuData, ReloadsAndMissingElementsChangeNothing)
 
 TEST(MainMenuData, TheDemoMenuReadsWithoutErrorsAndHasEveryPage)
 {
-    MenuWorld w;
-    const std::string data = std::string(RUVO_SOURCE_DIR) + "/data/gamedata/";
-    w.loader.ParseText(ReadText(data + "lang/en/language.rvd"), "GAMEDATA", "language.rvd", false);
-    w.loader.ParseText(ReadText(data + "common/mainmenu.rvd"), "GAMEDATA", "mainmenu.rvd", false);
-    EXPECT_EQ(w.log.Errors(), 0) << w.log.All();
-    for (const char* page : {"default", "MainPage_left", "MainPage", "MainPageIngame_left", "MainPageIngame",
-                             "NewGame_left", "NewGame", "LoadGame_left", "LoadGame", "SaveGame_left", "SaveGame",
-                             "preferences_left", "preferences"})
-        EXPECT_EQ(w.menu->GetPages().count(page), 1u) << page;
-    EXPECT_FALSE(w.menu->GetPage("MainPage").empty());
+    for (const char* language : {"en", "de"}) {
+        SCOPED_TRACE(language);
+        MenuWorld w;
+        const std::string data = std::string(RUVO_SOURCE_DIR) + "/data/gamedata/";
+        w.loader.ParseText(ReadText(data + "lang/" + language + "/language.rvd"), "GAMEDATA", "language.rvd", false);
+        w.loader.ParseText(ReadText(data + "common/mainmenu.rvd"), "GAMEDATA", "mainmenu.rvd", false);
+        EXPECT_EQ(w.log.Errors(), 0) << w.log.All();
+        for (const char* page : {"default", "MainPage_left", "MainPage", "MainPageIngame_left", "MainPageIngame",
+                                 "NewGame_left", "NewGame", "LoadGame_left", "LoadGame", "SaveGame_left", "SaveGame",
+                                 "preferences_left", "preferences"})
+            EXPECT_EQ(w.menu->GetPages().count(page), 1u) << page;
+        EXPECT_FALSE(w.menu->GetPage("MainPage").empty());
 
-    // Every text is localised, and every event is one the menu knows.
-    const char* known[] = {"quitgame", "difficulty:", "startgame", "newgame:", "resumegame", "back", "loadgame",
-                           "autoload", "savegame", "page:", "saveconfig", "exitconfig", "change:", "offsetgamelist:"};
-    for (const auto& named : w.menu->GetPages()) {
-        for (const st_PageEntry& entry : named.second) {
-            EXPECT_EQ(entry.printable.text.find('$'), std::string::npos) << named.first << ": " << entry.printable.text;
-            if (entry.dynamicKey.empty())
-                EXPECT_EQ(entry.printable.text.find('_'), std::string::npos) << named.first << ": " << entry.printable.text;
-            bool eventKnown = entry.event.empty();
-            for (const char* k : known)
-                eventKnown = eventKnown || entry.event.compare(0, strlen(k), k) == 0;
-            EXPECT_TRUE(eventKnown) << named.first << ": " << entry.event;
-            // The page a "page:" event opens exists, with its left side.
-            if (entry.event.compare(0, 5, "page:") == 0) {
-                EXPECT_EQ(w.menu->GetPages().count(entry.event.substr(5)), 1u) << entry.event;
-                EXPECT_EQ(w.menu->GetPages().count(entry.event.substr(5) + "_left"), 1u) << entry.event;
-            }
-            // A "change:" entry changes a set that exists or that the render system gives.
-            if (entry.event.compare(0, 7, "change:") == 0) {
-                const std::string set = entry.event.substr(7);
-                EXPECT_TRUE(set[0] == '_' || w.menu->GetSettingsSets().count(set) == 1) << entry.event;
+        // Every text is localised, and every event is one the menu knows.
+        const char* known[] = {"quitgame", "difficulty:", "startgame", "newgame:", "resumegame", "back", "loadgame",
+                               "autoload", "savegame", "page:", "saveconfig", "exitconfig", "change:", "offsetgamelist:"};
+        for (const auto& named : w.menu->GetPages()) {
+            for (const st_PageEntry& entry : named.second) {
+                EXPECT_EQ(entry.printable.text.find('$'), std::string::npos) << named.first << ": " << entry.printable.text;
+                if (entry.dynamicKey.empty()) {
+                    EXPECT_EQ(entry.printable.text.find('_'), std::string::npos) << named.first << ": " << entry.printable.text;
+                }
+                bool eventKnown = entry.event.empty();
+                for (const char* k : known)
+                    eventKnown = eventKnown || entry.event.compare(0, strlen(k), k) == 0;
+                EXPECT_TRUE(eventKnown) << named.first << ": " << entry.event;
+                // The page a "page:" event opens exists, with its left side.
+                if (entry.event.compare(0, 5, "page:") == 0) {
+                    EXPECT_EQ(w.menu->GetPages().count(entry.event.substr(5)), 1u) << entry.event;
+                    EXPECT_EQ(w.menu->GetPages().count(entry.event.substr(5) + "_left"), 1u) << entry.event;
+                }
+                // A "change:" entry changes a set that exists or that the render system gives.
+                if (entry.event.compare(0, 7, "change:") == 0) {
+                    const std::string set = entry.event.substr(7);
+                    EXPECT_TRUE(set[0] == '_' || w.menu->GetSettingsSets().count(set) == 1) << entry.event;
+                }
             }
         }
-    }
 
-    // The shown values have their texts in the language file.
-    w.services.MakeSaves(1);
-    w.menu->PreparePage("SaveGame");
-    for (const char* key : {"difficulty", "desc_ln1_difficulty", "desc_ln2_difficulty", "sg_quickload", "pref_save",
-                            "sg_load_game", "current:music", "current:subtitle", "current:hotspots"}) {
-        st_PageEntry entry;
-        entry.dynamicKey = key;
-        w.menu->FillDynamicValue(entry);
-        EXPECT_FALSE(entry.printable.text.empty()) << key;
-        EXPECT_EQ(entry.printable.text.find('_'), std::string::npos) << key << ": " << entry.printable.text;
+        // The shown values have their texts in the language file.
+        w.services.MakeSaves(1);
+        w.menu->PreparePage("SaveGame");
+        for (const char* key : {"difficulty", "desc_ln1_difficulty", "desc_ln2_difficulty", "sg_quickload", "pref_save",
+                                "sg_load_game", "current:music", "current:subtitle", "current:hotspots"}) {
+            st_PageEntry entry;
+            entry.dynamicKey = key;
+            w.menu->FillDynamicValue(entry);
+            EXPECT_FALSE(entry.printable.text.empty()) << key;
+            EXPECT_EQ(entry.printable.text.find('_'), std::string::npos) << key << ": " << entry.printable.text;
+        }
+        EXPECT_EQ(w.menu->GetPage("SaveGame").back().printable.text, "save 0");
     }
-    EXPECT_EQ(w.menu->GetPage("SaveGame").back().printable.text, "save 0");
 }

@@ -219,7 +219,8 @@ TEST(MainMenuModel, DynamicValues)
     AddSettings(w);
     for (const char* line : {"_difficulty_normal;Normal", "_difficulty_hard;Hard", "_difficulty_normal_desc_ln1;N1",
                              "_difficulty_hard_desc_ln2;H2", "chapter1_title;Chapter 1", "chapter1_subtitle;The road",
-                             "_resume_game;Resume", "_save_preferences;Save settings", "_load_game;Load"})
+                             "_resume_game;Resume", "_save_preferences;Save settings", "_load_game;Load", "_hour;hour",
+                             "_minutes;minutes"})
         w.localizer.ParseLine(line, ';');
     w.loader.ParseText("<ruvodata><chapterdata id=\"chapter1\" title=\"chapter1_title\" subtitle=\"chapter1_subtitle\"/>"
                        "</ruvodata>",
@@ -246,13 +247,13 @@ TEST(MainMenuModel, DynamicValues)
         {"current:subs", "Off"},
         {"current:nosuchset", "unchanged"},
         {"current:empty", "unchanged"},
-        {"current:_smooth", "$FSAA_0$"},
+        {"current:_smooth", "FSAA_0"},
         {"sg_chapter_title", "Chapter 1 - The road"},
         {"sg_title", "Before the door"},
         {"sg_illu", "chapter_illu_chapter1"},
-        {"sg_datetime", "2024-05-06 12:00 AM"},
+        {"sg_datetime", "2024-05-06 12:00 am"},
         {"sg_played", "1 hour, 2 minutes"},
-        {"sg_difficulty", "_difficulty_hard"},
+        {"sg_difficulty", "Hard"},
         {"sg_quickload", "Resume"},
         {"pref_save", "Save settings"},
         {"sg_load_game", "Load"},
@@ -300,7 +301,7 @@ TEST(MainMenuModel, SaveDetailsAreEmptyWithoutAListedSave)
         for (const char* key : {"sg_chapter_title", "sg_title", "sg_illu", "sg_datetime", "sg_played", "sg_difficulty"})
             EXPECT_EQ(Filled(*w.menu, key), "") << key << " with save " << selected;
         // The menu's own entries keep their texts.
-        EXPECT_EQ(Filled(*w.menu, "sg_load_game"), "$_load_game$");
+        EXPECT_EQ(Filled(*w.menu, "sg_load_game"), "_load_game");
         EXPECT_EQ(w.log.Errors(), 0) << w.log.All();
     }
 }

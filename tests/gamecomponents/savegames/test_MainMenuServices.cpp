@@ -38,6 +38,7 @@ TEST(MainMenuServices, TheMenuSeesTheSaveListThroughTheGameComponents)
         EXPECT_EQ(services->GetSaveEntry(-1), nullptr);
         EXPECT_EQ(w.demo.log.Errors(), errors) << "asking is no error";
 
+        w.Saves().UnlockChapter("chapter1");
         std::vector<st_NewGameEntry> chapters;
         services->GetAllowedChapterEntries(chapters);
         ASSERT_FALSE(chapters.empty());
