@@ -91,12 +91,14 @@ TEST_F(PuzzleSupportTest, SavedCirclesReplaceTheTableAndReadBack)
     EXPECT_TRUE(PuzzleSupport::SavedInteger(
         "return " + PuzzleSupport::SavedKey("_globals.mg_test", "b\"] = 1 _globals.hacked = true --") + ".degree", value));
     EXPECT_EQ(value, -45);
-    // Nothing saved: nil or no result leaves the value alone.
+    // Nothing saved: no result leaves the value alone, and so does a failed query (logged).
     value = 7;
-    EXPECT_FALSE(PuzzleSupport::SavedInteger("return " + PuzzleSupport::SavedKey("_globals.mg_test", "c"), value));
-    EXPECT_FALSE(PuzzleSupport::SavedInteger("local x = 1", value));
-    EXPECT_EQ(value, 7);
+    const std::string missing = PuzzleSupport::SavedKey("_globals.mg_test", "c");
+    EXPECT_FALSE(PuzzleSupport::SavedInteger("if " + missing + " ~= nil then return " + missing + ".symbol end", value));
     EXPECT_EQ(log.Errors(), 0) << log.All();
+    EXPECT_FALSE(PuzzleSupport::SavedInteger("return " + missing + ".symbol", value));
+    EXPECT_EQ(log.Errors(), 1) << log.All();
+    EXPECT_EQ(value, 7);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The picture panel that the full-screen overlay games share, on a headless OGRE root with the
-// overlay system: its plain material, a picture that cannot be shown, the fade and the teardown.
+// overlay system: its plain material, a picture that cannot be shown and the teardown (the
+// picture shown and its fade need a render system: scenegl).
 #include <gtest/gtest.h>
 #include <Ogre.h>
 #include <Overlay/OgreOverlay.h>
@@ -14,18 +15,16 @@ namespace {
 
 class OverlayPictureTest : public ::testing::Test {
 protected:
-    void SetUp() override { cl_HeadlessOgre::Shared(); }
     void TearDown() override
     {
+        Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
         for (const char* name : {"test/plain", "test/defined"})
-            Ogre::MaterialManager::getSingleton().remove(name, Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME);
-    }
-    static Ogre::TextureUnitState* Unit(const Ogre::MaterialPtr& material)
-    {
-        return material->getTechnique(0)->getPass(0)->getTextureUnitState(0);
+            if (materials.resourceExists(name, Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME))
+                materials.remove(name, Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME);
     }
 
     cl_CapturingLogger log;
+    cl_HeadlessOgre& ogre = cl_HeadlessOgre::Shared();  // before the overlay system
     Ogre::OverlaySystem overlaySystem;
 };
 
@@ -60,18 +59,7 @@ TEST_F(OverlayPictureTest, APictureThatCannotBeShownBlanksTheUnitAndSaysWhatFoll
     EXPECT_EQ(log.Count("The splash picture 'nowhere.png' is missing; the screen stays black."), 1) << log.All();
     // The material the data defined without a unit gets one to show the (blank) picture.
     ASSERT_EQ(defined->getTechnique(0)->getPass(0)->getNumTextureUnitStates(), 1u);
-    EXPECT_TRUE(Unit(defined)->isBlank());
-}
-
-TEST_F(OverlayPictureTest, TheFadeSetsTheAlphaOfThePicture)
-{
-    Ogre::MaterialPtr plain = OverlayPicture::PlainMaterial("test/plain");
-    OverlayPicture::SetAlpha(plain, 0.25f);
-    const Ogre::LayerBlendModeEx& blend = Unit(plain)->getAlphaBlendMode();
-    EXPECT_EQ(blend.operation, Ogre::LBX_MODULATE);
-    EXPECT_EQ(blend.source1, Ogre::LBS_MANUAL);
-    EXPECT_FLOAT_EQ(blend.alphaArg1, 0.25f);
-    OverlayPicture::SetAlpha(Ogre::MaterialPtr(), 0.5f);  // no material: nothing
+    EXPECT_TRUE(defined->getTechnique(0)->getPass(0)->getTextureUnitState(0)->isBlank());
 }
 
 TEST_F(OverlayPictureTest, TheTeardownTakesEveryElementAwayAndCanBeRepeated)
