@@ -30,4 +30,7 @@ int ReadInteger(const char* text);
 Ogre::Quaternion YawRotation(float radians);
 // The yaw of an orientation in whole degrees (truncated).
 int YawDegrees(const Ogre::Quaternion& orientation);
+// A line of the game's log file for players' reports and watchers (the end-to-end runs): a move
+// the puzzle took.
+void LogMove(const std::string& line);
 }  // namespace PuzzleSupport

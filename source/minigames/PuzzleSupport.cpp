@@ -1,6 +1,7 @@
 #include "minigames/PuzzleSupport.h"
 
 #include <cstdlib>
+#include <OgreLogManager.h>
 #include <sstream>
 #include <tinyxml.h>
 #include "GUI/cl_GUISystem.h"
@@ -101,6 +102,12 @@ Ogre::Quaternion YawRotation(float radians)
 int YawDegrees(const Ogre::Quaternion& orientation)
 {
     return static_cast<int>(orientation.getYaw(true).valueDegrees());
+}
+
+void LogMove(const std::string& line)
+{
+    if (Ogre::LogManager* logs = Ogre::LogManager::getSingletonPtr())
+        logs->logMessage(line);
 }
 
 }  // namespace PuzzleSupport
