@@ -21,8 +21,9 @@ wait_for 90 log_has "First frame rendered" || fail "no frame was rendered"
 leave_the_menu
 end_the_opening
 
-# The lock lies over the middle of the room's picture; the pick's tip starts at its keyhole
-# and follows the mouse's motion, one lock width per window width.
+# The lock lies over the middle of the room's picture, which the hero's logic shows whole (the
+# room's overview shot); a press anywhere on the lock takes the pick, whose tip starts at the
+# keyhole and follows the mouse's motion, one lock width per window width.
 lua "sendcmd('poolmanager', 'SendToAsset', 'characters_hero', 'character.Interact', 'items_door')"
 wait_for 30 log_has "Minigame 'mg_door_lock' starts" || fail "the hero's logic did not start the lockpick"
 y=$((WIN_Y + WIN_H / 2))
