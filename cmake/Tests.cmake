@@ -60,13 +60,10 @@ if(TEST e2e_opening_and_dialogue)
   set_tests_properties(e2e_opening_and_dialogue PROPERTIES TIMEOUT 900)
 endif()
 
-# The hall's symbol puzzles and the room's lockpick no longer take their winning clicks since
-# the minigames of several branches came together; until that is found they do not run.
-foreach(test e2e_puzzles e2e_scenepuzzles)
-  if(TEST ${test})
-    set_tests_properties(${test} PROPERTIES DISABLED TRUE)
-  endif()
-endforeach()
+# Three scene puzzles, each input a frame of its own, under AddressSanitizer on a busy machine.
+if(TEST e2e_scenepuzzles)
+  set_tests_properties(e2e_scenepuzzles PROPERTIES TIMEOUT 900)
+endif()
 
 # The layering of source/ and include/ (folder order, OGRE-free state charts and movie decoder).
 find_program(RUVO_PYTHON3 python3 REQUIRED)

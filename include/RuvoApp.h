@@ -75,6 +75,7 @@ public:
     en_RuvoState GetState() const override { return m_State; }
     void SetCamera(Ogre::Camera* camera) override;
     void RestoreCamera() override;
+    bool IsDebugSwitchOn() const override { return m_NetDebug != nullptr; }
     void SetPaused(bool paused) override;
     void IncGameTimeDelta(float seconds) override { m_PendingClockTime += seconds; }
     // The debug link's port from the command line: "--debug-link" gives the default port,

@@ -21,7 +21,7 @@ foreach(f room.layout.xml hall.layout.xml room_bg.png hall_bg.png room_fg.png ro
 endforeach()
 set(RUVO_SCENES_CONVERT)
 foreach(mesh room_walk room_table_examine room_table room_click_door hall_walk hall_pillar_examine hall_pillar
-             hall_click_key)
+             hall_click_key hall_click_kessel)
   list(APPEND RUVO_SCENES_OUTPUTS ${RUVO_SCENES_DIR}/${mesh}.mesh)
   list(APPEND RUVO_SCENES_CONVERT COMMAND ${RUVO_OGRE_XML_CONVERTER} -q -log ${RUVO_SCENES_WORK}/OgreXMLConverter.log
        ${RUVO_SCENES_WORK}/${mesh}.mesh.xml ${RUVO_SCENES_DIR}/${mesh}.mesh)

@@ -18,8 +18,8 @@ enum en_RuvoState {
     RUVOSTATE_EASY = 7,
 };
 
-// What the game's parts ask of the application object: its state, quitting, and the debug
-// views only it can give. The application installs itself through cl_Seam<IGameApplication>;
+// What the game's parts ask of the application object: its state, quitting, the debug switch
+// and the debug views only it can give. The application installs itself through cl_Seam<IGameApplication>;
 // without it these requests are skipped.
 class IGameApplication {
 public:
@@ -34,6 +34,9 @@ public:
     // background, and RestoreCamera brings back the camera shown before.
     virtual void SetCamera(Ogre::Camera* camera) {}
     virtual void RestoreCamera() {}
+    // The engine's one debug switch: on while the debug link runs (the program's --debug-link
+    // argument or the preference "debuglinkport"). Developer shortcuts work only then.
+    virtual bool IsDebugSwitchOn() const { return false; }
 
 protected:
     ~IGameApplication() = default;

@@ -79,4 +79,7 @@ void SaveCircles(const std::string& table, const std::vector<st_SavedCircle>& ci
 // The integer the Lua query returns; false when it returns nothing or nil (a failed query is
 // logged by the script system).
 bool SavedInteger(const std::string& query, int& value);
+// A line of the game's log file for players' reports and watchers (the end-to-end runs): a move
+// the puzzle took.
+void LogMove(const std::string& line);
 }  // namespace PuzzleSupport

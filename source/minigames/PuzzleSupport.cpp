@@ -1,6 +1,7 @@
 #include "minigames/PuzzleSupport.h"
 
 #include <cstdlib>
+#include <OgreLogManager.h>
 #include <sstream>
 #include <OgreEntity.h>
 #include <OgreSceneManager.h>
@@ -208,6 +209,10 @@ bool SavedInteger(const std::string& query, int& value)
         return false;
     value = saved.Get(0)->GetInt();
     return true;
+void LogMove(const std::string& line)
+{
+    if (Ogre::LogManager* logs = Ogre::LogManager::getSingletonPtr())
+        logs->logMessage(line);
 }
 
 }  // namespace PuzzleSupport

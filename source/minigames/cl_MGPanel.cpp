@@ -230,6 +230,9 @@ void cl_MGPanel::rotateCircle(int index, int direction)
         if (!c.rotateCW.empty())
             RunScriptForResults(c.rotateCW);
     }
+    const bool shown = c.current >= 0 && c.current < count;
+    LogMove(string_format("Panel circle '%s' turns to symbol %i", c.id.c_str(),
+                          shown ? c.symbols[static_cast<size_t>(c.current)] : 0));
 }
 
 void cl_MGPanel::MouseMoved(float x, float y)

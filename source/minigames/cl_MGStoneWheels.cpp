@@ -6,6 +6,7 @@
 #include <tinyxml.h>
 #include "GUI/hud/cl_IngameMenu.h"
 #include "common/Argument.h"
+#include "common/CommonIncludes.h"
 #include "common/Logger.h"
 #include "graphics/items/cl_ItemManager.h"
 #include "graphics/items/cl_PatchItem.h"
@@ -182,6 +183,7 @@ void cl_MGStoneWheels::RotateOneWheel(int index, int direction)
     int turned = wheel.symbol;
     if (TurnStoneWheel(wheel.symbols, wheel.symbol, direction, turned))
         wheel.symbol = turned;
+    LogMove(string_format("Stone wheel '%s' turns to symbol %i", wheel.id.c_str(), wheel.symbol));
 }
 
 void cl_MGStoneWheels::MouseUp(float x, float y, int button)

@@ -11,7 +11,7 @@
 #include "common/CommonIncludes.h"
 #include "common/Logger.h"
 #include "common/ScriptSystem.h"
-#include "common/cl_Config.h"
+#include "common/IGameApplication.h"
 #include "gamecomponents/cl_GameComponents.h"
 #include "gamecomponents/sequenceplayer/cl_SequencePlayer.h"
 #include "graphics/scene/cl_AnimatedPatch.h"
@@ -51,8 +51,8 @@ cl_MGTable::~cl_MGTable()
 
 bool cl_MGTable::DeveloperKeysEnabled()
 {
-    cl_Config* config = cl_Config::GetSingleton();
-    return config && config->GetValue("debug") == "true";
+    IGameApplication* application = cl_Seam<IGameApplication>::Get();
+    return application && application->IsDebugSwitchOn();
 }
 
 void cl_MGTable::FromXml(TiXmlElement* element)

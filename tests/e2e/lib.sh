@@ -67,6 +67,22 @@ start_game_with_debug_link() {
 # run_script LUA: runs a script in the game through the debug link.
 run_script() { "$CLIENT" --port "$PORT" exec "$1" >>"$WORK/client" 2>&1 || fail "the debug link did not run: $1"; }
 
+# With the debug link: returns once the game has answered a request in its frame loop, so the
+# game has taken in all input sent before the call, whatever the machine's speed.
+next_frame() { "$CLIENT" --port "$PORT" get-active >/dev/null 2>&1 || fail "the debug link did not answer"; }
+
+# With the debug link: ends chapter 1's opening, which its task starts with the game's clock
+# and which moves the camera, fades and takes clicks to skip its steps, and waits until the
+# task knows it is over.
+end_the_opening() {
+    local i
+    for i in $(seq 60); do
+        run_script "for i = 1, 8 do sendcmd('game', 'AbortSequence', -1) end e2e('opening over: ' .. tostring(_globals.sequence_demo_done))"
+        e2e_log "opening over: true" && return 0
+    done
+    fail "chapter 1's opening did not end"
+}
+
 # Starts the program from another working directory than the application directory.
 start_game_from() {
     (cd "$1" && exec "$APP/drelmo_demo" >"$WORK/stdout" 2>"$WORK/stderr") &

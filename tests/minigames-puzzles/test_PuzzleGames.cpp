@@ -2,6 +2,9 @@
 // and which events reach the caller. Scene nodes are missing here, so only the bookkeeping
 // runs; the GL test and the end-to-end test cover the scene side.
 #include <gtest/gtest.h>
+#include <memory>
+#include <OgreLog.h>
+#include <OgreLogManager.h>
 #include "common/Argument.h"
 #include "common/ScriptSystem.h"
 #include "minigames/MinigameTestSupport.h"
@@ -11,6 +14,29 @@
 #include "minigames/cl_MGSymbolLock.h"
 
 namespace {
+
+// The lines of OGRE's log, which players' reports and the end-to-end runs read; the log is made
+// for the test when the program has none.
+class cl_OgreLogLines : public Ogre::LogListener {
+public:
+    cl_OgreLogLines()
+    {
+        if (!Ogre::LogManager::getSingletonPtr()) {
+            m_Own = std::make_unique<Ogre::LogManager>();
+            m_Own->createLog("puzzles.log", true, false, true);
+        }
+        Ogre::LogManager::getSingleton().getDefaultLog()->addListener(this);
+    }
+    ~cl_OgreLogLines() override { Ogre::LogManager::getSingleton().getDefaultLog()->removeListener(this); }
+    void messageLogged(const Ogre::String& message, Ogre::LogMessageLevel, bool, const Ogre::String&, bool&) override
+    {
+        lines.push_back(message);
+    }
+    std::vector<std::string> lines;
+
+private:
+    std::unique_ptr<Ogre::LogManager> m_Own;
+};
 
 class PuzzleGamesTest : public ::testing::Test {
 protected:
@@ -338,6 +364,35 @@ TEST_F(PuzzleGamesTest, MalformedDefinitionsAreLoggedWithTheirRow)
         EXPECT_TRUE(log.Contains(c.message)) << c.message << "\n" << log.All();
         EXPECT_TRUE(log.Contains("row 1")) << c.xml;
     }
+}
+
+// Each turn the panel or the stone wheels take shows in the game's log with the symbol it
+// leads to, so a watcher knows which clicks counted.
+TEST_F(PuzzleGamesTest, PanelAndStoneWheelsLogEachTurnTheyTake)
+{
+    cl_OgreLogLines ogre;
+    cl_MGPanel panel;
+    auto element = ParseElement(kPanel);
+    panel.FromXml(element.get());
+    panel.Start("mg_panel", &caller.logic);
+    panel.rotateCircle(0, 1);
+    panel.rotateCircle(1, -1);
+    panel.Abort();
+
+    cl_MGStoneWheels stones;
+    element = ParseElement(kStoneWheels);
+    stones.FromXml(element.get());
+    stones.Start("mg_stones", &caller.logic);
+    stones.RotateOneWheel(1, cl_MGStoneWheels::kTurnRight);
+    const int symbol = stones.GetWheels()[1]->symbol;
+    stones.Abort();
+
+    std::vector<std::string> turns;
+    for (const std::string& line : ogre.lines)
+        if (line.rfind("Panel circle", 0) == 0 || line.rfind("Stone wheel", 0) == 0)
+            turns.push_back(line);
+    EXPECT_EQ(turns, (std::vector<std::string>{"Panel circle 'c1' turns to symbol 2", "Panel circle 'c2' turns to symbol 3",
+                                                    "Stone wheel 'b' turns to symbol " + std::to_string(symbol)}));
 }
 
 }  // namespace

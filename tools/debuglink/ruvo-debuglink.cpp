@@ -8,8 +8,8 @@
 // get-visual-states NAME. Commands print the game's log lines for --wait milliseconds
 // (default 500): exec LUA, time paused|continue|SECONDS, play ID, abort ID, set-asset FILE,
 // save-asset FILE, reload-scripts. listen prints everything the game streams until it quits.
-#include <sys/socket.h>
-#include <sys/time.h>
+#include <poll.h>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -192,12 +192,20 @@ int main(int argc, char** argv)
         if (done || reader.IsFailed())
             break;
         if (timed) {
-            const auto left = std::chrono::duration_cast<std::chrono::microseconds>(
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0)
                 break;
-            timeval timeout{static_cast<time_t>(left.count() / 1000000), static_cast<suseconds_t>(left.count() % 1000000)};
-            setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
+            // Asio's blocking read waits on its own once a receive timeout fires, so a quiet
+            // game would keep us for ever: wait for data here, for the time that is left.
+            pollfd readable{socket.native_handle(), POLLIN, 0};
+            const int ready = poll(&readable, 1, static_cast<int>(left.count()));
+            if (ready == 0)
+                break;
+            if (ready < 0 && errno != EINTR)
+                break;
+            if (ready < 0)
+                continue;
         }
         char buffer[65536];
         const size_t got = socket.read_some(boost::asio::buffer(buffer), error);

@@ -717,6 +717,7 @@ st_SceneOutput Hall()
     s.meshes.push_back(FromGrid("hall_pillar_examine", front));
     s.meshes.push_back(BoxMesh("hall_pillar", "Ruvo/ScenePillar", {100, 300, 100}));
     s.meshes.push_back(BoxMesh("hall_click_key", "Ruvo/SceneHidden", {30, 10, 30}));
+    s.meshes.push_back(BoxMesh("hall_click_kessel", "Ruvo/SceneHidden", {100, 90, 100}));
 
     const st_Placement origin;
     AddEntity(l, "nm_hall_walk", "hall_walk", origin);
@@ -724,6 +725,8 @@ st_SceneOutput Hall()
     AddEntity(l, "em_pillar", "hall_pillar_examine", origin);
     AddEntity(l, "ao_pillar", "hall_pillar", {{0, 0, 0}, {}, {1, 1, 1}});
     AddEntity(l, "co_items_key", "hall_click_key", {{-400, 0, 150}, {}, {1, 1, 1}});
+    // Over the pot drawn into the picture, free on the right and away from the statue's trigger.
+    AddEntity(l, "co_items_kessel", "hall_click_kessel", {{300, 0, 150}, {}, {1, 1, 1}});
 
     st_LayoutLight torch = MakeLight("hall_torch_light", "omni", {350, 220, -390}, {1.0, 0.7, 0.4}, {0.3, 0.2, 0.1},
                                      900, 1, 0.0015, 0.000005);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 #include "minigames/MinigameTestSupport.h"
+#include "common/IGameApplication.h"
+#include "common/XmlParse.h"
 #include "minigames/SceneMinigameWorld.h"
 #include "graphics/scene/SceneTestSupport.h"
 #include "minigames/cl_MGTable.h"
@@ -56,6 +58,18 @@ public:
     std::map<std::string, std::map<std::string, Ogre::Entity*>> byName;
     cl_Scene* loaded = nullptr;
     std::string unloads;
+};
+
+// An application whose debug switch the test sets.
+class cl_SwitchApplication : public IGameApplication {
+public:
+    void Quit() override {}
+    void GoToState(en_RuvoState) override {}
+    en_RuvoState GetState() const override { return RUVOSTATE_INGAME; }
+    void CurrentPickStateToXml(TiXmlElement*) override {}
+    bool SaveScreenshot(const std::string&) override { return false; }
+    bool IsDebugSwitchOn() const override { return on; }
+    bool on = false;
 };
 
 class TableSceneTest : public SceneMinigameWorld {
@@ -112,6 +126,34 @@ TEST_F(TableSceneTest, StoppedWhileItsDiscsTurnItLeavesTheUnloadedSceneAlone)
     RunCurtain();
     // Globals never set read as false and 0 without a word.
     EXPECT_EQ(pools.log.Errors(), 0) << pools.log.All();
+}
+
+// The keys 1 to 3 jump between the puzzle's parts only while the engine's debug switch is on:
+// players must not skip the puzzle with them.
+TEST_F(TableSceneTest, DeveloperKeysWorkOnlyBehindTheDebugSwitch)
+{
+    st_EventCaller caller{pools.log};
+    auto* table = static_cast<cl_MGTable*>(manager->AddNewMinigameByType("mg_altar", "table"));
+    ASSERT_NE(table, nullptr);
+    std::unique_ptr<TiXmlElement> element = ParseElement(R"(<minigame scene="scenes_altar"/>)");
+    table->FromXml(element.get());
+    manager->StartMinigame("mg_altar", &caller.logic);
+    RunCurtain();
+    ASSERT_EQ(scenes->GetCurrentSceneName(), "scenes_altar");
+
+    table->KeyPressed(4);
+    EXPECT_EQ(table->GetLogic().GetGamestate(), MGTABLE_PART1) << "no application, no switch";
+    cl_SwitchApplication application;
+    cl_SeamGuard<IGameApplication> guard(&application);
+    table->KeyPressed(4);
+    EXPECT_EQ(table->GetLogic().GetGamestate(), MGTABLE_PART1) << "the switch is off";
+    application.on = true;
+    table->KeyPressed(4);
+    EXPECT_EQ(table->GetLogic().GetGamestate(), MGTABLE_PART2);
+    table->KeyPressed(2);
+    EXPECT_EQ(table->GetLogic().GetGamestate(), MGTABLE_PART1);
+    manager->StopMinigame();
+    RunCurtain();
 }
 
 }  // namespace
