@@ -209,6 +209,8 @@ bool SavedInteger(const std::string& query, int& value)
         return false;
     value = saved.Get(0)->GetInt();
     return true;
+}
+
 void LogMove(const std::string& line)
 {
     if (Ogre::LogManager* logs = Ogre::LogManager::getSingletonPtr())
