@@ -54,6 +54,7 @@ poll() { local n=$1 i; shift; for ((i = 0; i < n; i++)); do "$@" && return 0; sl
 
 start_game_with_debug_link
 wait_for 90 log_has "First frame rendered" || fail "no frame was rendered"
+start_chapter_by_link
 leave_the_menu
 # Started through the cauldron's logic as a click on it in the hall would: a real click there
 # is not reliable yet while chapter 1's opening still plays (clicks skip its steps instead).

@@ -182,3 +182,8 @@ start_new_game_from_menu() {
     sleep 2
     menu_click START
 }
+
+# start_chapter_by_link [CHAPTER]: starts a chapter (chapter 1 by default) the way a game author
+# does, through the debug link (start_game_with_debug_link); the hub carries it out on its next
+# tick on which the player may interact, behind the main menu.
+start_chapter_by_link() { run_script "sendcmd('game', 'StartChapter', '${1:-chapter1}')"; }

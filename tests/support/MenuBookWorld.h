@@ -1,7 +1,7 @@
 #pragma once
-// The main menu's book as the game shows it: the GUI system on a GL root (Xvfb) with the
-// bundle's interface data (the book's meshes, pictures, fonts), the menu's own scene manager,
-// the demo's menu pages and the managers of the flicker. A stand-in application shows the menu
+// The main menu's book as the game shows it: a GL root (Xvfb) with the overlay system, the
+// game's text element and the bundle's interface data (the book's meshes, pictures, fonts), the
+// menu's own scene manager, the demo's menu pages and the managers of the flicker. A stand-in application shows the menu
 // camera in a viewport of the window with the aspect of the end-to-end tests' 1280 x 1024 window.
 #include <filesystem>
 #include <fstream>
@@ -10,11 +10,13 @@
 #include <string>
 #include <tinyxml.h>
 #include <Ogre.h>
+#include <Overlay/OgreOverlayManager.h>
 #include "GUI/menu/cl_MainMenu.h"
 #include "common/IGameApplication.h"
 #include "common/ValueSourceManager.h"
 #include "common/cl_ControllerManager.h"
-#include "support/HudWorld.h"
+#include "GUI/text/cl_RuvoTextAreaOverlayElement.h"
+#include "support/GLTestWorld.h"
 
 class cl_MenuViewApp : public IGameApplication {
 public:
@@ -49,23 +51,32 @@ private:
 };
 
 struct MenuBookWorld {
-    MenuBookWorld() : app(hud.gl.window), appSeam(&app)
+    MenuBookWorld() : gl(true), app(gl.window), appSeam(&app)
     {
-        scene = hud.gl.root->createSceneManager(Ogre::DefaultSceneManagerFactory::FACTORY_TYPE_NAME, "sm_menu");
-        scene->addRenderQueueListener(hud.gl.overlays.get());
+        Ogre::OverlayManager& overlays = Ogre::OverlayManager::getSingleton();
+        if (!overlays.getOverlayElementFactoryMap().count("RuvoTextArea"))
+            overlays.addOverlayElementFactory(new cl_RuvoTextAreaOverlayElementFactory);
+        Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
+        groups.createResourceGroup("MENUFONTS", true);
+        groups.addResourceLocation(std::string(RUVO_BUNDLE_DIR) + "/gamedata/interface/fonts", "FileSystem", "MENUFONTS");
+        groups.initialiseResourceGroup("MENUFONTS");
+        scene = gl.root->createSceneManager(Ogre::DefaultSceneManagerFactory::FACTORY_TYPE_NAME, "sm_menu");
+        scene->addRenderQueueListener(gl.overlays.get());
+        menu = std::make_unique<cl_MainMenu>();
         LoadDemoPages();
-        Menu().Init(scene);
+        menu->Init(scene);
     }
     ~MenuBookWorld()
     {
-        Menu().Hide();
-        Menu().DeInit();
-        hud.gl.window->removeAllViewports();
-        scene->removeRenderQueueListener(hud.gl.overlays.get());
-        hud.gl.root->destroySceneManager(scene);
+        menu->Hide();
+        menu->DeInit();
+        menu.reset();
+        gl.window->removeAllViewports();
+        scene->removeRenderQueueListener(gl.overlays.get());
+        gl.root->destroySceneManager(scene);
     }
 
-    cl_MainMenu& Menu() { return *hud.gui->GetMainMenu(); }
+    cl_MainMenu& Menu() { return *menu; }
 
     // Reads the demo's "mainmenu" element (from whichever game-data file of the bundle holds it).
     void LoadDemoPages()
@@ -89,19 +100,21 @@ struct MenuBookWorld {
         }
     }
 
-    // Brings every running zoom and page animation to its end.
+    // Brings every running zoom and page animation to its end, and renders a frame: entities
+    // skin a new pose (for picking too) once per frame.
     void Settle()
     {
         for (int i = 0; i < 40; ++i)
             Menu().Update(0.05f);
-        scene->getRootSceneNode()->_update(true, false);
+        gl.root->renderOneFrame();
     }
 
-    HudWorld hud;
+    GLTestWorld gl;
     cl_ValueSourceManager sources;
     cl_ControllerManager controllers;
     cl_MenuViewApp app;
     cl_SeamGuard<IGameApplication> appSeam;
     Ogre::SceneManager* scene = nullptr;
+    std::unique_ptr<cl_MainMenu> menu;
     std::string pagesFile;
 };
