@@ -181,7 +181,9 @@ void cl_MainMenu::Show(const std::string& page)
 
     Ogre::SceneNode* root = m_SceneManager->getRootSceneNode();
     Ogre::SceneNode* menu = m_SceneManager->getSceneNode(kMenuNode, false);
-    if (menu && !menu->getParent())
+    if (!menu)
+        menu = m_SceneManager->createSceneNode(kMenuNode);
+    if (!menu->getParent())
         root->addChild(menu);
     Ogre::SceneNode* pages = nullptr;
     Ogre::SceneNode* pages2 = nullptr;

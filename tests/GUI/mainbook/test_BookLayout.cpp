@@ -106,20 +106,23 @@ TEST(BookLayout, ZoomEasesFromTheClosedBookToTheOpenOneInItsDuration)
 {
     float elapsed = 0.0f, duration = 1.0f, zoom = kBookZoomClosed;
     std::vector<float> seen;
-    for (int i = 0; i < 10; ++i) {
-        zoom = AdvanceBookZoom(elapsed, duration, 0.1f, zoom);
+    // Steps that add up to the duration exactly.
+    for (int i = 0; i < 8; ++i) {
+        zoom = AdvanceBookZoom(elapsed, duration, 0.125f, zoom);
         seen.push_back(zoom);
     }
     // Slow at both ends, fastest in the middle; half-way at half the time.
-    EXPECT_NEAR(seen[0], 0.79f - 0.29f * EaseInEaseOut(0.1f), 1e-5f);
-    EXPECT_NEAR(seen[4], 0.79f - 0.29f * 0.5f, 1e-5f);
-    EXPECT_LT(seen[0] - seen[1], seen[4] - seen[5]);
+    EXPECT_NEAR(seen[0], 0.79f - 0.29f * EaseInEaseOut(0.125f), 1e-5f);
+    EXPECT_NEAR(seen[3], 0.79f - 0.29f * 0.5f, 1e-5f);
+    EXPECT_LT(seen[0] - seen[1], seen[3] - seen[4]);
+    EXPECT_LT(seen[6] - seen[7], seen[3] - seen[4]) << "slowing down at the end";
     for (size_t i = 1; i < seen.size(); ++i)
         EXPECT_LT(seen[i], seen[i - 1]);
-    EXPECT_GT(duration, 0.0f) << "1 s has not passed beyond the duration yet";
+    EXPECT_NEAR(seen[7], kBookZoomOpen, 1e-5f);
+    EXPECT_EQ(duration, 1.0f) << "the zoom ends only once the time is beyond its duration";
 
     // The step beyond the end stops the zoom at the open book.
-    zoom = AdvanceBookZoom(elapsed, duration, 0.1f, zoom);
+    zoom = AdvanceBookZoom(elapsed, duration, 0.125f, zoom);
     EXPECT_FLOAT_EQ(zoom, kBookZoomOpen);
     EXPECT_EQ(duration, 0.0f);
     EXPECT_EQ(elapsed, 0.0f);

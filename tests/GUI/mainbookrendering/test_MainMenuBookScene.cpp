@@ -169,7 +169,7 @@ std::vector<st_MenuPosition> E2EPositions()
 {
     std::vector<st_MenuPosition> positions;
     std::ifstream in(std::string(RUVO_SOURCE_DIR) + "/tests/e2e/menu_positions.txt");
-    const std::regex line(R"(^MENU_(\w+)="([0-9.]+) ([0-9.]+)"\s*#\s*(\S+)\s+(\S+))");
+    const std::regex line(R"re(^MENU_(\w+)="([0-9.]+) ([0-9.]+)"\s*#\s*(\S+)\s+(\S+))re");
     std::string text;
     std::smatch m;
     while (std::getline(in, text))
@@ -202,29 +202,32 @@ TEST_F(MainMenuBook, TheMouseHighlightsTheEntryUnderItAndTheEndToEndPositionsHit
     menu.MouseMoved(0.01f, 0.01f, 0.0f);
     EXPECT_EQ(Highlighted(menu), nullptr);
 
-    // Every position the end-to-end tests click lies on its entry, on its page.
+    // Every position the end-to-end tests click lies on its entry, on its page: a main page as
+    // the book opens at it, the others turned to from the main page.
     const std::vector<st_MenuPosition> positions = E2EPositions();
     EXPECT_FALSE(positions.empty());
+    std::string shown = "MainPage";
     for (const st_MenuPosition& p : positions) {
         SCOPED_TRACE(p.name);
         if (p.page == "closed")
             continue;
-        if (p.page != "MainPage") {
-            menu.ShowPage(p.page, true);
+        if (p.page != shown) {
+            menu.Hide();
+            const bool mainPage = p.page.rfind("MainPage", 0) == 0;
+            menu.Show(mainPage ? p.page : "MainPage");
             w.Settle();
-            found = EntryPositions(menu);
+            if (!mainPage) {
+                menu.ShowPage(p.page, true);
+                w.Settle();
+            }
+            shown = p.page;
             std::cout << p.page << " spread:\n";
-            for (const auto& f : found)
+            for (const auto& f : EntryPositions(menu))
                 std::cout << f.first << " at " << f.second.x << " " << f.second.y << "\n";
         }
         menu.MouseMoved(p.at.x, p.at.y, 0.0f);
         const st_PageEntry* hovered = Highlighted(menu);
-        ASSERT_NE(hovered, nullptr) << "nothing at " << p.at.x << " " << p.at.y;
-        EXPECT_EQ(hovered->event, p.event);
-        if (p.page != "MainPage") {
-            menu.ShowPage("last", false);
-            w.Settle();
-        }
+        EXPECT_EQ(hovered ? hovered->event : std::string("nothing"), p.event) << "at " << p.at.x << " " << p.at.y;
     }
     EXPECT_EQ(log.Count("Texture printer"), 0) << log.All();
 }
