@@ -213,7 +213,10 @@ void cl_MainMenu::Show(const std::string& page)
         }
     }
 
-    if (backdropNode) {
+    // Pictures need a render system; without one (tools, tests) the book stands alone.
+    if (backdropNode && !Ogre::TextureManager::getSingletonPtr()) {
+        LOG_WARNING("Main menu: no render system, the book is shown without its background");
+    } else if (backdropNode) {
         m_Backdrop = new cl_Backdrop(Ogre::Vector2(2000.0f, 1500.0f), "default");
         m_Backdrop->Init(m_SceneManager, backdropNode, "", false);
         const char* backs[] = {"menu_back01.dds", "menu_back03.dds", "menu_back02.dds", "menu_back04.dds"};

@@ -48,6 +48,8 @@ std::map<std::string, Ogre::Vector2> EntryPositions(cl_MainMenu& menu)
             const float x = float(i) / steps, y = float(j) / steps;
             menu.MouseMoved(x, y, 0.0f);
             if (const st_PageEntry* entry = Highlighted(menu)) {
+                if (!count[entry->event])
+                    sum[entry->event] = Ogre::Vector2::ZERO;
                 sum[entry->event] += Ogre::Vector2(x, y);
                 ++count[entry->event];
             }
