@@ -12,7 +12,11 @@ copy_bundle
 cp -a "$FIXTURE/ruvpdata/." "$APP/ruvpdata/"
 SAVES="$USERDIR/savegames"
 
-shot() { import -window root "$WORK/$1.png" 2>/dev/null || fail "no screenshot '$1' could be taken"; }
+# MENU_SHOTS=<folder> keeps the screenshots for a look after the run.
+shot() {
+    import -window root "$WORK/$1.png" 2>/dev/null || fail "no screenshot '$1' could be taken"
+    if [ -n "${MENU_SHOTS:-}" ]; then mkdir -p "$MENU_SHOTS" && cp "$WORK/$1.png" "$MENU_SHOTS/"; fi
+}
 # box X Y W H: an ImageMagick geometry of a part of the window given in fractions of its size.
 box() {
     awk -v w="$WIN_W" -v h="$WIN_H" -v ox="$WIN_X" -v oy="$WIN_Y" -v x="$1" -v y="$2" -v bw="$3" -v bh="$4" \

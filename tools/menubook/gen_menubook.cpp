@@ -217,12 +217,16 @@ bool WriteMesh(const std::string& path, const st_Mesh& m, const std::string& mat
     for (size_t i = 0; i + 2 < m.indices.size(); i += 3)
         std::fprintf(f, "        <face v1=\"%d\" v2=\"%d\" v3=\"%d\"/>\n", m.indices[i], m.indices[i + 1], m.indices[i + 2]);
     std::fprintf(f, "      </faces>\n      <geometry vertexcount=\"%zu\">\n", m.vertices.size());
-    std::fprintf(f, "        <vertexbuffer positions=\"true\" normals=\"true\" texture_coords=\"1\" "
-                    "texture_coord_dimensions_0=\"2\">\n");
+    // Positions and normals in a buffer of their own: software skinning renews that buffer only,
+    // so texture coordinates kept beside them would be lost in the skinned copy.
+    std::fprintf(f, "        <vertexbuffer positions=\"true\" normals=\"true\">\n");
     for (const st_Vertex& v : m.vertices)
         std::fprintf(f, "          <vertex><position x=\"%.6f\" y=\"%.6f\" z=\"%.6f\"/><normal x=\"%g\" y=\"%g\" z=\"%g\"/>"
-                        "<texcoord u=\"%.6f\" v=\"%.6f\"/></vertex>\n",
-                     v.position.x, v.position.y, v.position.z, v.normal.x, v.normal.y, v.normal.z, v.u, v.v);
+                        "</vertex>\n",
+                     v.position.x, v.position.y, v.position.z, v.normal.x, v.normal.y, v.normal.z);
+    std::fprintf(f, "        </vertexbuffer>\n        <vertexbuffer texture_coords=\"1\" texture_coord_dimensions_0=\"2\">\n");
+    for (const st_Vertex& v : m.vertices)
+        std::fprintf(f, "          <vertex><texcoord u=\"%.6f\" v=\"%.6f\"/></vertex>\n", v.u, v.v);
     std::fprintf(f, "        </vertexbuffer>\n      </geometry>\n");
     if (!skeleton.empty()) {
         std::fprintf(f, "      <boneassignments>\n");
