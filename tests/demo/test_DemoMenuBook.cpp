@@ -72,13 +72,16 @@ protected:
             m_Scene->destroyEntity(e);
             e = m_Scene->createEntity(mesh + std::to_string(++m_Made), mesh, "menubook_test");
             node->attachObject(e);
-            for (const auto& turn : {std::make_pair("blaettern_seite1", first), std::make_pair("blaettern_seite2", second)})
-                if (e->hasAnimationState(turn.first)) {
-                    Ogre::AnimationState* state = e->getAnimationState(turn.first);
-                    state->setEnabled(true);
-                    state->setLoop(false);
-                    state->setTimePosition(std::min(turn.second, state->getLength()));
-                }
+            // As the menu plays them: one turn at a time, the second sheet's once it has begun
+            // (the cover holds its opened pose in it).
+            const bool second_turns = second > 0.0f && e->hasAnimationState("blaettern_seite2");
+            const char* name = second_turns ? "blaettern_seite2" : "blaettern_seite1";
+            if (e->hasAnimationState(name)) {
+                Ogre::AnimationState* state = e->getAnimationState(name);
+                state->setEnabled(true);
+                state->setLoop(false);
+                state->setTimePosition(std::min(second_turns ? second : first, state->getLength()));
+            }
         }
     }
 
@@ -131,6 +134,7 @@ TEST_F(DemoMenuBook, SheetsTurnFromRightToLeftAndReadUpright)
     EXPECT_TRUE(m_Entities[2]->hasAnimationState("blaettern_seite2"));
     EXPECT_TRUE(m_Entities[3]->hasAnimationState("blaettern_seite2"));
     EXPECT_FALSE(m_Entities[4]->hasAnimationState("blaettern_seite1"));
+    EXPECT_TRUE(m_Entities[0]->hasAnimationState("blaettern_seite2")) << "the cover's open pose for sheet 2's turn";
     EXPECT_NEAR(m_Entities[0]->getAnimationState("blaettern_seite1")->getLength(), 1.0f, 0.25f);
 
     // Closed: the cover faces up on top of the right-hand stack; seite3 lies lowest.
@@ -160,6 +164,7 @@ TEST_F(DemoMenuBook, SheetsTurnFromRightToLeftAndReadUpright)
     const st_Face up = Face(2);
     EXPECT_GT(up.centre.y, 76.1f + 8.0f);
     EXPECT_GT(up.centre.x, spine);
+    EXPECT_LT(Face(0).normal.y, -0.99f) << "the cover stays open while sheet 2 turns";
 
     // Turned: sheet 2's back covers the cover's back on the left, seite3 shows on the right.
     Turn(1.0f, 1.0f);

@@ -217,12 +217,16 @@ bool WriteMesh(const std::string& path, const st_Mesh& m, const std::string& mat
     for (size_t i = 0; i + 2 < m.indices.size(); i += 3)
         std::fprintf(f, "        <face v1=\"%d\" v2=\"%d\" v3=\"%d\"/>\n", m.indices[i], m.indices[i + 1], m.indices[i + 2]);
     std::fprintf(f, "      </faces>\n      <geometry vertexcount=\"%zu\">\n", m.vertices.size());
-    std::fprintf(f, "        <vertexbuffer positions=\"true\" normals=\"true\" texture_coords=\"1\" "
-                    "texture_coord_dimensions_0=\"2\">\n");
+    // Positions and normals in a buffer of their own: software skinning renews that buffer only,
+    // so texture coordinates kept beside them would be lost in the skinned copy.
+    std::fprintf(f, "        <vertexbuffer positions=\"true\" normals=\"true\">\n");
     for (const st_Vertex& v : m.vertices)
         std::fprintf(f, "          <vertex><position x=\"%.6f\" y=\"%.6f\" z=\"%.6f\"/><normal x=\"%g\" y=\"%g\" z=\"%g\"/>"
-                        "<texcoord u=\"%.6f\" v=\"%.6f\"/></vertex>\n",
-                     v.position.x, v.position.y, v.position.z, v.normal.x, v.normal.y, v.normal.z, v.u, v.v);
+                        "</vertex>\n",
+                     v.position.x, v.position.y, v.position.z, v.normal.x, v.normal.y, v.normal.z);
+    std::fprintf(f, "        </vertexbuffer>\n        <vertexbuffer texture_coords=\"1\" texture_coord_dimensions_0=\"2\">\n");
+    for (const st_Vertex& v : m.vertices)
+        std::fprintf(f, "          <vertex><texcoord u=\"%.6f\" v=\"%.6f\"/></vertex>\n", v.u, v.v);
     std::fprintf(f, "        </vertexbuffer>\n      </geometry>\n");
     if (!skeleton.empty()) {
         std::fprintf(f, "      <boneassignments>\n");
@@ -242,7 +246,11 @@ bool WriteMesh(const std::string& path, const st_Mesh& m, const std::string& mat
 
 // The turn of a sheet: the spine bone rotates half a turn around the spine (z), easing in and
 // out; the two joints lag behind while the sheet stands up, so it bends and lies flat again.
-bool WriteSheetSkeleton(const std::string& path, const std::string& animation, const st_Book& book, double pivotY)
+// heldAnimation (may be empty) names a second animation that keeps the sheet turned: the menu
+// plays one turn at a time and stops the earlier one, so the opened cover must stay open
+// while the next sheet turns.
+bool WriteSheetSkeleton(const std::string& path, const std::string& animation, const st_Book& book, double pivotY,
+                        const std::string& heldAnimation)
 {
     FILE* f = std::fopen(path.c_str(), "w");
     if (!f) {
@@ -277,7 +285,21 @@ bool WriteSheetSkeleton(const std::string& path, const std::string& animation, c
         }
         std::fprintf(f, "          </keyframes>\n        </track>\n");
     }
-    std::fprintf(f, "      </tracks>\n    </animation>\n  </animations>\n</skeleton>\n");
+    std::fprintf(f, "      </tracks>\n    </animation>\n");
+    if (!heldAnimation.empty()) {
+        std::fprintf(f, "    <animation name=\"%s\" length=\"%g\">\n      <tracks>\n", heldAnimation.c_str(), length);
+        for (int bone = 0; bone < 3; ++bone) {
+            std::fprintf(f, "        <track bone=\"%s\">\n          <keyframes>\n",
+                         bone == 0 ? "spine" : bone == 1 ? "joint1" : "joint2");
+            for (double time : {0.0, length})
+                std::fprintf(f, "            <keyframe time=\"%.6f\"><translate x=\"0\" y=\"0\" z=\"0\"/>"
+                                "<rotate angle=\"%.9f\"><axis x=\"0\" y=\"0\" z=\"1\"/></rotate></keyframe>\n",
+                             time, bone == 0 ? kPi : 0.0);
+            std::fprintf(f, "          </keyframes>\n        </track>\n");
+        }
+        std::fprintf(f, "      </tracks>\n    </animation>\n");
+    }
+    std::fprintf(f, "  </animations>\n</skeleton>\n");
     const bool ok = std::ferror(f) == 0;
     return std::fclose(f) == 0 && ok;
 }
@@ -478,8 +500,8 @@ int main(int argc, char** argv)
     // seite3. Both sheets turn around the middle height, so the turned sheets stack the
     // other way round on the left: sheet 2's back on top, the cover's front at the bottom.
     const double pivot = 2 * kStep;
-    bool ok = WriteSheetSkeleton(xml + "seite1.skeleton.xml", "blaettern_seite1", book, pivot) &&
-              WriteSheetSkeleton(xml + "seite2.skeleton.xml", "blaettern_seite2", book, pivot) &&
+    bool ok = WriteSheetSkeleton(xml + "seite1.skeleton.xml", "blaettern_seite1", book, pivot, "blaettern_seite2") &&
+              WriteSheetSkeleton(xml + "seite2.skeleton.xml", "blaettern_seite2", book, pivot, "") &&
               WriteMesh(xml + "Seite1-front.mesh.xml", PageFace(book, 4 * kStep, true, true), "seite1_front",
                         "seite1.skeleton") &&
               WriteMesh(xml + "Seite1-back.mesh.xml", PageFace(book, 3 * kStep, false, true), "menubook_page",

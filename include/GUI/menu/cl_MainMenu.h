@@ -112,6 +112,11 @@ public:
     void AddLights();
     void RemoveLights();
 
+private:
+    // Takes down what Show built (lights, backdrop, entities, nodes); the camera stays.
+    void TearDownBook();
+
+public:
     // ---- Read access for the game, tests and tools ----
     // A missing page reads as an empty one.
     std::list<st_PageEntry>& GetPage(const std::string& id) { return m_Pages[id]; }
