@@ -180,22 +180,38 @@ click() {
 menu_click() {
     local var="MENU_$1"
     [ -n "${!var:-}" ] || fail "no menu position $var"
-    # shellcheck disable=SC2086
-    click ${!var}
+    local x y
+    read -r x y <<<"${!var}"
+    # A move just before the click: the menu finds the entry under the mouse on moves.
+    xdotool mousemove --sync "$(awk -v f="$x" -v w="$WIN_W" -v o="$WIN_X" 'BEGIN { printf "%d", o + f * w + 3 }')" \
+        "$(awk -v f="$y" -v h="$WIN_H" -v o="$WIN_Y" 'BEGIN { printf "%d", o + f * h + 2 }')"
+    sleep 0.2
+    click "$x" "$y"
+}
+
+# The book's page turns (and its opening) that have ended, by the line the menu logs for each.
+menu_turns() { grep -c "Main menu: turned to" "$USERDIR/yorv.log" 2>/dev/null || true; }
+# menu_turn ACTION...: runs the action (a click or a key) and waits until the page turn it
+# starts has ended: a second of the menu's clock, which takes at most 0.1 s per frame, so slow
+# software rendering stretches it; a click during a turn would find the sheet in the air.
+menu_turn() {
+    local before
+    before=$(menu_turns)
+    "$@"
+    wait_for 90 bash -c "[ \"\$(grep -c 'Main menu: turned to' '$USERDIR/yorv.log')\" -gt $before ]" ||
+        fail "the book did not turn after: $*"
 }
 
 # With the main menu up (the start splash is skipped first): a click opens the closed book at
 # its main page; "New game" turns to the chapter page, where chapter 1 is chosen already, and
-# "Start" begins it. The book opens and turns over about a second; the clicks wait for that.
+# "Start" begins it.
 start_new_game_from_menu() {
     find_the_window
     xdotool mousemove --sync $((WIN_X + WIN_W / 2)) $((WIN_Y + WIN_H / 2))
     skip_the_splash
     sleep 1
-    menu_click OPEN
-    sleep 2.5
-    menu_click NEW_GAME
-    sleep 2
+    menu_turn menu_click OPEN
+    menu_turn menu_click NEW_GAME
     menu_click START
 }
 

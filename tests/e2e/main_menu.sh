@@ -54,8 +54,7 @@ echo "closed book: mean $mean, detail in the middle $detail"
 awk -v m="$mean" -v d="$detail" 'BEGIN { exit !(m > 0.05 && d > 0.02) }' || fail "the menu shows no book (mean $mean, detail $detail)"
 
 # A click opens the book and zooms towards it.
-menu_click OPEN
-sleep 2.5
+menu_turn menu_click OPEN
 away
 shot open
 n=$(changed closed open 0.2 0.2 0.6 0.6)
@@ -74,35 +73,33 @@ echo "pixels of 'New game' changed by the hover: $n"
 [ "${n:-0}" -gt 30 ] || fail "the entry under the mouse was not highlighted"
 
 # "New game", then "Start": chapter 1 begins in the room.
-menu_click NEW_GAME
-sleep 2
+menu_turn menu_click NEW_GAME
 menu_click START
 wait_for 90 e2e_log "room scene.Enter from  hero in room" || fail "the menu's new game did not show 'room'"
 sleep 3
 
 # Escape: the pause menu. "Save", the free slot, "Save": a save game is written.
-xdotool key Escape
-sleep 2.5
-menu_click SAVE_PAGE
-sleep 2
+menu_turn xdotool key Escape
+shot paused
+menu_turn menu_click SAVE_PAGE
+shot save_page
 menu_click FREE_SLOT
 sleep 0.5
-menu_click SAVE
+# Saving turns back to the pause page.
+menu_turn menu_click SAVE
 wait_for 30 bash -c "ls '$SAVES'/savegame*.rsg >/dev/null 2>&1" || fail "no save game was written"
 grep -q '<currentscene sceneid="room"' "$SAVES"/savegame*.rsg || fail "the save game is not of the room"
-sleep 2
 
 # "Load" lists it (the first row, selected) and loads it.
-menu_click LOAD_PAGE
-sleep 2
+menu_turn menu_click LOAD_PAGE
+shot load_page
 menu_click LOAD
-wait_for 30 log_has "LoadEntry" || fail "the listed save game was not loaded"
+wait_for 30 log_has "LoadEntry" || { shot not_loaded; fail "the listed save game was not loaded"; }
 sleep 3
 exited && fail "the program ended by itself"
 
 # Escape and "Quit": the program ends with status 0.
-xdotool key Escape
-sleep 2.5
+menu_turn xdotool key Escape
 menu_click QUIT_INGAME
 wait_exit 60
 [ "$STATUS" -eq 0 ] || fail "exit status $STATUS after quitting from the menu"

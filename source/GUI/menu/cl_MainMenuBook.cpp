@@ -68,6 +68,15 @@ void PlayMenuSound(const char* id)
         mixer->PlaySoundEffect(id, nullptr, CHANNEL_MENU, 1.0f);
 }
 
+// True while a page animation has not reached the end it runs to.
+bool IsTurning(const std::list<Ogre::AnimationState*>& states, bool forward)
+{
+    for (const Ogre::AnimationState* state : states)
+        if (forward ? state->getTimePosition() < state->getLength() : state->getTimePosition() > 0.0f)
+            return true;
+    return false;
+}
+
 bool SceneIsCurrent()
 {
     cl_SceneManager* scenes = cl_SceneManager::GetSingleton();
@@ -305,8 +314,13 @@ void cl_MainMenu::Update(float dt)
     // The game's clock group stands still behind the menu; the flicker must not.
     if (cl_ValueSourceManager* sources = cl_ValueSourceManager::GetSingleton())
         sources->Update(dt);
+    const bool turning = IsTurning(m_RunningAnimations, m_TurnForward);
     for (Ogre::AnimationState* state : m_RunningAnimations)
         state->addTime(m_TurnForward ? dt : -dt);
+    // Tools and end-to-end tests wait for this line before they click the new page.
+    if (turning && !IsTurning(m_RunningAnimations, m_TurnForward) && !m_VisiblePages.empty())
+        if (Ogre::LogManager* log = Ogre::LogManager::getSingletonPtr())
+            log->logMessage("Main menu: turned to '" + m_VisiblePages.back() + "'");
 }
 
 void cl_MainMenu::ShowPage(const std::string& page, bool animate)

@@ -234,4 +234,22 @@ TEST_F(MainMenuBook, TheMouseHighlightsTheEntryUnderItAndTheEndToEndPositionsHit
     EXPECT_EQ(log.Count("Texture printer"), 0) << log.All();
 }
 
+TEST_F(MainMenuBook, AfterTurningBackTheShownSpreadIsHoveredAgain)
+{
+    MenuBookWorld w;
+    cl_MainMenu& menu = w.Menu();
+    menu.Show("MainPageIngame");
+    w.Settle();
+    const auto before = EntryPositions(menu);
+    ASSERT_TRUE(before.count("page:LoadGame"));
+    menu.ShowPage("SaveGame", true);
+    w.Settle();
+    menu.ShowPage("last", true);
+    w.Settle();
+    const Ogre::Vector2 at = before.at("page:LoadGame");
+    menu.MouseMoved(at.x, at.y, 0.0f);
+    const st_PageEntry* hovered = Highlighted(menu);
+    EXPECT_EQ(hovered ? hovered->event : std::string("nothing"), "page:LoadGame");
+}
+
 }  // namespace
