@@ -4,22 +4,19 @@
 // parsed. No game is started (that needs a window).
 #include <cstddef>
 #include <cstdint>
-#include <string>
-#include <tinyxml.h>
+#include <vector>
 #include "minigames/cl_MinigameManager.h"
+#include "support/FuzzElements.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     TiXmlDocument document;
-    document.Parse(std::string(reinterpret_cast<const char*>(data), size).c_str());
-    TiXmlElement* root = document.RootElement();
-    if (!root)
+    const std::vector<TiXmlElement*> elements = FuzzElements(document, data, size, "minigame");
+    if (elements.empty())
         return 0;
     cl_MinigameManager manager;
-    for (int pass = 0; pass < 2; ++pass) {
-        manager.LoadFromXml(root, "fuzz", false);
-        for (TiXmlElement* e = root->FirstChildElement("minigame"); e; e = e->NextSiblingElement("minigame"))
-            manager.LoadFromXml(e, "fuzz", false);
-    }
+    for (int pass = 0; pass < 2; ++pass)
+        for (TiXmlElement* element : elements)
+            manager.LoadFromXml(element, "fuzz", false);
     return 0;
 }

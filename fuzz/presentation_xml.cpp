@@ -7,22 +7,18 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include <tinyxml.h>
 #include "minigames/cl_Credits.h"
 #include "minigames/cl_MGRecipe.h"
 #include "minigames/cl_MGTest.h"
 #include "minigames/cl_Screensaver.h"
+#include "support/FuzzElements.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     TiXmlDocument document;
-    document.Parse(std::string(reinterpret_cast<const char*>(data), size).c_str());
-    TiXmlElement* root = document.RootElement();
-    if (!root)
+    const std::vector<TiXmlElement*> elements = FuzzElements(document, data, size, "minigame");
+    if (elements.empty())
         return 0;
-    std::vector<TiXmlElement*> elements{root};
-    for (TiXmlElement* e = root->FirstChildElement("minigame"); e; e = e->NextSiblingElement("minigame"))
-        elements.push_back(e);
     std::vector<std::unique_ptr<cl_Minigame>> games;
     games.push_back(std::make_unique<cl_MGRecipe>());
     games.push_back(std::make_unique<cl_Credits>());

@@ -6,22 +6,16 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include <tinyxml.h>
 #include "minigames/cl_MGFortune.h"
 #include "minigames/cl_MGPanel.h"
 #include "minigames/cl_MGStoneWheels.h"
 #include "minigames/cl_MGSymbolLock.h"
+#include "support/FuzzElements.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     TiXmlDocument document;
-    document.Parse(std::string(reinterpret_cast<const char*>(data), size).c_str());
-    TiXmlElement* root = document.RootElement();
-    if (!root)
-        return 0;
-    std::vector<TiXmlElement*> elements{root};
-    for (TiXmlElement* e = root->FirstChildElement("minigame"); e; e = e->NextSiblingElement("minigame"))
-        elements.push_back(e);
+    const std::vector<TiXmlElement*> elements = FuzzElements(document, data, size, "minigame");
     for (TiXmlElement* element : elements) {
         std::vector<std::unique_ptr<cl_Minigame>> games;
         games.push_back(std::make_unique<cl_MGPanel>());

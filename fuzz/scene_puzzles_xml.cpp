@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <tinyxml.h>
 #include "minigames/cl_MGDance.h"
 #include "minigames/cl_MGLockpick.h"
 #include "minigames/cl_MGTable.h"
+#include "support/FuzzElements.h"
 
 namespace {
 
@@ -27,11 +27,7 @@ public:
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     TiXmlDocument document;
-    document.Parse(std::string(reinterpret_cast<const char*>(data), size).c_str());
-    TiXmlElement* root = document.RootElement();
-    if (!root)
-        return 0;
-    for (TiXmlElement* e = root; e; e = e == root ? root->FirstChildElement("minigame") : e->NextSiblingElement("minigame")) {
+    for (TiXmlElement* e : FuzzElements(document, data, size, "minigame")) {
         cl_FuzzDance dance;
         cl_MGTable table;
         cl_FuzzLockpick lockpick;

@@ -8,7 +8,7 @@ if(RUVO_SOX AND RUVO_ESPEAK)
   set(RUVO_SOUND_FILES
     artefaktthema.ogg
     tavern_intro.wav tavern_loop_a.wav tavern_loop_b.wav tavern_outro.wav ambience_drip.wav
-    klick_ok.wav klick_back.wav door_open.wav pickup.wav candle.wav
+    klick_ok.wav klick_back.wav klick_fail.wav blaettern_01.wav door_open.wav pickup.wav candle.wav
     wood_1.wav wood_2.wav stone_1.wav
     spokentexts_hero_hello.wav spokentexts_hero_door.wav spokentexts_innkeeper_room.wav
     spokentexts_innkeeper_rumours.wav spokentexts_innkeeper_key.wav

@@ -17,6 +17,7 @@
 class cl_ItemAsset;
 class cl_CharacterAsset;
 class cl_Character;
+class cl_MainMenuServices;
 class cl_SaveGameManager;
 class cl_VideoPlayer;
 
@@ -135,6 +136,8 @@ private:
     std::unique_ptr<cl_DialogSystem> m_Dialogs;
     std::unique_ptr<cl_QuestSystem> m_Quests;
     std::unique_ptr<cl_SaveGameManager> m_SaveGames;
+    // The main menu's way to the save games; installed while the hub lives.
+    std::unique_ptr<cl_MainMenuServices> m_MenuServices;
     std::unique_ptr<cl_VideoPlayer> m_Video;
     bool m_GameOver = false;
     cl_ListenerList<IGameComponentListener> m_Listeners;

@@ -5,7 +5,7 @@
 #include <OgreQuaternion.h>
 #include <OgreVector.h>
 #include "graphics/items/cl_PatchItem.h"
-#include "graphics/shots/cl_ShotGenerator.h"
+#include "minigames/PuzzleSupport.h"
 #include "minigames/cl_Minigame.h"
 
 namespace Ogre {
@@ -89,8 +89,7 @@ private:
     Ogre::Vector3 m_ButtonRest = Ogre::Vector3::ZERO;
     std::string m_Backdrop;
     std::string m_Shot;
-    std::string m_PreviousBackdrop;
-    st_Shot m_PreviousShot;
+    PuzzleSupport::st_SceneView m_PreviousView;
     float m_ButtonPressDuration = kButtonPressDuration;
     float m_ButtonTimeLeft = 0.0f;
     float m_TurnSpeed = 1.0f;

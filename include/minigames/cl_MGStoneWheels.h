@@ -5,8 +5,8 @@
 #include <vector>
 #include <OgreQuaternion.h>
 #include "common/Interfaces/IActionInitiator.h"
-#include "graphics/shots/cl_ShotGenerator.h"
 #include "minigames/PuzzleRules.h"
+#include "minigames/PuzzleSupport.h"
 #include "minigames/cl_Minigame.h"
 
 namespace Ogre {
@@ -84,6 +84,5 @@ private:
     std::string m_CheckClickObject;
     std::string m_Backdrop;
     std::string m_Shot;
-    std::string m_PreviousBackdrop;
-    st_Shot m_PreviousShot;
+    PuzzleSupport::st_SceneView m_PreviousView;
 };

@@ -18,6 +18,7 @@
 #include "common/UserFile.h"
 #include "common/cl_Config.h"
 #include "common/cl_Localizer.h"
+#include "gamecomponents/saves/cl_MainMenuServices.h"
 #include "gamecomponents/saves/cl_SaveGameManager.h"
 #include "gamecomponents/sequenceactions/MovementSeqActions.h"
 #include "gamecomponents/sequenceactions/PresentationSeqActions.h"
@@ -68,7 +69,8 @@ bool FileExists(const std::string& path)
 cl_GameComponents::cl_GameComponents()
     : m_Inventory(new cl_Inventory), m_Party(new cl_Party), m_Sequences(new cl_SequencePlayer),
       m_Dialogs(new cl_DialogSystem(m_Sequences.get())), m_Quests(new cl_QuestSystem),
-      m_SaveGames(new cl_SaveGameManager), m_Video(new cl_VideoPlayer)
+      m_SaveGames(new cl_SaveGameManager), m_MenuServices(new cl_MainMenuServices(m_SaveGames.get())),
+      m_Video(new cl_VideoPlayer)
 {
     // The sequence player registered with the clock in its constructor, so it ticks before the hub.
     if (cl_GameTime* clock = cl_GameTime::GetSingleton()) {
@@ -80,6 +82,7 @@ cl_GameComponents::cl_GameComponents()
     RegisterGameStateListenerIfAny(this);
     m_Sequences->RegisterListener(this);
     cl_Seam<IGameComponentsHub>::Install(this);
+    cl_Seam<IMainMenuServices>::Install(m_MenuServices.get());
     RegisterMovementSeqActions();
     RegisterPresentationSeqActions();
 }
@@ -88,6 +91,7 @@ cl_GameComponents::~cl_GameComponents()
 {
     UnregisterMovementSeqActions();
     UnregisterPresentationSeqActions();
+    cl_Seam<IMainMenuServices>::Uninstall(m_MenuServices.get());
     cl_Seam<IGameComponentsHub>::Uninstall(this);
     if (cl_GameTime* clock = cl_GameTime::GetSingleton())
         clock->UnregisterListener(this);
@@ -97,6 +101,7 @@ cl_GameComponents::~cl_GameComponents()
         m_Sequences->UnregisterListener(this);
     // The dialogue system leaves the sequence player, so the player goes last.
     m_Video.reset();
+    m_MenuServices.reset();
     m_SaveGames.reset();
     m_Quests.reset();
     m_Inventory.reset();

@@ -3,12 +3,17 @@
 #include <cstdlib>
 #include <OgreLogManager.h>
 #include <sstream>
+#include <OgreEntity.h>
+#include <OgreSceneManager.h>
+#include <OgreSceneNode.h>
 #include <tinyxml.h>
 #include "GUI/cl_GUISystem.h"
 #include "GUI/hud/cl_IngameMenu.h"
 #include "common/Argument.h"
 #include "common/Logger.h"
 #include "common/ScriptSystem.h"
+#include "minigames/PuzzleRules.h"
+#include "graphics/scene/cl_Camera.h"
 #include "graphics/scene/cl_Scene.h"
 #include "graphics/sceneloading/cl_SceneManager.h"
 #include "sound/Sound.h"
@@ -102,6 +107,108 @@ Ogre::Quaternion YawRotation(float radians)
 int YawDegrees(const Ogre::Quaternion& orientation)
 {
     return static_cast<int>(orientation.getYaw(true).valueDegrees());
+}
+
+st_SceneView ShowView(const std::string& backdrop, const std::string& shot)
+{
+    cl_Scene* scene = CurrentScene();
+    cl_Camera* camera = cl_Camera::GetSingleton();
+    st_SceneView previous;
+    previous.backdrop = scene ? scene->GetBackdropName() : "";
+    previous.shot = camera ? camera->GetShot("current") : st_Shot();
+    if (scene)
+        scene->ActivateBackdrop(backdrop);
+    if (camera)
+        camera->Activate(shot);
+    return previous;
+}
+
+void RestoreView(const st_SceneView& previous)
+{
+    if (cl_Scene* scene = CurrentScene())
+        scene->ActivateBackdrop(previous.backdrop);
+    if (cl_Camera* camera = cl_Camera::GetSingleton())
+        camera->SetShot(previous.shot);
+}
+
+void ReleaseHud()
+{
+    if (cl_IngameMenu* hud = Hud()) {
+        hud->Show();
+        hud->SetSelected(false);
+        hud->SetExit(false);
+    }
+}
+
+Ogre::SceneNode* FindNode(Ogre::SceneManager* manager, const std::string& name, const char* gameType,
+                          const std::string& owner)
+{
+    if (manager && !name.empty() && manager->hasSceneNode(name))
+        return manager->getSceneNode(name);
+    if (owner.empty())
+        LOG_ERROR("Minigame of type '%s': the scene has no scene node '%s'.", gameType, name.c_str());
+    else
+        LOG_ERROR("Minigame of type '%s': the scene has no scene node '%s' for %s.", gameType, name.c_str(),
+                  owner.c_str());
+    return nullptr;
+}
+
+bool TurnByStep(Ogre::SceneNode* node, float& turned, float stepAngle, float stepsPerSecond, float seconds,
+                bool counterClockwise)
+{
+    float d = seconds * stepsPerSecond * stepAngle;
+    bool ended = false;
+    if (turned + d >= stepAngle) {
+        d = stepAngle - turned;
+        turned = 0.0f;
+        ended = true;
+    } else {
+        turned += d;
+    }
+    if (node && d > 0.0f)
+        node->yaw(Ogre::Radian(counterClockwise ? d : -d), Ogre::Node::TS_LOCAL);
+    return ended;
+}
+
+void FillClickObjectHotSpot(std::vector<st_HotSpotEntry>& hotSpots, const std::string& clickObject,
+                            const char* interactionMode, const char* id)
+{
+    hotSpots.clear();
+    cl_Scene* scene = CurrentScene();
+    Ogre::Entity* button = scene ? scene->GetClickEntity(clickObject) : nullptr;
+    Ogre::SceneNode* node = button ? button->getParentSceneNode() : nullptr;
+    if (!node)
+        return;
+    st_HotSpotEntry entry;
+    scene->GetScreenspaceCoords(node->getPosition(), entry.position, true);
+    entry.interactionMode = interactionMode;
+    entry.id = id;
+    hotSpots.push_back(entry);
+}
+
+std::string SavedKey(const std::string& table, const std::string& id)
+{
+    return table + "[" + LuaQuote(id) + "]";
+}
+
+void SaveCircles(const std::string& table, const std::vector<st_SavedCircle>& circles)
+{
+    RunScript(table + " = {}");
+    for (const st_SavedCircle& circle : circles) {
+        const std::string key = SavedKey(table, circle.id);
+        RunScript(key + " = {}");
+        RunScript(key + ".degree = " + std::to_string(circle.degrees));
+        RunScript(key + ".symbol = " + std::to_string(circle.symbol));
+    }
+}
+
+bool SavedInteger(const std::string& query, int& value)
+{
+    const cl_ArgList saved = RunScriptForResults(query);
+    if (saved.GetCount() == 0 || saved.Get(0)->IsNil())
+        return false;
+    value = saved.Get(0)->GetInt();
+    return true;
 }
 
 void LogMove(const std::string& line)

@@ -9,7 +9,6 @@
 #include "common/CommonIncludes.h"
 #include "common/Logger.h"
 #include "graphics/items/cl_ItemManager.h"
-#include "graphics/scene/cl_Camera.h"
 #include "graphics/scene/cl_Scene.h"
 #include "minigames/PuzzleRules.h"
 #include "minigames/PuzzleSupport.h"
@@ -19,6 +18,7 @@ using namespace PuzzleSupport;
 namespace {
 
 const char* const kType = "panel";
+const std::string kSaveTable = "_globals.mg_mastermind";
 
 std::string ScriptText(TiXmlElement* scripts, const char* name)
 {
@@ -30,15 +30,6 @@ std::string ScriptText(TiXmlElement* scripts, const char* name)
 std::string Text(const char* text)
 {
     return text ? text : "";
-}
-
-Ogre::SceneNode* FindNode(Ogre::SceneManager* manager, const std::string& name)
-{
-    if (!manager || name.empty() || !manager->hasSceneNode(name)) {
-        LOG_ERROR("Minigame of type '%s': the scene has no scene node '%s'.", kType, name.c_str());
-        return nullptr;
-    }
-    return manager->getSceneNode(name);
 }
 
 }  // namespace
@@ -101,14 +92,7 @@ void cl_MGPanel::FromXml(TiXmlElement* element)
 void cl_MGPanel::OnStart(const std::string& name)
 {
     m_Results.clear();
-    cl_Scene* scene = CurrentScene();
-    cl_Camera* camera = cl_Camera::GetSingleton();
-    m_PreviousBackdrop = scene ? scene->GetBackdropName() : "";
-    m_PreviousShot = camera ? camera->GetShot("current") : st_Shot();
-    if (scene)
-        scene->ActivateBackdrop(m_Backdrop);
-    if (camera)
-        camera->Activate(m_Shot);
+    m_PreviousView = ShowView(m_Backdrop, m_Shot);
     m_Result.clear();
     m_ButtonTimeLeft = 0.0f;
     InitCircles();
@@ -119,20 +103,19 @@ void cl_MGPanel::InitCircles()
     cl_Scene* scene = CurrentScene();
     m_OgreSceneManager = scene ? scene->GetOgreSceneManager() : nullptr;
     for (auto& c : m_Circles) {
-        c->node = FindNode(m_OgreSceneManager, c->nodeName);
+        c->node = FindNode(m_OgreSceneManager, c->nodeName, kType);
         c->turned = 0.0f;
         c->current = 0;
         c->rotating = false;
         const Ogre::Quaternion present = c->node ? c->node->getOrientation() : Ogre::Quaternion::IDENTITY;
         c->baseOrientation = present;
         // A first start has nothing saved: asked without an error.
-        const std::string key = "_globals.mg_mastermind[" + LuaQuote(c->id) + "]";
-        const cl_ArgList saved = RunScriptForResults("if _globals.mg_mastermind ~= nil and " + key + " ~= nil then return " +
-                                                     key + ".symbol end");
-        if (saved.GetCount() > 0 && !saved.Get(0)->IsNil()) {
+        const std::string key = SavedKey(kSaveTable, c->id);
+        int saved = 0;
+        if (SavedInteger("if " + kSaveTable + " ~= nil and " + key + " ~= nil then return " + key + ".symbol end", saved)) {
             const int count = static_cast<int>(c->symbols.size());
             // A saved index from another definition is brought into range.
-            c->current = WrapIndex(saved.Get(0)->GetInt(), 0, count);
+            c->current = WrapIndex(saved, 0, count);
             // The node already shows the saved symbol: its base is that many steps back.
             c->baseOrientation = YawRotation(c->current * c->stepAngle) * present;
         }
@@ -141,7 +124,7 @@ void cl_MGPanel::InitCircles()
     for (auto& lamp : m_Lamps)
         lamp->colour = RED;
     chkSymbols(true);
-    m_ButtonNode = FindNode(m_OgreSceneManager, m_ButtonNodeName);
+    m_ButtonNode = FindNode(m_OgreSceneManager, m_ButtonNodeName, kType);
     m_ButtonRest = m_ButtonNode ? m_ButtonNode->getPosition() : Ogre::Vector3::ZERO;
 }
 
@@ -166,23 +149,10 @@ bool cl_MGPanel::Update(float seconds)
     }
 
     for (auto& c : m_Circles) {
-        if (!c->rotating)
+        if (!c->rotating || !TurnByStep(c->node, c->turned, c->stepAngle, m_TurnSpeed, seconds, c->counterClockwise))
             continue;
-        float d = seconds * m_TurnSpeed * c->stepAngle;
-        bool ended = false;
-        if (c->turned + d >= c->stepAngle) {
-            d = c->stepAngle - c->turned;
-            c->turned = 0.0f;
-            c->rotating = false;
-            ended = true;
-        } else {
-            c->turned += d;
-        }
-        if (!c->node)
-            continue;
-        if (d > 0.0f)
-            c->node->yaw(Ogre::Radian(c->counterClockwise ? d : -d), Ogre::Node::TS_LOCAL);
-        if (ended)
+        c->rotating = false;
+        if (c->node)
             c->node->setOrientation(YawRotation(-c->current * c->stepAngle) * c->baseOrientation);
     }
 
@@ -322,38 +292,17 @@ void cl_MGPanel::KeyPressed(int key)
 
 void cl_MGPanel::FillHotSpots(std::vector<st_HotSpotEntry>& hotSpots)
 {
-    hotSpots.clear();
-    cl_Scene* scene = CurrentScene();
-    Ogre::Entity* button = scene ? scene->GetClickEntity(m_ButtonClickObject) : nullptr;
-    Ogre::SceneNode* node = button ? button->getParentSceneNode() : nullptr;
-    if (!node)
-        return;
-    st_HotSpotEntry entry;
-    scene->GetScreenspaceCoords(node->getPosition(), entry.position, true);
-    entry.interactionMode = "use";
-    entry.id = "mg_stonewheels_startbutton";
-    hotSpots.push_back(entry);
+    FillClickObjectHotSpot(hotSpots, m_ButtonClickObject, "use", "mg_stonewheels_startbutton");
 }
 
 void cl_MGPanel::OnAbort()
 {
-    if (cl_IngameMenu* hud = Hud()) {
-        hud->Show();
-        hud->SetSelected(false);
-        hud->SetExit(false);
-    }
-    RunScript("_globals.mg_mastermind = {}");
+    ReleaseHud();
+    std::vector<st_SavedCircle> saved;
     for (auto& c : m_Circles) {
         c->turned = 0.0f;
-        const int degrees = c->node ? YawDegrees(c->node->getOrientation()) : 0;
-        const std::string key = "_globals.mg_mastermind[" + LuaQuote(c->id) + "]";
-        RunScript(key + " = {}");
-        RunScript(key + ".degree = " + std::to_string(degrees));
-        RunScript(key + ".symbol = " + std::to_string(c->current));
+        saved.push_back({c->id, c->node ? YawDegrees(c->node->getOrientation()) : 0, c->current});
     }
-    cl_Scene* scene = CurrentScene();
-    if (scene)
-        scene->ActivateBackdrop(m_PreviousBackdrop);
-    if (cl_Camera* camera = cl_Camera::GetSingleton())
-        camera->SetShot(m_PreviousShot);
+    SaveCircles(kSaveTable, saved);
+    RestoreView(m_PreviousView);
 }

@@ -6,6 +6,7 @@
 #include <Overlay/OgreOverlayManager.h>
 #include <tinyxml.h>
 #include "common/Logger.h"
+#include "minigames/OverlayPicture.h"
 #include "statechart/cl_SCLuaDataBinding.h"
 #include "statechart/cl_StateChartSystem.h"
 
@@ -140,28 +141,9 @@ void cl_MGRecipe::MouseUp(float x, float y, int button)
 
 void cl_MGRecipe::DestroyOverlay()
 {
-    Ogre::OverlayManager* overlays = Ogre::OverlayManager::getSingletonPtr();
-    for (st_ListItem& item : m_Items) {
-        if (item.mark && overlays) {
-            if (m_SheetPanel)
-                static_cast<Ogre::OverlayContainer*>(m_SheetPanel)->removeChild(item.mark->getName());
-            overlays->destroyOverlayElement(item.mark);
-        }
-        item.mark = nullptr;
-    }
-    if (overlays) {
-        if (m_SheetPanel) {
-            if (m_Overlay)
-                m_Overlay->remove2D(static_cast<Ogre::OverlayContainer*>(m_SheetPanel));
-            overlays->destroyOverlayElement(m_SheetPanel);
-        }
-        if (m_Overlay) {
-            m_Overlay->clear();
-            overlays->destroy(m_Overlay);
-        }
-    }
-    m_SheetPanel = nullptr;
-    m_Overlay = nullptr;
+    for (st_ListItem& item : m_Items)
+        OverlayPicture::DestroyChild(m_SheetPanel, item.mark);
+    OverlayPicture::DestroyOverlay(m_Overlay, m_SheetPanel);
 }
 
 void cl_MGRecipe::OnAbort()

@@ -10,7 +10,6 @@
 #include "common/Logger.h"
 #include "graphics/items/cl_ItemManager.h"
 #include "graphics/items/cl_PatchItem.h"
-#include "graphics/scene/cl_Camera.h"
 #include "graphics/scene/cl_Patch.h"
 #include "graphics/scene/cl_Scene.h"
 #include "minigames/PuzzleSupport.h"
@@ -21,6 +20,7 @@ namespace {
 
 const char* const kType = "stonewheel";
 const char* const kCheckButtonItem = "ao_mg_check_button";
+const std::string kSaveTable = "_globals.mg_stonewheels";
 
 std::string Text(const char* text)
 {
@@ -115,14 +115,7 @@ void cl_MGStoneWheels::ShowHelp(bool show)
 
 void cl_MGStoneWheels::OnStart(const std::string& name)
 {
-    cl_Scene* scene = CurrentScene();
-    cl_Camera* camera = cl_Camera::GetSingleton();
-    m_PreviousBackdrop = scene ? scene->GetBackdropName() : "";
-    m_PreviousShot = camera ? camera->GetShot("current") : st_Shot();
-    if (scene)
-        scene->ActivateBackdrop(m_Backdrop);
-    if (camera)
-        camera->Activate(m_Shot);
+    m_PreviousView = ShowView(m_Backdrop, m_Shot);
     ShowHelp(!m_HelpCondition.empty() && FirstBool(RunScriptForResults(m_HelpCondition)));
     // Each run starts with every wheel at rest.
     m_TurningWheels.clear();
@@ -134,18 +127,12 @@ void cl_MGStoneWheels::InitStoneWheels()
     cl_Scene* scene = CurrentScene();
     m_OgreSceneManager = scene ? scene->GetOgreSceneManager() : nullptr;
     for (auto& wheel : m_Wheels) {
-        wheel->node = nullptr;
-        if (m_OgreSceneManager && m_OgreSceneManager->hasSceneNode(wheel->nodeName))
-            wheel->node = m_OgreSceneManager->getSceneNode(wheel->nodeName);
-        else
-            LOG_ERROR("Minigame of type '%s': the scene has no scene node '%s' for the wheel '%s'.", kType,
-                      wheel->nodeName.c_str(), wheel->id.c_str());
+        wheel->node = FindNode(m_OgreSceneManager, wheel->nodeName, kType, "the wheel '" + wheel->id + "'");
         wheel->baseOrientation = wheel->node ? wheel->node->getOrientation() : Ogre::Quaternion::IDENTITY;
         wheel->turned = 0.0f;
-        const cl_ArgList saved = RunScriptForResults("if _globals.mg_stonewheels ~= nil then return _globals.mg_stonewheels[" +
-                                                     LuaQuote(wheel->id) + "].symbol end");
-        if (saved.GetCount() > 0 && !saved.Get(0)->IsNil()) {
-            wheel->symbol = saved.Get(0)->GetInt();
+        // A wheel the saved table lacks is a logged script error.
+        if (SavedInteger("if " + kSaveTable + " ~= nil then return " + SavedKey(kSaveTable, wheel->id) + ".symbol end",
+                         wheel->symbol)) {
             wheel->referenceSymbol = wheel->symbol;
         } else {
             wheel->symbol = wheel->referenceSymbol;
@@ -174,18 +161,7 @@ bool cl_MGStoneWheels::Update(float seconds)
             continue;
         }
         stonewheel& wheel = *m_Wheels[static_cast<size_t>(index)];
-        float d = seconds * m_TurnSpeed * wheel.stepAngle;
-        bool ended = false;
-        if (wheel.turned + d >= wheel.stepAngle) {
-            d = wheel.stepAngle - wheel.turned;
-            wheel.turned = 0.0f;
-            ended = true;
-        } else {
-            wheel.turned += d;
-        }
-        if (wheel.node && d > 0.0f)
-            wheel.node->yaw(Ogre::Radian(wheel.direction == kTurnLeft ? d : -d), Ogre::Node::TS_LOCAL);
-        if (!ended) {
+        if (!TurnByStep(wheel.node, wheel.turned, wheel.stepAngle, m_TurnSpeed, seconds, wheel.direction == kTurnLeft)) {
             ++i;
             continue;
         }
@@ -297,45 +273,24 @@ void cl_MGStoneWheels::KeyPressed(int key)
 
 void cl_MGStoneWheels::FillHotSpots(std::vector<st_HotSpotEntry>& hotSpots)
 {
-    hotSpots.clear();
-    cl_Scene* scene = CurrentScene();
-    Ogre::Entity* button = scene ? scene->GetClickEntity(m_CheckClickObject) : nullptr;
-    Ogre::SceneNode* node = button ? button->getParentSceneNode() : nullptr;
-    if (!node)
-        return;
-    st_HotSpotEntry entry;
-    scene->GetScreenspaceCoords(node->getPosition(), entry.position, true);
-    entry.interactionMode = "use";
-    entry.id = "mg_stonewheels_startbutton";
-    hotSpots.push_back(entry);
+    FillClickObjectHotSpot(hotSpots, m_CheckClickObject, "use", "mg_stonewheels_startbutton");
 }
 
 void cl_MGStoneWheels::OnAbort()
 {
     ShowHelp(false);
-    RunScript("_globals.mg_stonewheels = {}");
     // A turn cut short puts its wheel at rest on its new symbol, so the next run starts from there.
     for (const int index : m_TurningWheels) {
         if (index >= 0 && index < static_cast<int>(m_Wheels.size()) && m_Wheels[static_cast<size_t>(index)]->node)
             m_Wheels[static_cast<size_t>(index)]->node->setOrientation(RestOrientation(*m_Wheels[static_cast<size_t>(index)]));
     }
     m_TurningWheels.clear();
+    std::vector<st_SavedCircle> saved;
     for (auto& wheel : m_Wheels) {
-        const Ogre::Quaternion rest = RestOrientation(*wheel);
         wheel->turned = 0.0f;
-        const std::string key = "_globals.mg_stonewheels[" + LuaQuote(wheel->id) + "]";
-        RunScript(key + " = {}");
-        RunScript(key + ".degree = " + std::to_string(YawDegrees(rest)));
-        RunScript(key + ".symbol = " + std::to_string(wheel->symbol));
+        saved.push_back({wheel->id, YawDegrees(RestOrientation(*wheel)), wheel->symbol});
     }
-    if (cl_IngameMenu* hud = Hud()) {
-        hud->SetSelected(false);
-        hud->SetExit(false);
-        hud->Show();
-    }
-    cl_Scene* scene = CurrentScene();
-    if (scene)
-        scene->ActivateBackdrop(m_PreviousBackdrop);
-    if (cl_Camera* camera = cl_Camera::GetSingleton())
-        camera->SetShot(m_PreviousShot);
+    SaveCircles(kSaveTable, saved);
+    ReleaseHud();
+    RestoreView(m_PreviousView);
 }

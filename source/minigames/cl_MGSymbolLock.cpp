@@ -310,19 +310,10 @@ void cl_MGSymbolLock::KeyPressed(int key)
 
 void cl_MGSymbolLock::FillHotSpots(std::vector<st_HotSpotEntry>& hotSpots)
 {
-    hotSpots.clear();
-    cl_Scene* scene = CurrentScene();
-    if (!m_NoteAvailable || !scene)
-        return;
-    Ogre::Entity* note = scene->GetClickEntity(std::string("co_") + kNoteItem);
-    Ogre::SceneNode* node = note ? note->getParentSceneNode() : nullptr;
-    if (!node)
-        return;
-    st_HotSpotEntry entry;
-    scene->GetScreenspaceCoords(node->getPosition(), entry.position, true);
-    entry.interactionMode = "take";
-    entry.id = "mg_symbollock_note";
-    hotSpots.push_back(entry);
+    if (m_NoteAvailable)
+        FillClickObjectHotSpot(hotSpots, std::string("co_") + kNoteItem, "take", "mg_symbollock_note");
+    else
+        hotSpots.clear();
 }
 
 void cl_MGSymbolLock::OnAbort()

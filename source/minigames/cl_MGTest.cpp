@@ -10,6 +10,7 @@
 #include "GUI/text/cl_RuvoTextAreaOverlayElement.h"
 #include "common/Logger.h"
 #include "common/cl_Config.h"
+#include "minigames/OverlayPicture.h"
 #include "minigames/cl_MinigameManager.h"
 
 namespace {
@@ -646,13 +647,7 @@ std::vector<std::string> cl_MGTest::GetShownPageNumbers() const
 
 void cl_MGTest::DestroyText(Ogre::OverlayElement*& text)
 {
-    Ogre::OverlayManager* overlays = Ogre::OverlayManager::getSingletonPtr();
-    if (text && overlays) {
-        if (m_Panel)
-            static_cast<Ogre::OverlayContainer*>(m_Panel)->removeChild(text->getName());
-        overlays->destroyOverlayElement(text);
-    }
-    text = nullptr;
+    OverlayPicture::DestroyChild(m_Panel, text);
 }
 
 void cl_MGTest::clearRuvoList()
@@ -670,23 +665,10 @@ void cl_MGTest::OnAbort()
 {
     m_MaterialWalk = m_TextureWalk = 0;
     m_Objects.clear();
-    Ogre::OverlayManager* overlays = Ogre::OverlayManager::getSingletonPtr();
     for (Ogre::OverlayElement** text : {&m_InfoText, &m_ModeText, &m_ExitText, &m_AlphaText})
         DestroyText(*text);
     clearRuvoList();
-    if (overlays) {
-        if (m_Panel) {
-            if (m_Overlay)
-                m_Overlay->remove2D(static_cast<Ogre::OverlayContainer*>(m_Panel));
-            overlays->destroyOverlayElement(m_Panel);
-        }
-        if (m_Overlay) {
-            m_Overlay->clear();
-            overlays->destroy(m_Overlay);
-        }
-    }
-    m_Panel = nullptr;
-    m_Overlay = nullptr;
+    OverlayPicture::DestroyOverlay(m_Overlay, m_Panel);
     // The scene goes first: its entities use the group's plane and materials.
     cl_FullscreenMinigame::OnAbort();
     Ogre::ResourceGroupManager* groups = Ogre::ResourceGroupManager::getSingletonPtr();

@@ -11,6 +11,7 @@
 #include "GUI/hud/cl_IngameMenu.h"
 #include "GUI/text/cl_RuvoTextAreaOverlayElement.h"
 #include "common/Logger.h"
+#include "minigames/OverlayPicture.h"
 
 namespace {
 
@@ -28,52 +29,6 @@ float FloatAttribute(TiXmlElement* element, const char* name, float fallback)
 {
     double value = 0.0;
     return element->QueryDoubleAttribute(name, &value) == TIXML_SUCCESS ? float(value) : fallback;
-}
-
-// The data may define the two materials; they are made plain when it does not.
-Ogre::MaterialPtr PanelMaterial(const char* name)
-{
-    Ogre::MaterialManager* materials = Ogre::MaterialManager::getSingletonPtr();
-    if (!materials)
-        return Ogre::MaterialPtr();
-    Ogre::MaterialPtr material = materials->getByName(name);
-    if (material)
-        return material;
-    material = materials->create(name, Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME);
-    Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
-    pass->setLightingEnabled(false);
-    pass->setDepthCheckEnabled(false);
-    pass->setDepthWriteEnabled(false);
-    pass->setSceneBlending(Ogre::SBT_TRANSPARENT_ALPHA);
-    pass->createTextureUnitState();
-    return material;
-}
-
-Ogre::TextureUnitState* FirstUnit(Ogre::Technique* technique)
-{
-    if (!technique || technique->getNumPasses() == 0)
-        return nullptr;
-    Ogre::Pass* pass = technique->getPass(0);
-    return pass->getNumTextureUnitStates() ? pass->getTextureUnitState(0) : pass->createTextureUnitState();
-}
-
-void ShowTexture(Ogre::TextureUnitState* unit, const std::string& texture)
-{
-    if (!unit)
-        return;
-    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-    Ogre::TextureManager* textures = Ogre::TextureManager::getSingletonPtr();
-    if (!textures || !groups.resourceExistsInAnyGroup(texture)) {
-        LOG_ERROR("The screensaver picture '%s' is missing; its place stays empty.", texture.c_str());
-        unit->setBlank();
-        return;
-    }
-    try {
-        unit->setTexture(textures->load(texture, groups.findGroupContainingResource(texture)));
-    } catch (const Ogre::Exception& error) {
-        LOG_ERROR("The screensaver picture '%s' cannot be loaded: %s", texture.c_str(), error.getDescription().c_str());
-        unit->setBlank();
-    }
 }
 
 }  // namespace
@@ -150,8 +105,9 @@ void cl_Screensaver::OnStart(const std::string& name)
         try {
             m_Overlay = overlays->create(name);
             m_Overlay->show();
-            PanelMaterial(kMainMaterial);
-            PanelMaterial(kCurrentMaterial);
+            // The data may define the two materials; they are made plain when it does not.
+            OverlayPicture::PlainMaterial(kMainMaterial);
+            OverlayPicture::PlainMaterial(kCurrentMaterial);
             m_MainPanel = overlays->createOverlayElement("Panel", "_screensaver_panel");
             m_MainPanel->setMetricsMode(Ogre::GMM_RELATIVE);
             m_MainPanel->show();
@@ -205,8 +161,7 @@ bool cl_Screensaver::NextImage()
         const st_ScreensaverImage& image = m_Images[m_CurrentIndex];
         m_Remaining = image.duration + m_FadeTime;
         if (m_CurrentPanel) {
-            Ogre::MaterialPtr material = PanelMaterial(kCurrentMaterial);
-            ShowTexture(FirstUnit(material->getTechnique(0)), image.texture);
+            OverlayPicture::ShowPicture(kCurrentMaterial, image.texture, "screensaver", "its place stays empty");
             m_CurrentPanel->setParameter("uv_coords", Ogre::StringUtil::format("0 0 %f %f", image.u, image.v));
         }
         SetAlpha(1.0f);
@@ -218,8 +173,7 @@ bool cl_Screensaver::NextImage()
         return false;
     const st_ScreensaverImage& next = m_Images[m_NextIndex];
     if (m_MainPanel) {
-        Ogre::MaterialPtr material = PanelMaterial(kMainMaterial);
-        ShowTexture(FirstUnit(material->getTechnique(0)), next.texture);
+        OverlayPicture::ShowPicture(kMainMaterial, next.texture, "screensaver", "its place stays empty");
         m_MainPanel->setParameter("uv_coords", Ogre::StringUtil::format("0 0 %f %f", next.u, next.v));
     }
     m_Caption = m_Images[m_CurrentIndex].caption;
@@ -238,12 +192,7 @@ void cl_Screensaver::SetAlpha(float alpha)
     m_Alpha = alpha;
     if (!m_CurrentPanel)
         return;
-    Ogre::MaterialPtr material = PanelMaterial(kCurrentMaterial);
-    if (!material)
-        return;
-    material->load();
-    if (Ogre::TextureUnitState* unit = FirstUnit(material->getBestTechnique()))
-        unit->setAlphaOperation(Ogre::LBX_MODULATE, Ogre::LBS_MANUAL, Ogre::LBS_TEXTURE, alpha);
+    OverlayPicture::SetAlpha(OverlayPicture::PlainMaterial(kCurrentMaterial), alpha);
 }
 
 bool cl_Screensaver::Update(float seconds)
@@ -258,31 +207,9 @@ bool cl_Screensaver::Update(float seconds)
 
 void cl_Screensaver::DestroyOverlay()
 {
-    Ogre::OverlayManager* overlays = Ogre::OverlayManager::getSingletonPtr();
-    if (overlays) {
-        if (m_MainPanel) {
-            auto* container = static_cast<Ogre::OverlayContainer*>(m_MainPanel);
-            if (m_CaptionText) {
-                container->removeChild(m_CaptionText->getName());
-                overlays->destroyOverlayElement(m_CaptionText);
-            }
-            if (m_CurrentPanel) {
-                container->removeChild(m_CurrentPanel->getName());
-                overlays->destroyOverlayElement(m_CurrentPanel);
-            }
-            if (m_Overlay)
-                m_Overlay->remove2D(container);
-            overlays->destroyOverlayElement(m_MainPanel);
-        }
-        if (m_Overlay) {
-            m_Overlay->clear();
-            overlays->destroy(m_Overlay);
-        }
-    }
-    m_CaptionText = nullptr;
-    m_CurrentPanel = nullptr;
-    m_MainPanel = nullptr;
-    m_Overlay = nullptr;
+    OverlayPicture::DestroyChild(m_MainPanel, m_CaptionText);
+    OverlayPicture::DestroyChild(m_MainPanel, m_CurrentPanel);
+    OverlayPicture::DestroyOverlay(m_Overlay, m_MainPanel);
 }
 
 void cl_Screensaver::OnAbort()

@@ -8,6 +8,7 @@
 #include "GUI/cl_GUISystem.h"
 #include "GUI/hud/cl_IngameMenu.h"
 #include "common/Logger.h"
+#include "minigames/OverlayPicture.h"
 
 namespace {
 
@@ -24,49 +25,6 @@ float FloatAttribute(TiXmlElement* element, const char* name, float fallback)
 {
     double value = 0.0;
     return element->QueryDoubleAttribute(name, &value) == TIXML_SUCCESS ? float(value) : fallback;
-}
-
-// The material the data may define; made plain when it does not.
-Ogre::MaterialPtr PictureMaterial()
-{
-    Ogre::MaterialManager& materials = Ogre::MaterialManager::getSingleton();
-    Ogre::MaterialPtr material = materials.getByName(kMaterialName);
-    if (material)
-        return material;
-    material = materials.create(kMaterialName, Ogre::ResourceGroupManager::DEFAULT_RESOURCE_GROUP_NAME);
-    Ogre::Pass* pass = material->getTechnique(0)->getPass(0);
-    pass->setLightingEnabled(false);
-    pass->setDepthCheckEnabled(false);
-    pass->setDepthWriteEnabled(false);
-    pass->setSceneBlending(Ogre::SBT_TRANSPARENT_ALPHA);
-    pass->createTextureUnitState();
-    return material;
-}
-
-Ogre::TextureUnitState* FirstUnit(Ogre::Technique* technique)
-{
-    if (!technique || technique->getNumPasses() == 0)
-        return nullptr;
-    Ogre::Pass* pass = technique->getPass(0);
-    return pass->getNumTextureUnitStates() ? pass->getTextureUnitState(0) : pass->createTextureUnitState();
-}
-
-// The picture comes from whichever group holds it (the data's splash folder, usually).
-void ShowTexture(Ogre::TextureUnitState* unit, const std::string& texture)
-{
-    Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
-    Ogre::TextureManager* textures = Ogre::TextureManager::getSingletonPtr();
-    if (!textures || !groups.resourceExistsInAnyGroup(texture)) {
-        LOG_ERROR("The splash picture '%s' is missing; the screen stays black for its time.", texture.c_str());
-        unit->setBlank();
-        return;
-    }
-    try {
-        unit->setTexture(textures->load(texture, groups.findGroupContainingResource(texture)));
-    } catch (const Ogre::Exception& error) {
-        LOG_ERROR("The splash picture '%s' cannot be loaded: %s", texture.c_str(), error.getDescription().c_str());
-        unit->setBlank();
-    }
 }
 
 }  // namespace
@@ -133,7 +91,7 @@ void cl_SplashScreen::OnStart(const std::string& name)
             m_Overlay = overlays->create(name);
             m_Panel = overlays->createOverlayElement("Panel", kPanelName);
             m_Panel->setMetricsMode(Ogre::GMM_RELATIVE);
-            PictureMaterial();
+            OverlayPicture::PlainMaterial(kMaterialName);
             m_Panel->setMaterialName(kMaterialName);
         } catch (const Ogre::Exception& error) {
             LOG_ERROR("Splash screen '%s' cannot show its pictures: %s", name.c_str(), error.getDescription().c_str());
@@ -157,9 +115,7 @@ bool cl_SplashScreen::SetImage(int index)
     if (!m_Panel)
         return true;
     const st_SplashImage& image = m_Images[index];
-    Ogre::MaterialPtr material = PictureMaterial();
-    if (Ogre::TextureUnitState* unit = FirstUnit(material->getTechnique(0)))
-        ShowTexture(unit, image.texture);
+    OverlayPicture::ShowPicture(kMaterialName, image.texture, "splash", "the screen stays black for its time");
     m_Panel->setParameter("uv_coords", Ogre::StringUtil::format("0 0 %f %f", image.u, image.v));
     const st_SplashPlacement placement = SplashPlacement(image.aspect, m_ViewportWidth, m_ViewportHeight);
     m_Panel->setDimensions(placement.width, placement.height);
@@ -173,11 +129,7 @@ void cl_SplashScreen::SetAlpha(float alpha)
     Ogre::MaterialPtr material = Ogre::MaterialManager::getSingletonPtr()
                                      ? Ogre::MaterialManager::getSingleton().getByName(kMaterialName)
                                      : Ogre::MaterialPtr();
-    if (!material)
-        return;
-    material->load();
-    if (Ogre::TextureUnitState* unit = FirstUnit(material->getBestTechnique()))
-        unit->setAlphaOperation(Ogre::LBX_MODULATE, Ogre::LBS_MANUAL, Ogre::LBS_TEXTURE, alpha);
+    OverlayPicture::SetAlpha(material, alpha);
 }
 
 bool cl_SplashScreen::Update(float seconds)
@@ -215,20 +167,7 @@ void cl_SplashScreen::KeyPressed(int key)
 
 void cl_SplashScreen::DestroyOverlay()
 {
-    Ogre::OverlayManager* overlays = Ogre::OverlayManager::getSingletonPtr();
-    if (overlays) {
-        if (m_Panel) {
-            if (m_Overlay)
-                m_Overlay->remove2D(static_cast<Ogre::OverlayContainer*>(m_Panel));
-            overlays->destroyOverlayElement(m_Panel);
-        }
-        if (m_Overlay) {
-            m_Overlay->clear();
-            overlays->destroy(m_Overlay);
-        }
-    }
-    m_Panel = nullptr;
-    m_Overlay = nullptr;
+    OverlayPicture::DestroyOverlay(m_Overlay, m_Panel);
 }
 
 void cl_SplashScreen::OnAbort()

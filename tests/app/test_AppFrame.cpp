@@ -23,6 +23,7 @@
 #include "minigames/cl_MinigameManager.h"
 #include "sound/Sound.h"
 #include "sound/SoundChannel.h"
+#include "support/HeadlessOgre.h"
 
 namespace fs = std::filesystem;
 
@@ -112,11 +113,17 @@ protected:
         paths.preferredLanguage = std::string();
         app.reset(new TestApp(paths));
         cl_Sound::GetSingleton()->Init();
+        // The menu shows only once it has a scene of its own; a windowless one will do.
+        ogre = std::make_unique<cl_HeadlessOgre>();
+        menuScene = ogre->Root().createSceneManager();
+        Menu()->Init(menuScene);
         g_Calls.clear();
     }
     void TearDown() override
     {
         app.reset();
+        ogre->Root().destroySceneManager(menuScene);
+        ogre.reset();
         fs::remove_all(root);
     }
     cl_IngameMenu* Hud() { return cl_GUISystem::GetSingleton()->GetIngameMenu(); }
@@ -126,6 +133,8 @@ protected:
 
     fs::path root;
     std::unique_ptr<TestApp> app;
+    std::unique_ptr<cl_HeadlessOgre> ogre;  // an application that has not run go() has no root
+    Ogre::SceneManager* menuScene = nullptr;
 };
 
 TEST_F(FrameFixture, StateTransitionsApplyLeaveThenEnterActions)

@@ -356,4 +356,33 @@ TEST_F(PickingTest, SkinnedPicksSeeTheCurrentPose)
     }
 }
 
+TEST_F(PickingTest, SkinnedPicksKeepTheTextureCoordinates)
+{
+    // Positions and coordinates share one buffer: the skinned copy of it holds new positions only.
+    Ogre::SkeletonPtr skeleton = Ogre::SkeletonManager::getSingleton().create("uv.skeleton", "General", true);
+    skeleton->createBone("root", 0);
+    skeleton->setBindingPose();
+    skeleton->load();
+    Ogre::MeshPtr mesh = MakeMesh("uv.mesh");
+    mesh->_notifySkeleton(skeleton);
+    for (unsigned i = 0; i < 4; ++i)
+        mesh->addBoneAssignment(Ogre::VertexBoneAssignment{i, 0, 1.0f});
+    for (unsigned i = 0; i < 3; ++i)
+        mesh->getSubMesh(1)->addBoneAssignment(Ogre::VertexBoneAssignment{i, 0, 1.0f});
+    mesh->_compileBoneAssignments();
+    mesh->_setBounds(Ogre::AxisAlignedBox(-10, -10, -10, 10, 10, 10));
+    Ogre::Entity* entity = Place("uv.mesh", Ogre::Vector3(0, 0, -5), Ogre::Vector3::UNIT_SCALE);
+    Ogre::Bone* bone = entity->getSkeleton()->getBone("root");
+    bone->setManuallyControlled(true);
+    for (float shift : {0.0f, 5.0f}) {
+        bone->setPosition(shift, 0, 0);
+        Ogre::Vector2 coord(-1, -1);
+        const st_HitResult hit = PerTriangleHitTestWithCoords(
+            Query(Ogre::Vector3(shift + 0.5f, 0.5f, 0), -Ogre::Vector3::UNIT_Z), coord, true);
+        ASSERT_TRUE(hit.hit) << shift;
+        EXPECT_NEAR(coord.x, 0.75f, 1e-4f) << shift;
+        EXPECT_NEAR(coord.y, 0.25f, 1e-4f) << shift;
+    }
+}
+
 }  // namespace

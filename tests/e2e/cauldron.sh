@@ -127,6 +127,7 @@ stir() {
 
 start_game_with_debug_link
 wait_for 90 log_has "First frame rendered" || fail "no frame was rendered"
+start_chapter_by_link
 leave_the_menu
 # Chapter 1's opening moves the camera and takes clicks to skip its steps: it is ended first,
 # and the cauldron is clicked in the hall's overview shot.

@@ -10,6 +10,7 @@ cp -a "$FIXTURE/ruvpdata/." "$APP/ruvpdata/"
 
 start_game_with_debug_link
 wait_for 90 log_has "First frame rendered" || fail "no frame was rendered"
+start_chapter_by_link
 wait_for 90 e2e_log "room scene.Enter" || fail "the chapter start did not show 'room'"
 
 "$CLIENT" --port "$PORT" get-sequences >"$WORK/sequences" 2>&1 || fail "get-sequences failed: $(cat "$WORK/sequences")"

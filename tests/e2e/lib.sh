@@ -185,3 +185,35 @@ click() {
     sleep 0.3
     xdotool click 1
 }
+
+# Screen positions of the main menu's entries (fractions of a 1280 x 1024 window), worked out
+# from the book's meshes and the demo's pages; the book's rendering test checks each of them.
+. "$(dirname "${BASH_SOURCE[0]}")/menu_positions.txt"
+
+# menu_click NAME: a left click on the entry whose position is MENU_<NAME>.
+menu_click() {
+    local var="MENU_$1"
+    [ -n "${!var:-}" ] || fail "no menu position $var"
+    # shellcheck disable=SC2086
+    click ${!var}
+}
+
+# With the main menu up (the start splash is skipped first): a click opens the closed book at
+# its main page; "New game" turns to the chapter page, where chapter 1 is chosen already, and
+# "Start" begins it. The book opens and turns over about a second; the clicks wait for that.
+start_new_game_from_menu() {
+    find_the_window
+    xdotool mousemove --sync $((WIN_X + WIN_W / 2)) $((WIN_Y + WIN_H / 2))
+    skip_the_splash
+    sleep 1
+    menu_click OPEN
+    sleep 2.5
+    menu_click NEW_GAME
+    sleep 2
+    menu_click START
+}
+
+# start_chapter_by_link [CHAPTER]: starts a chapter (chapter 1 by default) the way a game author
+# does, through the debug link (start_game_with_debug_link); the hub carries it out on its next
+# tick on which the player may interact, behind the main menu.
+start_chapter_by_link() { run_script "sendcmd('game', 'StartChapter', '${1:-chapter1}')"; }

@@ -6,12 +6,13 @@
 # game, which plays the gate's "open" to its end, reports "done" and ends by itself.
 . "$(dirname "$0")/lib.sh"
 copy_bundle
-# The test bundle's scripts start chapter 1 at once (the main menu cannot start a game yet).
+# The test bundle's scripts: e2e lines on standard error; chapter 1 is started through the link.
 cp "$(dirname "$0")/../data/bundle_room/ruvpdata/Functions.lua" "$APP/ruvpdata/Functions.lua"
 lua() { run_script "$1"; }
 
 start_game_with_debug_link
 wait_for 90 log_has "First frame rendered" || fail "no frame was rendered"
+start_chapter_by_link
 leave_the_menu
 sleep 2
 

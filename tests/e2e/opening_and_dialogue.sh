@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
-# Chapter 1's opening and the innkeeper's dialogue, with real X input. The test bundle latches
-# the chapter start (the main menu cannot start a game yet) and its watcher reports, every 0.25 s
-# of the game's time, what plays in the foreground, whether a dialogue is open and the story's
-# flags (see tests/data/bundle_opening). Twice:
-# - Left alone, the opening plays to its end (it begins behind the main menu, where the game's
-#   clock runs at start-up; Escape leaves the menu for the room) and the intro and the candle
+# Chapter 1's opening and the innkeeper's dialogue, with real X input. The game is started from
+# the main menu by clicks (the closed book, "New game", "Start"); the test bundle's watcher
+# reports, every 0.25 s of the game's time, what plays in the foreground, whether a dialogue is
+# open and the story's flags (see tests/data/bundle_opening). Twice:
+# - Left alone, the opening plays to its end and the intro and the candle
 #   check follow; a click on the innkeeper walks the hero up to him and opens his dialogue, whose
 #   choice panel rolls up at the bottom; a click on its second line asks for the rumours (that
 #   topic's sequence plays), and Escape picks its way out (back from the rumours, then the
@@ -21,15 +20,13 @@ cp -a "$FIXTURE/ruvpdata/." "$APP/ruvpdata/"
 watched() { sed -n "s/^e2e watch $1 at \([0-9]*\)$/\1/p" "$WORK/stderr" | head -n 1; }
 seen() { [ -n "$(watched "$1")" ]; }
 
-# Starts the game and leaves the main menu for the room once it is shown.
+# Starts the program and a new game from its main menu, which shows the room.
 enter_the_game() {
     rm -f "$USERDIR/yorv.log"
     start_game
     wait_for 90 log_has "First frame rendered" || fail "no frame was rendered"
-    wait_for 90 e2e_log "room scene.Enter" || fail "the chapter start did not show 'room'"
-    # The curtain rises over a second after the load.
-    sleep 2
-    leave_the_menu
+    start_new_game_from_menu
+    wait_for 90 e2e_log "room scene.Enter" || fail "the menu's new game did not show 'room'"
     wait_for 60 seen "opening=true" || fail "the opening did not play"
     seen "caller=tasks_sequence_demo" || fail "the opening is not the chapter task's foreground sequence"
 }

@@ -9,10 +9,8 @@
 copy_bundle
 sed -i 's|</config>|    <screensaver>4</screensaver>\n</config>|' "$APP/config.xml"
 grep -q '<screensaver>4</screensaver>' "$APP/config.xml" || fail "the idle time could not be set"
-# The game starts in chapter 2 at once, where the demo ends.
-sed 's/"chapter1"/"chapter2"/; s/chapter 1/chapter 2/' "$(dirname "$0")/../data/bundle_room/ruvpdata/Functions.lua" \
-    >"$APP/ruvpdata/Functions.lua"
-grep -q '"chapter2"' "$APP/ruvpdata/Functions.lua" || fail "the start chapter could not be set"
+# The game starts in chapter 2, where the demo ends (started through the debug link).
+cp "$(dirname "$0")/../data/bundle_room/ruvpdata/Functions.lua" "$APP/ruvpdata/Functions.lua"
 lua() { run_script "$1"; }
 
 # brightest NAME X0 X1 Y0 Y1: the largest channel value (0..255) in that part of the window
@@ -29,6 +27,7 @@ lit() { local b; b=$(brightest "$1" "$2" "$3" "$4" "$5"); echo "  $1: $b"; [ "$b
 
 start_game_with_debug_link
 wait_for 90 log_has "First frame rendered" || fail "no frame was rendered"
+start_chapter_by_link chapter2
 echo "[$SECONDS s] first frame"
 leave_the_menu
 echo "[$SECONDS s] left the menu"

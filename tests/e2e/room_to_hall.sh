@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The road of a player through chapter 1's first two scenes, with real X input: the game
-# starts in "room" with the hero (the test bundle latches the chapter start, since the main
-# menu cannot start a game yet), Escape leaves the menu for the game, a click on the floor
+# The road of a player through chapter 1's first two scenes, with real X input: a new game
+# started from the main menu by clicks (the closed book, "New game", "Start") begins in
+# "room" with the hero, a click on the floor
 # walks the hero there, a click at the archway walks him into its exit and the curtain fades
 # to "hall", where he enters at the spawn point for coming from the room; a click at the rim
 # of the hall leads back to the room. A script asking for a scene that does not exist is
@@ -38,11 +38,10 @@ ARCH_X=0.03 ARCH_Y=0.59
 
 start_game
 wait_for 90 log_has "First frame rendered" || fail "no frame was rendered"
-wait_for 90 e2e_log "room scene.Enter from  hero in room" || fail "the chapter start did not show 'room'"
+start_new_game_from_menu
+wait_for 90 e2e_log "room scene.Enter from  hero in room" || fail "the menu's new game did not show 'room'"
 # The curtain rises over a second after the load.
-sleep 2
-leave_the_menu
-sleep 1
+sleep 3
 shot room_start
 
 # A click on the floor in front of the table: the hero walks there.

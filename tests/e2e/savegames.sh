@@ -24,6 +24,7 @@ differ() {
 
 start_game_with_debug_link
 wait_for 90 log_has "First frame rendered" || fail "no frame was rendered"
+start_chapter_by_link
 wait_for 90 e2e_log "room scene.Enter from  hero in room" || fail "the chapter start did not show 'room'"
 sleep 2
 leave_the_menu

@@ -18,6 +18,7 @@ lua() { run_script "$1"; }
 
 start_game_with_debug_link
 wait_for 90 log_has "First frame rendered" || fail "no frame was rendered"
+start_chapter_by_link
 leave_the_menu
 end_the_opening
 

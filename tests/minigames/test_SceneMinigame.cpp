@@ -3,18 +3,10 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 #include "MinigameTestSupport.h"
-#include "common/XmlParse.h"
-#include "graphics/scene/cl_Curtain.h"
-#include "graphics/scene/cl_Scene.h"
-#include "graphics/sceneloading/IIngameHud.h"
-#include "graphics/sceneloading/ISceneLoaderSteps.h"
-#include "graphics/sceneloading/cl_SceneManager.h"
-#include "minigames/cl_MGAnim.h"
-#include "minigames/cl_MinigameManager.h"
-#include "minigames/cl_SceneMinigame.h"
+#include "SceneMinigameWorld.h"
 #include "graphics/scene/SceneTestSupport.h"
-#include "pools/PoolsTestSupport.h"
-#include "support/HeadlessOgre.h"
+#include "minigames/cl_MGAnim.h"
+#include "minigames/cl_SceneMinigame.h"
 
 namespace {
 
@@ -22,7 +14,7 @@ class cl_NoteLoader : public ISceneLoaderSteps {
 public:
     void Load(cl_Scene* scene, Ogre::SceneManager* sceneManager, Ogre::Camera*, const std::string&, int) override
     {
-        record += "load " + Id(scene) + ";";
+        record += "load " + SceneId(scene) + ";";
         scene->SetOgreSceneManager(sceneManager);
         if (onLoad)
             onLoad(scene, sceneManager);
@@ -33,24 +25,10 @@ public:
         if (description)
             scene->SetSceneDescription(description);
     }
-    void Unload(cl_Scene* scene) override { record += "unload " + Id(scene) + ";"; }
+    void Unload(cl_Scene* scene) override { record += "unload " + SceneId(scene) + ";"; }
     void NotifyOnLeavingSceneSoon(float) override {}
     void InitShadows() override {}
-    static std::string Id(cl_Scene* scene)
-    {
-        TiXmlElement* description = scene ? scene->GetSceneDescription() : nullptr;
-        const char* id = description ? description->Attribute("assetref") : nullptr;
-        return id ? id : "?";
-    }
     std::string record;
-};
-
-class cl_QuietHud : public IIngameHud {
-public:
-    void SetBusy(bool) override {}
-    void Reset() override {}
-    void SetMouseOverText(const std::string&) override {}
-    void RemoveSpokenTexts() override {}
 };
 
 // Notes its set-up with the scene that is current then.
@@ -59,48 +37,19 @@ public:
     void OnSceneLoaded(const std::string& name) override
     {
         cl_SceneManager* scenes = cl_SceneManager::GetSingleton();
-        loaded += name + " in " + (scenes->GetCurrentScene() ? cl_NoteLoader::Id(scenes->GetCurrentScene()) : "-") + ";";
+        loaded += name + " in " + (scenes->GetCurrentScene() ? SceneId(scenes->GetCurrentScene()) : "-") + ";";
     }
     std::string loaded;
 };
 
-class SceneMinigameTest : public ::testing::Test {
+class SceneMinigameTest : public SceneMinigameWorld {
 protected:
     void SetUp() override
     {
-        pools.WriteChapter("scenes.xml", R"(<assetpool>
-  <asset id="scenes_hall"/><asset id="scenes_yard"/><asset id="scenes_menu"/>
-</assetpool>)");
-        pools.LoadChapter();
-        ASSERT_TRUE(pools.StartGame("<gamestate/>"));
-        Ogre::Root& root = cl_HeadlessOgre::Shared().Root();
-        ogreScene = root.createSceneManager();
-        camera = ogreScene->createCamera("LocationCam");
-        ogreScene->getRootSceneNode()->createChildSceneNode("_game");
-        for (const char* description : {R"(<scene assetref="scenes_hall"/>)", R"(<scene assetref="scenes_yard"/>)",
-                                         R"(<scene assetref="scenes_menu" isOverlay="true"/>)"}) {
-            TiXmlDocument document;
-            ASSERT_TRUE(ParseXml(document, description, "scene"));
-            scenes->LoadFromXml(document.RootElement(), "chapter", false);
-        }
-        scenes->SetLoaderSteps(&loader);
-        scenes->Init(ogreScene, camera);
-        ASSERT_TRUE(scenes->GetCurtain());
-        scenes->LoadScene("scenes_hall", "default", false);
-        RunCurtain();
+        ASSERT_NO_FATAL_FAILURE(SetUpScenes(loader, {R"(<scene assetref="scenes_hall"/>)", R"(<scene assetref="scenes_yard"/>)",
+                                                     R"(<scene assetref="scenes_menu" isOverlay="true"/>)"}));
         loader.record.clear();
         pools.log.ClearLogCache();
-    }
-    void TearDown() override
-    {
-        manager.reset();
-        scenes.reset();
-        cl_HeadlessOgre::Shared().Root().destroySceneManager(ogreScene);
-    }
-    void RunCurtain()
-    {
-        for (int i = 0; i < 100 && scenes->GetCurtain()->IsFading(); ++i)
-            scenes->GetCurtain()->Update(0.1f);
     }
     void Read(cl_Minigame& game, const std::string& xml)
     {
@@ -109,14 +58,7 @@ protected:
     }
     std::string Current() { return scenes->GetCurrentSceneName(); }
 
-    PoolsWorld pools;
-    cl_QuietHud hud;
-    cl_SeamGuard<IIngameHud> hudGuard{&hud};
     cl_NoteLoader loader;
-    Ogre::SceneManager* ogreScene = nullptr;
-    Ogre::Camera* camera = nullptr;
-    std::unique_ptr<cl_SceneManager> scenes = std::make_unique<cl_SceneManager>();
-    std::unique_ptr<cl_MinigameManager> manager = std::make_unique<cl_MinigameManager>();
 };
 
 TEST_F(SceneMinigameTest, FadesToItsSceneIsSetUpThereAndFadesBack)
@@ -206,7 +148,7 @@ TEST_F(SceneMinigameTest, TheAnimationGamePlaysItsAnimationsOnceToTheirEnd)
 {
     Ogre::Entity* gate = nullptr;
     loader.onLoad = [&](cl_Scene* scene, Ogre::SceneManager* sceneManager) {
-        if (cl_NoteLoader::Id(scene) == "scenes_yard" && !gate) {
+        if (SceneId(scene) == "scenes_yard" && !gate) {
             gate = MakeGate(sceneManager, "ao_gate");
             scene->AddLayoutEntity(gate);
         }

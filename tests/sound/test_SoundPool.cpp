@@ -206,7 +206,7 @@ TEST(SoundPoolLoading, DemoCatalogue)
     const char* ids[] = {"artefaktthema",          "common\\menue_klick_ok", "effects\\tavern",
                          "effects\\door_open",     "steps\\wood\\left",      "steps\\stone\\left",
                          "spokentexts_hero_hello", "spokentexts_innkeeper_key", "ambience_drip",
-                         "credits_music"};
+                         "credits_music",          "common\\menue_klick_fail", "common\\blaettern\\01"};
     for (const char* id : ids) {
         SoundDefinition definition;
         ASSERT_TRUE(pool.GetSoundDefinition(id, definition)) << id;

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Makes the demo game's sound files: menu music (Ogg, streamed), a tavern ambience in
-# four parts, a water drop, interface clicks, effects, footsteps and the spoken lines of chapter 1.
+# four parts, a water drop, interface clicks and a page turn, effects, footsteps and the spoken lines of chapter 1.
 # Usage: make_sounds.sh <output folder>   (the game data's "sound" folder)
 set -e
 OUT="$1"
@@ -35,6 +35,12 @@ $S -n -r 22050 -c 1 -b 16 "$OUT/ambience_drip.wav" synth 0.5 sine 1500-650 gain 
 # Interface clicks and effects.
 $S -n -r 22050 -c 1 -b 16 "$OUT/klick_ok.wav" synth 0.06 square 1200 gain -14 fade q 0.005 -0 0.04
 $S -n -r 22050 -c 1 -b 16 "$OUT/klick_back.wav" synth 0.06 square 700 gain -14 fade q 0.005 -0 0.04
+# A click that meets no menu entry: a low, dull double knock.
+$S -n -r 22050 -c 1 -b 16 "$TMP/knock.wav" synth 0.05 square 180 gain -14 lowpass 1200 fade q 0.003 -0 0.04
+$S "$TMP/knock.wav" "$TMP/knock.wav" "$OUT/klick_fail.wav" pad 0 0.02
+# A page turning: filtered noise swelling and falling away, with the paper's flutter.
+$S -n -r 22050 -c 1 -b 16 "$OUT/blaettern_01.wav" synth 0.7 pinknoise gain -16 highpass 900 lowpass 6500 \
+  tremolo 22 45 fade q 0.25 -0 0.35
 $S -n -r 22050 -c 1 -b 16 "$OUT/door_open.wav" synth 0.8 brownnoise sine 90-60 gain -10 lowpass 1200 fade q 0.05 -0 0.4
 $S -n -r 22050 -c 1 -b 16 "$OUT/pickup.wav" synth 0.25 sine 600-1200 gain -12 fade q 0.01 -0 0.1
 $S -n -r 22050 -c 1 -b 16 "$OUT/candle.wav" synth 1.5 pinknoise gain -30 lowpass 3000 tremolo 9 80

@@ -1,9 +1,11 @@
 #pragma once
+#include <cstddef>
 #include <list>
 #include <map>
 #include <string>
 #include <vector>
 #include <OgreColourValue.h>
+#include <OgreConfigOptionMap.h>
 #include "common/Interfaces/IRuvodataParser.h"
 #include "graphics/sceneloading/cl_TexturePrinter.h"
 
@@ -14,6 +16,7 @@ class Entity;
 class SceneManager;
 }
 class cl_Backdrop;
+struct st_SaveGameEntry;
 
 // One entry of a menu page: a text or picture on the page, and the event a click runs.
 struct st_PageEntry {
@@ -59,6 +62,8 @@ public:
     virtual void FillDynamicValue(st_PageEntry& entry);
     // The sets "_resolution" and "_smooth" from the render system's options.
     virtual void BuildSystemSettingSets();
+    // The same from given options, offering at most smoothValues anti-aliasing choices.
+    void ApplySystemOptions(const Ogre::ConfigOptionMap& options, std::size_t smoothValues);
     virtual void UpdateNewGameList();
     virtual void NewGame(const std::string& chapter);
 
@@ -107,6 +112,11 @@ public:
     void AddLights();
     void RemoveLights();
 
+private:
+    // Takes down what Show built (lights, backdrop, entities, nodes); the camera stays.
+    void TearDownBook();
+
+public:
     // ---- Read access for the game, tests and tools ----
     // A missing page reads as an empty one.
     std::list<st_PageEntry>& GetPage(const std::string& id) { return m_Pages[id]; }
@@ -122,6 +132,15 @@ public:
     Ogre::Camera* GetCamera() const { return m_MenuCamera; }
 
 protected:
+    // The save that the save details show; null for the free slot or a number not listed.
+    const st_SaveGameEntry* GetSelectedSave() const;
+    // Marks a chapter or save row as selected when it names the chosen one.
+    void MarkSelection(st_PageEntry& entry) const;
+    // Rebuilds the chapter rows of "NewGame"; eventFormat makes a row's event from its chapter id.
+    void FillNewGameList(const char* eventFormat);
+    void StartNewGame(const std::string& chapter, int difficulty);
+    void BuildSystemSettingSetsFrom(std::size_t smoothValues);
+
     std::map<std::string, st_SettingsSet> m_SettingsSets;
     std::map<std::string, std::list<st_PageEntry>> m_Pages;
     std::vector<std::string> m_VisiblePages;  // at most 4: the previous and the newest spread
@@ -151,4 +170,12 @@ protected:
     bool m_IsEditing = false;
     st_PageEntry* m_EditedEntry = nullptr;
     int m_Difficulty = 0;  // 0 normal, 1 hard
+
+private:
+    void FillSaveValue(const std::string& key, std::string& text) const;
+    // Also stops editing when the row being named is among them.
+    void RemoveGeneratedEntries(std::list<st_PageEntry>& page);
+    bool IsEditingIn(const std::list<st_PageEntry>& page) const;
+    std::string& EditedText();
+    void LoadAutosave();
 };

@@ -6,8 +6,9 @@
 #include <Overlay/OgreOverlayElementFactory.h>
 #include <Overlay/OgreTextAreaOverlayElement.h>
 #include "GUI/text/TextWrap.h"
+#include "graphics/sceneloading/IMeasuredText.h"
 
-class cl_RuvoTextAreaOverlayElement : public Ogre::TextAreaOverlayElement {
+class cl_RuvoTextAreaOverlayElement : public Ogre::TextAreaOverlayElement, public IMeasuredText {
 public:
     explicit cl_RuvoTextAreaOverlayElement(const Ogre::String& name);
     ~cl_RuvoTextAreaOverlayElement() override;
@@ -23,7 +24,7 @@ public:
 
     // Width of the caption's first line as it is now (no wrap): a fraction of the viewport
     // width, pixels in pixel metrics mode.
-    float GetStringWidth();
+    float GetStringWidth() override;
     // Height of the wrapped caption; rebuilds the glyphs first when they are out of date.
     float GetTextHeight();
 

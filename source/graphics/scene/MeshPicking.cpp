@@ -22,6 +22,9 @@ namespace {
 
 struct st_VertexSource {
     const Ogre::VertexData* data = nullptr;
+    // The mesh's own data: a software-skinned copy holds fresh positions only; whatever else
+    // shares their buffer (texture coordinates, say) is not filled in there.
+    const Ogre::VertexData* unskinned = nullptr;
     size_t offset = 0;  // start of its vertices in the output array
     bool copied = false;
 };
@@ -131,6 +134,7 @@ bool ReadTriangles(Ogre::Entity* entity, bool withCoords, bool animated, st_Mesh
                 shared.data = useSkinned ? entity->_getSkelAnimVertexData() : mesh->sharedVertexData;
                 if (!shared.data)
                     shared.data = mesh->sharedVertexData;
+                shared.unskinned = mesh->sharedVertexData;
                 if (shared.data) {
                     shared.offset = vertexCount;
                     vertexCount += shared.data->vertexCount;
@@ -141,6 +145,7 @@ bool ReadTriangles(Ogre::Entity* entity, bool withCoords, bool animated, st_Mesh
             if (useSkinned && entity->getSubEntity(i)->_getSkelAnimVertexData())
                 data = entity->getSubEntity(i)->_getSkelAnimVertexData();
             sources[i].data = data;
+            sources[i].unskinned = subMesh->vertexData;
             if (data) {
                 sources[i].offset = vertexCount;
                 vertexCount += data->vertexCount;
@@ -163,8 +168,9 @@ bool ReadTriangles(Ogre::Entity* entity, bool withCoords, bool animated, st_Mesh
         source.copied = true;
         ReadVertexPositions(source.data, out.positions, source.offset);
         if (withCoords) {
-            ReadVertexElement(source.data, Ogre::VES_TEXTURE_COORDINATES, 2, values);
-            for (size_t j = 0; j < source.data->vertexCount; ++j)
+            const Ogre::VertexData* coords = source.unskinned ? source.unskinned : source.data;
+            ReadVertexElement(coords, Ogre::VES_TEXTURE_COORDINATES, 2, values);
+            for (size_t j = 0; j < source.data->vertexCount && j < coords->vertexCount; ++j)
                 out.coords[source.offset + j] = Ogre::Vector2(values[j * 2], values[j * 2 + 1]);
         }
     };

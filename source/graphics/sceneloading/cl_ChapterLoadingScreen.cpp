@@ -133,7 +133,7 @@ void cl_ChapterLoadingScreen::UpdateTexture()
     if (!m_Printer)
         return;
     m_Printer->Start();
-    for (const auto& printable : m_Printables)
+    for (auto& printable : m_Printables)
         m_Printer->Print(printable.second);
     m_Printer->Finish();
 }

@@ -111,6 +111,8 @@ TEST_F(GUISystem, InputReachesTheMenuTheHudAndTheMinigameByTheRules)
     cl_FakeMinigame minigame;
     auto* menu = new RecordingMenu;
     w.gui->SetMainMenu(std::unique_ptr<cl_MainMenu>(menu));
+    // The menu shows only with a scene of its own.
+    menu->Init(w.gl.root->createSceneManager());
 
     // Hidden menu: keys go nowhere but the HUD, the mouse reaches the minigame.
     w.gui->KeyPressed(OIS::KeyEvent(nullptr, OIS::KC_A, 'a'));

@@ -6,16 +6,9 @@
 #include "minigames/MinigameTestSupport.h"
 #include "common/IGameApplication.h"
 #include "common/XmlParse.h"
+#include "minigames/SceneMinigameWorld.h"
 #include "graphics/scene/SceneTestSupport.h"
-#include "graphics/scene/cl_Curtain.h"
-#include "graphics/scene/cl_Scene.h"
-#include "graphics/sceneloading/IIngameHud.h"
-#include "graphics/sceneloading/ISceneLoaderSteps.h"
-#include "graphics/sceneloading/cl_SceneManager.h"
 #include "minigames/cl_MGTable.h"
-#include "minigames/cl_MinigameManager.h"
-#include "pools/PoolsTestSupport.h"
-#include "support/HeadlessOgre.h"
 
 namespace {
 
@@ -26,7 +19,7 @@ public:
     void Load(cl_Scene* scene, Ogre::SceneManager* sceneManager, Ogre::Camera*, const std::string&, int) override
     {
         scene->SetOgreSceneManager(sceneManager);
-        const std::string id = Id(scene);
+        const std::string id = SceneId(scene);
         for (const char* name : {"ao_AltarScheibe_aussen", "ao_AltarScheibe_Mitte", "ao_AltarScheibe_innen",
                                  "ao_Spiegelzylinder"}) {
             // One scene at a time is loaded, so the export names do not clash.
@@ -41,7 +34,7 @@ public:
     void Reload(cl_Scene*, TiXmlElement*, int) override {}
     void Unload(cl_Scene* scene) override
     {
-        const std::string id = Id(scene);
+        const std::string id = SceneId(scene);
         for (auto& entry : byName[id]) {
             Ogre::Entity* entity = entry.second;
             Ogre::SceneNode* node = entity->getParentSceneNode();
@@ -56,12 +49,6 @@ public:
     void NotifyOnLeavingSceneSoon(float) override {}
     void InitShadows() override {}
 
-    static std::string Id(cl_Scene* scene)
-    {
-        TiXmlElement* description = scene ? scene->GetSceneDescription() : nullptr;
-        const char* id = description ? description->Attribute("assetref") : nullptr;
-        return id ? id : "?";
-    }
     static Ogre::MeshPtr Mesh()
     {
         Ogre::MeshPtr mesh = Ogre::MeshManager::getSingleton().getByName("mg_altar_quad", "General");
@@ -71,14 +58,6 @@ public:
     std::map<std::string, std::map<std::string, Ogre::Entity*>> byName;
     cl_Scene* loaded = nullptr;
     std::string unloads;
-};
-
-class cl_QuietHud : public IIngameHud {
-public:
-    void SetBusy(bool) override {}
-    void Reset() override {}
-    void SetMouseOverText(const std::string&) override {}
-    void RemoveSpokenTexts() override {}
 };
 
 // An application whose debug switch the test sets.
@@ -93,48 +72,16 @@ public:
     bool on = false;
 };
 
-class TableSceneTest : public ::testing::Test {
+class TableSceneTest : public SceneMinigameWorld {
 protected:
     void SetUp() override
     {
-        pools.WriteChapter("scenes.xml", R"(<assetpool><asset id="scenes_hall"/><asset id="scenes_altar"/></assetpool>)");
-        pools.LoadChapter();
-        ASSERT_TRUE(pools.StartGame("<gamestate/>"));
-        Ogre::Root& root = cl_HeadlessOgre::Shared().Root();
-        ogreScene = root.createSceneManager();
-        camera = ogreScene->createCamera("LocationCam");
-        ogreScene->getRootSceneNode()->createChildSceneNode("_game");
-        for (const char* description : {R"(<scene assetref="scenes_hall"/>)", R"(<scene assetref="scenes_altar"/>)"}) {
-            TiXmlDocument document;
-            ASSERT_TRUE(ParseXml(document, description, "scene"));
-            scenes->LoadFromXml(document.RootElement(), "chapter", false);
-        }
-        scenes->SetLoaderSteps(&loader);
-        scenes->Init(ogreScene, camera);
-        scenes->LoadScene("scenes_hall", "default", false);
-        RunCurtain();
-    }
-    void TearDown() override
-    {
-        manager.reset();
-        scenes.reset();
-        cl_HeadlessOgre::Shared().Root().destroySceneManager(ogreScene);
-    }
-    void RunCurtain()
-    {
-        for (int i = 0; i < 100 && scenes->GetCurtain()->IsFading(); ++i)
-            scenes->GetCurtain()->Update(0.1f);
+        ASSERT_NO_FATAL_FAILURE(
+            SetUpScenes(loader, {R"(<scene assetref="scenes_hall"/>)", R"(<scene assetref="scenes_altar"/>)"}));
     }
     Ogre::SceneNode* HallDisc(const char* name) { return loader.byName["scenes_hall"][name]->getParentSceneNode(); }
 
-    PoolsWorld pools;
-    cl_QuietHud hud;
-    cl_SeamGuard<IIngameHud> hudGuard{&hud};
     cl_AltarLoader loader;
-    Ogre::SceneManager* ogreScene = nullptr;
-    Ogre::Camera* camera = nullptr;
-    std::unique_ptr<cl_SceneManager> scenes = std::make_unique<cl_SceneManager>();
-    std::unique_ptr<cl_MinigameManager> manager = std::make_unique<cl_MinigameManager>();
 };
 
 TEST_F(TableSceneTest, StoppedWhileItsDiscsTurnItLeavesTheUnloadedSceneAlone)

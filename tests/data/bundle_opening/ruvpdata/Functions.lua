@@ -56,6 +56,3 @@ function e2e_watch_poll(watcher, poll)
         sendcmd("poolmanager", "SendToAssetDelayed", watcher, "e2e.Poll", poll + 1, 0.25)
     end
 end
-
--- The main menu cannot start a game yet: chapter 1 starts as soon as the game runs.
-sendcmd("game", "StartChapter", "chapter1")

@@ -11,6 +11,3 @@ function e2e(text)
     io.stderr:write("e2e " .. text .. "\n")
     io.stderr:flush()
 end
-
--- The main menu cannot start a game yet: chapter 1 starts as soon as the game runs.
-sendcmd("game", "StartChapter", "chapter1")

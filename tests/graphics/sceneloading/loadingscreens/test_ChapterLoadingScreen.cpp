@@ -172,8 +172,10 @@ TEST_F(ChapterLoadingScreenTest, SecondScreenReusesTextureAndMaterialAndSwapsThe
     Ogre::TexturePtr texture = Ogre::TextureManager::getSingleton().getByName("_LoadingBarRTTTexture", "INTERFACEDATA");
     Ogre::MaterialPtr material = Ogre::MaterialManager::getSingleton().getByName("_LoadingBarRTT", "INTERFACEDATA");
     ASSERT_TRUE(texture && material);
-    Ogre::TextureManager::getSingleton().createManual("chapter2_illu.png", "INTERFACEDATA", Ogre::TEX_TYPE_2D, 4, 4, 0,
-                                                      Ogre::PF_A8R8G8B8);
+    // The bundle's menu may already have declared the picture.
+    if (!Ogre::TextureManager::getSingleton().resourceExists("chapter2_illu.png", "INTERFACEDATA"))
+        Ogre::TextureManager::getSingleton().createManual("chapter2_illu.png", "INTERFACEDATA", Ogre::TEX_TYPE_2D, 4, 4,
+                                                          0, Ogre::PF_A8R8G8B8);
     cl_ChapterLoadingScreen second(scene, "chapter2_title", "", "chapter2_illu.png");
     second.Start(world->window, 2, 2, 0.5f, 1);
     EXPECT_EQ(Ogre::TextureManager::getSingleton().getByName("_LoadingBarRTTTexture", "INTERFACEDATA"), texture);
