@@ -327,6 +327,9 @@ void RuvoApp::GoToState(en_RuvoState state)
         break;
     }
     m_State = state;
+    // Watchers (and the end-to-end runs) follow the states in the log.
+    if (Ogre::LogManager* logs = Ogre::LogManager::getSingletonPtr())
+        logs->logMessage(string_format("Application state %i", int(state)));
 }
 
 void RuvoApp::SetCamera(Ogre::Camera* camera)
@@ -397,6 +400,8 @@ bool RuvoApp::keyPressed(const OIS::KeyEvent& arg)
     if (arg.key == kKeyEscape) {
         cl_VideoPlayer* video = m_GameComponents->GetVideoPlayer();
         if (video->isPlaying()) {
+            if (Ogre::LogManager* logs = Ogre::LogManager::getSingletonPtr())
+                logs->logMessage("Escape stops the movie");
             video->StopMovie();
         } else if (m_State == RUVOSTATE_MAINMENU && m_SceneManager->GetCurrentScene()) {
             GoToState(RUVOSTATE_INGAME);

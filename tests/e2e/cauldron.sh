@@ -93,7 +93,8 @@ liquid_green() { liquid_colour green; awk -v c="$LIQUID" 'BEGIN { split(c, v, " 
 poll() { local n=$1 i; shift; for ((i = 0; i < n; i++)); do "$@" && return 0; sleep 0.1; done; return 1; }
 
 clock() { "$CLIENT" --port "$PORT" --wait 0 time "$1" >/dev/null 2>&1 || fail "the debug link did not take 'time $1'"; }
-move_to() { xdotool mousemove --sync "$1" "$2"; next_frame; }
+# No --sync: it waits for ever when the pointer is at the point already.
+move_to() { xdotool mousemove "$1" "$2"; next_frame; }
 
 # The stirrer rests in sector SECTOR on the circle; drops land there too.
 SECTOR=0
@@ -128,16 +129,20 @@ start_game_with_debug_link
 wait_for 90 log_has "First frame rendered" || fail "no frame was rendered"
 start_chapter_by_link
 leave_the_menu
-# Chapter 1's opening takes clicks to skip its steps: it is ended first, and the cauldron is
-# clicked in the hall's overview shot.
-run_script "for i = 1, 8 do sendcmd('game', 'AbortSequence', -1) end"
+# Chapter 1's opening moves the camera and takes clicks to skip its steps: it is ended first,
+# and the cauldron is clicked in the hall's overview shot.
+end_the_opening
 run_script "sendcmd('scenemanager', 'GoToScene', 'hall')"
 wait_for 60 log_has "hall_bg.png" || fail "the hall was not loaded"
-run_script "for i = 1, 8 do sendcmd('game', 'AbortSequence', -1) end"
-run_script "sendcmd('camera', 'ActivateShot', 'overview')"
-# The pot stands right of the statue, in front of it.
-for attempt in 1 2 3 4 5; do
-    click 0.80 0.63
+run_script "e2e('scene ' .. tostring(sendcmd('game', 'GetCurrentSceneName')))"
+wait_for 30 e2e_log "scene hall" || fail "the hall is not the current scene"
+# The pot stands right of the statue, in front of it. The hall's own start picks a shot that
+# follows the hero, and a click while the hall still fades in does not reach the pot: each try
+# asks for the overview again.
+for attempt in 1 2 3 4 5 6 7 8; do
+    run_script "sendcmd('camera', 'ActivateShot', 'overview')"
+    move_to $(px 0.80 0.63)
+    xdotool click 1
     wait_for 10 started && break
 done
 started || fail "a click on the cauldron in the hall did not start the brewing game"

@@ -153,13 +153,27 @@ skip_the_splash() {
 
 # Finds and focuses the window (find_the_window), skips the start splash and presses Escape
 # over the window's middle: the game starts behind the main menu, and Escape leaves it for
-# the game once a scene is shown.
+# the game once a scene is shown. A movie playing then (chapter 1's opening plays one while
+# the menu is up) takes the Escape itself: the key is pressed again until the log shows the
+# game's state (3).
 leave_the_menu() {
     find_the_window
     xdotool mousemove --sync $((WIN_X + WIN_W / 2)) $((WIN_Y + WIN_H / 2))
     skip_the_splash
     sleep 0.5
-    xdotool key Escape
+    local i states movies
+    for i in 1 2 3 4 5; do
+        states=$(grep -c "Application state 3" "$USERDIR/yorv.log")
+        movies=$(grep -c "Escape stops the movie" "$USERDIR/yorv.log")
+        xdotool key Escape
+        wait_for 30 escape_taken "$states" "$movies" || continue
+        [ "$(grep -c "Application state 3" "$USERDIR/yorv.log")" -gt "$states" ] && return 0
+    done
+    fail "Escape did not leave the main menu"
+}
+escape_taken() {
+    [ "$(grep -c "Application state 3" "$USERDIR/yorv.log")" -gt "$1" ] ||
+        [ "$(grep -c "Escape stops the movie" "$USERDIR/yorv.log")" -gt "$2" ]
 }
 
 # click X Y: a left click at a point of the window given in fractions of its size.

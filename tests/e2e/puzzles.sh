@@ -24,7 +24,8 @@ press() {
     local px py
     px=$(awk -v f="$2" -v w="$WIN_W" -v o="$WIN_X" 'BEGIN { printf "%d", o + f * w }')
     py=$(awk -v f="$3" -v h="$WIN_H" -v o="$WIN_Y" 'BEGIN { printf "%d", o + f * h }')
-    xdotool mousemove --sync "$px" "$py"
+    # No --sync: it waits for ever when the pointer is at the point already (a press made again).
+    xdotool mousemove "$px" "$py"
     next_frame
     xdotool click "$1"
     next_frame

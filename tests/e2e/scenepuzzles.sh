@@ -38,7 +38,8 @@ step=$((stroke / 8))
 [ "$step" -ge 1 ] || fail "no room on the screen to drag the pick"
 for n in $(seq 1 12); do
     log_has "Minigame 'mg_door_lock' ended" && break
-    xdotool mousemove --sync "$x0" "$y"
+    # No --sync: it waits for ever when the pointer is at the point already.
+    xdotool mousemove "$x0" "$y"
     next_frame
     xdotool mousedown 1
     next_frame
@@ -60,7 +61,7 @@ wait_for 10 e2e_log "door open: true" || fail "the door did not open after 'win'
 # six times (9 s). The second key of a pair goes down while the first is held.
 lua "sendcmd('poolmanager', 'SendToAsset', 'characters_hero', 'character.Interact', 'items_coins')"
 wait_for 30 log_has "Minigame 'mg_dance' starts" || fail "the hero's logic did not start the dance"
-xdotool mousemove --sync $((WIN_X + WIN_W / 2)) "$y"
+xdotool mousemove $((WIN_X + WIN_W / 2)) "$y"
 wait_for 60 log_has "Dance step 2 enters the hit zone" || fail "the dance's second pair did not reach the hit zone"
 xdotool keydown --delay 120 Left keydown Right keyup Left keyup Right keydown Up keydown Down keyup Up keyup Down
 wait_for 60 log_has "Minigame 'mg_dance' ended" || fail "the dance did not end"
@@ -77,7 +78,7 @@ at() { awk -v px="$1" -v py="$2" -v x="$WIN_X" -v y="$WIN_Y" -v w="$WIN_W" -v h=
     'BEGIN { s = h / 768; printf "%d %d", x + w / 2 + (px - 512) * s, y + h / 2 + (py - 384) * s }'; }
 # click_at PX PY: a press and release there, each reaching the game in a frame of its own.
 click_at() {
-    xdotool mousemove --sync $(at "$1" "$2")
+    xdotool mousemove $(at "$1" "$2")
     next_frame
     xdotool click 1
     next_frame
