@@ -16,7 +16,8 @@ XVFB_PID=""
 cleanup() {
     if [ -n "$PID" ] && kill -0 "$PID" 2>/dev/null; then kill -9 "$PID" 2>/dev/null; fi
     if [ -n "$XVFB_PID" ]; then kill "$XVFB_PID" 2>/dev/null; wait "$XVFB_PID" 2>/dev/null; fi
-    rm -rf "$WORK"
+    # RUVO_E2E_KEEP=1 keeps the run's folder (log, screenshots) for a look afterwards.
+    if [ -n "${RUVO_E2E_KEEP:-}" ]; then echo "kept: $WORK"; else rm -rf "$WORK"; fi
 }
 trap cleanup EXIT
 
@@ -182,9 +183,14 @@ click() {
     px=$(awk -v f="$1" -v w="$WIN_W" -v o="$WIN_X" 'BEGIN { printf "%d", o + f * w }')
     py=$(awk -v f="$2" -v h="$WIN_H" -v o="$WIN_Y" 'BEGIN { printf "%d", o + f * h }')
     xdotool mousemove --sync "$px" "$py"
-    sleep 0.3
+    settle
     xdotool click 1
+    [ -z "${PORT:-}" ] || next_frame
 }
+
+# Lets the game take in the input sent so far: a frame of its own with the debug link, which
+# holds on a loaded machine too, else a short pause.
+settle() { if [ -n "${PORT:-}" ]; then next_frame; else sleep 0.3; fi; }
 
 # Screen positions of the main menu's entries (fractions of a 1280 x 1024 window), worked out
 # from the book's meshes and the demo's pages; the book's rendering test checks each of them.
@@ -199,7 +205,7 @@ menu_click() {
     # A move just before the click: the menu finds the entry under the mouse on moves.
     xdotool mousemove --sync "$(awk -v f="$x" -v w="$WIN_W" -v o="$WIN_X" 'BEGIN { printf "%d", o + f * w + 3 }')" \
         "$(awk -v f="$y" -v h="$WIN_H" -v o="$WIN_Y" 'BEGIN { printf "%d", o + f * h + 2 }')"
-    sleep 0.2
+    settle
     click "$x" "$y"
 }
 

@@ -36,55 +36,68 @@ at() {
     read -r x y <<<"${!var}"
     awk -v x="$x" -v y="$y" -v dx="$2" -v dy="$3" -v w="$4" -v h="$5" 'BEGIN { printf "%f %f %f %f", x + dx, y + dy, w, h }'
 }
-away() { xdotool mousemove --sync $((WIN_X + 5)) $((WIN_Y + WIN_H / 2)); sleep 0.5; }
+away() { xdotool mousemove --sync $((WIN_X + 5)) $((WIN_Y + WIN_H / 2)); settle; }
 
-start_game
+# What the screen must show, polled: the menu draws on the game's clock, which a loaded machine
+# slows down.
+book_shown() {
+    shot closed
+    mean=$(measure closed mean 0 0 1 1)
+    detail=$(measure closed standard_deviation 0.3 0.3 0.4 0.4)
+    awk -v m="$mean" -v d="$detail" 'BEGIN { exit !(m > 0.05 && d > 0.02) }'
+}
+book_open() { shot open; n=$(changed closed open 0.2 0.2 0.6 0.6); [ "${n:-0}" -gt 20000 ]; }
+entry_coloured() { shot hover; n=$(changed open hover "$bx" "$by" "$bw" "$bh"); [ "${n:-0}" -gt 30 ]; }
+# Escape during play brings the book back as the pause menu (pressed again while a scene is
+# still coming in and takes no keys).
+pause_menu() {
+    local turns states i
+    turns=$(menu_turns)
+    for i in 1 2 3 4 5; do
+        states=$(grep -c "Application state 1" "$USERDIR/yorv.log")
+        xdotool key Escape
+        wait_for 30 bash -c "[ \"\$(grep -c 'Application state 1' '$USERDIR/yorv.log')\" -gt $states ]" && break
+    done
+    wait_for 90 bash -c "[ \"\$(grep -c 'Main menu: turned to' '$USERDIR/yorv.log')\" -gt $turns ]" ||
+        fail "Escape did not bring the pause menu"
+}
+
+start_game_with_debug_link
 wait_for 90 log_has "First frame rendered" || fail "no frame was rendered"
 find_the_window
 [ "$WIN_W" -eq 1280 ] && [ "$WIN_H" -eq 1024 ] || echo "note: the window is $WIN_W x $WIN_H, the menu positions are for 1280 x 1024"
 xdotool mousemove --sync $((WIN_X + WIN_W / 2)) $((WIN_Y + WIN_H / 2))
 skip_the_splash
 # The closed book stands in front of the study.
-sleep 1.5
 away
-shot closed
-mean=$(measure closed mean 0 0 1 1)
-detail=$(measure closed standard_deviation 0.3 0.3 0.4 0.4)
+wait_for 60 book_shown || fail "the menu shows no book (mean $mean, detail $detail)"
 echo "closed book: mean $mean, detail in the middle $detail"
-awk -v m="$mean" -v d="$detail" 'BEGIN { exit !(m > 0.05 && d > 0.02) }' || fail "the menu shows no book (mean $mean, detail $detail)"
 
 # A click opens the book and zooms towards it.
 menu_turn menu_click OPEN
 away
-shot open
-n=$(changed closed open 0.2 0.2 0.6 0.6)
+wait_for 30 book_open || fail "the book did not open ($n pixels changed)"
 echo "pixels changed by the opening: $n"
-[ "${n:-0}" -gt 20000 ] || fail "the book did not open"
 
 # The mouse over "New game" colours it: the entry's text left of the pointer changes.
 read -r bx by bw bh <<<"$(at NEW_GAME -0.045 -0.012 0.04 0.024)"
 read -r hx hy <<<"$MENU_NEW_GAME"
 xdotool mousemove --sync "$(awk -v x="$hx" -v w="$WIN_W" -v o="$WIN_X" 'BEGIN { printf "%d", o + x * w }')" \
     "$(awk -v y="$hy" -v h="$WIN_H" -v o="$WIN_Y" 'BEGIN { printf "%d", o + y * h }')"
-sleep 0.7
-shot hover
-n=$(changed open hover "$bx" "$by" "$bw" "$bh")
+wait_for 30 entry_coloured || fail "the entry under the mouse was not highlighted ($n pixels changed)"
 echo "pixels of 'New game' changed by the hover: $n"
-[ "${n:-0}" -gt 30 ] || fail "the entry under the mouse was not highlighted"
 
 # "New game", then "Start": chapter 1 begins in the room.
 menu_turn menu_click NEW_GAME
 menu_click START
 wait_for 90 e2e_log "room scene.Enter from  hero in room" || fail "the menu's new game did not show 'room'"
-sleep 3
 
 # Escape: the pause menu. "Save", the free slot, "Save": a save game is written.
-menu_turn xdotool key Escape
+pause_menu
 shot paused
 menu_turn menu_click SAVE_PAGE
 shot save_page
 menu_click FREE_SLOT
-sleep 0.5
 # Saving turns back to the pause page.
 menu_turn menu_click SAVE
 wait_for 30 bash -c "ls '$SAVES'/savegame*.rsg >/dev/null 2>&1" || fail "no save game was written"
@@ -95,11 +108,10 @@ menu_turn menu_click LOAD_PAGE
 shot load_page
 menu_click LOAD
 wait_for 30 log_has "LoadEntry" || { shot not_loaded; fail "the listed save game was not loaded"; }
-sleep 3
 exited && fail "the program ended by itself"
 
 # Escape and "Quit": the program ends with status 0.
-menu_turn xdotool key Escape
+pause_menu
 menu_click QUIT_INGAME
 wait_exit 60
 [ "$STATUS" -eq 0 ] || fail "exit status $STATUS after quitting from the menu"

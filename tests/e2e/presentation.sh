@@ -5,12 +5,12 @@
 # (the cellar of chapter 2 explored: lantern lit and barrel opened, sent through the debug link
 # as the items' logics would) rolls the credits with their music; the text column shows white
 # letters over the dark background; Escape reports "cancel" and the story ends the roll.
+# Each runs in a start of its own: a menu that idles 4 seconds would fall into the screensaver
+# while a slow machine is still setting up the credits' chapter.
 . "$(dirname "$0")/lib.sh"
 copy_bundle
-sed -i 's|</config>|    <screensaver>4</screensaver>\n</config>|' "$APP/config.xml"
-grep -q '<screensaver>4</screensaver>' "$APP/config.xml" || fail "the idle time could not be set"
-# The game starts in chapter 2, where the demo ends (started through the debug link).
-cp "$(dirname "$0")/../data/bundle_room/ruvpdata/Functions.lua" "$APP/ruvpdata/Functions.lua"
+SHIPPED_CONFIG="$WORK/config.xml"
+cp "$APP/config.xml" "$SHIPPED_CONFIG"
 lua() { run_script "$1"; }
 
 # brightest NAME X0 X1 Y0 Y1: the largest channel value (0..255) in that part of the window
@@ -25,12 +25,34 @@ brightest() {
 # lit NAME X0 X1 Y0 Y1 LEVEL: the brightest value in that part of a new screenshot is above LEVEL.
 lit() { local b; b=$(brightest "$1" "$2" "$3" "$4" "$5"); echo "  $1: $b"; [ "$b" -gt "$6" ]; }
 
+# The screensaver: the start splash ends by itself and the menu is then left alone.
+sed -i 's|</config>|    <screensaver>4</screensaver>\n</config>|' "$APP/config.xml"
+grep -q '<screensaver>4</screensaver>' "$APP/config.xml" || fail "the idle time could not be set"
+start_game
+wait_for 90 log_has "First frame rendered" || fail "no frame was rendered"
+wait_for 180 log_has "Minigame 'screensaver' starts" || fail "the screensaver did not start when the menu was left alone"
+[ "$(grep -c "Minigame 'screensaver' starts" "$USERDIR/yorv.log")" -eq 1 ] || fail "the screensaver started more than once"
+echo "[$SECONDS s] screensaver started"
+find_the_window
+wait_for 60 lit screensaver 0.2 0.8 0.1 0.5 60 || fail "the screensaver shows no picture"
+xdotool mousemove --sync $((WIN_X + WIN_W / 3)) $((WIN_Y + WIN_H / 3))
+xdotool mousemove --sync $((WIN_X + WIN_W / 2)) $((WIN_Y + WIN_H / 2))
+wait_for 30 log_has "Minigame 'screensaver' ended" || fail "a mouse move did not end the screensaver"
+echo "[$SECONDS s] screensaver ended"
+close_game
+if grep -q "AddressSanitizer\|runtime error" "$WORK/stderr"; then fail "sanitizer reports on stderr"; fi
+
+# The credits, with the shipped idle time. The game starts in chapter 2, where the demo ends
+# (started through the debug link).
+cp "$SHIPPED_CONFIG" "$APP/config.xml"
+rm -f "$USERDIR/config.xml" "$USERDIR/yorv.log"
+cp "$(dirname "$0")/../data/bundle_room/ruvpdata/Functions.lua" "$APP/ruvpdata/Functions.lua"
 start_game_with_debug_link
 wait_for 90 log_has "First frame rendered" || fail "no frame was rendered"
 start_chapter_by_link chapter2
 echo "[$SECONDS s] first frame"
-leave_the_menu
-echo "[$SECONDS s] left the menu"
+# The cellar has no picture of its own: the book stays up while the chapter's story runs.
+find_the_window
 
 # The end of the demo.
 # One link for both: a second connection to the game's debug link is served only much later.
@@ -45,17 +67,6 @@ echo "[$SECONDS s] credits shown"
 xdotool key Escape
 wait_for 30 log_has "Minigame 'credits' ended" || fail "Escape did not end the credits through the story"
 echo "[$SECONDS s] credits ended"
-
-# Back in the main menu and left alone, the menu gives way to the screensaver after its idle time.
-xdotool key Escape
-wait_for 120 log_has "Minigame 'screensaver' starts" || fail "the screensaver did not start when the menu was left alone"
-[ "$(grep -c "Minigame 'screensaver' starts" "$USERDIR/yorv.log")" -eq 1 ] || fail "the screensaver started more than once"
-echo "[$SECONDS s] screensaver started"
-wait_for 60 lit screensaver 0.2 0.8 0.1 0.5 60 || fail "the screensaver shows no picture"
-xdotool mousemove --sync $((WIN_X + WIN_W / 3)) $((WIN_Y + WIN_H / 3))
-xdotool mousemove --sync $((WIN_X + WIN_W / 2)) $((WIN_Y + WIN_H / 2))
-wait_for 30 log_has "Minigame 'screensaver' ended" || fail "a mouse move did not end the screensaver"
-echo "[$SECONDS s] screensaver ended"
 
 close_game
 if grep -q "AddressSanitizer\|runtime error" "$WORK/stderr"; then fail "sanitizer reports on stderr"; fi
