@@ -229,7 +229,8 @@ start_new_game_from_menu() {
     find_the_window
     xdotool mousemove --sync $((WIN_X + WIN_W / 2)) $((WIN_Y + WIN_H / 2))
     skip_the_splash
-    sleep 1
+    wait_for 60 log_has "Application state 1" || fail "the main menu did not show"
+    settle
     menu_turn menu_click OPEN
     menu_turn menu_click NEW_GAME
     menu_click START

@@ -68,6 +68,7 @@ find_the_window
 [ "$WIN_W" -eq 1280 ] && [ "$WIN_H" -eq 1024 ] || echo "note: the window is $WIN_W x $WIN_H, the menu positions are for 1280 x 1024"
 xdotool mousemove --sync $((WIN_X + WIN_W / 2)) $((WIN_Y + WIN_H / 2))
 skip_the_splash
+wait_for 60 log_has "Application state 1" || fail "the main menu did not show"
 # The closed book stands in front of the study.
 away
 wait_for 60 book_shown || fail "the menu shows no book (mean $mean, detail $detail)"
