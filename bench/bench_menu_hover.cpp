@@ -23,15 +23,6 @@ double Seconds(Clock::time_point start)
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-const st_PageEntry* Highlighted(cl_MainMenu& menu)
-{
-    for (const std::string& id : menu.GetVisiblePages())
-        for (const st_PageEntry& entry : menu.GetPage(id))
-            if (entry.isHighlighted)
-                return &entry;
-    return nullptr;
-}
-
 // The open book at its main page, and a point over one of its entries and one over a page
 // with no entry (found by moving the mouse across the view once).
 struct st_OpenBook {
@@ -45,7 +36,7 @@ struct st_OpenBook {
             for (int i = 1; i < 80; ++i) {
                 const float x = i / 80.0f, y = j / 80.0f;
                 menu.MouseMoved(x, y, 0.0f);
-                if (Highlighted(menu)) {
+                if (HighlightedEntry(menu)) {
                     if (!overEntry)
                         entry = Ogre::Vector2(x, y), overEntry = true;
                 } else if (!overPage && OverAPage(x, y)) {
@@ -106,7 +97,7 @@ void BM_MenuHover(benchmark::State& state)
     menu.MouseMoved(at.x, at.y, 0.0f);  // a highlight that changes is printed once, not measured
     for (auto _ : state)
         Hover(state, menu, at);
-    if ((state.range(0) == 0) != (Highlighted(menu) != nullptr))
+    if ((state.range(0) == 0) != (HighlightedEntry(menu) != nullptr))
         state.SkipWithError("the hover did not find what the shape is about");
 }
 BENCHMARK(BM_MenuHover)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMicrosecond);

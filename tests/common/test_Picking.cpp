@@ -99,6 +99,30 @@ protected:
         return entity;
     }
 
+    // The test mesh on a one-bone skeleton, placed 5 in front of the camera; the bone is moved
+    // by hand, which changes the pose at once (animation states change it once a frame).
+    Ogre::Bone* PlaceSkinned(const std::string& name)
+    {
+        Ogre::SkeletonPtr skeleton =
+            Ogre::SkeletonManager::getSingleton().create(name + ".skeleton", "General", true);
+        skeleton->createBone("root", 0);
+        skeleton->setBindingPose();
+        skeleton->load();  // marked loaded, so unloading at the end frees its bone
+        Ogre::MeshPtr mesh = MakeMesh(name + ".mesh");
+        mesh->_notifySkeleton(skeleton);
+        for (unsigned i = 0; i < 4; ++i)
+            mesh->addBoneAssignment(Ogre::VertexBoneAssignment{i, 0, 1.0f});
+        for (unsigned i = 0; i < 3; ++i)
+            mesh->getSubMesh(1)->addBoneAssignment(Ogre::VertexBoneAssignment{i, 0, 1.0f});
+        mesh->_compileBoneAssignments();
+        // Wide bounds, so the ray query reports the entity in every pose.
+        mesh->_setBounds(Ogre::AxisAlignedBox(-10, -10, -10, 10, 10, 10));
+        Ogre::Entity* entity = Place(name + ".mesh", Ogre::Vector3(0, 0, -5), Ogre::Vector3::UNIT_SCALE);
+        Ogre::Bone* bone = entity->getSkeleton()->getBone("root");
+        bone->setManuallyControlled(true);
+        return bone;
+    }
+
     Ogre::RaySceneQuery* Query(const Ogre::Vector3& origin, const Ogre::Vector3& direction)
     {
         const Ogre::Ray ray(origin, direction.normalisedCopy());
@@ -314,24 +338,7 @@ TEST_F(PickingTest, RepeatedPicksFollowMovesAndMeshChanges)
 
 TEST_F(PickingTest, SkinnedPicksSeeTheCurrentPose)
 {
-    Ogre::SkeletonPtr skeleton = Ogre::SkeletonManager::getSingleton().create("pose.skeleton", "General", true);
-    skeleton->createBone("root", 0);
-    skeleton->setBindingPose();
-    skeleton->load();  // marked loaded, so unloading at the end frees its bone
-    Ogre::MeshPtr mesh = MakeMesh("pose.mesh");
-    mesh->_notifySkeleton(skeleton);
-    for (unsigned i = 0; i < 4; ++i)
-        mesh->addBoneAssignment(Ogre::VertexBoneAssignment{i, 0, 1.0f});
-    for (unsigned i = 0; i < 3; ++i)
-        mesh->getSubMesh(1)->addBoneAssignment(Ogre::VertexBoneAssignment{i, 0, 1.0f});
-    mesh->_compileBoneAssignments();
-    // Wide bounds, so the ray query reports the entity in every pose.
-    mesh->_setBounds(Ogre::AxisAlignedBox(-10, -10, -10, 10, 10, 10));
-
-    Ogre::Entity* entity = Place("pose.mesh", Ogre::Vector3(0, 0, -5), Ogre::Vector3::UNIT_SCALE);
-    // A bone moved by hand changes the pose at once (animation states change it once a frame).
-    Ogre::Bone* bone = entity->getSkeleton()->getBone("root");
-    bone->setManuallyControlled(true);
+    Ogre::Bone* bone = PlaceSkinned("pose");
 
     struct Case {
         float shift;  // of the bone along x
@@ -359,21 +366,7 @@ TEST_F(PickingTest, SkinnedPicksSeeTheCurrentPose)
 TEST_F(PickingTest, SkinnedPicksKeepTheTextureCoordinates)
 {
     // Positions and coordinates share one buffer: the skinned copy of it holds new positions only.
-    Ogre::SkeletonPtr skeleton = Ogre::SkeletonManager::getSingleton().create("uv.skeleton", "General", true);
-    skeleton->createBone("root", 0);
-    skeleton->setBindingPose();
-    skeleton->load();
-    Ogre::MeshPtr mesh = MakeMesh("uv.mesh");
-    mesh->_notifySkeleton(skeleton);
-    for (unsigned i = 0; i < 4; ++i)
-        mesh->addBoneAssignment(Ogre::VertexBoneAssignment{i, 0, 1.0f});
-    for (unsigned i = 0; i < 3; ++i)
-        mesh->getSubMesh(1)->addBoneAssignment(Ogre::VertexBoneAssignment{i, 0, 1.0f});
-    mesh->_compileBoneAssignments();
-    mesh->_setBounds(Ogre::AxisAlignedBox(-10, -10, -10, 10, 10, 10));
-    Ogre::Entity* entity = Place("uv.mesh", Ogre::Vector3(0, 0, -5), Ogre::Vector3::UNIT_SCALE);
-    Ogre::Bone* bone = entity->getSkeleton()->getBone("root");
-    bone->setManuallyControlled(true);
+    Ogre::Bone* bone = PlaceSkinned("uv");
     for (float shift : {0.0f, 5.0f}) {
         bone->setPosition(shift, 0, 0);
         Ogre::Vector2 coord(-1, -1);

@@ -118,3 +118,13 @@ struct MenuBookWorld {
     std::unique_ptr<cl_MainMenu> menu;
     std::string pagesFile;
 };
+
+// The entry the mouse highlights on the shown spread, if any.
+inline const st_PageEntry* HighlightedEntry(cl_MainMenu& menu)
+{
+    for (const std::string& id : menu.GetVisiblePages())
+        for (const st_PageEntry& entry : menu.GetPage(id))
+            if (entry.isHighlighted)
+                return &entry;
+    return nullptr;
+}

@@ -27,15 +27,6 @@ protected:
     }
 };
 
-const st_PageEntry* Highlighted(cl_MainMenu& menu)
-{
-    for (const std::string& id : menu.GetVisiblePages())
-        for (const st_PageEntry& entry : menu.GetPage(id))
-            if (entry.isHighlighted)
-                return &entry;
-    return nullptr;
-}
-
 // Where on the screen (viewport fractions) each entry of the shown spread lies: the middle of
 // the grid points that highlight it.
 std::map<std::string, Ogre::Vector2> EntryPositions(cl_MainMenu& menu)
@@ -47,7 +38,7 @@ std::map<std::string, Ogre::Vector2> EntryPositions(cl_MainMenu& menu)
         for (int i = 1; i < steps; ++i) {
             const float x = float(i) / steps, y = float(j) / steps;
             menu.MouseMoved(x, y, 0.0f);
-            if (const st_PageEntry* entry = Highlighted(menu)) {
+            if (const st_PageEntry* entry = HighlightedEntry(menu)) {
                 if (!count[entry->event])
                     sum[entry->event] = Ogre::Vector2::ZERO;
                 sum[entry->event] += Ogre::Vector2(x, y);
@@ -199,10 +190,10 @@ TEST_F(MainMenuBook, TheMouseHighlightsTheEntryUnderItAndTheEndToEndPositionsHit
     // Hovering an entry highlights it (and only it); moving off takes the highlight away.
     const auto first = *found.begin();
     menu.MouseMoved(first.second.x, first.second.y, 0.0f);
-    ASSERT_NE(Highlighted(menu), nullptr);
-    EXPECT_EQ(Highlighted(menu)->event, first.first);
+    ASSERT_NE(HighlightedEntry(menu), nullptr);
+    EXPECT_EQ(HighlightedEntry(menu)->event, first.first);
     menu.MouseMoved(0.01f, 0.01f, 0.0f);
-    EXPECT_EQ(Highlighted(menu), nullptr);
+    EXPECT_EQ(HighlightedEntry(menu), nullptr);
 
     // Every position the end-to-end tests click lies on its entry, on its page: a main page as
     // the book opens at it, the others turned to from the main page.
@@ -228,7 +219,7 @@ TEST_F(MainMenuBook, TheMouseHighlightsTheEntryUnderItAndTheEndToEndPositionsHit
                 std::cout << f.first << " at " << f.second.x << " " << f.second.y << "\n";
         }
         menu.MouseMoved(p.at.x, p.at.y, 0.0f);
-        const st_PageEntry* hovered = Highlighted(menu);
+        const st_PageEntry* hovered = HighlightedEntry(menu);
         EXPECT_EQ(hovered ? hovered->event : std::string("nothing"), p.event) << "at " << p.at.x << " " << p.at.y;
     }
     EXPECT_EQ(log.Count("Texture printer"), 0) << log.All();
@@ -248,7 +239,7 @@ TEST_F(MainMenuBook, AfterTurningBackTheShownSpreadIsHoveredAgain)
     w.Settle();
     const Ogre::Vector2 at = before.at("page:LoadGame");
     menu.MouseMoved(at.x, at.y, 0.0f);
-    const st_PageEntry* hovered = Highlighted(menu);
+    const st_PageEntry* hovered = HighlightedEntry(menu);
     EXPECT_EQ(hovered ? hovered->event : std::string("nothing"), "page:LoadGame");
 }
 

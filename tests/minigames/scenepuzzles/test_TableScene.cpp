@@ -79,6 +79,18 @@ protected:
         ASSERT_NO_FATAL_FAILURE(
             SetUpScenes(loader, {R"(<scene assetref="scenes_hall"/>)", R"(<scene assetref="scenes_altar"/>)"}));
     }
+    // The altar table started over its scene for the caller's logic.
+    cl_MGTable* StartTable(st_EventCaller& caller)
+    {
+        auto* table = static_cast<cl_MGTable*>(manager->AddNewMinigameByType("mg_altar", "table"));
+        if (!table)
+            return nullptr;
+        std::unique_ptr<TiXmlElement> element = ParseElement(R"(<minigame scene="scenes_altar"/>)");
+        table->FromXml(element.get());
+        manager->StartMinigame("mg_altar", &caller.logic);
+        RunCurtain();
+        return table;
+    }
     Ogre::SceneNode* HallDisc(const char* name) { return loader.byName["scenes_hall"][name]->getParentSceneNode(); }
 
     cl_AltarLoader loader;
@@ -87,12 +99,8 @@ protected:
 TEST_F(TableSceneTest, StoppedWhileItsDiscsTurnItLeavesTheUnloadedSceneAlone)
 {
     st_EventCaller caller{pools.log};
-    auto* table = static_cast<cl_MGTable*>(manager->AddNewMinigameByType("mg_altar", "table"));
+    cl_MGTable* table = StartTable(caller);
     ASSERT_NE(table, nullptr);
-    std::unique_ptr<TiXmlElement> element = ParseElement(R"(<minigame scene="scenes_altar"/>)");
-    table->FromXml(element.get());
-    manager->StartMinigame("mg_altar", &caller.logic);
-    RunCurtain();
     ASSERT_EQ(scenes->GetCurrentSceneName(), "scenes_altar");
     EXPECT_EQ(caller.Events().front(), "start");
 
@@ -133,12 +141,8 @@ TEST_F(TableSceneTest, StoppedWhileItsDiscsTurnItLeavesTheUnloadedSceneAlone)
 TEST_F(TableSceneTest, DeveloperKeysWorkOnlyBehindTheDebugSwitch)
 {
     st_EventCaller caller{pools.log};
-    auto* table = static_cast<cl_MGTable*>(manager->AddNewMinigameByType("mg_altar", "table"));
+    cl_MGTable* table = StartTable(caller);
     ASSERT_NE(table, nullptr);
-    std::unique_ptr<TiXmlElement> element = ParseElement(R"(<minigame scene="scenes_altar"/>)");
-    table->FromXml(element.get());
-    manager->StartMinigame("mg_altar", &caller.logic);
-    RunCurtain();
     ASSERT_EQ(scenes->GetCurrentSceneName(), "scenes_altar");
 
     table->KeyPressed(4);
