@@ -58,6 +58,7 @@ lua "e2e('scene ' .. tostring(sendcmd('game', 'GetCurrentSceneName')))"
 wait_for 30 e2e_log "scene hall" || fail "the hall is not the current scene"
 
 # Panel: code 2 4 2 from 1 1 1; each circle needs one turn, right clicks turn clockwise.
+echo "[$SECONDS s] panel"
 play panel
 wait_for 30 log_has "Minigame 'mg_puzzle_panel' starts" || fail "the panel did not start"
 turned() { log_has "Panel circle '$1' turns to symbol $2"; }
@@ -69,6 +70,7 @@ until_taken "the right code did not win the panel" panel_won 1 0.56 0.20
 solved panel
 
 # Stone wheels: 2 and 6 from 1 and 1; a wheel takes no click while one turns.
+echo "[$SECONDS s] stones"
 play stones
 wait_for 30 log_has "Minigame 'mg_puzzle_stones' starts" || fail "the stone wheels did not start"
 wheel_at() { log_has "Stone wheel '$1' turns to symbol $2"; }
@@ -81,6 +83,7 @@ solved stones
 # Symbol lock: left down to 3, middle up to 5, right up to 7; a roller takes no click while one
 # turns. The lock keeps its rollers in globals.
 lua "_globals.mg_symbollock_links = 2 _globals.mg_symbollock_mitte = 6 _globals.mg_symbollock_rechts = 0"
+echo "[$SECONDS s] lock"
 play lock
 wait_for 30 log_has "Minigame 'mg_puzzle_lock' starts" || fail "the symbol lock did not start"
 query=0
@@ -97,6 +100,7 @@ wait_for 60 ended mg_puzzle_lock || fail "3, 5, 7 did not open the lock"
 solved lock
 
 # Wheel of fortune: spins by itself; the key 2 spins it again, to the second colour.
+echo "[$SECONDS s] fortune"
 play fortune
 wait_for 30 log_has "Minigame 'mg_puzzle_fortune' starts" || fail "the wheel of fortune did not start"
 next_frame
