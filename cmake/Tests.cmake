@@ -76,6 +76,11 @@ foreach(name cauldron puzzles scenepuzzles)
     endif()
   endif()
 endforeach()
+# The recipe alone waits some 35 s of the game's time, which runs slower than the wall clock
+# when frames take more than 0.1 s.
+if(TEST e2e_cauldron AND NOT RUVO_SANITIZE)
+  set_tests_properties(e2e_cauldron PROPERTIES TIMEOUT 900)
+endif()
 
 # The layering of source/ and include/ (folder order, OGRE-free state charts and movie decoder).
 find_program(RUVO_PYTHON3 python3 REQUIRED)

@@ -58,13 +58,14 @@ wait_for 10 e2e_log "door open: true" || fail "the door did not open after 'win'
 
 # The first pair falls at once, the second a second later; each stays inside the zone from
 # the moment the dance logs its entry until 30 s later in the game's time, and the hero waves
-# six times (9 s). The second key of a pair goes down while the first is held.
+# twelve times (18 s): the pairs must be pressed before his last wave ends. The second key of a
+# pair goes down while the first is held.
 lua "sendcmd('poolmanager', 'SendToAsset', 'characters_hero', 'character.Interact', 'items_coins')"
 wait_for 30 log_has "Minigame 'mg_dance' starts" || fail "the hero's logic did not start the dance"
 xdotool mousemove $((WIN_X + WIN_W / 2)) "$y"
 wait_for 60 log_has "Dance step 2 enters the hit zone" || fail "the dance's second pair did not reach the hit zone"
 xdotool keydown --delay 120 Left keydown Right keyup Left keyup Right keydown Up keydown Down keyup Up keyup Down
-wait_for 60 log_has "Minigame 'mg_dance' ended" || fail "the dance did not end"
+wait_for 120 log_has "Minigame 'mg_dance' ended" || fail "the dance did not end"
 lua "e2e('danced: ' .. tostring(_globals.coins_danced) .. ' ' .. tostring(_globals.mg_dance_steps))"
 wait_for 10 e2e_log "danced: win 1" || fail "the dance did not end with 'win' ($(grep 'e2e danced' "$WORK/stderr"))"
 log_has "Minigame/Tanzen" && fail "the dance's overlay is missing"
