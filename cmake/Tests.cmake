@@ -60,20 +60,27 @@ if(TEST e2e_opening_and_dialogue)
   set_tests_properties(e2e_opening_and_dialogue PROPERTIES TIMEOUT 900)
 endif()
 
-# Three scene puzzles, each input a frame of its own, under AddressSanitizer on a busy machine.
-if(TEST e2e_scenepuzzles)
-  set_tests_properties(e2e_scenepuzzles PROPERTIES TIMEOUT 900)
-endif()
 # The book: a start, page turns and a load under AddressSanitizer.
 if(TEST e2e_main_menu)
   set_tests_properties(e2e_main_menu PROPERTIES TIMEOUT 600)
 endif()
-# Off until they win reliably on a loaded machine: their clicks still go astray there.
+# The minigames played to a win: every input waits for a frame of the game, and the recipe,
+# the flips and the turns run in the game's time. Under the sanitizers with software GL one run
+# takes several minutes, more than the suite can spend; the Release build runs them.
 foreach(name cauldron puzzles scenepuzzles)
   if(TEST e2e_${name})
-    set_tests_properties(e2e_${name} PROPERTIES DISABLED TRUE)
+    if(RUVO_SANITIZE)
+      set_tests_properties(e2e_${name} PROPERTIES DISABLED TRUE)
+    else()
+      set_tests_properties(e2e_${name} PROPERTIES TIMEOUT 600)
+    endif()
   endif()
 endforeach()
+# The recipe alone waits some 35 s of the game's time, which runs slower than the wall clock
+# when frames take more than 0.1 s.
+if(TEST e2e_cauldron AND NOT RUVO_SANITIZE)
+  set_tests_properties(e2e_cauldron PROPERTIES TIMEOUT 900)
+endif()
 
 # The layering of source/ and include/ (folder order, OGRE-free state charts and movie decoder).
 find_program(RUVO_PYTHON3 python3 REQUIRED)

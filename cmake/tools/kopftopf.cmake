@@ -48,9 +48,3 @@ if(RUVO_KOPFTOPF_OUTPUTS)
   add_custom_target(ruvo_kopftopf_data DEPENDS ${RUVO_KOPFTOPF_OUTPUTS})
   add_dependencies(ruvo_bundle ruvo_kopftopf_data)
 endif()
-
-# The whole recipe stirred with the mouse, one move a frame, and its timed steps in the game's
-# time: on a busy machine with a software renderer under AddressSanitizer that takes minutes.
-if(TEST e2e_cauldron)
-  set_tests_properties(e2e_cauldron PROPERTIES TIMEOUT 900)
-endif()

@@ -28,9 +28,3 @@ add_custom_command(OUTPUT ${RUVO_PUZZLES_OUTPUTS}
   COMMENT "Generating the demo puzzles' meshes and materials")
 add_custom_target(ruvo_puzzles_data DEPENDS ${RUVO_PUZZLES_OUTPUTS})
 add_dependencies(ruvo_bundle ruvo_puzzles_data)
-
-# The puzzles' end-to-end test starts the game, goes to the hall and plays four games under
-# AddressSanitizer on a shared machine.
-if(TEST e2e_puzzles)
-  set_tests_properties(e2e_puzzles PROPERTIES TIMEOUT 600)
-endif()

@@ -309,7 +309,8 @@ void cl_MGAlchemy::OnStart(const std::string& name)
     }
 
     Restart();
-    m_Step = -2;
+    // Through SetStep, so the log shows the intro and a step 0 only once the shelf is in.
+    SetStep(-2);
     m_StepTimer = 3.0f;
 }
 

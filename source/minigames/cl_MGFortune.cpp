@@ -115,6 +115,8 @@ void cl_MGFortune::startWheel(int colour)
         return;
     }
     m_Spin.fieldsToGo = FortuneFieldsToGo(m_Colours, m_Rounds, m_ColourRepeats, colour, getWheelSelectedColor());
+    // Numbered from 1, as the story's answers are.
+    LogMove(string_format("Wheel of fortune spins to colour %i", colour + 1));
     m_Spin.inFieldAngle = 0.0f;
     m_Spin.spinning = true;
     if (m_Node)

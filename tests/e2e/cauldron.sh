@@ -146,7 +146,9 @@ for attempt in 1 2 3 4 5 6 7 8; do
     wait_for 10 started && break
 done
 started || fail "a click on the cauldron in the hall did not start the brewing game"
-wait_for 60 step_seen 0 || fail "the brew did not reach its first step"
+# The intro (steps -2 and -1) zooms the backdrop and slides the shelf in; step 0 follows it.
+intro_over() { awk '/Cauldron step -1$/ { intro = 1 } intro && /Cauldron step 0$/ { over = 1 } END { exit !over }' "$USERDIR/yorv.log"; }
+wait_for 60 intro_over || fail "the brew did not reach its first step after the intro"
 
 # Escape does not end the cauldron. The key comes before the drop below, so once the drop is
 # logged the game has seen the Escape too.

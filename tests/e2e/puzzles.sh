@@ -41,6 +41,19 @@ until_taken() {
     done
     fail "$what"
 }
+# press_until WHAT CHECK BUTTON X Y: presses, then waits for CHECK (a command that polls the log)
+# a little longer after each press that went unheard. For presses that start something the
+# game takes a while to answer (a check of the code), where a press made again too soon would
+# start it anew: a press while a wheel still turns is dropped, so the first wait is short.
+press_until() {
+    local what=$1 check=$2 i
+    shift 2
+    for i in 1 2 3 4 5 6 7 8; do
+        press "$@"
+        wait_for $((3 * i)) $check && return 0
+    done
+    fail "$what"
+}
 ended() { log_has "Minigame '$1' ended"; }
 solved() {
     lua "e2e('solved $1: ' .. tostring(_globals.puzzles_solved_$1))"
@@ -58,29 +71,30 @@ lua "e2e('scene ' .. tostring(sendcmd('game', 'GetCurrentSceneName')))"
 wait_for 30 e2e_log "scene hall" || fail "the hall is not the current scene"
 
 # Panel: code 2 4 2 from 1 1 1; each circle needs one turn, right clicks turn clockwise.
+echo "[$SECONDS s] panel"
 play panel
 wait_for 30 log_has "Minigame 'mg_puzzle_panel' starts" || fail "the panel did not start"
 turned() { log_has "Panel circle '$1' turns to symbol $2"; }
 until_taken "the left circle did not turn" "turned left 2" 3 0.20 0.20
 until_taken "the middle circle did not turn" "turned middle 4" 1 0.32 0.20
 until_taken "the right circle did not turn" "turned right 2" 3 0.44 0.20
-panel_won() { wait_for 20 ended mg_puzzle_panel; }
-until_taken "the right code did not win the panel" panel_won 1 0.56 0.20
+press_until "the right code did not win the panel" "ended mg_puzzle_panel" 1 0.56 0.20
 solved panel
 
 # Stone wheels: 2 and 6 from 1 and 1; a wheel takes no click while one turns.
+echo "[$SECONDS s] stones"
 play stones
 wait_for 30 log_has "Minigame 'mg_puzzle_stones' starts" || fail "the stone wheels did not start"
 wheel_at() { log_has "Stone wheel '$1' turns to symbol $2"; }
 until_taken "the first wheel did not turn" "wheel_at first 2" 1 0.29 0.42
 until_taken "the second wheel did not turn" "wheel_at second 6" 1 0.35 0.42
-stones_open() { wait_for 20 ended mg_puzzle_stones; }
-until_taken "the right symbols did not open the stone wheels" stones_open 1 0.56 0.42
+press_until "the right symbols did not open the stone wheels" "ended mg_puzzle_stones" 1 0.56 0.42
 solved stones
 
 # Symbol lock: left down to 3, middle up to 5, right up to 7; a roller takes no click while one
 # turns. The lock keeps its rollers in globals.
 lua "_globals.mg_symbollock_links = 2 _globals.mg_symbollock_mitte = 6 _globals.mg_symbollock_rechts = 0"
+echo "[$SECONDS s] lock"
 play lock
 wait_for 30 log_has "Minigame 'mg_puzzle_lock' starts" || fail "the symbol lock did not start"
 query=0
@@ -97,10 +111,17 @@ wait_for 60 ended mg_puzzle_lock || fail "3, 5, 7 did not open the lock"
 solved lock
 
 # Wheel of fortune: spins by itself; the key 2 spins it again, to the second colour.
+echo "[$SECONDS s] fortune"
 play fortune
 wait_for 30 log_has "Minigame 'mg_puzzle_fortune' starts" || fail "the wheel of fortune did not start"
-next_frame
-xdotool key 2
+# The story's answer for the first round is colour 3, so a spin to colour 2 is the key's.
+keyed() { log_has "Wheel of fortune spins to colour 2"; }
+for i in $(seq 20); do
+    keyed && break
+    xdotool key 2
+    next_frame
+done
+keyed || fail "the key 2 did not spin the wheel of fortune again"
 wait_for 60 ended mg_puzzle_fortune || fail "the wheel of fortune did not stop"
 solved fortune
 

@@ -58,13 +58,14 @@ wait_for 10 e2e_log "door open: true" || fail "the door did not open after 'win'
 
 # The first pair falls at once, the second a second later; each stays inside the zone from
 # the moment the dance logs its entry until 30 s later in the game's time, and the hero waves
-# six times (9 s). The second key of a pair goes down while the first is held.
+# twelve times (18 s): the pairs must be pressed before his last wave ends. The second key of a
+# pair goes down while the first is held.
 lua "sendcmd('poolmanager', 'SendToAsset', 'characters_hero', 'character.Interact', 'items_coins')"
 wait_for 30 log_has "Minigame 'mg_dance' starts" || fail "the hero's logic did not start the dance"
 xdotool mousemove $((WIN_X + WIN_W / 2)) "$y"
 wait_for 60 log_has "Dance step 2 enters the hit zone" || fail "the dance's second pair did not reach the hit zone"
 xdotool keydown --delay 120 Left keydown Right keyup Left keyup Right keydown Up keydown Down keyup Up keyup Down
-wait_for 60 log_has "Minigame 'mg_dance' ended" || fail "the dance did not end"
+wait_for 120 log_has "Minigame 'mg_dance' ended" || fail "the dance did not end"
 lua "e2e('danced: ' .. tostring(_globals.coins_danced) .. ' ' .. tostring(_globals.mg_dance_steps))"
 wait_for 10 e2e_log "danced: win 1" || fail "the dance did not end with 'win' ($(grep 'e2e danced' "$WORK/stderr"))"
 log_has "Minigame/Tanzen" && fail "the dance's overlay is missing"
@@ -98,24 +99,29 @@ altar_state() {
     set -- $(grep -F "e2e altar $query " "$WORK/stderr" | tail -n 1)
     GAMESTATE=$4 WHEELS=$5 ON=$6
 }
-# set_pattern BUTTONS: switches the buttons on, one click each; a button the game did not take
-# (its scene was not shown yet) is clicked again.
+# set_pattern PART BUTTONS: switches the buttons on, one click a frame, in the part PART. A
+# click the game did not take (its scene was not shown yet) is made again after a look at the
+# globals; a button that is on already is never clicked, as a click switches it off. Done
+# when all are on, or when the puzzle has left the part (the right pattern moves it on).
 set_pattern() {
-    local b tries
-    for b in $1; do
-        for tries in 1 2 3 4 5; do
-            altar_state
-            case $ON in *,$b,*) break ;; esac
-            button_at "$b"
+    local part=$1 b missing round
+    for round in 1 2 3 4 5 6; do
+        altar_state
+        [ "$GAMESTATE" = "$part" ] || return 0
+        missing=""
+        for b in $2; do
+            case $ON in *,$b,*) ;; *) missing="$missing $b" ;; esac
         done
-        case $ON in *,$b,*) ;; *) fail "the altar's button $b did not switch on ($ON)" ;; esac
+        [ -n "$missing" ] || return 0
+        for b in $missing; do button_at "$b"; done
     done
+    fail "the altar's buttons $2 did not all switch on in part $part ($ON)"
 }
 in_part() { altar_state; [ "$GAMESTATE" = "$1" ]; }
 lua "sendcmd('poolmanager', 'SendToAsset', 'characters_hero', 'character.Interact', 'items_candle')"
 wait_for 30 log_has "Minigame 'mg_altar' starts" || fail "the hero's logic did not start the altar table"
 wait_for 60 log_has "altar_bg.png" || fail "the altar table's scene did not load"
-set_pattern "2 5 7 9 10"
+set_pattern 0 "2 5 7 9 10"
 wait_for 120 in_part 2 || fail "the first pattern did not lead through the transition (part $GAMESTATE, buttons $ON)"
 # In the second part a click on a disc turns all three.
 for tries in 1 2 3 4 5; do
@@ -124,15 +130,9 @@ for tries in 1 2 3 4 5; do
     click_at 512 134
 done
 [ "$WHEELS" = 1 ] || fail "a click on the outer disc did not turn the discs"
-set_pattern "4 5 7 8"
-# The last button wins, and the story stops the game.
-for tries in 1 2 3 4 5; do
-    button_at 10
-    wait_for 30 log_has "Minigame 'mg_altar' ended" && break
-    altar_state
-    case $ON in *,10,*) fail "the second pattern did not win the altar table ($ON)" ;; esac
-done
-log_has "Minigame 'mg_altar' ended" || fail "the altar's last button did not switch on"
+# The last of them wins, and the story stops the game.
+set_pattern 2 "4 5 7 8 10"
+wait_for 30 log_has "Minigame 'mg_altar' ended" || fail "the second pattern did not win the altar table ($ON)"
 lua "e2e('altar solved: ' .. tostring(_globals.altar_solved) .. ' wheels ' .. tostring(_globals.mg_table_wheels))"
 wait_for 10 e2e_log "altar solved: true wheels 1" || fail "the story did not hear 'win' ($(grep 'e2e altar' "$WORK/stderr" | tail -n 2))"
 

@@ -330,6 +330,7 @@ TEST_F(PuzzleGamesTest, FortuneSpinsToTheScriptedColourAndEndsAtAnySpeed)
 TEST_F(PuzzleGamesTest, FortuneNumberKeysSpinAgainAndEscapeSendsNothing)
 {
     lua.ExecuteString("_globals.gluecksrad = {round = 1, answers = {1}}");
+    cl_OgreLogLines ogre;
     cl_MGFortune wheel;
     auto element = ParseElement(Fortune("2", "4"));
     wheel.FromXml(element.get());
@@ -340,6 +341,12 @@ TEST_F(PuzzleGamesTest, FortuneNumberKeysSpinAgainAndEscapeSendsNothing)
     wheel.KeyPressed(cl_MGFortune::kKeyEscape);  // no manager here: nothing happens
     EXPECT_TRUE(caller.Events().empty());
     wheel.Abort();
+    // Each spin is logged with its colour, numbered as the story's answers are.
+    std::vector<std::string> spins;
+    for (const std::string& line : ogre.lines)
+        if (line.rfind("Wheel of fortune", 0) == 0)
+            spins.push_back(line);
+    EXPECT_EQ(spins, (std::vector<std::string>{"Wheel of fortune spins to colour 1", "Wheel of fortune spins to colour 4"}));
 }
 
 TEST_F(PuzzleGamesTest, MalformedDefinitionsAreLoggedWithTheirRow)
