@@ -427,6 +427,18 @@ TEST_F(SpeechSoundTest, DeletingASequenceStopsItsEndlessSound)
     EXPECT_EQ(w.Trace(), "loop:act loop:start") << "no report reaches the deleted sequence";
 }
 
+// Its endless sound stopped by another sequence, a sequence deleted before its next update
+// still holds the gone playback's id: stopping that is no error.
+TEST_F(SpeechSoundTest, DeletingASequenceWhoseSoundWasStoppedElsewhereIsQuiet)
+{
+    w.StartSound();
+    w.Play(R"(<action type="PlaySoundAction" id="loop" soundid="ambience" virtualchannel="amb"/>)", "music");
+    cl_SequenceAsset* stop = w.Play(R"(<action type="StopSoundAction" id="stop" virtualchannel="amb"/>)", "stop");
+    ASSERT_TRUE(w.PlayUntil([&] { return First(stop)->IsDone(); }));
+    w.sequences.clear();
+    EXPECT_EQ(w.pools.log.Count(LOGTYPE_ERROR), 0) << w.pools.log.All();
+}
+
 // ---- writing back ----
 
 TEST_F(SpeechSoundTest, WritingBackKeepsEachKindsAttributes)

@@ -47,8 +47,10 @@ cl_PlaySoundAction::~cl_PlaySoundAction()
         return;
     const int id = m_PlaybackId;
     m_PlaybackId = -1;
-    if (cl_SoundMixer* mixer = Mixer()) {
-        // Its end must not be reported to listeners that may be gone with the sequence.
+    cl_SoundMixer* mixer = Mixer();
+    // Another sequence may have stopped the sound already; its end must not be reported to
+    // listeners that may be gone with this one.
+    if (mixer && mixer->HasPlayback(id)) {
         mixer->SetSoundCallback(id, nullptr);
         mixer->StopSoundEffect(id);
     }

@@ -237,8 +237,10 @@ void cl_SoundEffect::StopPlaying()
         return;
     const int id = m_PlaybackId;
     m_PlaybackId = -1;
-    if (cl_SoundMixer* mixer = Mixer()) {
-        // Stopped on purpose: its end is no news to this effect, which may be going away.
+    cl_SoundMixer* mixer = Mixer();
+    // Stopped on purpose: its end is no news to this effect, which may be going away. A sound
+    // stopped elsewhere already (all sounds at a chapter change) is simply gone.
+    if (mixer && mixer->HasPlayback(id)) {
         mixer->SetSoundCallback(id, nullptr);
         mixer->StopSoundEffect(id);
     }
