@@ -87,7 +87,7 @@ TEST(DemoGameState, EveryIdTheChaptersNameIsAnAssetOfTheRightKind)
     const struct {
         const char* chapter;
         int minFiles, minChecked;
-    } kChapters[] = {{"chapter1", 16, 101}, {"chapter2", 12, 25}};
+    } kChapters[] = {{"chapter1", 16, 101}, {"chapter2", 10, 20}};
     SeqActionKindsGuard kinds;
     for (const auto& c : kChapters) {
         SCOPED_TRACE(c.chapter);

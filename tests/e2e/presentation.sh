@@ -60,8 +60,8 @@ echo "[$SECONDS s] in the cellar"
 
 # Where the cellar's picture shows the lantern on the back wall and the barrel in the corner
 # (fractions of the window; the cellar keeps its overview shot).
-LANTERN_X=0.55 LANTERN_Y=0.39
-BARREL_X=0.27 BARREL_Y=0.46
+LANTERN_X=0.585 LANTERN_Y=0.39
+BARREL_X=0.27 BARREL_Y=0.47
 # use NAME X Y LUA: clicks there until the game says LUA is true. A click while the curtain is
 # still rising or the hero still walks is taken by those; the next one is the player's again.
 use() {
