@@ -57,6 +57,8 @@ leave_the_menu
 ask() { run_script "e2e('$1 ' .. tostring($2))"; e2e_log "$1 true"; }
 wait_for 60 ask in_cellar "sendcmd('game', 'GetCurrentSceneName') == 'cellar'" || fail "the cellar is not shown"
 echo "[$SECONDS s] in the cellar"
+# Its layout, meshes and pictures are all there.
+if grep -q ">>> ERROR" "$WORK/stderr"; then fail "the cellar loaded with errors: $(grep -m 3 '>>> ERROR' "$WORK/stderr")"; fi
 
 # Where the cellar's picture shows the lantern on the back wall and the barrel in the corner
 # (fractions of the window; the cellar keeps its overview shot).
@@ -64,11 +66,13 @@ LANTERN_X=0.585 LANTERN_Y=0.39
 BARREL_X=0.27 BARREL_Y=0.47
 # use NAME X Y LUA: clicks there until the game says LUA is true. A click while the curtain is
 # still rising or the hero still walks is taken by those; the next one is the player's again.
+# The click has been handled once click returns (it waits for the game's next frame), so each
+# is asked about a few times only: asking through the debug link is slow under the sanitizers.
 use() {
     local attempt
     for attempt in 1 2 3 4 5 6 7 8; do
         click "$2" "$3"
-        wait_for 10 ask "$1_$attempt" "$4" && return 0
+        wait_for 1 ask "$1_$attempt" "$4" && return 0
     done
     fail "clicks on the $1 did not use it"
 }
