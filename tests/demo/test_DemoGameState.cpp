@@ -79,73 +79,89 @@ TEST_F(DemoGameStateTest, ANewGameStartsWithTheHerosBelongingsHisPartyAndAQuest)
     EXPECT_EQ(world.log.CountType(LOGTYPE_ERROR | LOGTYPE_WARNING), 0) << world.log.All();
 }
 
-// Attributes of the chapter's files that name assets, and the pool each must be found in.
+// Attributes of each chapter's files that name assets, and the pool each must be found in, with
+// the chapter loaded and a new game of it started as in the fixture.
 // "textref" names a spoken line in a SpeachAction and a text everywhere else.
-TEST_F(DemoGameStateTest, EveryIdTheChapterNamesIsAnAssetOfTheRightKind)
+TEST(DemoGameState, EveryIdTheChaptersNameIsAnAssetOfTheRightKind)
 {
-    cl_PoolManager& pools = world.pools;
-    auto in = [](cl_AssetPool* pool) {
-        return std::function<bool(const std::string&)>([pool](const std::string& id) { return pool->GetAsset(id); });
-    };
-    const auto itemOrCharacter = [&pools](const std::string& id) { return pools.GetItemOrCharacter(id) != nullptr; };
-    const auto anyAsset = [&pools](const std::string& id) { return pools.GetAsset(id) != nullptr; };
     const struct {
-        const char* attribute;
-        std::function<bool(const std::string&)> found;
-    } kRefs[] = {
-        {"topicref", in(pools.GetTopicPool())},         {"parentref", in(pools.GetTopicPool())},
-        {"sequenceref", in(pools.GetSequencePool())},   {"titleref", in(pools.GetTextPool())},
-        {"nameref", in(pools.GetTextPool())},           {"mouseoverref", in(pools.GetTextPool())},
-        {"speakerref", in(pools.GetCharacterPool())},   {"playercharref", in(pools.GetCharacterPool())},
-        {"characterid", in(pools.GetCharacterPool())},  {"characterref", in(pools.GetCharacterPool())},
-        {"itemid", in(pools.GetItemPool())},            {"itemref", in(pools.GetItemPool())},
-        {"sceneid", in(pools.GetScenePool())},          {"objref", itemOrCharacter},
-        {"targetref", itemOrCharacter},                 {"charref", itemOrCharacter},
-        {"assetid", anyAsset},                          {"idref", anyAsset},
-    };
-    int checked = 0;
-    std::function<void(const TiXmlElement*, const std::string&)> visit = [&](const TiXmlElement* e,
-                                                                             const std::string& file) {
-        for (const auto& ref : kRefs) {
-            const char* value = e->Attribute(ref.attribute);
-            // "none" is the root of the topics, "avatar" whoever the player plays.
-            if (!value || !strcmp(value, "none") || !strcmp(value, "avatar"))
+        const char* chapter;
+        int minFiles, minChecked;
+    } kChapters[] = {{"chapter1", 16, 101}, {"chapter2", 10, 20}};
+    SeqActionKindsGuard kinds;
+    for (const auto& c : kChapters) {
+        SCOPED_TRACE(c.chapter);
+        const std::string folder = std::string(RUVO_SOURCE_DIR) + "/data/ruvpdata/" + c.chapter + "/";
+        PoolsWorld world;
+        cl_Inventory inventory;
+        cl_Party party;
+        cl_QuestSystem quests;
+        world.state.LoadChapter(DemoCommonFolder(), folder, nullptr);
+        ASSERT_TRUE(world.StartGame(ReadText(folder + "gamestate.xml")));
+        cl_PoolManager& pools = world.pools;
+        auto in = [](cl_AssetPool* pool) {
+            return std::function<bool(const std::string&)>([pool](const std::string& id) { return pool->GetAsset(id); });
+        };
+        const auto itemOrCharacter = [&pools](const std::string& id) { return pools.GetItemOrCharacter(id) != nullptr; };
+        const auto anyAsset = [&pools](const std::string& id) { return pools.GetAsset(id) != nullptr; };
+        const struct {
+            const char* attribute;
+            std::function<bool(const std::string&)> found;
+        } kRefs[] = {
+            {"topicref", in(pools.GetTopicPool())},         {"parentref", in(pools.GetTopicPool())},
+            {"sequenceref", in(pools.GetSequencePool())},   {"titleref", in(pools.GetTextPool())},
+            {"nameref", in(pools.GetTextPool())},           {"mouseoverref", in(pools.GetTextPool())},
+            {"speakerref", in(pools.GetCharacterPool())},   {"playercharref", in(pools.GetCharacterPool())},
+            {"characterid", in(pools.GetCharacterPool())},  {"characterref", in(pools.GetCharacterPool())},
+            {"itemid", in(pools.GetItemPool())},            {"itemref", in(pools.GetItemPool())},
+            {"sceneid", in(pools.GetScenePool())},          {"objref", itemOrCharacter},
+            {"targetref", itemOrCharacter},                 {"charref", itemOrCharacter},
+            {"assetid", anyAsset},                          {"idref", anyAsset},
+        };
+        int checked = 0;
+        std::function<void(const TiXmlElement*, const std::string&)> visit = [&](const TiXmlElement* e,
+                                                                                 const std::string& file) {
+            for (const auto& ref : kRefs) {
+                const char* value = e->Attribute(ref.attribute);
+                // "none" is the root of the topics, "avatar" whoever the player plays.
+                if (!value || !strcmp(value, "none") || !strcmp(value, "avatar"))
+                    continue;
+                ++checked;
+                EXPECT_TRUE(ref.found(value)) << file << ": " << ref.attribute << "=\"" << value << "\"";
+            }
+            if (const char* text = e->Attribute("textref")) {
+                ++checked;
+                const bool spoken = e->Attribute("type") && !strcmp(e->Attribute("type"), "SpeachAction");
+                cl_AssetPool* pool = spoken ? static_cast<cl_AssetPool*>(pools.GetSpokentextPool())
+                                            : static_cast<cl_AssetPool*>(pools.GetTextPool());
+                EXPECT_TRUE(pool->GetAsset(text)) << file << ": " << (spoken ? "spoken " : "") << "textref=\"" << text
+                                                  << "\"";
+            }
+            for (const TiXmlElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement())
+                visit(c, file);
+        };
+        int files = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+            if (entry.path().extension() != ".xml")
                 continue;
-            ++checked;
-            EXPECT_TRUE(ref.found(value)) << file << ": " << ref.attribute << "=\"" << value << "\"";
+            ++files;
+            TiXmlDocument document;
+            ASSERT_TRUE(ParseXmlFile(document, entry.path().string())) << entry.path();
+            for (const TiXmlElement* e = document.FirstChildElement(); e; e = e->NextSiblingElement())
+                visit(e, entry.path().filename().string());
         }
-        if (const char* text = e->Attribute("textref")) {
-            ++checked;
-            const bool spoken = e->Attribute("type") && !strcmp(e->Attribute("type"), "SpeachAction");
-            cl_AssetPool* pool = spoken ? static_cast<cl_AssetPool*>(pools.GetSpokentextPool())
-                                        : static_cast<cl_AssetPool*>(pools.GetTextPool());
-            EXPECT_TRUE(pool->GetAsset(text)) << file << ": " << (spoken ? "spoken " : "") << "textref=\"" << text
-                                              << "\"";
-        }
-        for (const TiXmlElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement())
-            visit(c, file);
-    };
-    int files = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(DemoChapterFolder())) {
-        if (entry.path().extension() != ".xml")
-            continue;
-        ++files;
-        TiXmlDocument document;
-        ASSERT_TRUE(ParseXmlFile(document, entry.path().string())) << entry.path();
-        for (const TiXmlElement* e = document.FirstChildElement(); e; e = e->NextSiblingElement())
-            visit(e, entry.path().filename().string());
-    }
-    EXPECT_GT(files, 15);
-    EXPECT_GT(checked, 100);
+        EXPECT_GE(files, c.minFiles);
+        EXPECT_GE(checked, c.minChecked);
 
-    // Each topic plays a sequence that exists, or none; its title is a text.
-    for (const auto& entry : pools.GetTopicPool()->GetAssets()) {
-        auto* topic = static_cast<cl_TopicAsset*>(entry.second);
-        const std::string sequence = topic->GetCurrentSequence();
-        EXPECT_TRUE(sequence.empty() || pools.GetSequencePool()->GetSequenceAsset(sequence)) << entry.first;
-        EXPECT_NE(pools.GetTextPool()->GetTextById(topic->GetCurrentTitle()), "") << entry.first;
+        // Each topic plays a sequence that exists, or none; its title is a text.
+        for (const auto& entry : pools.GetTopicPool()->GetAssets()) {
+            auto* topic = static_cast<cl_TopicAsset*>(entry.second);
+            const std::string sequence = topic->GetCurrentSequence();
+            EXPECT_TRUE(sequence.empty() || pools.GetSequencePool()->GetSequenceAsset(sequence)) << entry.first;
+            EXPECT_NE(pools.GetTextPool()->GetTextById(topic->GetCurrentTitle()), "") << entry.first;
+        }
+        EXPECT_EQ(world.log.CountType(LOGTYPE_ERROR | LOGTYPE_WARNING), 0) << world.log.All();
     }
-    EXPECT_EQ(world.log.CountType(LOGTYPE_ERROR | LOGTYPE_WARNING), 0) << world.log.All();
 }
 
 // Each of the chapter's spoken lines has a voice in the built bundle, in every language: the

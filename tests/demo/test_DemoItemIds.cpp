@@ -46,12 +46,19 @@ void EachDescendant(const TiXmlElement* e, const char* name, F f)
         EachDescendant(c, name, f);
 }
 
+// The scene descriptions and the chapter folder (of the game data and of the scripts) each lies in.
+const struct {
+    const char* scene;
+    const char* chapter;
+} kScenes[] = {{"room", "chapter1"}, {"hall", "chapter1"}, {"cellar", "chapter2"}};
+
 struct st_ItemIds {
     std::set<std::string> pool;         // assets of the chapters' item pools
     std::set<std::string> bodies;       // "item" and "patchitem" definitions of the game data
     std::set<std::string> aliases;      // other names of a defined body
     std::set<std::string> placed;       // items the chapters' game states put into scenes
     std::map<std::string, std::string> used;  // id -> where a scene description names it
+    std::set<std::string> missingScenes;       // scene descriptions that could not be read
 };
 
 st_ItemIds Collect()
@@ -80,11 +87,13 @@ st_ItemIds Collect()
                           [&](const TiXmlElement* a) { ids.aliases.insert(Text(a)); });
             });
     }
-    for (const char* scene : {"room", "hall"}) {
-        const std::string name = std::string(scene) + ".rvd";
+    for (const auto& entry : kScenes) {
+        const std::string name = std::string(entry.scene) + ".rvd";
         TiXmlDocument doc;
-        if (!ParseXmlFile(doc, kSource + "gamedata/chapter1/" + name))
+        if (!ParseXmlFile(doc, kSource + "gamedata/" + entry.chapter + "/" + name)) {
+            ids.missingScenes.insert(name);
             continue;
+        }
         const TiXmlElement* description = doc.RootElement()->FirstChildElement("scene");
         EachChild(description ? description->FirstChildElement("preload") : nullptr, "patchitem",
                   [&](const TiXmlElement* p) { ids.used[Attr(p, "id")] = name + " preload"; });
@@ -115,6 +124,7 @@ TEST(DemoItemIds, BodiesPoolAssetsStateAndScenesAgree)
     ASSERT_FALSE(ids.bodies.empty());
     ASSERT_FALSE(ids.placed.empty());
     ASSERT_FALSE(ids.used.empty());
+    EXPECT_TRUE(ids.missingScenes.empty()) << *ids.missingScenes.begin();
 
     // Every body stands for an asset of an item pool, under the pool's own id.
     for (const std::string& id : ids.bodies)
@@ -126,13 +136,15 @@ TEST(DemoItemIds, BodiesPoolAssetsStateAndScenesAgree)
     for (const auto& use : ids.used)
         EXPECT_TRUE(ids.bodies.count(use.first) || ids.aliases.count(use.first))
             << use.second << " names '" << use.first << "', which items.rvd does not define";
-    // Items placed into chapter 1's scenes have a body; the other chapters have no scenes yet.
-    TiXmlDocument state;
-    ASSERT_TRUE(ParseXmlFile(state, kSource + "ruvpdata/chapter1/gamestate.xml"));
-    EachDescendant(state.RootElement(), "sceneobject", [&](const TiXmlElement* o) {
-        EXPECT_TRUE(ids.bodies.count(Attr(o, "itemref")))
-            << "chapter 1 places '" << Attr(o, "itemref") << "', which items.rvd does not define";
-    });
+    // Items placed into the chapters' scenes have a body.
+    for (const char* chapter : {"chapter1", "chapter2"}) {
+        TiXmlDocument state;
+        ASSERT_TRUE(ParseXmlFile(state, kSource + "ruvpdata/" + chapter + "/gamestate.xml")) << chapter;
+        EachDescendant(state.RootElement(), "sceneobject", [&](const TiXmlElement* o) {
+            EXPECT_TRUE(ids.bodies.count(Attr(o, "itemref")))
+                << chapter << " places '" << Attr(o, "itemref") << "', which items.rvd does not define";
+        });
+    }
 }
 
 // The generated layouts hang each placed item's click object on its location: "co_" + item id.
@@ -140,7 +152,8 @@ TEST(DemoItemIds, GeneratedClickObjectsUseTheItemIds)
 {
     const st_ItemIds ids = Collect();
     int clickObjects = 0;
-    for (const char* scene : {"room", "hall"}) {
+    for (const auto& entry : kScenes) {
+        const std::string scene = entry.scene;
         TiXmlDocument layout;
         ASSERT_TRUE(ParseXmlFile(layout, kBundle + "common/scenes/" + scene + ".layout.xml")) << scene;
         EachDescendant(layout.RootElement(), "entity", [&](const TiXmlElement* e) {
@@ -152,5 +165,5 @@ TEST(DemoItemIds, GeneratedClickObjectsUseTheItemIds)
             EXPECT_TRUE(ids.pool.count(id) && ids.bodies.count(id)) << scene << ": click object " << name;
         });
     }
-    EXPECT_GE(clickObjects, 2);
+    EXPECT_GE(clickObjects, 5);
 }

@@ -1,5 +1,6 @@
-// The demo's scenes "room" and "hall" hang together without the scene loader: their
-// descriptions (data/gamedata/chapter1/*.rvd) and the generated layouts, meshes and pictures
+// The demo's scenes ("room" and "hall" of chapter 1, "cellar" of chapter 2) hang together
+// without the scene loader: their descriptions (data/gamedata/<chapter>/*.rvd) and the
+// generated layouts, meshes and pictures
 // (bundle gamedata/common/scenes, from tools/scenes/gen_scenes.cpp) name only things that exist,
 // their navmeshes build with a hole and an island, and the backdrop pictures line up with the
 // 3D layout through the engine's backdrop camera.
@@ -28,7 +29,14 @@ namespace {
 
 const std::string kSource = std::string(RUVO_SOURCE_DIR) + "/data/";
 const std::string kBundle = std::string(RUVO_BUNDLE_DIR) + "/gamedata/";
-const char* const kScenes[] = {"room", "hall"};
+// Each scene, the chapter it belongs to, and whether it shows surface effects of an effect file
+// (common/effects/<scene>.effects.xml).
+struct st_SceneEntry {
+    const char* id;
+    const char* chapter;
+    bool surfaceEffects;
+};
+const st_SceneEntry kScenes[] = {{"room", "chapter1", true}, {"hall", "chapter1", true}, {"cellar", "chapter2", false}};
 
 // The folders of the bundle's "GAMEDATA" resource group that the scenes use.
 const char* const kGameDataFolders[] = {"",       "common/",          "common/effects/", "common/meshes/",
@@ -115,16 +123,18 @@ Ogre::Quaternion OQ(const TiXmlElement* e)
 // One scene's description and layout, with the names the layout makes as the scene loader
 // names them: entity nodes by prefix, lights and their targets, helpers.
 struct st_DemoScene {
-    std::string id;
+    std::string id, chapter;
+    bool surfaceEffects = false;
     TiXmlDocument descriptionDoc, layoutDoc;
     const TiXmlElement* scene = nullptr;
     const TiXmlElement* layout = nullptr;
     std::set<std::string> nodes, helpers, lights, clickObjects, valueSources, patches, animatedPatches, shots;
 
-    bool Load(const std::string& sceneId)
+    bool Load(const std::string& sceneId, const std::string& chapterId = "chapter1")
     {
         id = sceneId;
-        if (!ParseXmlFile(descriptionDoc, kSource + "gamedata/chapter1/" + id + ".rvd"))
+        chapter = chapterId;
+        if (!ParseXmlFile(descriptionDoc, kSource + "gamedata/" + chapter + "/" + id + ".rvd"))
             return false;
         const TiXmlElement* root = descriptionDoc.FirstChildElement("ruvodata");
         scene = root ? root->FirstChildElement("scene") : nullptr;
@@ -224,9 +234,10 @@ protected:
     }
     void SetUp() override
     {
-        for (const char* id : kScenes) {
+        for (const st_SceneEntry& entry : kScenes) {
             auto scene = std::make_unique<st_DemoScene>();
-            ASSERT_TRUE(scene->Load(id)) << id;
+            ASSERT_TRUE(scene->Load(entry.id, entry.chapter)) << entry.id;
+            scene->surfaceEffects = entry.surfaceEffects;
             m_Scenes.push_back(std::move(scene));
         }
     }
@@ -299,12 +310,14 @@ std::vector<int> RimLoopsPerPart(const cl_Navmesh& mesh)
 
 TEST_F(DemoScenesTest, EveryFileOfTheScenesIsWellFormedXml)
 {
-    std::vector<std::string> files = {kSource + "gamedata/chapters.rvd", kSource + "ruvpdata/chapter1/gamestate.xml",
-                                      kSource + "gamedata/common/effects/room.effects.xml",
-                                      kSource + "gamedata/common/effects/hall.effects.xml"};
-    for (const char* id : kScenes) {
-        files.push_back(kSource + "ruvpdata/chapter1/scenes/" + id + ".xml");
+    std::vector<std::string> files = {kSource + "gamedata/chapters.rvd"};
+    for (const st_SceneEntry& entry : kScenes) {
+        const std::string id = entry.id, chapter = entry.chapter;
+        files.push_back(kSource + "ruvpdata/" + chapter + "/gamestate.xml");
+        files.push_back(kSource + "ruvpdata/" + chapter + "/scenes/" + id + ".xml");
         files.push_back(kBundle + "common/scenes/" + id + ".layout.xml");
+        if (entry.surfaceEffects)
+            files.push_back(kSource + "gamedata/common/effects/" + id + ".effects.xml");
     }
     for (const auto& scene : m_Scenes) {
         EachChild(scene->scene->FirstChildElement("items"), "include",
@@ -397,7 +410,7 @@ TEST_F(DemoScenesTest, EveryNameTheDescriptionsUseExists)
         };
 
         if (const TiXmlElement* exit = scene->FirstChildElement("exit")) {
-            EXPECT_TRUE(Exists(kSource + "gamedata/chapter1/" + Attr(exit, "target") + ".rvd")) << "exit";
+            EXPECT_TRUE(Exists(kSource + "gamedata/" + s->chapter + "/" + Attr(exit, "target") + ".rvd")) << "exit";
         }
         EachChild(scene->FirstChildElement("clickobjects"), "clickobject", [&](const TiXmlElement* c) {
             EXPECT_TRUE(s->clickObjects.count(Attr(c, "name"))) << Attr(c, "name");
@@ -482,9 +495,9 @@ TEST_F(DemoScenesTest, EveryNameTheDescriptionsUseExists)
         for (const char* spawn : {"sp_default", "sp_default_target"}) {
             EXPECT_TRUE(s->helpers.count(spawn)) << spawn;
         }
-        // A spawn point for coming in from the other scene, with its target.
-        for (const char* other : kScenes)
-            if (s->id != other) {
+        // A spawn point for coming in from each other scene of its chapter, with its target.
+        for (const st_SceneEntry& entry : kScenes)
+            if (const std::string other = entry.id; s->id != other && s->chapter == entry.chapter) {
                 EXPECT_TRUE(s->helpers.count(std::string("sp_") + other)) << other;
                 EXPECT_TRUE(s->helpers.count(std::string("sp_") + other + "_target")) << other;
             }
@@ -507,24 +520,36 @@ TEST_F(DemoScenesTest, TriggersOfEveryKindAcrossTheScenes)
     EXPECT_EQ(kinds, (std::set<std::string>{"animationevent", "patchevent", "proximity", "valuesrc"}));
 }
 
-TEST_F(DemoScenesTest, TheChapterRegistersAndPlacesTheScenes)
+// Each chapter starts in one of its scenes, and its initial game state places things in its scenes.
+TEST_F(DemoScenesTest, TheChaptersRegisterAndPlaceTheScenes)
 {
-    TiXmlDocument chapters, state;
+    TiXmlDocument chapters;
     ASSERT_TRUE(ParseXmlFile(chapters, kSource + "gamedata/chapters.rvd"));
-    ASSERT_TRUE(ParseXmlFile(state, kSource + "ruvpdata/chapter1/gamestate.xml"));
-    const TiXmlElement* chapter1 = chapters.FirstChildElement("ruvodata")->FirstChildElement("chapterdata");
-    ASSERT_EQ(Attr(chapter1, "id"), "chapter1");
-    EXPECT_EQ(Text(chapter1->FirstChildElement("startscene")), "room");
-    const TiXmlElement* tree = state.FirstChildElement("gamestate");
-    EXPECT_EQ(Attr(tree->FirstChildElement("currentscene"), "sceneid"), "room");
+    std::map<std::string, std::string> startScene;
+    EachChild(chapters.FirstChildElement("ruvodata"), "chapterdata", [&](const TiXmlElement* c) {
+        startScene[Attr(c, "id")] = Text(c->FirstChildElement("startscene"));
+        // The chapter's folder of scene descriptions reaches the bundle.
+        EXPECT_TRUE(std::ifstream(kBundle + Text(c->FirstChildElement("resourcelocation")) + "/" +
+                                  startScene[Attr(c, "id")] + ".rvd")
+                        .good())
+            << Attr(c, "id");
+    });
+    EXPECT_EQ(startScene["chapter1"], "room");
+    EXPECT_EQ(startScene["chapter2"], "cellar");
 
-    std::map<std::string, std::string> sceneOfItem;
-    EachChild(tree->FirstChildElement("items"), "item",
-              [&](const TiXmlElement* i) { sceneOfItem[Attr(i, "idref")] = Attr(i, "currentscene"); });
     for (const auto& s : m_Scenes) {
         SCOPED_TRACE(s->id);
+        ASSERT_TRUE(startScene.count(s->chapter));
+        TiXmlDocument state;
+        ASSERT_TRUE(ParseXmlFile(state, kSource + "ruvpdata/" + s->chapter + "/gamestate.xml"));
+        const TiXmlElement* tree = state.FirstChildElement("gamestate");
+        EXPECT_EQ(Attr(tree->FirstChildElement("currentscene"), "sceneid"), startScene[s->chapter]);
+        std::map<std::string, std::string> sceneOfItem;
+        EachChild(tree->FirstChildElement("items"), "item",
+                  [&](const TiXmlElement* i) { sceneOfItem[Attr(i, "idref")] = Attr(i, "currentscene"); });
+
         TiXmlDocument asset;
-        ASSERT_TRUE(ParseXmlFile(asset, kSource + "ruvpdata/chapter1/scenes/" + s->id + ".xml"));
+        ASSERT_TRUE(ParseXmlFile(asset, kSource + "ruvpdata/" + s->chapter + "/scenes/" + s->id + ".xml"));
         EXPECT_EQ(Attr(asset.FirstChildElement("asset"), "id"), s->id);
         const TiXmlElement* entry = nullptr;
         EachChild(tree->FirstChildElement("scenes"), "scene", [&](const TiXmlElement* e) {
@@ -532,6 +557,10 @@ TEST_F(DemoScenesTest, TheChapterRegistersAndPlacesTheScenes)
                 entry = e;
         });
         ASSERT_TRUE(entry);
+        // The walkable floor the game state names is the layout's navmesh.
+        const TiXmlElement* navmesh = entry->FirstChildElement("navmesh");
+        ASSERT_TRUE(navmesh);
+        EXPECT_EQ(Attr(navmesh, "navmeshref"), s->id + "_walk.mesh");
         // Every placed thing stands on a helper of the layout and says it is in this scene; an
         // item with a click object has the click object's node at its location.
         for (const char* kind : {"puppet", "sceneobject"}) {
@@ -616,6 +645,8 @@ TEST_F(DemoScenesTest, PicturesAndMeshesExistWithTheSizesTheScenesGive)
 TEST_F(DemoScenesTest, SurfaceEffectsAreThoseOfTheEffectFiles)
 {
     for (const auto& s : m_Scenes) {
+        if (!s->surfaceEffects)
+            continue;
         SCOPED_TRACE(s->id);
         TiXmlDocument file;
         ASSERT_TRUE(ParseXmlFile(file, kSource + "gamedata/common/effects/" + s->id + ".effects.xml"));

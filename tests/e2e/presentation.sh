@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The presentation screens in the running program. The screensaver: with the preference
 # "screensaver" set to 4 seconds, the main menu left alone falls into the slide show, whose
-# first picture shows; a mouse move brings the menu back. The credits: the end of the demo
-# (the cellar of chapter 2 explored: lantern lit and barrel opened, sent through the debug link
-# as the items' logics would) rolls the credits with their music; the text column shows white
-# letters over the dark background; Escape reports "cancel" and the story ends the roll.
+# first picture shows; a mouse move brings the menu back. The credits: chapter 2 starts behind
+# the menu, Escape leaves the menu for its cellar, and real clicks on the lantern (which lights
+# it, its glow shows) and on the barrel (which opens it) explore the cellar: the end of the
+# demo rolls the credits with their music; the text column shows white letters over the dark
+# background; Escape reports "cancel" and the story ends the roll.
 # Each runs in a start of its own: a menu that idles 4 seconds would fall into the screensaver
 # while a slow machine is still setting up the credits' chapter.
 . "$(dirname "$0")/lib.sh"
@@ -42,8 +43,8 @@ echo "[$SECONDS s] screensaver ended"
 close_game
 if grep -q "AddressSanitizer\|runtime error" "$WORK/stderr"; then fail "sanitizer reports on stderr"; fi
 
-# The credits, with the shipped idle time. The game starts in chapter 2, where the demo ends
-# (started through the debug link).
+# The credits, with the shipped idle time. Chapter 2, where the demo ends, is started through the
+# debug link; everything after that is the player's input.
 cp "$SHIPPED_CONFIG" "$APP/config.xml"
 rm -f "$USERDIR/config.xml" "$USERDIR/yorv.log"
 cp "$(dirname "$0")/../data/bundle_room/ruvpdata/Functions.lua" "$APP/ruvpdata/Functions.lua"
@@ -51,13 +52,35 @@ start_game_with_debug_link
 wait_for 90 log_has "First frame rendered" || fail "no frame was rendered"
 start_chapter_by_link chapter2
 echo "[$SECONDS s] first frame"
-# The cellar has no picture of its own: the book stays up while the chapter's story runs.
-find_the_window
+leave_the_menu
+# ask NAME LUA: true once the game answers the expression with "true" (through the debug link).
+ask() { run_script "e2e('$1 ' .. tostring($2))"; e2e_log "$1 true"; }
+wait_for 60 ask in_cellar "sendcmd('game', 'GetCurrentSceneName') == 'cellar'" || fail "the cellar is not shown"
+echo "[$SECONDS s] in the cellar"
+# Its layout, meshes and pictures are all there.
+if grep -q ">>> ERROR" "$WORK/stderr"; then fail "the cellar loaded with errors: $(grep -m 3 '>>> ERROR' "$WORK/stderr")"; fi
 
-# The end of the demo.
-# One link for both: a second connection to the game's debug link is served only much later.
-lua "sendcmd('poolmanager', 'SendToAsset', 'cellar', 'lantern.Lit', 'items_lantern')
-     sendcmd('poolmanager', 'SendToAsset', 'cellar', 'barrel.Opened', 'items_barrel')"
+# Where the cellar's picture shows the lantern on the back wall and the barrel in the corner
+# (fractions of the window; the cellar keeps its overview shot).
+LANTERN_X=0.585 LANTERN_Y=0.39
+BARREL_X=0.27 BARREL_Y=0.47
+# use NAME X Y LUA: clicks there until the game says LUA is true. A click while the curtain is
+# still rising or the hero still walks is taken by those; the next one is the player's again.
+# The click has been handled once click returns (it waits for the game's next frame), so each
+# is asked about a few times only: asking through the debug link is slow under the sanitizers.
+use() {
+    local attempt
+    for attempt in 1 2 3 4 5 6 7 8; do
+        click "$2" "$3"
+        wait_for 1 ask "$1_$attempt" "$4" && return 0
+    done
+    fail "clicks on the $1 did not use it"
+}
+use lantern "$LANTERN_X" "$LANTERN_Y" "sendcmd('poolmanager', 'AssetInState', 'items_lantern', 'lit')"
+wait_for 10 ask glow "sendcmd('scenemanager', 'GetPatchVisible', 'cellar_lantern_glow')" ||
+    fail "the lit lantern does not glow"
+echo "[$SECONDS s] lantern lit"
+use barrel "$BARREL_X" "$BARREL_Y" "sendcmd('poolmanager', 'AssetInState', 'items_barrel', 'open')"
 echo "[$SECONDS s] cellar explored"
 wait_for 30 log_has "Minigame 'credits' starts" || fail "the explored cellar did not start the credits"
 wait_for 30 log_has "Credits music 'credits_music' starts" || fail "the credits music did not start"

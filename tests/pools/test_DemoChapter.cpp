@@ -2,6 +2,8 @@
 #include "PoolsTestSupport.h"
 #include "support/SeqActionKindsGuard.h"
 #include "assets/cl_CharacterAsset.h"
+#include "assets/cl_ItemAsset.h"
+#include "assets/cl_SequencePool.h"
 #include "assets/cl_TopicAsset.h"
 
 namespace {
@@ -72,6 +74,7 @@ std::string LuaText(PoolsWorld& world, const std::string& expression)
 // cellar whose two parallel regions each end in a final state.
 TEST(DemoChapter, ChapterTwoLogicsRunWithoutErrors)
 {
+    SeqActionKindsGuard actionKinds;  // the items' use sequences walk
     PoolsWorld world;
     const std::string root = std::string(RUVO_SOURCE_DIR) + "/data/ruvpdata/";
     world.state.LoadChapter(root + "common/", root + "chapter2/", nullptr);
@@ -120,6 +123,59 @@ TEST(DemoChapter, ChapterTwoLogicsRunWithoutErrors)
     EXPECT_EQ(inState("cellar", "exploring"), "false");
     EXPECT_EQ(LuaText(world, "_globals.cellar_explored"), "true");
 
+    for (const auto& line : world.log.lines)
+        EXPECT_FALSE(line.second & LOGTYPE_ERROR) << line.first;
+}
+
+// A player's click on the cellar's things reaches the hero's logic as "character.Interact" with
+// the item's id; his hand on the lantern lights it and on the barrel opens it, and the two end
+// the cellar. A click on anything else leaves them as they are.
+TEST(DemoChapter, ChapterTwoClicksOnTheLanternAndTheBarrelEndTheCellar)
+{
+    SeqActionKindsGuard actionKinds;
+    PoolsWorld world;
+    const std::string root = std::string(RUVO_SOURCE_DIR) + "/data/ruvpdata/";
+    world.state.LoadChapter(root + "common/", root + "chapter2/", nullptr);
+    TiXmlDocument gamestate;
+    ASSERT_TRUE(gamestate.LoadFile(root + "chapter2/gamestate.xml"));
+    ASSERT_TRUE(world.state.LoadGameState(gamestate.RootElement()));
+    ASSERT_TRUE(world.lua.ExecuteString("_globals = _globals or {}"));
+
+    auto click = [&](const char* item) {
+        cl_Argument id;
+        id.SetString(item);
+        world.pools.SendToAsset("characters_hero", "character.Interact", id, 0.0f);
+    };
+    auto inState = [&](const char* asset, const char* stateId) {
+        return LuaText(world,
+                       std::string("sendcmd('poolmanager', 'AssetInState', '") + asset + "', '" + stateId + "')");
+    };
+    // Both are used by a click, each with a sequence of its own.
+    for (const char* id : {"items_lantern", "items_barrel"}) {
+        cl_ItemAsset* item = world.pools.GetItemOrCharacter(id);
+        ASSERT_NE(item, nullptr) << id;
+        EXPECT_EQ(item->GetInteractionMode(), "use") << id;
+        EXPECT_NE(world.pools.GetSequencePool()->GetSequenceAsset(item->GetCurrentSequence("use")), nullptr) << id;
+    }
+
+    const struct {
+        const char* clicked;
+        const char* lantern;
+        const char* barrel;
+        const char* cellar;
+    } kClicks[] = {
+        {"items_nothing", "unlit", "closed", "exploring"},
+        {"items_barrel", "unlit", "open", "exploring"},
+        {"items_lantern", "bright", "open", "explored"},
+    };
+    for (const auto& c : kClicks) {
+        SCOPED_TRACE(c.clicked);
+        click(c.clicked);
+        EXPECT_EQ(inState("items_lantern", c.lantern), "true");
+        EXPECT_EQ(inState("items_barrel", c.barrel), "true");
+        EXPECT_EQ(inState("cellar", c.cellar), "true");
+    }
+    EXPECT_EQ(LuaText(world, "_globals.cellar_explored"), "true");
     for (const auto& line : world.log.lines)
         EXPECT_FALSE(line.second & LOGTYPE_ERROR) << line.first;
 }

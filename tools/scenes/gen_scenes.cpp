@@ -1,4 +1,5 @@
-// Writes the demo's two scenes, "room" and "hall", from one description of their geometry:
+// Writes the demo's scenes, "room" and "hall" of chapter 1 and "cellar" of chapter 2, from one
+// description of their geometry:
 //
 //   ruvo_scenes_gen <mesh xml folder> <scene folder>
 //
@@ -807,6 +808,134 @@ st_SceneOutput Hall()
     return s;
 }
 
+// Barrel staves: vertical boards round the barrel, darker iron hoops across them.
+SurfaceFn Staves(st_Colour wood, st_Colour iron, st_V3 centre)
+{
+    return [=](st_V3 p) {
+        const double around = std::atan2(p.z - centre.z, p.x - centre.x) * 8.0 / kPi;
+        const double seam = std::fabs(around - std::round(around)) < 0.06 ? 0.6 : 1.0;
+        const double h = p.y - centre.y;
+        const bool hoop = std::fabs(h - 18) < 4 || std::fabs(h - 92) < 4;
+        return hoop ? iron : wood * (seam * (0.85 + 0.15 * std::fabs(std::sin(std::floor(around) * 7.1))));
+    };
+}
+
+st_SceneOutput Cellar()
+{
+    st_SceneOutput s;
+    st_Layout& l = s.layout;
+    l.scene = "cellar";
+    l.cameraName = "cellar_cam";
+    l.camera = st_ExportCamera::LookingAt({80, 300, 950}, {0, 70, -40}, 300);
+    l.camera.fov = 64.0 * kPi / 180.0;
+    l.camera.horizontalFov = true;
+    l.ambient = {0.2, 0.19, 0.22};
+
+    // Walkable floor: x -400..400, z -300..300 in 50 cm cells. The pillar (cells 7..8 x 5..6)
+    // is a hole; the barrel's corner (cells 0..1 x 0..1) a notch in the rim; the cask ledge
+    // (cells 13..15 x 0..2, 40 cm high) an island behind a one-cell gutter.
+    st_GridMesh floor;
+    AppendGrid(floor, 16, 12, 50.0f, -400.0f, -300.0f, [](int ix, int iz) {
+        return !InRect(ix, iz, 7, 8, 5, 6) && !InRect(ix, iz, 0, 1, 0, 1) && !InRect(ix, iz, 12, 15, 0, 3);
+    });
+    AppendGrid(floor, 3, 3, 50.0f, 250.0f, -300.0f, nullptr, [](float, float) { return 40.0f; });
+    s.meshes.push_back(FromGrid("cellar_walk", floor));
+    // Examine mesh: the cells in front of the barrel.
+    st_GridMesh front;
+    AppendGrid(front, 2, 1, 50.0f, -400.0f, -200.0f, nullptr);
+    s.meshes.push_back(FromGrid("cellar_barrel_examine", front));
+    s.meshes.push_back(BoxMesh("cellar_pillar", "Ruvo/ScenePillar", {100, 380, 100}));
+    s.meshes.push_back(BoxMesh("cellar_click_lantern", "Ruvo/SceneHidden", {50, 60, 30}));
+    s.meshes.push_back(BoxMesh("cellar_click_barrel", "Ruvo/SceneHidden", {100, 110, 100}));
+
+    const st_Placement origin;
+    AddEntity(l, "nm_cellar_walk", "cellar_walk", origin);
+    AddEntity(l, "cm_cellar_walk", "cellar_walk", origin);
+    AddEntity(l, "em_barrel", "cellar_barrel_examine", origin);
+    AddEntity(l, "ao_pillar", "cellar_pillar", origin);
+    // The lantern hangs on the back wall; the barrel stands in the corner left of it.
+    const st_V3 lantern{100, 110, -285}, barrel{-345, 0, -245};
+    AddEntity(l, "co_items_lantern", "cellar_click_lantern", {lantern, {}, {1, 1, 1}});
+    AddEntity(l, "co_items_barrel", "cellar_click_barrel", {barrel, {}, {1, 1, 1}});
+
+    st_LayoutLight torch = MakeLight("cellar_torch_light", "omni", {-390, 200, 60}, {1.0, 0.68, 0.38},
+                                     {0.3, 0.2, 0.1}, 900, 1, 0.002, 0.00001);
+    st_LayoutLight grate =
+        MakeLight("cellar_grate_spot", "spot", {150, 420, -250}, {0.55, 0.6, 0.75}, {0.1, 0.1, 0.15}, 1500, 1, 0, 0);
+    grate.targetName = "cellar_grate_spot_target";
+    grate.target = {0, 0, 80};
+    grate.falloff = 40;
+    grate.hotspot = 25;
+    grate.cookie = "cellar_cookie.png";
+    st_LayoutLight sun =
+        MakeLight("shadowlight_cellar_sun", "spot", {200, 600, -500}, {0.4, 0.4, 0.45}, {0, 0, 0}, 3000, 1, 0, 0);
+    sun.targetName = "shadowlight_cellar_sun_target";
+    sun.target = {0, 0, 0};
+    sun.falloff = 60;
+    sun.hotspot = 45;
+    l.lights = {torch, grate, sun};
+
+    // The hero comes down the stairs in the left wall.
+    AddHelper(l, "sp_default", {-300, 0, 175});
+    AddHelper(l, "sp_default_target", {-200, 0, 125});
+    AddHelper(l, "op_characters_hero", {375, 0, 275});
+    AddHelper(l, "op_characters_hero_target", {325, 0, 225});
+    AddHelper(l, "positions_characters_hero", {-250, 0, 250});
+    AddHelper(l, "cellar_stairs", {-375, 0, 175});
+    // Where the lantern's flame burns and where the barrel's lid lies, for patches and effects.
+    AddHelper(l, "cellar_lantern_flame", {lantern.x, lantern.y + 30, lantern.z});
+    AddHelper(l, "cellar_barrel_lid", {barrel.x, 110, barrel.z});
+
+    st_Lighting& p = l.picture;
+    p.ambient = l.ambient;
+    p.sunDirection = Normalise(grate.target - grate.position);
+    p.sun = {0.35, 0.37, 0.45};
+    p.points = {{torch.position, {1.0, 0.68, 0.38}, torch.range, torch.constant, torch.linear, torch.quadratic}};
+    p.fogType = 3;
+    p.fog = {0.07, 0.07, 0.09};
+    p.fogStart = 900;
+    p.fogEnd = 3500;
+
+    // The picture: stone floor and walls, the pillar, the cask ledge, the barrel, the lantern on
+    // its hook and the stairs going up through the left wall.
+    st_Solids& w = s.solids;
+    const st_Colour stone{0.5, 0.48, 0.45}, wall{0.5, 0.46, 0.42}, oak{0.5, 0.32, 0.18}, iron{0.16, 0.15, 0.15};
+    const double near = 850;  // in front of the camera: the rasteriser does not clip
+    w.Quad({-400, 0, near}, {400, 0, near}, {400, 0, -300}, {-400, 0, -300}, Tiles(stone, stone * 0.8, 50));
+    w.Quad({200, 0.2, -300}, {250, 0.2, -300}, {250, 0.2, -100}, {200, 0.2, -100}, Plain({0.1, 0.1, 0.11}));
+    w.Quad({200, 0.2, -150}, {400, 0.2, -150}, {400, 0.2, -100}, {200, 0.2, -100}, Plain({0.1, 0.1, 0.11}));
+    w.Box({250, 0, -300}, {400, 40, -150}, Blocks(stone * 0.75, stone * 0.9, 50, 20, true));
+    for (int k = 0; k < 3; ++k)  // casks lying on the ledge
+        w.Box({262.0 + 45 * k, 40, -290}, {300.0 + 45 * k, 80, -170},
+              Staves(oak * 0.8, iron, {281.0 + 45 * k, 40, -230}));
+    w.Quad({-400, 0, -300}, {400, 0, -300}, {400, 380, -300}, {-400, 380, -300},
+           Blocks(wall * 0.8, wall, 60, 30, true));
+    w.Quad({-400, 0, near}, {-400, 0, -300}, {-400, 380, -300}, {-400, 380, near},
+           Blocks(wall * 0.75, wall * 0.9, 60, 30, false));
+    w.Quad({400, 0, -300}, {400, 0, near}, {400, 380, near}, {400, 380, -300},
+           Blocks(wall * 0.75, wall * 0.9, 60, 30, false));
+    w.Quad({-400, 380, -300}, {400, 380, -300}, {400, 380, near}, {-400, 380, near}, Boards(wall * 0.45, 40));
+    w.Box({-50, 0, -50}, {50, 380, 50}, Plain({0.62, 0.6, 0.56}));
+    // The barrel with its lid, closed.
+    w.Box({barrel.x - 40, 0, barrel.z - 40}, {barrel.x + 40, 105, barrel.z + 40}, Staves(oak, iron, barrel));
+    w.Quad({barrel.x - 38, 105.5, barrel.z + 38}, {barrel.x + 38, 105.5, barrel.z + 38},
+           {barrel.x + 38, 105.5, barrel.z - 38}, {barrel.x - 38, 105.5, barrel.z - 38}, Boards(oak * 0.7, 12));
+    // The lantern, cold: an iron frame round dark glass, on a hook.
+    w.Box({lantern.x - 3, lantern.y + 60, -300}, {lantern.x + 3, lantern.y + 66, lantern.z}, Plain(iron));
+    w.Box({lantern.x - 20, lantern.y, lantern.z - 14}, {lantern.x + 20, lantern.y + 60, lantern.z + 14},
+          [=](st_V3 q) {
+              const bool frame = std::fabs(std::fabs(q.x - lantern.x) - 20) < 4 || q.y - lantern.y < 6 ||
+                                 q.y - lantern.y > 53;
+              return frame ? iron : st_Colour{0.25, 0.24, 0.2};
+          });
+    // The stairs up: a dark opening in the left wall with steps rising into it.
+    w.Quad({-399, 0, 240}, {-399, 0, 110}, {-399, 230, 110}, {-399, 230, 240}, Plain({0.05, 0.045, 0.045}), 0, true);
+    for (int k = 0; k < 4; ++k)
+        w.Box({-399.0 - 25 * (k + 1), 0, 115}, {-399.0 - 25 * k, 25.0 * (k + 1), 235}, Plain(stone * (0.55 - 0.1 * k)));
+    s.clear = {0, 0, 0};
+    return s;
+}
+
 // The smallest rectangle of pixels whose foreground alpha is not zero.
 bool ForegroundBox(const st_Picture& pic, int& x0, int& y0, int& x1, int& y1)
 {
@@ -861,10 +990,12 @@ int main(int argc, char** argv)
     const std::string meshes = argv[1], out = argv[2];
     bool ok = WriteScene(meshes, out, Room());
     ok = WriteScene(meshes, out, Hall()) && ok;
+    ok = WriteScene(meshes, out, Cellar()) && ok;
     ok = WriteCandleFrames(out + "/room_candle_flame.png") && ok;
     ok = WriteGlow(out + "/room_door_glow.png", 64, 64) && ok;
     ok = WriteCookie(out + "/room_cookie.png", 2) && ok;
     ok = WriteCookie(out + "/hall_cookie.png", 3) && ok;
+    ok = WriteCookie(out + "/cellar_cookie.png", 4) && ok;
     ok = WriteWhite(out + "/no_cookie.png") && ok;
     ok = WriteMaterials(out + "/scenes.material") && ok;
     return ok ? 0 : 1;
