@@ -409,6 +409,19 @@ st_LayoutLight MakeLight(const std::string& name, const std::string& type, st_V3
     return l;
 }
 
+// A spot light aimed at a target (named after the light), with its cone and an optional cookie.
+st_LayoutLight MakeSpot(const std::string& name, st_V3 position, st_V3 target, st_Colour colour, st_Colour specular,
+                        double range, double falloff, double hotspot, const std::string& cookie = "")
+{
+    st_LayoutLight l = MakeLight(name, "spot", position, colour, specular, range, 1, 0, 0);
+    l.targetName = name + "_target";
+    l.target = target;
+    l.falloff = falloff;
+    l.hotspot = hotspot;
+    l.cookie = cookie;
+    return l;
+}
+
 struct st_Layout {
     std::string scene;
     std::string cameraName;
@@ -623,18 +636,10 @@ st_SceneOutput Room()
     st_LayoutLight candle = MakeLight("room_candle_light", "omni", {60, 115, -40}, {1.0, 0.75, 0.45}, {0.3, 0.25, 0.2},
                                       700, 1, 0.002, 0.00001);
     st_LayoutLight spot =
-        MakeLight("room_window_spot", "spot", {150, 260, -420}, {0.7, 0.75, 0.9}, {0.2, 0.2, 0.25}, 2000, 1, 0, 0);
-    spot.targetName = "room_window_spot_target";
-    spot.target = {60, 0, 120};
-    spot.falloff = 50;
-    spot.hotspot = 30;
-    spot.cookie = "room_cookie.png";
+        MakeSpot("room_window_spot", {150, 260, -420}, {60, 0, 120}, {0.7, 0.75, 0.9}, {0.2, 0.2, 0.25}, 2000, 50, 30,
+                 "room_cookie.png");
     st_LayoutLight sun =
-        MakeLight("shadowlight_room_sun", "spot", {250, 520, -700}, {0.5, 0.5, 0.55}, {0, 0, 0}, 3000, 1, 0, 0);
-    sun.targetName = "shadowlight_room_sun_target";
-    sun.target = {0, 0, 0};
-    sun.falloff = 60;
-    sun.hotspot = 45;
+        MakeSpot("shadowlight_room_sun", {250, 520, -700}, {0, 0, 0}, {0.5, 0.5, 0.55}, {0, 0, 0}, 3000, 60, 45);
     l.lights = {candle, spot, sun};
 
     // Spawn points, their targets, off positions, places of characters and effects.
@@ -732,18 +737,10 @@ st_SceneOutput Hall()
     st_LayoutLight torch = MakeLight("hall_torch_light", "omni", {350, 220, -390}, {1.0, 0.7, 0.4}, {0.3, 0.2, 0.1},
                                      900, 1, 0.0015, 0.000005);
     st_LayoutLight spot =
-        MakeLight("hall_window_spot", "spot", {-640, 300, -150}, {0.8, 0.82, 0.9}, {0.2, 0.2, 0.2}, 2500, 1, 0, 0);
-    spot.targetName = "hall_window_spot_target";
-    spot.target = {-150, 0, 0};
-    spot.falloff = 45;
-    spot.hotspot = 25;
-    spot.cookie = "hall_cookie.png";
+        MakeSpot("hall_window_spot", {-640, 300, -150}, {-150, 0, 0}, {0.8, 0.82, 0.9}, {0.2, 0.2, 0.2}, 2500, 45, 25,
+                 "hall_cookie.png");
     st_LayoutLight sun =
-        MakeLight("shadowlight_hall_sun", "spot", {-900, 700, -250}, {0.5, 0.5, 0.55}, {0, 0, 0}, 4000, 1, 0, 0);
-    sun.targetName = "shadowlight_hall_sun_target";
-    sun.target = {0, 0, 0};
-    sun.falloff = 60;
-    sun.hotspot = 40;
+        MakeSpot("shadowlight_hall_sun", {-900, 700, -250}, {0, 0, 0}, {0.5, 0.5, 0.55}, {0, 0, 0}, 4000, 60, 40);
     l.lights = {torch, spot, sun};
 
     AddHelper(l, "sp_default", {0, 0, 350});
@@ -861,18 +858,10 @@ st_SceneOutput Cellar()
     st_LayoutLight torch = MakeLight("cellar_torch_light", "omni", {-390, 200, 60}, {1.0, 0.68, 0.38},
                                      {0.3, 0.2, 0.1}, 900, 1, 0.002, 0.00001);
     st_LayoutLight grate =
-        MakeLight("cellar_grate_spot", "spot", {150, 420, -250}, {0.55, 0.6, 0.75}, {0.1, 0.1, 0.15}, 1500, 1, 0, 0);
-    grate.targetName = "cellar_grate_spot_target";
-    grate.target = {0, 0, 80};
-    grate.falloff = 40;
-    grate.hotspot = 25;
-    grate.cookie = "cellar_cookie.png";
+        MakeSpot("cellar_grate_spot", {150, 420, -250}, {0, 0, 80}, {0.55, 0.6, 0.75}, {0.1, 0.1, 0.15}, 1500, 40, 25,
+                 "cellar_cookie.png");
     st_LayoutLight sun =
-        MakeLight("shadowlight_cellar_sun", "spot", {200, 600, -500}, {0.4, 0.4, 0.45}, {0, 0, 0}, 3000, 1, 0, 0);
-    sun.targetName = "shadowlight_cellar_sun_target";
-    sun.target = {0, 0, 0};
-    sun.falloff = 60;
-    sun.hotspot = 45;
+        MakeSpot("shadowlight_cellar_sun", {200, 600, -500}, {0, 0, 0}, {0.4, 0.4, 0.45}, {0, 0, 0}, 3000, 60, 45);
     l.lights = {torch, grate, sun};
 
     // The hero comes down the stairs in the left wall.
