@@ -68,59 +68,69 @@ std::string LuaText(PoolsWorld& world, const std::string& expression)
     return results.GetCount() ? results.Get(0)->GetString() : std::string("<none>");
 }
 
+// The demo's chapter 2 with its game state, driven from Lua; its items' use sequences walk.
+class ChapterTwoTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string root = std::string(RUVO_SOURCE_DIR) + "/data/ruvpdata/";
+        world.state.LoadChapter(root + "common/", root + "chapter2/", nullptr);
+        TiXmlDocument gamestate;
+        ASSERT_TRUE(gamestate.LoadFile(root + "chapter2/gamestate.xml"));
+        ASSERT_TRUE(world.state.LoadGameState(gamestate.RootElement()));
+        ASSERT_TRUE(world.lua.ExecuteString("_globals = _globals or {}"));
+    }
+    std::string InState(const char* asset, const char* stateId)
+    {
+        return LuaText(world, std::string("sendcmd('poolmanager', 'AssetInState', '") + asset + "', '" + stateId + "')");
+    }
+
+    SeqActionKindsGuard actionKinds;
+    PoolsWorld world;
+};
+
 }  // namespace
 
 // Chapter 2's logics: a lantern with a shallow history and a delayed event, a barrel, and a
 // cellar whose two parallel regions each end in a final state.
-TEST(DemoChapter, ChapterTwoLogicsRunWithoutErrors)
+TEST_F(ChapterTwoTest, LogicsRunWithoutErrors)
 {
-    SeqActionKindsGuard actionKinds;  // the items' use sequences walk
-    PoolsWorld world;
-    const std::string root = std::string(RUVO_SOURCE_DIR) + "/data/ruvpdata/";
-    world.state.LoadChapter(root + "common/", root + "chapter2/", nullptr);
-    TiXmlDocument gamestate;
-    ASSERT_TRUE(gamestate.LoadFile(root + "chapter2/gamestate.xml"));
-    ASSERT_TRUE(world.state.LoadGameState(gamestate.RootElement()));
-    ASSERT_TRUE(world.lua.ExecuteString("_globals = _globals or {}"));
 
     auto send = [&](const char* receiver, const char* event) {
         cl_Argument none;
         world.pools.SendToAsset(receiver, event, none, 0.0f);
-    };
-    auto inState = [&](const char* asset, const char* stateId) {
-        return LuaText(world, std::string("sendcmd('poolmanager', 'AssetInState', '") + asset + "', '" + stateId + "')");
     };
     cl_ItemAsset* lantern = world.pools.GetItemOrCharacter("items_lantern");
     ASSERT_NE(lantern, nullptr);
 
     // Lit: the lantern becomes usable, the cellar's light region is done, a flicker is pending.
     send("items_lantern", "character.Interact");
-    EXPECT_EQ(inState("items_lantern", "bright"), "true");
+    EXPECT_EQ(InState("items_lantern", "bright"), "true");
     EXPECT_EQ(lantern->GetInteractionMode(), "use");
-    EXPECT_EQ(inState("cellar", "light_found"), "true");
-    EXPECT_EQ(inState("cellar", "exploring"), "true");
+    EXPECT_EQ(InState("cellar", "light_found"), "true");
+    EXPECT_EQ(InState("cellar", "exploring"), "true");
     ASSERT_EQ(world.pools.GetDelayedSends().size(), 1u);
 
     // Two seconds on the game clock later it flickers down.
     world.pools.Update(1.5f);
-    EXPECT_EQ(inState("items_lantern", "bright"), "true");
+    EXPECT_EQ(InState("items_lantern", "bright"), "true");
     world.pools.Update(0.6f);
-    EXPECT_EQ(inState("items_lantern", "dim"), "true");
+    EXPECT_EQ(InState("items_lantern", "dim"), "true");
 
     // Blown out and lit again: back to dim through the history, usable again.
     send("items_lantern", "wind.Gust");
-    EXPECT_EQ(inState("items_lantern", "blownout"), "true");
+    EXPECT_EQ(InState("items_lantern", "blownout"), "true");
     EXPECT_EQ(lantern->GetInteractionMode(), "examine");
     send("items_lantern", "character.Interact");
-    EXPECT_EQ(inState("items_lantern", "dim"), "true");
+    EXPECT_EQ(InState("items_lantern", "dim"), "true");
     EXPECT_EQ(lantern->GetInteractionMode(), "use");
 
     // The barrel completes the second region, and with it the exploration.
     EXPECT_EQ(LuaText(world, "_globals.cellar_explored"), "nil");
     send("items_barrel", "character.Interact");
-    EXPECT_EQ(inState("items_barrel", "open"), "true");
-    EXPECT_EQ(inState("cellar", "explored"), "true");
-    EXPECT_EQ(inState("cellar", "exploring"), "false");
+    EXPECT_EQ(InState("items_barrel", "open"), "true");
+    EXPECT_EQ(InState("cellar", "explored"), "true");
+    EXPECT_EQ(InState("cellar", "exploring"), "false");
     EXPECT_EQ(LuaText(world, "_globals.cellar_explored"), "true");
 
     for (const auto& line : world.log.lines)
@@ -130,25 +140,13 @@ TEST(DemoChapter, ChapterTwoLogicsRunWithoutErrors)
 // A player's click on the cellar's things reaches the hero's logic as "character.Interact" with
 // the item's id; his hand on the lantern lights it and on the barrel opens it, and the two end
 // the cellar. A click on anything else leaves them as they are.
-TEST(DemoChapter, ChapterTwoClicksOnTheLanternAndTheBarrelEndTheCellar)
+TEST_F(ChapterTwoTest, ClicksOnTheLanternAndTheBarrelEndTheCellar)
 {
-    SeqActionKindsGuard actionKinds;
-    PoolsWorld world;
-    const std::string root = std::string(RUVO_SOURCE_DIR) + "/data/ruvpdata/";
-    world.state.LoadChapter(root + "common/", root + "chapter2/", nullptr);
-    TiXmlDocument gamestate;
-    ASSERT_TRUE(gamestate.LoadFile(root + "chapter2/gamestate.xml"));
-    ASSERT_TRUE(world.state.LoadGameState(gamestate.RootElement()));
-    ASSERT_TRUE(world.lua.ExecuteString("_globals = _globals or {}"));
 
     auto click = [&](const char* item) {
         cl_Argument id;
         id.SetString(item);
         world.pools.SendToAsset("characters_hero", "character.Interact", id, 0.0f);
-    };
-    auto inState = [&](const char* asset, const char* stateId) {
-        return LuaText(world,
-                       std::string("sendcmd('poolmanager', 'AssetInState', '") + asset + "', '" + stateId + "')");
     };
     // Both are used by a click, each with a sequence of its own.
     for (const char* id : {"items_lantern", "items_barrel"}) {
@@ -171,9 +169,9 @@ TEST(DemoChapter, ChapterTwoClicksOnTheLanternAndTheBarrelEndTheCellar)
     for (const auto& c : kClicks) {
         SCOPED_TRACE(c.clicked);
         click(c.clicked);
-        EXPECT_EQ(inState("items_lantern", c.lantern), "true");
-        EXPECT_EQ(inState("items_barrel", c.barrel), "true");
-        EXPECT_EQ(inState("cellar", c.cellar), "true");
+        EXPECT_EQ(InState("items_lantern", c.lantern), "true");
+        EXPECT_EQ(InState("items_barrel", c.barrel), "true");
+        EXPECT_EQ(InState("cellar", c.cellar), "true");
     }
     EXPECT_EQ(LuaText(world, "_globals.cellar_explored"), "true");
     for (const auto& line : world.log.lines)
