@@ -128,6 +128,17 @@ wait_exit() {
     PID=""
 }
 
+# move_pointer X Y: moves the pointer to a screen point and waits until the server has moved
+# it. xdotool's --sync waits for ever when the pointer is there already (the X server starts
+# it in the middle of the screen, which is the middle of the game's window), so that case is
+# left alone.
+move_pointer() {
+    local X Y SCREEN WINDOW
+    eval "$(xdotool getmouselocation --shell)"
+    [ "$X" -eq "$1" ] && [ "$Y" -eq "$2" ] && return 0
+    xdotool mousemove --sync "$1" "$2"
+}
+
 # Finds the game's window, sets WIN, WIN_X, WIN_Y, WIN_W and WIN_H and focuses it.
 find_the_window() {
     WIN=$(xdotool search --name '^Quenfold$' | head -n 1)
@@ -159,7 +170,7 @@ skip_the_splash() {
 # game's state (3).
 leave_the_menu() {
     find_the_window
-    xdotool mousemove --sync $((WIN_X + WIN_W / 2)) $((WIN_Y + WIN_H / 2))
+    move_pointer $((WIN_X + WIN_W / 2)) $((WIN_Y + WIN_H / 2))
     skip_the_splash
     sleep 0.5
     local i states movies
@@ -182,7 +193,7 @@ click() {
     local px py
     px=$(awk -v f="$1" -v w="$WIN_W" -v o="$WIN_X" 'BEGIN { printf "%d", o + f * w }')
     py=$(awk -v f="$2" -v h="$WIN_H" -v o="$WIN_Y" 'BEGIN { printf "%d", o + f * h }')
-    xdotool mousemove --sync "$px" "$py"
+    move_pointer "$px" "$py"
     settle
     xdotool click 1
     [ -z "${PORT:-}" ] || next_frame
@@ -203,7 +214,7 @@ menu_click() {
     local x y
     read -r x y <<<"${!var}"
     # A move just before the click: the menu finds the entry under the mouse on moves.
-    xdotool mousemove --sync "$(awk -v f="$x" -v w="$WIN_W" -v o="$WIN_X" 'BEGIN { printf "%d", o + f * w + 3 }')" \
+    move_pointer "$(awk -v f="$x" -v w="$WIN_W" -v o="$WIN_X" 'BEGIN { printf "%d", o + f * w + 3 }')" \
         "$(awk -v f="$y" -v h="$WIN_H" -v o="$WIN_Y" 'BEGIN { printf "%d", o + f * h + 2 }')"
     settle
     click "$x" "$y"
@@ -227,7 +238,7 @@ menu_turn() {
 # "Start" begins it.
 start_new_game_from_menu() {
     find_the_window
-    xdotool mousemove --sync $((WIN_X + WIN_W / 2)) $((WIN_Y + WIN_H / 2))
+    move_pointer $((WIN_X + WIN_W / 2)) $((WIN_Y + WIN_H / 2))
     skip_the_splash
     wait_for 60 log_has "Application state 1" || fail "the main menu did not show"
     settle

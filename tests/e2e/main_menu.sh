@@ -36,7 +36,7 @@ at() {
     read -r x y <<<"${!var}"
     awk -v x="$x" -v y="$y" -v dx="$2" -v dy="$3" -v w="$4" -v h="$5" 'BEGIN { printf "%f %f %f %f", x + dx, y + dy, w, h }'
 }
-away() { xdotool mousemove --sync $((WIN_X + 5)) $((WIN_Y + WIN_H / 2)); settle; }
+away() { move_pointer $((WIN_X + 5)) $((WIN_Y + WIN_H / 2)); settle; }
 
 # What the screen must show, polled: the menu draws on the game's clock, which a loaded machine
 # slows down.
@@ -66,7 +66,7 @@ start_game_with_debug_link
 wait_for 90 log_has "First frame rendered" || fail "no frame was rendered"
 find_the_window
 [ "$WIN_W" -eq 1280 ] && [ "$WIN_H" -eq 1024 ] || echo "note: the window is $WIN_W x $WIN_H, the menu positions are for 1280 x 1024"
-xdotool mousemove --sync $((WIN_X + WIN_W / 2)) $((WIN_Y + WIN_H / 2))
+move_pointer $((WIN_X + WIN_W / 2)) $((WIN_Y + WIN_H / 2))
 skip_the_splash
 wait_for 60 log_has "Application state 1" || fail "the main menu did not show"
 # The closed book stands in front of the study.
@@ -83,7 +83,7 @@ echo "pixels changed by the opening: $n"
 # The mouse over "New game" colours it: the entry's text left of the pointer changes.
 read -r bx by bw bh <<<"$(at NEW_GAME -0.045 -0.012 0.04 0.024)"
 read -r hx hy <<<"$MENU_NEW_GAME"
-xdotool mousemove --sync "$(awk -v x="$hx" -v w="$WIN_W" -v o="$WIN_X" 'BEGIN { printf "%d", o + x * w }')" \
+move_pointer "$(awk -v x="$hx" -v w="$WIN_W" -v o="$WIN_X" 'BEGIN { printf "%d", o + x * w }')" \
     "$(awk -v y="$hy" -v h="$WIN_H" -v o="$WIN_Y" 'BEGIN { printf "%d", o + y * h }')"
 wait_for 30 entry_coloured || fail "the entry under the mouse was not highlighted ($n pixels changed)"
 echo "pixels of 'New game' changed by the hover: $n"

@@ -87,7 +87,7 @@ LETTERBOX=$(awk -v w="$WIN_W" -v h="$WIN_H" 'BEGIN { a = w / h; print (a < 4 / 3
 RUMOURS_Y=$(awk -v l="$LETTERBOX" 'BEGIN { print 1 - l - 0.075 }')
 PANEL_MARGIN_Y=$(awk -v l="$LETTERBOX" 'BEGIN { print 1 - l - 0.09 }')
 # Its left margin, where no text is drawn, darkens once the panel is up.
-xdotool mousemove --sync $((WIN_X + WIN_W / 2)) $((WIN_Y + WIN_H / 3))
+move_pointer $((WIN_X + WIN_W / 2)) $((WIN_Y + WIN_H / 3))
 sleep 1
 shot dialog_panel
 changed before_dialog dialog_panel 0.054 "$PANEL_MARGIN_Y" 0.012 0.06 || fail "no choice panel was drawn"

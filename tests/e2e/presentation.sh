@@ -36,8 +36,8 @@ wait_for 180 log_has "Minigame 'screensaver' starts" || fail "the screensaver di
 echo "[$SECONDS s] screensaver started"
 find_the_window
 wait_for 60 lit screensaver 0.2 0.8 0.1 0.5 60 || fail "the screensaver shows no picture"
-xdotool mousemove --sync $((WIN_X + WIN_W / 3)) $((WIN_Y + WIN_H / 3))
-xdotool mousemove --sync $((WIN_X + WIN_W / 2)) $((WIN_Y + WIN_H / 2))
+move_pointer $((WIN_X + WIN_W / 3)) $((WIN_Y + WIN_H / 3))
+move_pointer $((WIN_X + WIN_W / 2)) $((WIN_Y + WIN_H / 2))
 wait_for 30 log_has "Minigame 'screensaver' ended" || fail "a mouse move did not end the screensaver"
 echo "[$SECONDS s] screensaver ended"
 close_game
