@@ -226,15 +226,11 @@ menu_turns() { grep -c "Main menu: turned to" "$USERDIR/yorv.log" 2>/dev/null ||
 # starts has ended: a second of the menu's clock, which takes at most 0.1 s per frame, so slow
 # software rendering stretches it; a click during a turn would find the sheet in the air.
 menu_turn() {
-    local before i
+    local before
     before=$(menu_turns)
-    # A click can go unanswered on a loaded machine (seen once right after the pause menu
-    # opened): it is made again.
-    for i in 1 2 3; do
-        "$@"
-        wait_for 30 bash -c "[ \"\$(grep -c 'Main menu: turned to' '$USERDIR/yorv.log')\" -gt $before ]" && return 0
-    done
-    fail "the book did not turn after: $*"
+    "$@"
+    wait_for 90 bash -c "[ \"\$(grep -c 'Main menu: turned to' '$USERDIR/yorv.log')\" -gt $before ]" ||
+        fail "the book did not turn after: $*"
 }
 
 # With the main menu up (the start splash is skipped first): a click opens the closed book at
