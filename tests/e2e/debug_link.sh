@@ -38,4 +38,18 @@ start_game
 wait_for 90 log_has "First frame rendered" || fail "no frame was rendered the second time"
 if "$CLIENT" --port "$PORT" --wait 200 get-sequences >/dev/null 2>&1; then fail "the game listened without the switch"; fi
 close_game
-echo "PASS: the debug link answers in the running game and is off without its switch"
+# A game that takes the request and never answers (frozen, say) does not hang the client: it
+# gives up after its --timeout with status 1.
+python3 -c 'import socket, sys, time
+s = socket.socket(); s.bind(("127.0.0.1", 0)); s.listen(1)
+open(sys.argv[1], "w").write(str(s.getsockname()[1]))
+c, _ = s.accept(); time.sleep(120)' "$WORK/silent_port" &
+SILENT=$!
+wait_for 30 test -s "$WORK/silent_port" || fail "the silent listener did not start"
+timeout 60 "$CLIENT" --port "$(cat "$WORK/silent_port")" --timeout 500 get-active >"$WORK/silent" 2>&1
+STATUS=$?
+kill "$SILENT" 2>/dev/null
+[ "$STATUS" -eq 1 ] || fail "the client did not give up on a silent game (status $STATUS)"
+grep -q "no answer from the game within 500 ms" "$WORK/silent" || fail "no word of the silence: $(cat "$WORK/silent")"
+echo "PASS: the debug link answers in the running game, is off without its switch, and a silent game does not hang the client"
+

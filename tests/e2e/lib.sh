@@ -70,7 +70,10 @@ run_script() { "$CLIENT" --port "$PORT" exec "$1" >>"$WORK/client" 2>&1 || fail 
 
 # With the debug link: returns once the game has answered a request in its frame loop, so the
 # game has taken in all input sent before the call, whatever the machine's speed.
-next_frame() { "$CLIENT" --port "$PORT" get-active >/dev/null 2>&1 || fail "the debug link did not answer"; }
+next_frame() {
+    "$CLIENT" --port "$PORT" get-active >/dev/null 2>"$WORK/next_frame.err" ||
+        fail "the debug link did not answer: $(cat "$WORK/next_frame.err")"
+}
 
 # With the debug link: ends chapter 1's opening, which its task starts with the game's clock
 # and which moves the camera, fades and takes clicks to skip its steps, and waits until the
@@ -128,16 +131,25 @@ wait_exit() {
     PID=""
 }
 
-# move_pointer X Y: moves the pointer to a screen point and waits until the server has moved
-# it. xdotool's --sync waits for ever when the pointer is there already (the X server starts
-# it in the middle of the screen, which is the middle of the game's window), so that case is
-# left alone.
+# move_pointer X Y: moves the pointer to a screen point and waits until the server has it
+# there. (xdotool's --sync waits until the pointer has left where it was, which takes its full
+# 15 s when it was at the point already.)
 move_pointer() {
-    local X Y SCREEN WINDOW
+    local X Y SCREEN WINDOW i
     eval "$(xdotool getmouselocation --shell)"
     [ "$X" -eq "$1" ] && [ "$Y" -eq "$2" ] && return 0
-    xdotool mousemove --sync "$1" "$2"
+    xdotool mousemove "$1" "$2"
+    for i in $(seq 100); do
+        eval "$(xdotool getmouselocation --shell)"
+        [ "$X" -eq "$1" ] && [ "$Y" -eq "$2" ] && return 0
+        sleep 0.1
+    done
+    fail "the pointer did not reach $1,$2 (it is at $X,$Y)"
 }
+
+# step TEXT: says what the script does next, with the seconds since it began, so a run that
+# is stopped from outside shows where it stood.
+step() { echo "[${SECONDS} s] $*"; }
 
 # Finds the game's window, sets WIN, WIN_X, WIN_Y, WIN_W and WIN_H and focuses it.
 find_the_window() {

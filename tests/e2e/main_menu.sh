@@ -56,6 +56,10 @@ pause_menu() {
     for i in 1 2 3 4 5; do
         states=$(grep -c "Application state 1" "$USERDIR/yorv.log")
         xdotool key Escape
+        # Two frames of the game: the key has been taken by then, or was lost while a scene
+        # was coming in; pressing again too early would close the menu again.
+        next_frame
+        next_frame
         wait_for 30 bash -c "[ \"\$(grep -c 'Application state 1' '$USERDIR/yorv.log')\" -gt $states ]" && break
     done
     wait_for 90 bash -c "[ \"\$(grep -c 'Main menu: turned to' '$USERDIR/yorv.log')\" -gt $turns ]" ||
@@ -75,11 +79,13 @@ wait_for 60 book_shown || fail "the menu shows no book (mean $mean, detail $deta
 echo "closed book: mean $mean, detail in the middle $detail"
 
 # A click opens the book and zooms towards it.
+step "open the book"
 menu_turn menu_click OPEN
 away
 wait_for 30 book_open || fail "the book did not open ($n pixels changed)"
 echo "pixels changed by the opening: $n"
 
+step "hover over New game"
 # The mouse over "New game" colours it: the entry's text left of the pointer changes.
 read -r bx by bw bh <<<"$(at NEW_GAME -0.045 -0.012 0.04 0.024)"
 read -r hx hy <<<"$MENU_NEW_GAME"
@@ -89,12 +95,15 @@ wait_for 30 entry_coloured || fail "the entry under the mouse was not highlighte
 echo "pixels of 'New game' changed by the hover: $n"
 
 # "New game", then "Start": chapter 1 begins in the room.
+step "New game, Start"
 menu_turn menu_click NEW_GAME
 menu_click START
 wait_for 90 e2e_log "room scene.Enter from  hero in room" || fail "the menu's new game did not show 'room'"
 
 # Escape: the pause menu. "Save", the free slot, "Save": a save game is written.
+step "pause menu"
 pause_menu
+step "save"
 shot paused
 menu_turn menu_click SAVE_PAGE
 shot save_page
@@ -105,6 +114,7 @@ wait_for 30 bash -c "ls '$SAVES'/savegame*.rsg >/dev/null 2>&1" || fail "no save
 grep -q '<currentscene sceneid="room"' "$SAVES"/savegame*.rsg || fail "the save game is not of the room"
 
 # "Load" lists it (the first row, selected) and loads it.
+step "load"
 menu_turn menu_click LOAD_PAGE
 shot load_page
 menu_click LOAD
@@ -112,6 +122,7 @@ wait_for 30 log_has "LoadEntry" || { shot not_loaded; fail "the listed save game
 exited && fail "the program ended by itself"
 
 # Escape and "Quit": the program ends with status 0.
+step "quit"
 pause_menu
 menu_click QUIT_INGAME
 wait_exit 60

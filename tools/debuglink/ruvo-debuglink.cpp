@@ -1,11 +1,12 @@
 // ruvo-debuglink: the developer's end of the game's debug link. Connects to a running game
 // (started with --debug-link), sends one request and prints what comes back.
 //
-//   ruvo-debuglink [--port N] [--wait MS] COMMAND [ARGUMENT]
+//   ruvo-debuglink [--port N] [--wait MS] [--timeout MS] COMMAND [ARGUMENT]
 //
 // Answered requests print their answer and end: get-sequences, get-active, get-sequence ID,
 // get-things ID, get-scene-nodes, get-scene-node NAME, get-anims NAME, get-emotions ID,
-// get-visual-states NAME. Commands print the game's log lines for --wait milliseconds
+// get-visual-states NAME; a game that stays silent for --timeout milliseconds (default
+// 120000) is given up on with status 1, so a frozen game cannot hang a script. Commands print the game's log lines for --wait milliseconds
 // (default 500): exec LUA, time paused|continue|SECONDS, play ID, abort ID, set-asset FILE,
 // save-asset FILE, reload-scripts. listen prints everything the game streams until it quits.
 #include <poll.h>
@@ -59,7 +60,7 @@ const std::map<std::string, st_Request>& Requests()
 
 int Usage()
 {
-    std::cerr << "usage: ruvo-debuglink [--port N] [--wait MS] COMMAND [ARGUMENT]\n"
+    std::cerr << "usage: ruvo-debuglink [--port N] [--wait MS] [--timeout MS] COMMAND [ARGUMENT]\n"
                  "commands: listen";
     for (const auto& request : Requests())
         std::cerr << " " << request.first;
@@ -125,16 +126,19 @@ int main(int argc, char** argv)
 {
     int port = kDefaultDebugLinkPort;
     int waitMs = 500;
+    int timeoutMs = 120000;
     int i = 1;
     for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i) {
         if (!std::strcmp(argv[i], "--port") && i + 1 < argc)
             port = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--wait") && i + 1 < argc)
             waitMs = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--timeout") && i + 1 < argc)
+            timeoutMs = std::atoi(argv[++i]);
         else
             return Usage();
     }
-    if (i >= argc || port <= 0 || port > 65535 || waitMs < 0)
+    if (i >= argc || port <= 0 || port > 65535 || waitMs < 0 || timeoutMs <= 0)
         return Usage();
     const std::string command = argv[i++];
     const bool listen = command == "listen";
@@ -167,7 +171,9 @@ int main(int argc, char** argv)
     const en_NotificationType answer = listen ? en_NotificationType(0) : found->second.answer;
     // Commands without an answer listen for the log lines they cause, for a while.
     const bool timed = !listen && answer == 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    const bool answered = !listen && answer != 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timed ? waitMs : timeoutMs);
+    bool silent = false;
     cl_NetMessageReader reader;
     int status = listen || timed ? 0 : 1;
     bool done = false;
@@ -191,15 +197,17 @@ int main(int argc, char** argv)
         }
         if (done || reader.IsFailed())
             break;
-        if (timed) {
+        if (timed || answered) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());
+            silent = answered && left.count() <= 0;
             if (left.count() <= 0)
                 break;
             // Asio's blocking read waits on its own once a receive timeout fires, so a quiet
             // game would keep us for ever: wait for data here, for the time that is left.
             pollfd readable{socket.native_handle(), POLLIN, 0};
             const int ready = poll(&readable, 1, static_cast<int>(left.count()));
+            silent = answered && ready == 0;
             if (ready == 0)
                 break;
             if (ready < 0 && errno != EINTR)
@@ -219,7 +227,9 @@ int main(int argc, char** argv)
     EncodeNetMessage(cl_NetVoid(), quit);
     boost::system::error_code ignored;
     boost::asio::write(socket, boost::asio::buffer(quit), ignored);
-    if (status != 0)
+    if (silent)
+        std::cerr << "ruvo-debuglink: no answer from the game within " << timeoutMs << " ms\n";
+    else if (status != 0)
         std::cerr << "ruvo-debuglink: the game closed the link without an answer\n";
     return status;
 }
