@@ -71,8 +71,20 @@ run_script() { "$CLIENT" --port "$PORT" exec "$1" >>"$WORK/client" 2>&1 || fail 
 # With the debug link: returns once the game has answered a request in its frame loop, so the
 # game has taken in all input sent before the call, whatever the machine's speed.
 next_frame() {
-    "$CLIENT" --port "$PORT" get-active >/dev/null 2>"$WORK/next_frame.err" ||
-        fail "the debug link did not answer: $(cat "$WORK/next_frame.err")"
+    "$CLIENT" --port "$PORT" get-active >/dev/null 2>"$WORK/next_frame.err" && return 0
+    stacks_of_the_game
+    fail "the debug link did not answer: $(cat "$WORK/next_frame.err")"
+}
+
+# Where a game that stopped answering stands: its main thread's stack, when gdb is at hand
+# (all threads in the run's folder, kept with RUVO_E2E_KEEP=1).
+stacks_of_the_game() {
+    [ -n "$PID" ] && command -v gdb >/dev/null || return 0
+    local game
+    game=$(pgrep -P "$PID" drelmo_demo || echo "$PID")
+    timeout 120 gdb -p "$game" -batch -ex "thread apply all bt 40" >"$WORK/stacks.txt" 2>/dev/null
+    echo "--- the game's main thread"
+    awk '/^Thread 1 /,/^$/' "$WORK/stacks.txt" | grep "^#" | head -n 40
 }
 
 # With the debug link: ends chapter 1's opening, which its task starts with the game's clock
