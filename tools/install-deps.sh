@@ -9,7 +9,7 @@ PKGS=(
   libopenal-dev libalut-dev libogg-dev libvorbis-dev libtheora-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick sox espeak-ng mesa-utils libgl1-mesa-dri
-  locales-all fonts-dejavu-core fonts-dejavu-extra strace
+  locales-all fonts-dejavu-core fonts-dejavu-extra strace gdb
 )
 missing=()
 for p in "${PKGS[@]}"; do
