@@ -1,6 +1,7 @@
 // The map game on a GL window (Xvfb) with the HUD: its overlays, highlights, events and its end.
 #include <gtest/gtest.h>
 #include <Overlay/OgreOverlay.h>
+#include <Overlay/OgreOverlayElement.h>
 #include <Overlay/OgreOverlayManager.h>
 #include "minigames/MinigameTestSupport.h"
 #include "minigames/cl_MinigameManager.h"
@@ -105,7 +106,7 @@ TEST_F(MapGLTest, PartsHighlightAndSendTheirEventsAndEscapeLeavesNothing)
     EXPECT_FALSE(overlays.hasOverlayElement("_map_bg"));
     EXPECT_FALSE(overlays.hasOverlayElement("_map_part0"));
     EXPECT_FALSE(Ogre::ResourceGroupManager::getSingleton().resourceGroupExists("MGMap"));
-    EXPECT_FALSE(Ogre::MaterialManager::getSingleton().resourceExists("map_main_material", "MGMap"));
+    EXPECT_FALSE(Ogre::MaterialManager::getSingleton().getByName("map_main_material"));
 
     // The next start sees the cave; the areas keep their screen places.
     world.scripts.ExecuteString("_globals.cave_known = true");
