@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The world map and the airship's journey in the running game, with real input. The map is
-# opened as a click on the room's wall map opens it (the hero's logic hears the interaction
-# through the debug link); a click beside every place is counted by the story, a click on the
-# hall stops the map and changes the scene to the hall. Opened again there, a click on the
-# airship's mast leads to the travel scene: the travel map stamps the airship's trail until the
-# story ends the journey in the hall, and the mast is gone from the map from then on.
+# opened by a click on the small map on the room's wall (later the hero's logic hears that
+# interaction through the debug link, wherever the hero is). A click beside every place is
+# counted by the story; a click on the hall stops the map and changes the scene to the hall.
+# Opened again there, a click on the airship's mast leads to the travel scene: the travel map
+# stamps the airship's trail until the story ends the journey in the hall, and the mast is gone
+# from the map from then on.
 #
 # The map lies centred over the scene, 0.9 of the window's height high and as wide at 4:3, so
 # a place at fractions (fx, fy) of its picture is at 0.05 + 0.9 fx, 0.05 + 0.9 fy of the window.
@@ -41,8 +42,27 @@ end_the_opening
 wait_for 30 scene_is room || fail "the room is not the current scene"
 
 echo "[$SECONDS s] the map in the room"
-open_map
-wait_for 30 starts mg_worldmap 1 || fail "the map did not open"
+# The first time with a click on the small map on the room's back wall: found in a screenshot by
+# its parchment colour, once the camera has come to rest (two shots in a row find it alike).
+wall_map() {
+    next_frame
+    import -window root "$WORK/room.png"
+    convert "$WORK/room.png" -fill black +opaque '#d8c89a' -fill white -opaque '#d8c89a' -format "%@" info:
+}
+last="" box=""
+for _ in $(seq 30); do
+    box=$(wall_map)
+    [ -n "$box" ] && [ "$box" = "$last" ] && break
+    last=$box
+done
+[ -n "$box" ] && [ "$box" = "$last" ] || fail "the wall map was not found at rest in the room ($box)"
+read -r bw bh bx by <<<"$(echo "$box" | tr 'x+' '  ')"
+[ "$bw" -gt 10 ] && [ "$bh" -gt 10 ] || fail "the wall map is too small on screen ($box)"
+xdotool mousemove $((bx + bw / 2)) $((by + bh / 2))
+next_frame
+xdotool click 1
+next_frame
+wait_for 30 starts mg_worldmap 1 || fail "a click on the wall map did not open the map"
 # Beside every place (open land between the inn and the hall): the else event.
 press_place 0.3 0.2
 wait_for 10 log_has "Map click beside every place" || fail "the click beside the places was not taken"
