@@ -23,6 +23,8 @@
 #include "minigames/cl_MGTest.h"
 #include "minigames/cl_Minigame.h"
 #include "minigames/cl_Screensaver.h"
+#include "minigames/maps/cl_MGMap.h"
+#include "minigames/maps/cl_MGTravelMap.h"
 #include "minigames/cl_SplashScreen.h"
 
 namespace {
@@ -52,7 +54,7 @@ const std::vector<st_MinigameType>& Types()
 {
     static const std::vector<st_MinigameType> types = {
         {"dummy", Make<cl_MGDummy>, true},
-        {"map", MakeMissing, false},
+        {"map", Make<cl_MGMap>, true},
         {"wheeloffortune", Make<cl_MGFortune>, true},
         {"scrollmap", MakeMissing, false},
         {"dance", Make<cl_MGDance>, true},
@@ -63,7 +65,7 @@ const std::vector<st_MinigameType>& Types()
         {"paint", MakeMissing, false},
         {"lockpick", Make<cl_MGLockpick>, true},
         {"table", Make<cl_MGTable>, true},
-        {"travelmap", MakeMissing, false},
+        {"travelmap", Make<cl_MGTravelMap>, true},
         {"credits", Make<cl_Credits>, true},
         {"anim", Make<cl_MGAnim>, true},
     };

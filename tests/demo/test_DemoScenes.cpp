@@ -148,8 +148,24 @@ struct st_DemoScene {
         layout = layoutDoc.FirstChildElement("osmdata");
         if (!layout)
             return false;
-        for (const TiXmlElement* e = layout->FirstChildElement("entities")->FirstChildElement(); e;
-             e = e->NextSiblingElement()) {
+        // The scene loader reads every include; further ones add click objects of their own.
+        for (const TiXmlElement* more = include->NextSiblingElement("include"); more;
+             more = more->NextSiblingElement("include")) {
+            TiXmlDocument moreDoc;
+            const std::string moreFile = FindGameData(Attr(more, "src"));
+            if (moreFile.empty() || !ParseXmlFile(moreDoc, moreFile) || !moreDoc.FirstChildElement("osmdata"))
+                return false;
+            AddEntities(moreDoc.FirstChildElement("osmdata"));
+        }
+        AddEntities(layout);
+        return LoadRest();
+    }
+
+    // Entities of a layout, named as the scene loader names their nodes.
+    void AddEntities(const TiXmlElement* root)
+    {
+        const TiXmlElement* entities = root->FirstChildElement("entities");
+        for (const TiXmlElement* e = entities ? entities->FirstChildElement() : nullptr; e; e = e->NextSiblingElement()) {
             const std::string name = Attr(e, "name");
             const std::string rest = name.size() > 3 ? name.substr(3) : "";
             if (name.rfind("co_", 0) == 0 || name.rfind("cm_", 0) == 0) {
@@ -164,6 +180,10 @@ struct st_DemoScene {
                 nodes.insert("positions_" + name);
             }
         }
+    }
+
+    bool LoadRest()
+    {
         EachChild(layout->FirstChildElement("lights"), "light", [&](const TiXmlElement* l) {
             lights.insert(Attr(l, "name"));
             nodes.insert(Attr(l, "name"));
