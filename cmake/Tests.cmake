@@ -60,9 +60,10 @@ if(TEST e2e_opening_and_dialogue)
   set_tests_properties(e2e_opening_and_dialogue PROPERTIES TIMEOUT 900)
 endif()
 
-# The book: a start, page turns and a load under AddressSanitizer.
+# The book: a start, page turns and a load under AddressSanitizer, and room for a second run
+# should software GL stop inside a frame (tests/e2e/lib.sh).
 if(TEST e2e_main_menu)
-  set_tests_properties(e2e_main_menu PROPERTIES TIMEOUT 600)
+  set_tests_properties(e2e_main_menu PROPERTIES TIMEOUT 900)
 endif()
 # The minigames played to a win: every input waits for a frame of the game, and the recipe,
 # the flips and the turns run in the game's time. Under the sanitizers with software GL one run

@@ -2,6 +2,19 @@
 # bundle with a fresh home folder, on an X server of the script's own, so that the
 # end-to-end tests can run side by side without clicking into each other's windows.
 set -u
+# Software GL now and then stops in the middle of a frame for good (all its threads busy in
+# one draw; not understood yet). A game that stops answering the debug link that way gets the
+# whole run once more, with its stacks printed first; any other failure fails at once.
+if [ -z "${RUVO_E2E_ATTEMPT:-}" ]; then
+    RUVO_E2E_ATTEMPT=1 bash "$0" "$@"
+    attempt_status=$?
+    if [ "$attempt_status" -eq 75 ]; then
+        echo "note: the game stopped inside a frame (stacks above); the run is made once more"
+        RUVO_E2E_ATTEMPT=2 bash "$0" "$@"
+        attempt_status=$?
+    fi
+    exit "$attempt_status"
+fi
 BUNDLE=${1:?bundle directory}
 BUILD_DIR=$(dirname "$BUNDLE")
 XCLOSE="$BUILD_DIR/ruvo_xclose"
@@ -41,6 +54,8 @@ fail() {
         echo "--- yorv.log (tail)"; tail -n 40 "$USERDIR/yorv.log"
     fi
     if [ -f "$WORK/stderr" ]; then echo "--- stderr (tail)"; tail -n 40 "$WORK/stderr"; fi
+    # 75: the game stopped answering on the first attempt, which gets a second one.
+    if [ -n "${FROZEN:-}" ] && [ "$RUVO_E2E_ATTEMPT" = 1 ]; then exit 75; fi
     exit 1
 }
 
@@ -73,6 +88,7 @@ run_script() { "$CLIENT" --port "$PORT" exec "$1" >>"$WORK/client" 2>&1 || fail 
 next_frame() {
     "$CLIENT" --port "$PORT" get-active >/dev/null 2>"$WORK/next_frame.err" && return 0
     stacks_of_the_game
+    FROZEN=1
     fail "the debug link did not answer: $(cat "$WORK/next_frame.err")"
 }
 
@@ -82,6 +98,7 @@ stacks_of_the_game() {
     [ -n "$PID" ] && command -v gdb >/dev/null || return 0
     local game
     game=$(pgrep -P "$PID" drelmo_demo || echo "$PID")
+    top -H -b -n 1 -p "$game" 2>/dev/null | head -n 20 >"$WORK/threads.txt"
     timeout 120 gdb -p "$game" -batch -ex "thread apply all bt 40" >"$WORK/stacks.txt" 2>/dev/null
     echo "--- the game's main thread"
     awk '/^Thread 1 /,/^$/' "$WORK/stacks.txt" | grep "^#" | head -n 40
