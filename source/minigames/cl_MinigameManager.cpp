@@ -24,6 +24,7 @@
 #include "minigames/cl_Minigame.h"
 #include "minigames/cl_Screensaver.h"
 #include "minigames/cl_SplashScreen.h"
+#include "minigames/paint/cl_MGPaint.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ const std::vector<st_MinigameType>& Types()
         {"stonewheel", Make<cl_MGStoneWheels>, true},
         {"splash", Make<cl_SplashScreen>, true},
         {"symbollock", Make<cl_MGSymbolLock>, true},
-        {"paint", MakeMissing, false},
+        {"paint", Make<cl_MGPaint>, true},
         {"lockpick", Make<cl_MGLockpick>, true},
         {"table", Make<cl_MGTable>, true},
         {"travelmap", MakeMissing, false},
