@@ -74,6 +74,11 @@ protected:
     virtual void renderCommit();
     // Sets the textures, material, canvas and click objects up; false when something is missing.
     virtual bool prepareScene();
+    // The OGRE scene manager to print with: the current scene's.
+    virtual Ogre::SceneManager* findSceneManager();
+    // The data's materials and textures and the game's own textures and material; false (and
+    // logged errors) when something is missing.
+    bool prepareCanvas();
 
     void updateBuffer();
     void resetCanvas();

@@ -162,8 +162,7 @@ void cl_MGPaint::FromXml(TiXmlElement* element)
 
 void cl_MGPaint::OnStart(const std::string& name)
 {
-    cl_SceneManager* scenes = cl_SceneManager::GetSingleton();
-    m_SceneManager = scenes ? scenes->GetOgreSceneManager() : nullptr;
+    m_SceneManager = findSceneManager();
     if (cl_IngameMenu* hud = Hud()) {
         hud->EnableInventoryBar(false);
         if (cl_PartyGui* party = hud->GetPartyGui())
@@ -182,13 +181,24 @@ void cl_MGPaint::OnStart(const std::string& name)
     draw();
 }
 
-bool cl_MGPaint::prepareScene()
+Ogre::SceneManager* cl_MGPaint::findSceneManager()
+{
+    cl_SceneManager* scenes = cl_SceneManager::GetSingleton();
+    return scenes ? scenes->GetOgreSceneManager() : nullptr;
+}
+
+bool cl_MGPaint::prepareCanvas()
 {
     if (!m_SceneManager || !Ogre::TextureManager::getSingletonPtr()) {
         LOG_ERROR("Minigame of type '%s': there is no scene to paint in.", kType);
         return false;
     }
-    if (!checkDataResources() || !createTextures())
+    return checkDataResources() && createTextures();
+}
+
+bool cl_MGPaint::prepareScene()
+{
+    if (!prepareCanvas())
         return false;
     cl_Scene* scene = CurrentScene();
     Ogre::Entity* canvas = scene ? scene->GetEntityByName(kCanvasEntity) : nullptr;
