@@ -40,6 +40,10 @@ Ogre::TexturePtr FindTexture(const std::string& name)
 // A texture of the game data, loaded when it is not yet; null (and a logged error) when there is none.
 Ogre::TexturePtr LoadDataTexture(const std::string& name)
 {
+    if (!Ogre::TextureManager::getSingletonPtr()) {
+        LOG_ERROR("Minigame of type '%s': no textures can be loaded.", kType);
+        return Ogre::TexturePtr();
+    }
     Ogre::TexturePtr texture = FindTexture(name);
     try {
         if (!texture)
@@ -168,9 +172,9 @@ void cl_MGPaint::OnStart(const std::string& name)
         if (cl_PartyGui* party = hud->GetPartyGui())
             party->SetActive(false);
     }
+    // The colour stays from the last run; the canvas starts blank.
     m_Painting = false;
     m_Strokes.Clear();
-    m_Strokes.SetColour("red");
     m_Ready = prepareScene();
     if (!m_Ready) {
         LOG_ERROR("Minigame '%s' of type '%s' cannot paint: its canvas, textures or materials are missing.",
@@ -348,8 +352,10 @@ bool cl_MGPaint::copyTexture(const std::string& source, const std::string& targe
 bool cl_MGPaint::checkResult()
 {
     Ogre::TexturePtr buffer = FindTexture(kBufferTexture);
-    if (!buffer)
+    if (!buffer) {
+        LOG_ERROR("Minigame of type '%s': there is no painting to judge.", kType);
         return false;
+    }
     const size_t width = buffer->getWidth(), height = buffer->getHeight();
     const Ogre::PixelFormat format = buffer->getFormat();
     if (Ogre::PixelUtil::getNumElemBytes(format) != 4) {
@@ -387,6 +393,10 @@ void cl_MGPaint::exit()
         SendToCaller("lose");
         return;
     }
+    // Escape during a drag: the strokes so far belong to the painting that is judged.
+    if (m_Strokes.Count() > 0)
+        updateBuffer();
+    m_Painting = false;
     const bool win = checkResult();
     copyToScene();
     SendToCaller(win ? "win" : "lose");

@@ -233,6 +233,19 @@ TEST_F(PaintGameTest, TheEleventhPendingStrokeCommitsAllAtOnce)
     EXPECT_EQ(game.commits, 2);
 }
 
+TEST_F(PaintGameTest, EscapeDuringADragCommitsItsStrokesBeforeTheJudging)
+{
+    Drag(3);
+    game.KeyPressed(cl_MGPaint::kKeyEscape);
+    EXPECT_EQ(game.committedCounts, std::vector<size_t>{4u});
+    EXPECT_FALSE(game.IsPainting());
+    // Without a window there is no painting to judge: it loses, with an error.
+    EXPECT_EQ(caller.Events(), std::vector<std::string>{"lose"});
+    EXPECT_EQ(log.Count("there is no painting to judge"), 1) << log.All();
+    game.MouseUp(0.2f, 0.5f, 0);
+    EXPECT_EQ(game.commits, 1);
+}
+
 TEST_F(PaintGameTest, StrokesSitAtTheTextureCoordinateUnderTheCursor)
 {
     game.MouseDown(0.375f, 0.4f, 0);
