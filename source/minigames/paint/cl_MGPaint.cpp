@@ -82,13 +82,8 @@ bool ReadPixels(const Ogre::TexturePtr& texture, size_t width, size_t height, Og
             pixels.swap(own);
             return true;
         }
-        Ogre::Image image;
-        image.loadDynamicImage(reinterpret_cast<Ogre::uchar*>(own.data()), buffer->getWidth(), buffer->getHeight(),
-                               1, format);
-        image.resize(Ogre::ushort(width), Ogre::ushort(height), Ogre::Image::FILTER_NEAREST);
         pixels.assign(width * height, 0);
-        Ogre::PixelUtil::bulkPixelConversion(image.getPixelBox(),
-                                             Ogre::PixelBox(width, height, 1, format, pixels.data()));
+        Ogre::Image::scale(box, Ogre::PixelBox(width, height, 1, format, pixels.data()), Ogre::Image::FILTER_NEAREST);
         return true;
     } catch (const Ogre::Exception& e) {
         LOG_ERROR("Minigame of type '%s': the texture '%s' cannot be read: %s", kType, texture->getName().c_str(),
@@ -107,10 +102,10 @@ bool WritePixels(const Ogre::TexturePtr& texture, std::vector<Ogre::uint32>& pix
             buffer->blitFromMemory(Ogre::PixelBox(width, height, 1, format, pixels.data()));
             return true;
         }
-        Ogre::Image image;
-        image.loadDynamicImage(reinterpret_cast<Ogre::uchar*>(pixels.data()), width, height, 1, format);
-        image.resize(Ogre::ushort(buffer->getWidth()), Ogre::ushort(buffer->getHeight()), Ogre::Image::FILTER_BILINEAR);
-        buffer->blitFromMemory(image.getPixelBox());
+        std::vector<Ogre::uint32> scaled(buffer->getWidth() * buffer->getHeight());
+        Ogre::PixelBox box(buffer->getWidth(), buffer->getHeight(), 1, format, scaled.data());
+        Ogre::Image::scale(Ogre::PixelBox(width, height, 1, format, pixels.data()), box, Ogre::Image::FILTER_BILINEAR);
+        buffer->blitFromMemory(box);
         return true;
     } catch (const Ogre::Exception& e) {
         LOG_ERROR("Minigame of type '%s': the texture '%s' cannot be written: %s", kType, texture->getName().c_str(),
