@@ -27,9 +27,8 @@ const st_Colour kBlank = {"blank", 232, 224, 200};
 // The solution's band, in fractions of the canvas's height.
 const double kBandTop = 0.35, kBandBottom = 0.65;
 
-// The canvas: a 320 x 320 square left of the middle; the pots in a column on the right.
-const double kCanvasLeft = -230, kCanvasTop = -170, kCanvasSize = 320;
-const double kPotX = 170, kPotFirstZ = -140, kPotStep = 70, kPotRadius = 24;
+// The canvas is a 320 x 320 square; the pots are discs (studio.layout.xml places both).
+const double kCanvasSize = 320, kPotRadius = 24;
 
 std::uint32_t Argb(int a, int r, int g, int b)
 {
