@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 #include <Ogre.h>
+#include <Overlay/OgreFontManager.h>
+#include <Overlay/OgreOverlayManager.h>
+#include "GUI/text/cl_RuvoTextAreaOverlayElement.h"
 #include "minigames/paint/cl_MGPaint.h"
 #include "support/GLTestWorld.h"
 
@@ -43,6 +46,15 @@ struct st_PaintGLWorld {
                                        "PAINTDATA");
             groups.initialiseResourceGroup("PAINTDATA");
         }
+        // The printer's text element and font, as the game has them (a DejaVu font here).
+        Ogre::OverlayManager& overlays = Ogre::OverlayManager::getSingleton();
+        if (!overlays.getOverlayElementFactoryMap().count("RuvoTextArea"))
+            overlays.addOverlayElementFactory(new cl_RuvoTextAreaOverlayElementFactory);
+        Ogre::FontPtr font = Ogre::FontManager::getSingleton().create("Dauphin", "INTERFACEDATA");
+        font->setType(Ogre::FT_TRUETYPE);
+        font->setSource("DejaVuSans.ttf");
+        font->setTrueTypeSize(24);
+        font->setTrueTypeResolution(96);
         scene = gl.CreateScene("paint_scene");
     }
     ~st_PaintGLWorld() { gl.DestroyScene(scene); }
