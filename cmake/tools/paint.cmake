@@ -32,3 +32,17 @@ add_custom_command(OUTPUT ${RUVO_PAINT_OUTPUTS}
   COMMENT "Generating the painting studio's meshes, materials and pictures")
 add_custom_target(ruvo_paint_data DEPENDS ${RUVO_PAINT_OUTPUTS})
 add_dependencies(ruvo_bundle ruvo_paint_data)
+
+# The hero's lines on the painting, into the game data's "sound" folder.
+find_program(RUVO_SOX sox)
+find_program(RUVO_ESPEAK espeak-ng)
+if(RUVO_SOX AND RUVO_ESPEAK)
+  set(RUVO_PAINT_VOICES ${RUVO_BUNDLE_DIR}/gamedata/sound/spokentexts_hero_paint_win.wav
+      ${RUVO_BUNDLE_DIR}/gamedata/sound/spokentexts_hero_paint_lose.wav)
+  add_custom_command(OUTPUT ${RUVO_PAINT_VOICES}
+    COMMAND sh ${CMAKE_SOURCE_DIR}/tools/paint/make_voices.sh ${RUVO_BUNDLE_DIR}/gamedata/sound
+    DEPENDS ${CMAKE_SOURCE_DIR}/tools/paint/make_voices.sh
+    COMMENT "Generating the hero's lines on the painting")
+  add_custom_target(ruvo_paint_voices DEPENDS ${RUVO_PAINT_VOICES})
+  add_dependencies(ruvo_bundle ruvo_paint_voices)
+endif()

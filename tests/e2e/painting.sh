@@ -62,11 +62,12 @@ xdotool key Escape
 next_frame
 wait_for 30 log_has "Painting judged" || fail "Escape did not judge the painting"
 grep "Painting judged" "$USERDIR/yorv.log" | tail -n 1
-wait_for 30 log_has "Minigame event 'win' to 'studio'" || fail "the painting did not win ($(grep 'Painting judged' "$USERDIR/yorv.log" | tail -n 1))"
+log_has "Painting judged: .*: win" || fail "the painting did not win ($(grep 'Painting judged' "$USERDIR/yorv.log" | tail -n 1))"
 wait_for 30 log_has "Minigame 'mg_paint' ended" || fail "the story did not stop the painting game"
 lua "e2e('painted: ' .. tostring(_globals.studio_painted))"
-wait_for 10 e2e_log "painted: win" || fail "the story did not hear 'win'"
-log_has "Minigame event 'lose'" && fail "the painting lost on the way"
+wait_for 10 e2e_log "painted: win" || fail "the story did not hear 'win' ($(grep 'e2e painted' "$WORK/stderr" | tail -n 1))"
+[ "$(grep -c 'Painting judged' "$USERDIR/yorv.log")" -eq 1 ] || fail "the painting was judged more than once"
+grep -q "ERROR" "$USERDIR/yorv.log" && fail "errors in the log: $(grep ERROR "$USERDIR/yorv.log" | head -n 3)"
 
 close_game
 if grep -q "AddressSanitizer\|runtime error" "$WORK/stderr"; then fail "sanitizer reports on stderr"; fi

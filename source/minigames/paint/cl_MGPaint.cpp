@@ -6,6 +6,7 @@
 #include <tinyxml.h>
 #include "GUI/hud/cl_IngameMenu.h"
 #include "GUI/hud/cl_PartyGui.h"
+#include "common/CommonIncludes.h"
 #include "common/Logger.h"
 #include "gamecomponents/cl_GameComponents.h"
 #include "gamecomponents/sequenceplayer/cl_SequencePlayer.h"
@@ -364,8 +365,10 @@ bool cl_MGPaint::checkResult()
     const PaintRules::st_PaintScore score =
         PaintRules::ScorePainting(painting.data(), solution.data(), int(width), int(height), int(width));
     const bool win = PaintRules::PaintingWins(score, m_Accuracy);
-    LOG_INFO("Painting judged: %ld of %ld pixels match (%g needed): %s", score.matches,
-             score.matches + score.mismatches, double(m_Accuracy), win ? "win" : "lose");
+    // Into the game's log file too, for players' reports and the end-to-end runs.
+    PuzzleSupport::LogMove(string_format("Painting judged: %ld of %ld pixels match (more than %g needed): %s",
+                                         score.matches, score.matches + score.mismatches, double(m_Accuracy),
+                                         win ? "win" : "lose"));
     return win;
 }
 
