@@ -443,9 +443,7 @@ void cl_MGPaint::MouseMoved(float x, float y)
     }
     if (hit && name == kCanvasEntity && m_Painting) {
         paint(getPictureCoordiantes(x, y));
-        return;
-    }
-    if (!hit && inExitArea(x, y)) {
+    } else if (!hit && inExitArea(x, y)) {
         setCursor(false, true);
         return;
     }

@@ -312,6 +312,10 @@ TEST_F(PaintGameTest, TheCursorShowsPotsAndTheExit)
         game.MouseMoved(p.x, p.y);
         EXPECT_EQ(game.cursor, p.cursor) << p.x << ", " << p.y;
     }
+    // Painting clears the pot's use cursor.
+    game.MouseMoved(0.79f, 0.9f);
+    Drag(1);
+    EXPECT_EQ(game.cursor, "none");
 }
 
 TEST_F(PaintGameTest, AClickOutsideTheCanvasAndPotsDoesNothingButInTheExitBorder)
