@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 #include <OgreVector.h>
 #include "minigames/cl_Minigame.h"
 #include "minigames/paint/PaintRules.h"
@@ -82,6 +84,8 @@ protected:
 
     void updateBuffer();
     void resetCanvas();
+    // Copies the source's pixels into the target; a copy of the buffer is also kept as the
+    // committed painting that the judging reads.
     bool copyTexture(const std::string& source, const std::string& target);
     void initClickObject(const std::string& colour);
 
@@ -98,4 +102,9 @@ private:
     bool m_Painting = false;
     Ogre::RaySceneQuery* m_RayQuery = nullptr;
     Ogre::SceneManager* m_SceneManager = nullptr;
+    // The last committed painting and the solution at the canvas's size, A8R8G8B8: judging
+    // needs no read-back from the graphics card.
+    std::vector<std::uint32_t> m_Committed;
+    std::vector<std::uint32_t> m_Solution;
+    size_t m_CommittedWidth = 0;
 };

@@ -171,6 +171,8 @@ void cl_MGPaint::OnStart(const std::string& name)
     // The colour stays from the last run; the canvas starts blank.
     m_Painting = false;
     m_Strokes.Clear();
+    m_Committed.clear();
+    m_Solution.clear();
     m_Ready = prepareScene();
     if (!m_Ready) {
         LOG_ERROR("Minigame '%s' of type '%s' cannot paint: its canvas, textures or materials are missing.",
@@ -179,6 +181,11 @@ void cl_MGPaint::OnStart(const std::string& name)
     }
     resetCanvas();
     draw();
+    // Read once a run, so that leaving the canvas judges at once.
+    if (!m_Committed.empty() &&
+        !ReadPixels(LoadDataTexture(kSolutionTexture), m_CommittedWidth, m_Committed.size() / m_CommittedWidth,
+                    Ogre::PF_A8R8G8B8, m_Solution))
+        m_Solution.clear();
 }
 
 Ogre::SceneManager* cl_MGPaint::findSceneManager()
@@ -341,29 +348,30 @@ bool cl_MGPaint::copyTexture(const std::string& source, const std::string& targe
     }
     std::vector<Ogre::uint32> pixels;
     const size_t width = from->getWidth(), height = from->getHeight();
-    return ReadPixels(from, width, height, Ogre::PF_A8R8G8B8, pixels) &&
-           WritePixels(to, pixels, width, height, Ogre::PF_A8R8G8B8);
+    if (!ReadPixels(from, width, height, Ogre::PF_A8R8G8B8, pixels) ||
+        !WritePixels(to, pixels, width, height, Ogre::PF_A8R8G8B8))
+        return false;
+    if (source == kBufferTexture) {
+        m_Committed.swap(pixels);
+        m_CommittedWidth = width;
+    }
+    return true;
 }
 
 bool cl_MGPaint::checkResult()
 {
-    Ogre::TexturePtr buffer = FindTexture(kBufferTexture);
-    if (!buffer) {
+    if (m_Committed.empty() || m_CommittedWidth == 0) {
         LOG_ERROR("Minigame of type '%s': there is no painting to judge.", kType);
         return false;
     }
-    const size_t width = buffer->getWidth(), height = buffer->getHeight();
-    const Ogre::PixelFormat format = buffer->getFormat();
-    if (Ogre::PixelUtil::getNumElemBytes(format) != 4) {
-        LOG_ERROR("Minigame of type '%s': the canvas has no 32-bit pixels.", kType);
+    const size_t width = m_CommittedWidth, height = m_Committed.size() / m_CommittedWidth;
+    if (m_Solution.size() != m_Committed.size() &&
+        !ReadPixels(LoadDataTexture(kSolutionTexture), width, height, Ogre::PF_A8R8G8B8, m_Solution)) {
+        m_Solution.clear();
         return false;
     }
-    std::vector<Ogre::uint32> painting, solution;
-    if (!ReadPixels(buffer, width, height, format, painting) ||
-        !ReadPixels(LoadDataTexture(kSolutionTexture), width, height, format, solution))
-        return false;
     const PaintRules::st_PaintScore score =
-        PaintRules::ScorePainting(painting.data(), solution.data(), int(width), int(height), int(width));
+        PaintRules::ScorePainting(m_Committed.data(), m_Solution.data(), int(width), int(height), int(width));
     const bool win = PaintRules::PaintingWins(score, m_Accuracy);
     // Into the game's log file too, for players' reports and the end-to-end runs.
     PuzzleSupport::LogMove(string_format("Painting judged: %ld of %ld pixels match (more than %g needed): %s",
