@@ -1,6 +1,6 @@
 #pragma once
 // The painting game on a small GL window (Xvfb) with the demo's paint materials and pictures
-// (the bundle's gamedata/common/scenes as the group "PAINTDATA"), without a scene around it:
+// (the bundle's gamedata/common/minigames as the group "PAINTDATA"), without a scene around it:
 // the game prints with the world's own scene manager and has no canvas entity or pots.
 #include <cstdint>
 #include <memory>
@@ -42,7 +42,7 @@ struct st_PaintGLWorld {
         if (withData) {
             Ogre::ResourceGroupManager& groups = Ogre::ResourceGroupManager::getSingleton();
             groups.createResourceGroup("PAINTDATA");
-            groups.addResourceLocation(std::string(RUVO_BUNDLE_DIR) + "/gamedata/common/scenes", "FileSystem",
+            groups.addResourceLocation(std::string(RUVO_BUNDLE_DIR) + "/gamedata/common/minigames", "FileSystem",
                                        "PAINTDATA");
             groups.initialiseResourceGroup("PAINTDATA");
         }

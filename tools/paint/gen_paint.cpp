@@ -5,7 +5,9 @@
 // painting game; and its pictures as uncompressed A8R8G8B8 DDS files: the backdrop, the blank
 // canvas, the brush, the scene's canvas texture and the solution, a broad red band across the
 // middle of the blank canvas.
-//   gen_paint <mesh xml folder> <data folder>
+// The backdrop goes with the scenes' pictures, the materials and the game's pictures with the
+// minigames' materials.
+//   gen_paint <mesh xml folder> <scene folder> <minigame folder>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -191,7 +193,7 @@ bool WriteLayoutMeshes(const std::string& work)
     return ok;
 }
 
-bool WritePictures(const std::string& data)
+bool WritePictures(const std::string& scenes, const std::string& data)
 {
     const std::uint32_t blank = Argb(255, kBlank.r, kBlank.g, kBlank.b);
     const st_Colour& red = kColours[0];
@@ -207,7 +209,7 @@ bool WritePictures(const std::string& data)
     }) && ok;
     // The backdrop: a plank wall with a shadow where the easel stands, pixel (512, 384) under
     // the scene's origin.
-    ok = WriteDds(data + "/studio_bg.dds", 1024, 768, [](int x, int y) {
+    ok = WriteDds(scenes + "/studio_bg.dds", 1024, 768, [](int x, int y) {
         const bool seam = (y % 64) < 3;
         const int shade = 90 + (x * 7 + (y / 64) * 37) % 23;
         const bool easel = x >= 40 && x < 704 && y >= 34 && y < 700;
@@ -222,12 +224,12 @@ bool WritePictures(const std::string& data)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <mesh xml folder> <data folder>\n", argv[0]);
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: %s <mesh xml folder> <scene folder> <minigame folder>\n", argv[0]);
         return 2;
     }
     bool ok = WriteLayoutMeshes(argv[1]);
-    ok = WriteMaterials(std::string(argv[2]) + "/paint.material") && ok;
-    ok = WritePictures(argv[2]) && ok;
+    ok = WriteMaterials(std::string(argv[3]) + "/paint.material") && ok;
+    ok = WritePictures(argv[2], argv[3]) && ok;
     return ok ? 0 : 1;
 }
