@@ -1,7 +1,7 @@
 // The game data's "minigame" elements, from outside: any bytes must give logged errors at
 // worst. Each element is read as a new game and again as a reload of a known one; the splash
 // screen's pictures and timings, the dummy game's events and the animation game's items are
-// parsed. No game is started (that needs a window).
+// parsed, and the painting's accuracy and brush. No game is started (that needs a window).
 #include <cstddef>
 #include <cstdint>
 #include <vector>

@@ -26,6 +26,7 @@
 #include "minigames/maps/cl_MGMap.h"
 #include "minigames/maps/cl_MGTravelMap.h"
 #include "minigames/cl_SplashScreen.h"
+#include "minigames/paint/cl_MGPaint.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ const std::vector<st_MinigameType>& Types()
         {"stonewheel", Make<cl_MGStoneWheels>, true},
         {"splash", Make<cl_SplashScreen>, true},
         {"symbollock", Make<cl_MGSymbolLock>, true},
-        {"paint", MakeMissing, false},
+        {"paint", Make<cl_MGPaint>, true},
         {"lockpick", Make<cl_MGLockpick>, true},
         {"table", Make<cl_MGTable>, true},
         {"travelmap", Make<cl_MGTravelMap>, true},
