@@ -2,8 +2,8 @@
 # The map games' pictures and the travel map's icon.
 #   make_maps.sh <mesh xml folder> <minigame picture folder> <scene folder>
 # Minigame pictures (map_*.png): the world map (1024 x 768) with the inn at (0.2, 0.6), the hall
-# at (0.4..0.6, 0.15..0.4) and the airship's mast at (0.8, 0.7) as fractions of the picture;
-# the highlight sheet (512 x 512, four 256 x 256 glows: inn, hall, mast, spare) and the trail's
+# at (0.4..0.6, 0.15..0.4) and the airship's mast at (0.8, 0.7) and the painting studio at (0.625, 0.72) as fractions of the picture;
+# the highlight sheet (512 x 512, four 256 x 256 glows: inn, hall, mast, studio) and the trail's
 # mark (16 x 16). Scene pictures: the travel scene's backdrop (a sea chart, 1024 x 768, seen
 # by travel.layout.xml's camera at 0.5 scene units a pixel, centre (512, 384) at the origin)
 # and the small map hung on the room's back wall. The icon: a diamond on two bones, "root" and
@@ -21,13 +21,14 @@ convert -size 1024x768 xc:'#d8c89a' \
         -stroke none -fill '#8a4a2a' -draw 'rectangle 180 430 230 490' -draw 'polygon 170,432 205,400 240,432' \
         -fill '#6a6a70' -draw 'rectangle 430 140 590 300' -draw 'rectangle 445 110 475 140' -draw 'rectangle 545 110 575 140' \
         -fill '#5a4030' -draw 'rectangle 815 470 825 560' -fill '#c0c0c8' -draw 'ellipse 820 470 40 14 0 360' \
+        -fill '#7a4a8a' -draw 'rectangle 615 540 665 590' -draw 'polygon 605,542 640,510 675,542' \
         -depth 8 "$pic/map_world.png"
 convert -size 256x256 xc:none -fill '#ffe080a0' -draw 'circle 128,128 128,12' /tmp/map_glow_inn.$$.png
 convert -size 256x256 xc:none -fill '#80e0ffa0' -draw 'roundrectangle 12,12 244,244 28,28' /tmp/map_glow_hall.$$.png
 convert -size 256x256 xc:none -fill '#ff9060a0' -draw 'circle 128,128 128,20' /tmp/map_glow_mast.$$.png
-convert -size 256x256 xc:none /tmp/map_glow_spare.$$.png
+convert -size 256x256 xc:none -fill '#d090ffa0' -draw 'circle 128,128 128,20' /tmp/map_glow_studio.$$.png
 convert \( /tmp/map_glow_inn.$$.png /tmp/map_glow_hall.$$.png +append \) \
-        \( /tmp/map_glow_mast.$$.png /tmp/map_glow_spare.$$.png +append \) -append -depth 8 "$pic/map_parts.png"
+        \( /tmp/map_glow_mast.$$.png /tmp/map_glow_studio.$$.png +append \) -append -depth 8 "$pic/map_parts.png"
 convert -size 16x16 xc:none -fill '#b02010e0' -draw 'circle 8,8 8,2' -depth 8 "$pic/map_trail.png"
 
 convert -size 1024x768 gradient:'#6a90b8'-'#3d6690' \

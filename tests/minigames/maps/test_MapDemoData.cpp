@@ -65,7 +65,7 @@ TEST(MapDemoData, TheStoryOpensTheMapAndReactsToEveryPlace)
     const std::string hero = Read(kData + "ruvpdata/chapter1/characters/hero.xml");
     EXPECT_NE(hero.find(R"(<parameter key="worldmap" assetid="mg_worldmap"/>)"), std::string::npos);
     const std::string story = Read(kData + "ruvpdata/chapter1/hero.scxml");
-    for (const char* event : {"map.Room", "map.Hall", "map.Journey", "map.Nowhere"})
+    for (const char* event : {"map.Room", "map.Hall", "map.Journey", "map.Studio", "map.Nowhere"})
         EXPECT_NE(story.find(std::string("event=\"") + event + "\""), std::string::npos) << event;
     EXPECT_NE(story.find("GoToScene', 'travel'"), std::string::npos);
     const std::string travel = Read(kData + "ruvpdata/chapter1/travel.scxml");
