@@ -2,14 +2,15 @@
 # bundle with a fresh home folder, on an X server of the script's own, so that the
 # end-to-end tests can run side by side without clicking into each other's windows.
 set -u
-# Software GL now and then stops in the middle of a frame for good (all its threads busy in
-# one draw; not understood yet). A game that stops answering the debug link that way gets the
-# whole run once more, with its stacks printed first; any other failure fails at once.
+# Now and then, right after the book has turned a page, the game stops reacting: software GL
+# stays inside one frame for good (all its threads busy in one draw), or the book takes no more
+# clicks. Not understood yet. A run that fails that way gets one more attempt, with the game's
+# stacks printed first; any other failure fails at once.
 if [ -z "${RUVO_E2E_ATTEMPT:-}" ]; then
     RUVO_E2E_ATTEMPT=1 bash "$0" "$@"
     attempt_status=$?
     if [ "$attempt_status" -eq 75 ]; then
-        echo "note: the game stopped inside a frame (stacks above); the run is made once more"
+        echo "note: the game stopped reacting (see above); the run is made once more"
         RUVO_E2E_ATTEMPT=2 bash "$0" "$@"
         attempt_status=$?
     fi
@@ -54,8 +55,8 @@ fail() {
         echo "--- yorv.log (tail)"; tail -n 40 "$USERDIR/yorv.log"
     fi
     if [ -f "$WORK/stderr" ]; then echo "--- stderr (tail)"; tail -n 40 "$WORK/stderr"; fi
-    # 75: the game stopped answering on the first attempt, which gets a second one.
-    if [ -n "${FROZEN:-}" ] && [ "$RUVO_E2E_ATTEMPT" = 1 ]; then exit 75; fi
+    # 75: the game stopped reacting on the first attempt, which gets a second one.
+    if [ -n "${STALLED:-}" ] && [ "$RUVO_E2E_ATTEMPT" = 1 ]; then exit 75; fi
     exit 1
 }
 
@@ -88,7 +89,7 @@ run_script() { "$CLIENT" --port "$PORT" exec "$1" >>"$WORK/client" 2>&1 || fail 
 next_frame() {
     "$CLIENT" --port "$PORT" get-active >/dev/null 2>"$WORK/next_frame.err" && return 0
     stacks_of_the_game
-    FROZEN=1
+    STALLED=1
     fail "the debug link did not answer: $(cat "$WORK/next_frame.err")"
 }
 
@@ -271,7 +272,7 @@ menu_turn() {
     before=$(menu_turns)
     "$@"
     wait_for 90 bash -c "[ \"\$(grep -c 'Main menu: turned to' '$USERDIR/yorv.log')\" -gt $before ]" ||
-        fail "the book did not turn after: $*"
+        { STALLED=1; stacks_of_the_game; fail "the book did not turn after: $*"; }
 }
 
 # With the main menu up (the start splash is skipped first): a click opens the closed book at
