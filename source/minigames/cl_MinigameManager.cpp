@@ -24,6 +24,7 @@
 #include "minigames/cl_Minigame.h"
 #include "minigames/cl_Screensaver.h"
 #include "minigames/cl_SplashScreen.h"
+#include "minigames/maps/cl_MGScrollMap.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ const std::vector<st_MinigameType>& Types()
         {"dummy", Make<cl_MGDummy>, true},
         {"map", MakeMissing, false},
         {"wheeloffortune", Make<cl_MGFortune>, true},
-        {"scrollmap", MakeMissing, false},
+        {"scrollmap", Make<cl_MGScrollMap>, true},
         {"dance", Make<cl_MGDance>, true},
         {"panel", Make<cl_MGPanel>, true},
         {"stonewheel", Make<cl_MGStoneWheels>, true},
