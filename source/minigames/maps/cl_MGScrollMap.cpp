@@ -84,6 +84,8 @@ void cl_MGScrollMap::FromXml(TiXmlElement* element)
 
 void cl_MGScrollMap::Unload()
 {
+    // Data read again while the map is up: its markers' panels go with the old route.
+    m_Rules.ClearPos();
     DestroyTiles();
     m_Rules.Unload();
 }
