@@ -15,7 +15,7 @@ copy_bundle
 # The test bundle's scripts: e2e lines on standard error.
 cp "$(dirname "$0")/../data/bundle_room/ruvpdata/Functions.lua" "$APP/ruvpdata/Functions.lua"
 lua() { run_script "$1"; }
-events() { grep -c "Minigame event '$1' to 'items_chart'" "$USERDIR/yorv.log" 2>/dev/null || true; }
+events() { grep -c "Scroll map 'mg_chart' click [0-9]* sends '$1'" "$USERDIR/yorv.log" 2>/dev/null || true; }
 # map_click WHAT EVENT X Y: clicks at a point of the window (fractions) until the chart sends
 # EVENT, up to 20 times.
 map_click() {
@@ -25,7 +25,7 @@ map_click() {
         click "$3" "$4"
         [ "$(events "$2")" -gt "$before" ] && return 0
     done
-    fail "$1 (log: $(grep "Minigame event" "$USERDIR/yorv.log" | tail -n 3))"
+    fail "$1 (log: $(grep "Scroll map" "$USERDIR/yorv.log" | tail -n 3))"
 }
 # point NAME: the window fractions of a place on the chart. Its tiles are 0.9 screen heights
 # square (their width divided by the window's aspect), in whole pixels; circle centres are

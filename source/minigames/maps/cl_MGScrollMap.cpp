@@ -289,6 +289,8 @@ void cl_MGScrollMap::LinesChanged()
 
 void cl_MGScrollMap::SendEvent(const std::string& event)
 {
+    // How the route was judged, for players' reports and the end-to-end runs.
+    PuzzleSupport::LogMove("Scroll map '" + m_Name + "' click " + std::to_string(m_Rules.clickCount) + " sends '" + event + "'");
     SendToCaller(event);
 }
 
@@ -374,7 +376,7 @@ void cl_MGScrollMap::KeyPressed(int key)
     if (!m_Running)
         return;
     if (key == kKeyEscape)
-        SendToCaller("exit");
+        SendEvent("exit");
     else if (key == kKeyDebug)
         m_Rules.showDebug();
 }

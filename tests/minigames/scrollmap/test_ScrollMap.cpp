@@ -135,7 +135,7 @@ TEST(ScrollMapZones, AnAxisStopsAtTheMapEdgeTheOtherKeepsMoving)
         {"bottom edge would be passed", {-0.4f, -0.45f}, {-0.1f, -0.1f}, {-0.1f, 0.0f}},
         {"top edge", {-0.4f, -0.05f}, {0.0f, 0.1f}, {0.0f, 0.0f}},
         {"both edges", {0.0f, 0.0f}, {0.1f, 0.1f}, {0.0f, 0.0f}},
-        {"exactly onto the edge", {-0.7f, -0.4f}, {-0.1f, -0.1f}, {-0.1f, -0.1f}},
+        {"exactly onto the bottom edge", {-0.5f, -0.25f}, {-0.25f, -0.25f}, {-0.25f, -0.25f}},
     };
     for (const auto& c : cases) {
         const st_MapPoint clamped = ClampScroll(c.move, c.first, 1.8f, 1.5f);
