@@ -68,7 +68,7 @@ endif()
 # The minigames played to a win: every input waits for a frame of the game, and the recipe,
 # the flips and the turns run in the game's time. Under the sanitizers with software GL one run
 # takes several minutes, more than the suite can spend; the Release build runs them.
-foreach(name cauldron puzzles scenepuzzles map painting)
+foreach(name cauldron puzzles scenepuzzles map painting scrollmap)
   if(TEST e2e_${name})
     if(RUVO_SANITIZE)
       set_tests_properties(e2e_${name} PROPERTIES DISABLED TRUE)
@@ -94,7 +94,7 @@ foreach(entry e2e_opening_and_dialogue=310 e2e_main_menu=250 e2e_cauldron=200 na
               e2e_bad_user_files=140 mainbookrendering=140 e2e_savegames=130 e2e_minigames_story=125
               e2e_debug_link=110 sound=100 e2e_presentation=95 e2e_quit=85 e2e_splash=70 scene=70
               e2e_scenepuzzles=60 sequences=55 effects=50 guisystem=45 e2e_startup=45 movieplayer=45 hud=40
-              e2e_puzzles=40 e2e_other_working_dir=40)
+              e2e_puzzles=40 e2e_other_working_dir=40 e2e_scrollmap=35)
   string(REPLACE "=" ";" pair ${entry})
   list(GET pair 0 test)
   list(GET pair 1 cost)

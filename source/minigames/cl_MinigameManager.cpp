@@ -27,6 +27,7 @@
 #include "minigames/maps/cl_MGTravelMap.h"
 #include "minigames/cl_SplashScreen.h"
 #include "minigames/paint/cl_MGPaint.h"
+#include "minigames/maps/cl_MGScrollMap.h"
 
 namespace {
 
@@ -38,37 +39,29 @@ std::unique_ptr<cl_Minigame> Make()
     return std::make_unique<T>();
 }
 
-// A type whose game is not in this build yet plays as the default game, so the story
-// can still go on through the cheat key.
-std::unique_ptr<cl_Minigame> MakeMissing()
-{
-    return std::make_unique<cl_DefaultMinigame>();
-}
-
 struct st_MinigameType {
     const char* type;
     Factory make;
-    bool built;
 };
 
 const std::vector<st_MinigameType>& Types()
 {
     static const std::vector<st_MinigameType> types = {
-        {"dummy", Make<cl_MGDummy>, true},
-        {"map", Make<cl_MGMap>, true},
-        {"wheeloffortune", Make<cl_MGFortune>, true},
-        {"scrollmap", MakeMissing, false},
-        {"dance", Make<cl_MGDance>, true},
-        {"panel", Make<cl_MGPanel>, true},
-        {"stonewheel", Make<cl_MGStoneWheels>, true},
-        {"splash", Make<cl_SplashScreen>, true},
-        {"symbollock", Make<cl_MGSymbolLock>, true},
-        {"paint", Make<cl_MGPaint>, true},
-        {"lockpick", Make<cl_MGLockpick>, true},
-        {"table", Make<cl_MGTable>, true},
-        {"travelmap", Make<cl_MGTravelMap>, true},
-        {"credits", Make<cl_Credits>, true},
-        {"anim", Make<cl_MGAnim>, true},
+        {"dummy", Make<cl_MGDummy>},
+        {"map", Make<cl_MGMap>},
+        {"wheeloffortune", Make<cl_MGFortune>},
+        {"scrollmap", Make<cl_MGScrollMap>},
+        {"dance", Make<cl_MGDance>},
+        {"panel", Make<cl_MGPanel>},
+        {"stonewheel", Make<cl_MGStoneWheels>},
+        {"splash", Make<cl_SplashScreen>},
+        {"symbollock", Make<cl_MGSymbolLock>},
+        {"paint", Make<cl_MGPaint>},
+        {"lockpick", Make<cl_MGLockpick>},
+        {"table", Make<cl_MGTable>},
+        {"travelmap", Make<cl_MGTravelMap>},
+        {"credits", Make<cl_Credits>},
+        {"anim", Make<cl_MGAnim>},
     };
     return types;
 }
@@ -206,9 +199,6 @@ cl_Minigame* cl_MinigameManager::AddNewMinigameByType(const std::string& name, c
     for (const st_MinigameType& entry : Types()) {
         if (type != entry.type)
             continue;
-        if (!entry.built)
-            LOG_WARNING("The minigame '%s' has the type '%s', which is not in the game yet: it plays as the default minigame.",
-                        name.c_str(), type.c_str());
         return RegisterMinigame(name, entry.make());
     }
     return nullptr;

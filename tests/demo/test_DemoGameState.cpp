@@ -58,7 +58,7 @@ TEST_F(DemoGameStateTest, ANewGameStartsWithTheHerosBelongingsHisPartyAndAQuest)
     inventory.SetCurrentCharacter("characters_hero");
     std::list<std::string> items;
     inventory.GetItems(items);
-    EXPECT_EQ(Join(items), "items_letter items_coins items_tasklist");
+    EXPECT_EQ(Join(items), "items_letter items_coins items_tasklist items_chart");
     std::list<std::string> members;
     party.GetMembers(members);
     EXPECT_EQ(Join(members), "characters_hero characters_innkeeper");

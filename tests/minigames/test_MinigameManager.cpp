@@ -199,16 +199,12 @@ TEST_F(MinigameManagerTest, GameDataCreatesGamesByTypeAndRereadsKnownNames)
     Load(R"(<minigame name="splash1" type="splash"><image>a.png</image></minigame>)");
     Load(R"(<minigame name="notype"/>)");
     Load(R"(<minigame name="oddtype" type="Dummy"/>)");
-    Load(R"(<minigame name="later" type="scrollmap"/>)");
     auto* dummy = dynamic_cast<cl_MGDummy*>(manager.GetMinigame("dummy1"));
     ASSERT_NE(dummy, nullptr);
     EXPECT_EQ(dummy->GetEvents().size(), 2u);
     ASSERT_NE(dynamic_cast<cl_SplashScreen*>(manager.GetMinigame("splash1")), nullptr);
     EXPECT_FALSE(manager.HasMinigame("notype"));
     EXPECT_FALSE(manager.HasMinigame("oddtype"));
-    // A type whose game is not built yet plays as the default game, and says so.
-    EXPECT_NE(dynamic_cast<cl_DefaultMinigame*>(manager.GetMinigame("later")), nullptr);
-    EXPECT_EQ(log.Count(LOGTYPE_WARNING, "'scrollmap', which is not in the game yet"), 1);
     EXPECT_EQ(log.Errors(), 0) << log.All();
 }
 
