@@ -52,6 +52,11 @@ bool ParseFiniteInt(const char* text, int& value);
 // value is left alone on failure.
 bool ReadFiniteAttribute(const TiXmlElement* element, const char* name, float& value);
 
+// The attribute read as ReadFiniteAttribute (and ParseFiniteInt) do, or fallback when the element
+// or the attribute is missing or the attribute is no finite number (then with the warning).
+float FiniteAttributeOr(const TiXmlElement* element, const char* name, float fallback);
+int IntAttributeOr(const TiXmlElement* element, const char* name, int fallback);
+
 // "x y z" and "w x y z" as whitespace-separated finite numbers, nothing else; value is left
 // alone on failure.
 bool ParseFiniteVector3(const char* text, Ogre::Vector<3, float>& value);

@@ -250,6 +250,24 @@ bool ReadFiniteAttribute(const TiXmlElement* element, const char* name, float& v
     return false;
 }
 
+float FiniteAttributeOr(const TiXmlElement* element, const char* name, float fallback)
+{
+    float value = fallback;
+    return ReadFiniteAttribute(element, name, value) ? value : fallback;
+}
+
+int IntAttributeOr(const TiXmlElement* element, const char* name, int fallback)
+{
+    const char* text = element ? element->Attribute(name) : nullptr;
+    if (!text)
+        return fallback;
+    int value = fallback;
+    if (ParseFiniteInt(text, value))
+        return value;
+    LOG_WARNING("<%s> attribute '%s' = '%s' is no whole number in range; it is ignored.", element->Value(), name, text);
+    return fallback;
+}
+
 namespace {
 
 // Exactly count whitespace-separated finite numbers.

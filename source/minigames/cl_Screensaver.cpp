@@ -10,6 +10,7 @@
 #include "GUI/cl_GUISystem.h"
 #include "GUI/hud/cl_IngameMenu.h"
 #include "GUI/text/cl_RuvoTextAreaOverlayElement.h"
+#include "common/CommonIncludes.h"
 #include "common/Logger.h"
 #include "minigames/OverlayPicture.h"
 
@@ -25,12 +26,6 @@ cl_IngameMenu* Hud()
     return gui ? gui->GetIngameMenu() : nullptr;
 }
 
-float FloatAttribute(TiXmlElement* element, const char* name, float fallback)
-{
-    double value = 0.0;
-    return element->QueryDoubleAttribute(name, &value) == TIXML_SUCCESS ? float(value) : fallback;
-}
-
 }  // namespace
 
 cl_Screensaver::~cl_Screensaver()
@@ -42,8 +37,8 @@ void cl_Screensaver::FromXml(TiXmlElement* element)
 {
     if (!element)
         return;
-    m_DefaultDuration = FloatAttribute(element, "defaultduration", 10.0f);
-    m_FadeTime = FloatAttribute(element, "fadetime", 1.0f);
+    m_DefaultDuration = FiniteAttributeOr(element, "defaultduration", 10.0f);
+    m_FadeTime = FiniteAttributeOr(element, "fadetime", 1.0f);
     const char* loop = element->Attribute("loop");
     m_Loop = loop && std::string(loop) == "true";
     for (TiXmlElement* image = element->FirstChildElement("image"); image; image = image->NextSiblingElement("image")) {
@@ -52,15 +47,15 @@ void cl_Screensaver::FromXml(TiXmlElement* element)
             LOG_WARNING("A screensaver picture without a texture name (row %i) is left out.", image->Row());
             continue;
         }
-        float texSize = FloatAttribute(image, "texsize", 2048.0f);
+        float texSize = FiniteAttributeOr(image, "texsize", 2048.0f);
         if (texSize <= 0.0f)
             texSize = 1024.0f;
         st_ScreensaverImage entry;
         entry.texture = texture;
         entry.caption = image->Attribute("caption") ? image->Attribute("caption") : "";
-        entry.duration = FloatAttribute(image, "duration", m_DefaultDuration);
-        entry.u = FloatAttribute(image, "width", 2048.0f) / texSize;
-        entry.v = FloatAttribute(image, "height", 2048.0f) / texSize;
+        entry.duration = FiniteAttributeOr(image, "duration", m_DefaultDuration);
+        entry.u = FiniteAttributeOr(image, "width", 2048.0f) / texSize;
+        entry.v = FiniteAttributeOr(image, "height", 2048.0f) / texSize;
         m_Images.push_back(entry);
     }
 }

@@ -7,6 +7,7 @@
 #include <tinyxml.h>
 #include "GUI/cl_GUISystem.h"
 #include "GUI/hud/cl_IngameMenu.h"
+#include "common/CommonIncludes.h"
 #include "common/Logger.h"
 #include "minigames/OverlayPicture.h"
 
@@ -21,12 +22,6 @@ cl_IngameMenu* Hud()
     return gui ? gui->GetIngameMenu() : nullptr;
 }
 
-float FloatAttribute(TiXmlElement* element, const char* name, float fallback)
-{
-    double value = 0.0;
-    return element->QueryDoubleAttribute(name, &value) == TIXML_SUCCESS ? float(value) : fallback;
-}
-
 }  // namespace
 
 cl_SplashScreen::~cl_SplashScreen()
@@ -38,10 +33,10 @@ void cl_SplashScreen::FromXml(TiXmlElement* element)
 {
     if (!element)
         return;
-    m_Timing.minDuration = FloatAttribute(element, "minduration", 0.0f);
-    m_Timing.maxDuration = FloatAttribute(element, "maxduration", 5.0f);
-    m_Timing.fadeIn = FloatAttribute(element, "fadein", 1.0f);
-    m_Timing.fadeOut = FloatAttribute(element, "fadeout", 1.0f);
+    m_Timing.minDuration = FiniteAttributeOr(element, "minduration", 0.0f);
+    m_Timing.maxDuration = FiniteAttributeOr(element, "maxduration", 5.0f);
+    m_Timing.fadeIn = FiniteAttributeOr(element, "fadein", 1.0f);
+    m_Timing.fadeOut = FiniteAttributeOr(element, "fadeout", 1.0f);
     const char* skip = element->Attribute("skiponinput");
     m_Timing.skipOnInput = skip && std::string(skip) == "true";
     for (TiXmlElement* image = element->FirstChildElement("image"); image; image = image->NextSiblingElement("image")) {
@@ -50,9 +45,9 @@ void cl_SplashScreen::FromXml(TiXmlElement* element)
             LOG_WARNING("A splash picture without a texture name (row %i) is skipped.", image->Row());
             continue;
         }
-        const st_SplashPicture shape = SplashPicture(FloatAttribute(image, "texsize", 2048.0f),
-                                                     FloatAttribute(image, "width", 2048.0f),
-                                                     FloatAttribute(image, "height", 2048.0f));
+        const st_SplashPicture shape = SplashPicture(FiniteAttributeOr(image, "texsize", 2048.0f),
+                                                     FiniteAttributeOr(image, "width", 2048.0f),
+                                                     FiniteAttributeOr(image, "height", 2048.0f));
         st_SplashImage entry;
         entry.texture = texture;
         entry.u = shape.u;

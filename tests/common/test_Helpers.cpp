@@ -113,6 +113,35 @@ TEST(NumberHelpers, FiniteNumbersFromText)
     }
 }
 
+// Attribute readers with a fallback: what an author wrote, or the fallback with a warning
+// when the attribute is there but unusable.
+TEST(NumberHelpers, AttributesWithFallback)
+{
+    struct Case {
+        const char* text;  // nullptr: no attribute
+        float real;
+        int whole;
+        int warnings;
+    };
+    const Case cases[] = {
+        {nullptr, 7.5f, 7, 0},   {"2.25", 2.25f, 2, 0}, {"-3", -3.0f, -3, 0},
+        {"inf", 7.5f, 7, 2},     {"nan", 7.5f, 7, 2},   {"1e12", 1e12f, 7, 1},
+        {"abc", 7.5f, 7, 2},     {"", 7.5f, 7, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text ? c.text : "(none)");
+        TiXmlElement element("picture");
+        if (c.text)
+            element.SetAttribute("size", c.text);
+        cl_CapturingLogger log;
+        EXPECT_FLOAT_EQ(FiniteAttributeOr(&element, "size", 7.5f), c.real);
+        EXPECT_EQ(IntAttributeOr(&element, "size", 7), c.whole);
+        EXPECT_EQ(log.Count(LOGTYPE_WARNING), c.warnings);
+    }
+    EXPECT_FLOAT_EQ(FiniteAttributeOr(nullptr, "size", 1.5f), 1.5f);
+    EXPECT_EQ(IntAttributeOr(nullptr, "size", 3), 3);
+}
+
 TEST(NumberHelpers, GaussianRandomTakesFewValues)
 {
     std::set<float> seen;

@@ -11,16 +11,10 @@ namespace {
 
 float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
-float FloatAttribute(TiXmlElement* element, const char* name, float fallback)
-{
-    float value = fallback;
-    return ReadFiniteAttribute(element, name, value) ? value : fallback;
-}
-
 // A speed or a factor below 0 has no meaning.
 float NonNegativeAttribute(TiXmlElement* element, const char* name, float fallback)
 {
-    const float value = FloatAttribute(element, name, fallback);
+    const float value = FiniteAttributeOr(element, name, fallback);
     if (value >= 0.0f)
         return value;
     LOG_WARNING("<%s> attribute '%s' = %g is not a finite number of at least 0; %g is used.", element->Value(), name,
@@ -63,7 +57,7 @@ bool cl_FaceControl::FromXml(TiXmlElement* element)
     if (TiXmlElement* eyes = element->FirstChildElement("eyes")) {
         SetEyePoses(StringAttribute(eyes, "left"), StringAttribute(eyes, "right"));
         m_BlinkSpeed = NonNegativeAttribute(eyes, "speed", 1.0f);
-        m_BlinkFrequency = FloatAttribute(eyes, "frequency", 1.0f);  // none or less: no blinking
+        m_BlinkFrequency = FiniteAttributeOr(eyes, "frequency", 1.0f);  // none or less: no blinking
     }
     if (TiXmlElement* mouth = element->FirstChildElement("mouth"))
         SetMouthPoses(StringAttribute(mouth, "narrow"), StringAttribute(mouth, "wide"), StringAttribute(mouth, "vowel"));
@@ -106,7 +100,7 @@ void cl_FaceControl::LoadEmoTemplatesFromXml(TiXmlElement* element)
             for (TiXmlElement* p = e->FirstChildElement("pose"); p; p = p->NextSiblingElement("pose")) {
                 st_EmoPart part;
                 part.pose = StringAttribute(p, "name");
-                part.weight = FloatAttribute(p, "weight", 0.0f);
+                part.weight = FiniteAttributeOr(p, "weight", 0.0f);
                 emotion.parts.push_back(part);
             }
             templates[name] = emotion;

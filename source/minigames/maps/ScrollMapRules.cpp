@@ -6,6 +6,7 @@
 #include <limits>
 #include <sstream>
 #include <tinyxml.h>
+#include "common/CommonIncludes.h"
 #include "common/Logger.h"
 
 namespace {
@@ -20,22 +21,6 @@ std::string Attribute(TiXmlElement* element, const char* name)
 {
     const char* value = element ? element->Attribute(name) : nullptr;
     return value ? value : "";
-}
-
-float FloatAttribute(TiXmlElement* element, const char* name)
-{
-    double value = 0.0;
-    if (!element || element->QueryDoubleAttribute(name, &value) != TIXML_SUCCESS || !std::isfinite(value))
-        return 0.0f;
-    return float(value);
-}
-
-int IntAttribute(TiXmlElement* element, const char* name)
-{
-    int value = 0;
-    if (!element || element->QueryIntAttribute(name, &value) != TIXML_SUCCESS)
-        return 0;
-    return value;
 }
 
 float ReadFloat(const std::string& text)
@@ -147,16 +132,16 @@ bool cl_ScrollMapRules::FromXml(TiXmlElement* element, const std::string& name)
     m_Usable = false;
     if (!element)
         return false;
-    mapWidth = FloatAttribute(element, "SizeX");
-    mapHeight = FloatAttribute(element, "SizeY");
-    columns = IntAttribute(element, "xparts");
-    rows = IntAttribute(element, "yparts");
-    scrollSpeed = FloatAttribute(element, "ScrollSpeed");
-    startX = FloatAttribute(element, "StartPosx");
-    startY = FloatAttribute(element, "StartPosy");
-    firstX = FloatAttribute(element, "FirstPosx");
-    firstY = FloatAttribute(element, "FirstPosy");
-    clickLimit = IntAttribute(element, "NumKlicks");
+    mapWidth = FiniteAttributeOr(element, "SizeX", 0.0f);
+    mapHeight = FiniteAttributeOr(element, "SizeY", 0.0f);
+    columns = IntAttributeOr(element, "xparts", 0);
+    rows = IntAttributeOr(element, "yparts", 0);
+    scrollSpeed = FiniteAttributeOr(element, "ScrollSpeed", 0.0f);
+    startX = FiniteAttributeOr(element, "StartPosx", 0.0f);
+    startY = FiniteAttributeOr(element, "StartPosy", 0.0f);
+    firstX = FiniteAttributeOr(element, "FirstPosx", 0.0f);
+    firstY = FiniteAttributeOr(element, "FirstPosy", 0.0f);
+    clickLimit = IntAttributeOr(element, "NumKlicks", 0);
     for (TiXmlElement* part = element->FirstChildElement("part"); part; part = part->NextSiblingElement("part"))
         loadPartsfromXML(part);
     for (TiXmlElement* area = element->FirstChildElement("picarea"); area; area = area->NextSiblingElement("picarea"))
@@ -184,10 +169,10 @@ void cl_ScrollMapRules::loadPartsfromXML(TiXmlElement* part)
     tile->id = Attribute(part, "ID");
     TiXmlElement* image = part->FirstChildElement("image");
     tile->image = Text(image);
-    tile->u = FloatAttribute(image, "U");
-    tile->v = FloatAttribute(image, "V");
-    tile->width = FloatAttribute(image, "Width");
-    tile->height = FloatAttribute(image, "Height");
+    tile->u = FiniteAttributeOr(image, "U", 0.0f);
+    tile->v = FiniteAttributeOr(image, "V", 0.0f);
+    tile->width = FiniteAttributeOr(image, "Width", 0.0f);
+    tile->height = FiniteAttributeOr(image, "Height", 0.0f);
     tiles.push_back(std::move(tile));
 }
 
@@ -225,14 +210,14 @@ void cl_ScrollMapRules::loadMapMarkersfromXML(TiXmlElement* element)
 {
     if (TiXmlElement* line = element->FirstChildElement("line")) {
         ParseColour(Attribute(line, "color"), lineColour);
-        lineWidth = IntAttribute(line, "Width");
+        lineWidth = IntAttributeOr(line, "Width", 0);
     }
     if (TiXmlElement* marker = element->FirstChildElement("positionmarker")) {
-        markerU = FloatAttribute(marker, "U");
-        markerV = FloatAttribute(marker, "V");
-        markerWidth = FloatAttribute(marker, "Width");
-        markerHeight = FloatAttribute(marker, "Height");
-        growSpeed = FloatAttribute(marker, "GrowSpeed");
+        markerU = FiniteAttributeOr(marker, "U", 0.0f);
+        markerV = FiniteAttributeOr(marker, "V", 0.0f);
+        markerWidth = FiniteAttributeOr(marker, "Width", 0.0f);
+        markerHeight = FiniteAttributeOr(marker, "Height", 0.0f);
+        growSpeed = FiniteAttributeOr(marker, "GrowSpeed", 0.0f);
         markerPicture = Text(marker->FirstChildElement("picture"));
     }
 }
