@@ -1,0 +1,173 @@
+#!/usr/bin/env bash
+# The demo played through, from the main menu to the credits, with real X input only: clicks and
+# keys sent with xdotool. The game runs with its debug link on only so that the script can wait
+# for a frame of the game (next_frame asks the read-only "get-active"); nothing is changed through
+# it. The real demo bundle, not a test fixture.
+#
+# Each step (play_step) checks what the game did through its log and its saved files and takes a
+# screenshot (play_shot) into PLAY_SHOTS, by default <build>/walkthrough, kept after the run; a
+# failure says "FAIL at step <name>". The minigames are played by the play_<game> functions of
+# tests/e2e/play/*.sh, in the story's order, each where the story offers its game; a function
+# that is not there (yet) is skipped with a note.
+#
+# Usage: walkthrough.sh <build>/bundle
+. "$(dirname "$0")/lib.sh"
+. "$(dirname "$0")/play/common.sh"
+for player in "$(dirname "$0")"/play/*.sh; do
+    case "$(basename "$player")" in common.sh | dev_*) continue ;; esac
+    . "$player"
+done
+copy_bundle
+SAVES="$USERDIR/savegames"
+PLAY_SHOTS=${PLAY_SHOTS:-$BUILD_DIR/walkthrough}
+mkdir -p "$PLAY_SHOTS"
+rm -f "$PLAY_SHOTS"/*.png
+
+# A failure names the step it happened in.
+eval "lib_$(declare -f fail)"
+fail() {
+    echo "FAIL at step ${PLAY_STEP:-start}: $*"
+    lib_fail "$*"
+}
+
+# --- Helpers -------------------------------------------------------------------------------------
+
+# pixel X Y: the colour "R G B" (0..255) of the screen at a point of the window (fractions).
+pixel() {
+    local px py
+    px=$(awk -v f="$1" -v w="$WIN_W" -v o="$WIN_X" 'BEGIN { printf "%d", o + f * w }')
+    py=$(awk -v f="$2" -v h="$WIN_H" -v o="$WIN_Y" 'BEGIN { printf "%d", o + f * h }')
+    import -window root -crop "1x1+$px+$py" +repage -depth 8 txt:- 2>/dev/null |
+        sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p' | head -n 1
+}
+# The movies of the demo are colour bars: pure green in the middle of the picture.
+movie_shown() {
+    local r g b
+    read -r r g b <<<"$(pixel 0.5 0.5)"
+    [ "${g:-0}" -gt 150 ] && [ "${r:-255}" -lt 80 ] && [ "${b:-255}" -lt 80 ]
+}
+movie_gone() { ! movie_shown; }
+# count TEXT: how often the log holds a line.
+count() { grep -c -- "$1" "$USERDIR/yorv.log" 2>/dev/null || true; }
+# autosaved PATTERN: the autosave on disk holds the pattern.
+autosaved() { [ -s "$SAVES/_autosave.rsg" ] && grep -q -- "$1" "$SAVES/_autosave.rsg"; }
+# flag NAME: the pattern of a story flag set to true in a save.
+flag() { echo "<$1[^>]*>true<"; }
+# box_changed A B X Y W H: more than 50 pixels differ between two shots in a part of the window.
+box_changed() {
+    local box diff
+    box=$(awk -v w="$WIN_W" -v h="$WIN_H" -v x="$3" -v y="$4" -v bw="$5" -v bh="$6" -v ox="$WIN_X" -v oy="$WIN_Y" \
+        'BEGIN { printf "%dx%d+%d+%d", bw * w, bh * h, ox + x * w, oy + y * h }')
+    convert "$1" -crop "$box" +repage "$WORK/crop_a.png"
+    convert "$2" -crop "$box" +repage "$WORK/crop_b.png"
+    diff=$(compare -metric AE -fuzz 8% "$WORK/crop_a.png" "$WORK/crop_b.png" null: 2>&1 | cut -d' ' -f1 | cut -d. -f1)
+    [ "${diff:-0}" -gt 50 ]
+}
+snap() { import -window root "$WORK/$1.png" 2>/dev/null || fail "no screenshot '$1' could be taken"; }
+# play GAME: the player of that minigame, when one is there.
+play() {
+    if declare -F "play_$1" >/dev/null; then
+        "play_$1"
+    else
+        echo "note: no player for the minigame '$1' (tests/e2e/play/$1.sh); it is left out"
+    fi
+}
+# Escape during play brings the book back as the pause menu; pressed again while a scene is still
+# coming in and takes no keys.
+pause_menu() {
+    local turns states i
+    turns=$(menu_turns)
+    for i in 1 2 3 4 5; do
+        states=$(count "Application state 1")
+        xdotool key Escape
+        next_frame
+        next_frame
+        wait_for 30 bash -c "[ \"\$(grep -c 'Application state 1' '$USERDIR/yorv.log')\" -gt $states ]" && break
+    done
+    wait_for 90 bash -c "[ \"\$(grep -c 'Main menu: turned to' '$USERDIR/yorv.log')\" -gt $turns ]" ||
+        fail "Escape did not bring the pause menu"
+}
+# Starts the program (the log of an earlier start is kept aside) and waits for its first frame.
+start_the_program() {
+    [ -f "$USERDIR/yorv.log" ] && mv "$USERDIR/yorv.log" "$WORK/yorv.$(date +%s%N).log"
+    start_game_with_debug_link
+    wait_for 90 log_has "First frame rendered" || fail "no frame was rendered"
+    find_the_window
+    move_pointer $((WIN_X + WIN_W / 2)) $((WIN_Y + WIN_H / 2))
+}
+# quit_from_menu: the pause menu's "Quit"; the program ends with status 0.
+quit_from_menu() {
+    pause_menu
+    play_shot "$1"
+    menu_click QUIT_INGAME
+    wait_exit 90
+    [ "$STATUS" -eq 0 ] || fail "exit status $STATUS after quitting from the menu"
+}
+
+# Screen positions in the room (fractions of the window) under its overview shot: a free spot of
+# the floor right of the table and the box the hero's body takes there; the innkeeper's chest.
+FLOOR_X=0.80 FLOOR_Y=0.72
+FLOOR_BOX="0.75 0.38 0.10 0.36"
+KEEPER_X=0.85 KEEPER_Y=0.32
+# The door in the room's back wall.
+DOOR_X=0.22 DOOR_Y=0.40
+# The cellar's lantern and barrel.
+LANTERN_X=0.585 LANTERN_Y=0.39
+BARREL_X=0.27 BARREL_Y=0.47
+
+# --- First start: the menu, chapter 1 -------------------------------------------------------------
+mkdir -p "$USERDIR"
+play_step "start"
+start_the_program
+wait_for 30 log_has "Minigame 'startsplash' starts" || fail "the start splash did not show"
+play_shot start-splash
+skip_the_splash
+wait_for 60 log_has "Application state 1" || fail "the main menu did not show after the splash"
+
+play_step "closed book"
+settle
+play_shot menu-book
+play_step "open the book"
+menu_turn menu_click OPEN
+log_has "Main menu: turned to 'MainPage'" || fail "the book did not open at its main page"
+play_shot menu-open
+play_step "new game"
+menu_turn menu_click NEW_GAME
+log_has "Main menu: turned to 'NewGame'" || fail "'New game' did not turn to the chapter page"
+play_shot menu-new-game
+menu_click START
+wait_for 60 log_has "Application state 3" || fail "'Start' did not start the game"
+wait_for 60 log_has "LoadChapter" || fail "chapter 1 was not loaded"
+wait_for 60 log_has "room_bg.png" || fail "the room was not loaded"
+
+# The opening plays the intro movie first: watched to its end, without a key.
+play_step "opening: intro movie watched"
+wait_for 120 movie_shown || fail "the intro movie did not show"
+play_shot intro-movie
+wait_for 120 movie_gone || fail "the intro movie did not end"
+log_has "Escape stops the movie" && fail "the intro movie was stopped"
+# The rest of the opening is clicked through; its end is saved (the chapter's autosave).
+play_step "opening: skipped by clicks"
+play_shot opening
+click "$FLOOR_X" "$FLOOR_Y"
+for i in $(seq 400); do
+    autosaved "$(flag sequence_demo_done)" && break
+    xdotool click 1
+    next_frame
+done
+wait_for 30 autosaved "$(flag sequence_demo_done)" || fail "the opening did not end (no autosave after it)"
+grep -q '<currentscene sceneid="room"' "$SAVES/_autosave.rsg" || fail "the autosave after the opening is not of the room"
+play_shot opening-over
+
+# Walking: a click on the floor, the hero goes there.
+play_step "walk"
+move_pointer $((WIN_X + 5)) $((WIN_Y + WIN_H / 2))
+settle
+snap before_walk
+click "$FLOOR_X" "$FLOOR_Y"
+walked() { snap after_walk; box_changed "$WORK/before_walk.png" "$WORK/after_walk.png" $FLOOR_BOX; }
+wait_for 30 walked || fail "the hero did not arrive where the floor was clicked"
+play_shot walked
+
+echo "PASS so far"
+close_game
