@@ -111,6 +111,9 @@ FLOOR_BOX="0.75 0.38 0.10 0.36"
 KEEPER_X=0.85 KEEPER_Y=0.32
 # The door in the room's back wall.
 DOOR_X=0.22 DOOR_Y=0.40
+# The main page's resume entry ("sg_quickload", the autosave), at the height of the pause page's
+# "Save".
+MENU_RESUME="0.700 0.416"
 # The cellar's lantern and barrel.
 LANTERN_X=0.585 LANTERN_Y=0.39
 BARREL_X=0.27 BARREL_Y=0.47
@@ -169,5 +172,152 @@ walked() { snap after_walk; box_changed "$WORK/before_walk.png" "$WORK/after_wal
 wait_for 30 walked || fail "the hero did not arrive where the floor was clicked"
 play_shot walked
 
-echo "PASS so far"
-close_game
+# The innkeeper: a click on him, the hero walks up and his dialogue opens; a click on the
+# choice panel's second line asks for the rumours (their lines show as subtitles); Escape goes
+# back, then says goodbye. The goodbye is autosaved, with the topic the rumours opened.
+play_step "dialogue"
+click "$KEEPER_X" "$KEEPER_Y"
+# The choice panel rises from the bottom edge of the picture, above the letterbox bar of a
+# 5:4 window; its second line's middle lies 0.075 above the panel's bottom edge.
+LETTERBOX=$(awk -v w="$WIN_W" -v h="$WIN_H" 'BEGIN { a = w / h; print (a < 4 / 3 ? (1 - a * 3 / 4) / 2 : 0) }')
+RUMOURS_Y=$(awk -v l="$LETTERBOX" 'BEGIN { print 1 - l - 0.075 }')
+goodbyes_before=$(autosaved "innkeeper_goodbyes" && echo 1 || echo 0)
+sleep 3
+play_shot dialogue-choices
+click 0.3 "$RUMOURS_Y"
+sleep 2
+play_shot dialogue-subtitle
+sleep 6
+xdotool key Escape
+sleep 2
+xdotool key Escape
+wait_for 60 autosaved "<innkeeper_goodbyes[^>]*>1\\." || fail "the dialogue did not end with a goodbye"
+grep -q '<topic idref="topics_innkeeper_rumours_key" active="true"' "$SAVES/_autosave.rsg" ||
+    fail "asking for the rumours did not open the topic about the key"
+play_shot dialogue-over
+
+# The inventory: the mouse at the bottom edge opens the bar; the hero carries the letter, the
+# coins, the task list and the chart, in that order, centred in 16 slots. Reading the letter plays
+# the teaser movie; Escape skips it.
+INV_Y=$(awk -v l="$LETTERBOX" 'BEGIN { print 1 - l - 0.03 }')
+LETTER_X=0.406
+play_step "movie skipped"
+move_pointer $((WIN_X + WIN_W / 2)) $((WIN_Y + WIN_H - 2))
+settle
+move_pointer "$(awk -v w="$WIN_W" -v o="$WIN_X" -v x="$LETTER_X" 'BEGIN { printf "%d", o + x * w }')" \
+    "$(awk -v h="$WIN_H" -v o="$WIN_Y" -v y="$INV_Y" 'BEGIN { printf "%d", o + y * h }')"
+settle
+play_shot inventory
+click "$LETTER_X" "$INV_Y"
+wait_for 60 movie_shown || fail "reading the letter did not play the teaser"
+play_shot teaser-movie
+skips=$(count "Escape stops the movie")
+xdotool key Escape
+wait_for 30 bash -c "[ \"\$(grep -c 'Escape stops the movie' '$USERDIR/yorv.log')\" -gt $skips ]" ||
+    fail "Escape did not stop the teaser"
+wait_for 30 movie_gone || fail "the teaser still shows after Escape"
+play_shot teaser-skipped
+
+# The minigames the room and the inventory offer.
+for game in tasklist chart dance worldmap trail painting altar; do play "$game"; done
+
+# Saving through the pause menu: "Save", the free slot, "Save"; then "Quit".
+play_step "save in a slot"
+pause_menu
+play_shot pause-menu
+menu_turn menu_click SAVE_PAGE
+menu_click FREE_SLOT
+menu_turn menu_click SAVE
+wait_for 30 bash -c "ls '$SAVES'/savegame*.rsg >/dev/null 2>&1" || fail "no save game was written"
+SLOT=$(ls "$SAVES"/savegame*.rsg | head -n 1)
+grep -q '<currentscene sceneid="room"' "$SLOT" || fail "the save game is not of the room"
+grep -q "<innkeeper_goodbyes[^>]*>1\\." "$SLOT" || fail "the save game does not know of the talk with the innkeeper"
+play_shot saved
+play_step "quit"
+menu_click QUIT_INGAME
+wait_exit 90
+[ "$STATUS" -eq 0 ] || fail "exit status $STATUS after quitting from the menu"
+
+# --- Second start: the save loaded, chapter 1 finished ---------------------------------------------
+play_step "load the save"
+start_the_program
+skip_the_splash
+wait_for 60 log_has "Application state 1" || fail "the main menu did not show"
+settle
+menu_turn menu_click OPEN
+menu_turn menu_click LOAD_PAGE
+log_has "Main menu: turned to 'LoadGame'" || fail "'Load' did not turn to the list of saves"
+play_shot load-page
+menu_click LOAD
+wait_for 60 log_has "LoadEntry" || fail "the save was not loaded"
+wait_for 60 log_has "Application state 3" || fail "the loaded game was not shown"
+wait_for 60 log_has "room_bg.png" || fail "the loaded game is not in the room"
+sleep 2
+play_shot loaded
+
+# The door's lock: picked by the player (or by its cheat, C three times, when no player is there).
+play_step "door"
+if declare -F play_doorlock >/dev/null; then
+    play_doorlock
+else
+    click "$DOOR_X" "$DOOR_Y"
+    wait_for 60 log_has "Minigame 'mg_door_lock' starts" || fail "a click on the door did not start its lock"
+    play_shot doorlock
+    xdotool key c c c
+    wait_for 60 log_has "Minigame 'mg_door_lock' ended" || fail "the door's lock did not end"
+fi
+sleep 2
+play_shot door-open
+
+# Through the open door: chapter 2 begins in the cellar, whose arrival is autosaved.
+play_step "chapter 2"
+chapters=$(count "LoadChapter")
+rm -f "$SAVES/_autosave.rsg"
+click "$DOOR_X" "$DOOR_Y"
+wait_for 90 bash -c "[ \"\$(grep -c 'LoadChapter' '$USERDIR/yorv.log')\" -gt $chapters ]" ||
+    fail "a click on the open door did not start chapter 2"
+wait_for 90 log_has "cellar" || fail "the cellar was not loaded"
+wait_for 60 autosaved "<currentchapter>chapter2<" || fail "the cellar was not autosaved"
+grep -q '<currentscene sceneid="cellar"' "$SAVES/_autosave.rsg" || fail "the autosave is not of the cellar"
+sleep 2
+play_shot cellar
+play_step "quit again"
+quit_from_menu quit-in-cellar
+
+# --- Third start: the autosave resumed, the cellar, the credits ------------------------------------
+play_step "resume the autosave"
+start_the_program
+skip_the_splash
+wait_for 60 log_has "Application state 1" || fail "the main menu did not show"
+settle
+menu_turn menu_click OPEN
+play_shot resume-entry
+menu_click RESUME
+wait_for 60 log_has "LoadEntry" || fail "the resume entry did not load the autosave"
+wait_for 60 log_has "Application state 3" || fail "the resumed game was not shown"
+wait_for 60 log_has "cellar" || fail "the resumed game is not in the cellar"
+sleep 2
+play_shot resumed
+
+# The cellar: the lantern lit and the barrel opened, in any order, end the demo: the credits.
+play_step "cellar"
+use_until_credits() {
+    local i
+    for i in 1 2 3 4 5 6 7 8; do
+        click "$LANTERN_X" "$LANTERN_Y"
+        sleep 1
+        click "$BARREL_X" "$BARREL_Y"
+        wait_for 5 log_has "Minigame 'credits' starts" && return 0
+    done
+    return 1
+}
+use_until_credits || fail "the lantern and the barrel did not end the demo"
+play_step "credits"
+wait_for 30 log_has "Credits music 'credits_music' starts" || fail "the credits music did not start"
+sleep 3
+play_shot credits
+xdotool key Escape
+wait_for 30 log_has "Minigame 'credits' ended" || fail "Escape did not end the credits"
+play_step "quit at the end"
+quit_from_menu the-end
+echo "PASS: the demo played through from the main menu to the credits in $SECONDS s"
