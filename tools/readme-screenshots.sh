@@ -26,6 +26,6 @@ pick() {
     echo "none of the shots $* is in $FROM"
     exit 1
 }
-pick menu menu-open menu-book
+pick menu menu-book menu-open
 pick room dialogue-subtitle
 pick minigame doorlock credits

@@ -162,16 +162,6 @@ wait_for 30 autosaved "$(flag sequence_demo_done)" || fail "the opening did not 
 grep -q '<currentscene sceneid="room"' "$SAVES/_autosave.rsg" || fail "the autosave after the opening is not of the room"
 play_shot opening-over
 
-# Walking: a click on the floor, the hero goes there.
-play_step "walk"
-move_pointer $((WIN_X + 5)) $((WIN_Y + WIN_H / 2))
-settle
-snap before_walk
-click "$FLOOR_X" "$FLOOR_Y"
-walked() { snap after_walk; box_changed "$WORK/before_walk.png" "$WORK/after_walk.png" $FLOOR_BOX; }
-wait_for 30 walked || fail "the hero did not arrive where the floor was clicked"
-play_shot walked
-
 # The innkeeper: a click on him, the hero walks up and his dialogue opens; a click on the
 # choice panel's second line asks for the rumours (their lines show as subtitles); Escape goes
 # back, then says goodbye. The goodbye is autosaved, with the topic the rumours opened.
@@ -195,6 +185,20 @@ wait_for 60 autosaved "<innkeeper_goodbyes[^>]*>1\\." || fail "the dialogue did 
 grep -q '<topic idref="topics_innkeeper_rumours_key" active="true"' "$SAVES/_autosave.rsg" ||
     fail "asking for the rumours did not open the topic about the key"
 play_shot dialogue-over
+
+# Walking: a click on the floor, the hero goes there. (The innkeeper's last line may still hold
+# the stage: a click then skips it, and the next one walks.)
+play_step "walk"
+move_pointer $((WIN_X + 5)) $((WIN_Y + WIN_H / 2))
+settle
+snap before_walk
+walked() { snap after_walk; box_changed "$WORK/before_walk.png" "$WORK/after_walk.png" $FLOOR_BOX; }
+for i in 1 2 3 4 5; do
+    click "$FLOOR_X" "$FLOOR_Y"
+    wait_for 10 walked && break
+done
+walked || fail "the hero did not arrive where the floor was clicked"
+play_shot walked
 
 # The letter's teaser movie, skipped with Escape: reading the letter needs the inventory bar,
 # which does not open under this script's pointer yet (see the README); set WALK_TEASER=1 to try.
@@ -233,6 +237,23 @@ play_shot teaser-skipped
 fi
 # The minigames the room and the inventory offer.
 for game in tasklist chart dance worldmap trail painting altar; do play "$game"; done
+
+# The hall, through the archway in the room's left wall, for its games; its left rim leads back.
+hall_games="hallgate kopftopf panel stones lock fortune"
+if (for game in $hall_games; do declare -F "play_$game" >/dev/null && exit 0; done; exit 1); then
+    play_step "hall"
+    halls=$(count "hall_bg.png")
+    click 0.03 0.59
+    wait_for 90 log_has "hall_bg.png" || fail "the archway did not lead to the hall"
+    play_shot hall
+    for game in $hall_games; do play "$game"; done
+    play_step "back to the room"
+    click 0.02 0.5
+    sleep 3
+    play_shot room-again
+else
+    echo "note: no player for the hall's games ($hall_games); the hall is left out"
+fi
 
 # Saving through the pause menu: "Save", the free slot, "Save"; then "Quit".
 play_step "save in a slot"
