@@ -163,24 +163,52 @@ grep -q '<currentscene sceneid="room"' "$SAVES/_autosave.rsg" || fail "the autos
 play_shot opening-over
 
 # The innkeeper: a click on him, the hero walks up and his dialogue opens; a click on the
-# choice panel's second line asks for the rumours (their lines show as subtitles); Escape goes
-# back, then says goodbye. The goodbye is autosaved, with the topic the rumours opened.
+# choice panel's second line asks for the rumours (their lines show as subtitles), then clicks on
+# the last line go back and say goodbye. The goodbye is autosaved, with the topic the rumours
+# opened.
 play_step "dialogue"
-click "$KEEPER_X" "$KEEPER_Y"
 # The choice panel rises from the bottom edge of the picture, above the letterbox bar of a
-# 5:4 window; its second line's middle lies 0.075 above the panel's bottom edge.
+# 5:4 window, in the right half; its lines are 0.04 apart, the last one's middle 0.035 above the
+# panel's bottom edge.
 LETTERBOX=$(awk -v w="$WIN_W" -v h="$WIN_H" 'BEGIN { a = w / h; print (a < 4 / 3 ? (1 - a * 3 / 4) / 2 : 0) }')
-RUMOURS_Y=$(awk -v l="$LETTERBOX" 'BEGIN { print 1 - l - 0.075 }')
-goodbyes_before=$(autosaved "innkeeper_goodbyes" && echo 1 || echo 0)
-sleep 3
+SECOND_Y=$(awk -v l="$LETTERBOX" 'BEGIN { print 1 - l - 0.075 }')
+LAST_Y=$(awk -v l="$LETTERBOX" 'BEGIN { print 1 - l - 0.035 }')
+PANEL_X=0.6
+# The panel darkens the floor under it (red 47 where the floor has 98): measured along its last
+# line, from the middle of the picture to the right, a dark share of about 0.45 against 0.25.
+panel_shown() {
+    local dark
+    dark=$(import -window root -crop "$((WIN_W * 31 / 100))x1+$((WIN_X + WIN_W / 2))+$(awk -v h="$WIN_H" -v o="$WIN_Y" -v y="$LAST_Y" 'BEGIN { printf "%d", o + y * h }')" +repage png:- 2>/dev/null |
+        convert - -channel R -separate -threshold 27% -negate -format "%[fx:mean]" info: 2>/dev/null)
+    awk -v d="${dark:-0}" 'BEGIN { exit !(d > 0.36) }'
+}
+panel_gone() { ! panel_shown; }
+choose() {
+    local y=$1 what=$2 i
+    for i in 1 2 3; do
+        # The panel finds its line under the mouse when the mouse moves: from just above it.
+        move_pointer $((WIN_X + WIN_W * 6 / 10)) "$(awk -v h="$WIN_H" -v o="$WIN_Y" -v y="$y" 'BEGIN { printf "%d", o + (y - 0.1) * h }')"
+        settle
+        click "$PANEL_X" "$y"
+        wait_for 10 panel_gone && return 0
+    done
+    fail "a click on the choice panel did not choose $what"
+}
+click "$KEEPER_X" "$KEEPER_Y"
+wait_for 60 panel_shown || fail "a click on the innkeeper did not open his dialogue"
 play_shot dialogue-choices
-click 0.3 "$RUMOURS_Y"
-sleep 2
+choose "$SECOND_Y" "the rumours"
+sleep 1
 play_shot dialogue-subtitle
-sleep 6
-xdotool key Escape
-sleep 2
-xdotool key Escape
+wait_for 60 panel_shown || fail "the rumours' answer did not end"
+# After the rumours the panel offers the question about the key and "back"; back at the first
+# choices, the last line is the goodbye.
+said_goodbye() { autosaved "<innkeeper_goodbyes[^>]*>1\\."; }
+choose "$LAST_Y" "to go back"
+back_or_goodbye() { panel_shown || said_goodbye; }
+wait_for 60 back_or_goodbye ||
+    fail "the dialogue did not come back to its first choices"
+said_goodbye || choose "$LAST_Y" "the goodbye"
 wait_for 60 autosaved "<innkeeper_goodbyes[^>]*>1\\." || fail "the dialogue did not end with a goodbye"
 grep -q '<topic idref="topics_innkeeper_rumours_key" active="true"' "$SAVES/_autosave.rsg" ||
     fail "asking for the rumours did not open the topic about the key"
@@ -201,7 +229,7 @@ walked || fail "the hero did not arrive where the floor was clicked"
 play_shot walked
 
 # The letter's teaser movie, skipped with Escape: reading the letter needs the inventory bar,
-# which does not open under this script's pointer yet (see the README); set WALK_TEASER=1 to try.
+# which did not open under this script's pointer yet (see the README); WALK_TEASER=1 tries.
 if [ -n "${WALK_TEASER:-}" ]; then
 # The inventory: the mouse at the bottom edge opens the bar; the hero carries the letter, the
 # coins, the task list and the chart, in that order, centred in 16 slots. Reading the letter plays
