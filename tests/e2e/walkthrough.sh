@@ -109,8 +109,22 @@ quit_from_menu() {
 FLOOR_X=0.80 FLOOR_Y=0.72
 FLOOR_BOX="0.75 0.38 0.10 0.36"
 KEEPER_X=0.85 KEEPER_Y=0.32
-# The door in the room's back wall.
-DOOR_X=0.22 DOOR_Y=0.40
+# The door in the room's back wall: the camera that follows the hero (as after a load) shows it
+# elsewhere than the overview does, so find_door looks for it along a line through its upper
+# half, where it is the widest run of dark brown (the window is black, the hero dark blue, the
+# wall a lighter brown); it sets DOOR_X.
+DOOR_Y=0.30
+find_door() {
+    local run
+    run=$(import -window root -crop "${WIN_W}x1+$WIN_X+$(awk -v h="$WIN_H" -v o="$WIN_Y" -v y="$DOOR_Y" 'BEGIN { printf "%d", o + y * h }')" +repage -depth 8 txt:- 2>/dev/null |
+        awk -F'[(),]' 'NR > 1 { r = $3; g = $4; b = $5
+            if (r >= 25 && r <= 60 && g < r && b < g && r - b >= 15) { if (run == 0) start = $1; run++
+                if (run > best) { best = run; at = start } } else run = 0 }
+            END { print best + 0, at + best / 2 }')
+    read -r width centre <<<"$run"
+    [ "$width" -ge 40 ] || return 1
+    DOOR_X=$(awk -v c="$centre" -v w="$WIN_W" 'BEGIN { print c / w }')
+}
 # The main page's resume entry ("sg_quickload", the autosave), at the height of the pause page's
 # "Save".
 MENU_RESUME="0.700 0.416"
@@ -322,6 +336,7 @@ play_step "door"
 if declare -F play_doorlock >/dev/null; then
     play_doorlock
 else
+    wait_for 30 find_door || fail "the door is not to be seen"
     click "$DOOR_X" "$DOOR_Y"
     wait_for 60 log_has "Minigame 'mg_door_lock' starts" || fail "a click on the door did not start its lock"
     play_shot doorlock
@@ -335,6 +350,7 @@ play_shot door-open
 play_step "chapter 2"
 chapters=$(count "LoadChapter")
 rm -f "$SAVES/_autosave.rsg"
+wait_for 30 find_door || fail "the open door is not to be seen"
 click "$DOOR_X" "$DOOR_Y"
 wait_for 90 bash -c "[ \"\$(grep -c 'LoadChapter' '$USERDIR/yorv.log')\" -gt $chapters ]" ||
     fail "a click on the open door did not start chapter 2"
