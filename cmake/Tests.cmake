@@ -85,6 +85,17 @@ if(TEST e2e_cauldron AND NOT RUVO_SANITIZE)
   set_tests_properties(e2e_cauldron PROPERTIES TIMEOUT 900)
 endif()
 
+# The walkthrough plays the whole demo, three starts of the program, in some minutes of a Release
+# build; under the sanitizers software GL makes that many times longer, so it runs in the GCC
+# builds only.
+if(TEST e2e_walkthrough)
+  if(RUVO_SANITIZE)
+    set_tests_properties(e2e_walkthrough PROPERTIES DISABLED TRUE)
+  else()
+    set_tests_properties(e2e_walkthrough PROPERTIES TIMEOUT 900)
+  endif()
+endif()
+
 # The layering of source/ and include/ (folder order, OGRE-free state charts and movie decoder).
 find_program(RUVO_PYTHON3 python3 REQUIRED)
 add_test(NAME layers COMMAND ${RUVO_PYTHON3} ${CMAKE_SOURCE_DIR}/tools/check-layers.py ${CMAKE_SOURCE_DIR})
@@ -92,7 +103,7 @@ add_test(NAME layers COMMAND ${RUVO_PYTHON3} ${CMAKE_SOURCE_DIR}/tools/check-lay
 # Without timings from an earlier run, ctest starts tests in the order they were added. The
 # longest (seconds under AddressSanitizer; the cauldron's in the Release build) start first,
 # so the suite does not end waiting on one of them alone.
-foreach(entry e2e_opening_and_dialogue=310 e2e_main_menu=250 e2e_cauldron=200 navmesh=160 e2e_room_to_hall=155
+foreach(entry e2e_walkthrough=1000 e2e_opening_and_dialogue=310 e2e_main_menu=250 e2e_cauldron=200 navmesh=160 e2e_room_to_hall=155
               e2e_bad_user_files=140 mainbookrendering=140 e2e_savegames=130 e2e_minigames_story=125
               e2e_debug_link=110 sound=100 e2e_presentation=95 e2e_quit=85 e2e_splash=70 scene=70
               e2e_scenepuzzles=60 sequences=55 effects=50 guisystem=45 e2e_startup=45 movieplayer=45 hud=40
