@@ -12,19 +12,22 @@
 # Leaves: _globals.coins_danced 'win', the scene shown again.
 play_dance() {
     local slot=${1:-1} count=${2:-4} fx slots
-    # The bar spans the picture between the pillar boxes (a 1280 x 1024 window shows the
-    # picture's 4:3 at its full height: 0.2 of the width on either side... measured: the
-    # picture starts at 0.203) in 16 slots at least, the items centred.
+    # The bar spans the window's width (a window narrower than 4:3 gets bars above and below
+    # the picture, none at the sides) in 16 slots at least, the items centred in it.
     slots=$count
     [ "$slots" -lt 16 ] && slots=16
-    fx=$(awk -v s="$slot" -v n="$count" -v m="$slots" 'BEGIN { w = (1 - 2 * 0.203125) / m; printf "%.4f", 0.5 + (s + 0.5 - n / 2) * w }')
+    fx=$(awk -v s="$slot" -v n="$count" -v m="$slots" 'BEGIN { printf "%.4f", 0.5 + (s + 0.5 - n / 2) / m }')
     play_step "dance: the coins from the inventory bar"
-    # Up to the bottom edge first, where the bar opens; the icons grow in over a few frames.
+    # The game adds up the pointer's motions, and may lag where the pointer is by a few
+    # pixels, more than the bar's edge is high: the top left corner, where the sum cannot go
+    # below zero, brings the two together first. Then down to the bottom edge, where the bar
+    # opens; the icons grow in over a few frames.
+    xdotool mousemove "$WIN_X" "$WIN_Y"
+    next_frame
     xdotool mousemove $(play_px "$fx" 0.95)
     next_frame
     xdotool mousemove $(play_px "$fx" 0.999)
-    next_frame
-    next_frame
+    for _ in 1 2 3 4 5 6; do next_frame; done
     play_shot dance-inventory
     play_start "a click on the coins in the inventory bar" mg_dance "$fx" 0.999
     play_step "dance: both pairs in the hit zone"
