@@ -27,7 +27,8 @@ lua "sendcmd('scenemanager', 'GoToScene', 'hall')"
 wait_for 60 log_has "hall_bg.png" || fail "the hall was not loaded"
 lua "e2e('scene ' .. tostring(sendcmd('game', 'GetCurrentSceneName')))"
 wait_for 30 e2e_log "scene hall" || fail "the hall is not the current scene"
-settle
+# The follow shot pans to the hero, a few seconds of the game's clock.
+for _ in $(seq 60); do next_frame; done
 
 for game in panel stones lock fortune; do
     begin=$SECONDS

@@ -32,10 +32,21 @@ end_the_opening
 settle
 
 begin=$SECONDS
+play_doorlock
+echo "play_doorlock took $((SECONDS - begin)) s"
+story "_globals.door_open" true
+play_shot after-doorlock
+
+# The room again as the opening leaves it: the lockpick's click has sent the hero to the door,
+# and the follow shot has gone with him.
+lua "sendcmd('scenemanager', 'GoToScene', 'room')"
+settle
+begin=$SECONDS
 play_altar
 echo "play_altar took $((SECONDS - begin)) s"
 story "_globals.altar_solved" true
 story "_globals.mg_table_wheels" 1
+play_shot after-altar
 
 begin=$SECONDS
 play_dance
@@ -43,11 +54,6 @@ echo "play_dance took $((SECONDS - begin)) s"
 story "_globals.coins_danced" win
 story "_globals.mg_dance_steps" 1
 log_has "Minigame/Tanzen" && fail "the dance's overlay is missing"
-
-begin=$SECONDS
-play_doorlock
-echo "play_doorlock took $((SECONDS - begin)) s"
-story "_globals.door_open" true
 
 close_game
 if grep -q "AddressSanitizer\|runtime error" "$WORK/stderr"; then fail "sanitizer reports on stderr"; fi
