@@ -37,9 +37,6 @@ echo "play_doorlock took $((SECONDS - begin)) s"
 story "_globals.door_open" true
 play_shot after-doorlock
 
-# The room again as the opening leaves it: the lockpick's click has sent the hero to the door,
-# and the follow shot has gone with him.
-lua "sendcmd('scenemanager', 'GoToScene', 'room')"
 settle
 begin=$SECONDS
 play_altar
