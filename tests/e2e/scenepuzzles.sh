@@ -32,13 +32,6 @@ end_the_opening
 settle
 
 begin=$SECONDS
-play_doorlock
-echo "play_doorlock took $((SECONDS - begin)) s"
-story "_globals.door_open" true
-play_shot after-doorlock
-
-settle
-begin=$SECONDS
 play_altar
 echo "play_altar took $((SECONDS - begin)) s"
 story "_globals.altar_solved" true
@@ -51,6 +44,13 @@ echo "play_dance took $((SECONDS - begin)) s"
 story "_globals.coins_danced" win
 story "_globals.mg_dance_steps" 1
 log_has "Minigame/Tanzen" && fail "the dance's overlay is missing"
+
+begin=$SECONDS
+play_doorlock
+echo "play_doorlock took $((SECONDS - begin)) s"
+story "_globals.door_open" true
+play_shot after-doorlock
+
 
 close_game
 if grep -q "AddressSanitizer\|runtime error" "$WORK/stderr"; then fail "sanitizer reports on stderr"; fi
