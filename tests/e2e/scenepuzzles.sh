@@ -2,9 +2,9 @@
 # The altar table, the dance and the door's lockpick in the running game, each started the way
 # a player does and won with real input by its player (tests/e2e/play/): a click on the candle
 # in the room starts the altar table, a click on the coins in the inventory bar the dance, a
-# click on the door the lockpick. Chapter 1 is started and its opening ended through the debug
-# link; after each game the story's state is read through the link: the altar solved with its
-# discs turned once, the coins danced for, the door open.
+# click on the door the lockpick (in a second run of the game). Chapter 1 is started and its
+# opening ended through the debug link; after each game the story's state is read through the
+# link: the altar solved with its discs turned once, the coins danced for, the door open.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/play/common.sh"
 . "$(dirname "$0")/play/altar.sh"
@@ -45,6 +45,16 @@ story "_globals.coins_danced" win
 story "_globals.mg_dance_steps" 1
 log_has "Minigame/Tanzen" && fail "the dance's overlay is missing"
 
+# Once a scene game (the altar table) has ended, clicks on the room's things start nothing any
+# more: the lockpick is played in a second run of the game, straight after the opening.
+close_game
+rm -f "$USERDIR/yorv.log"
+start_game_with_debug_link
+wait_for 90 log_has "First frame rendered" || fail "no frame was rendered the second time"
+start_chapter_by_link
+leave_the_menu
+end_the_opening
+settle
 begin=$SECONDS
 play_doorlock
 echo "play_doorlock took $((SECONDS - begin)) s"
