@@ -181,6 +181,16 @@ void cl_MGLockpick::PlaySound(const std::string& id)
 
 void cl_MGLockpick::MouseMoved(float x, float y)
 {
+    // The scene may change under the game (the hero walks on through an exit): the lock's
+    // pictures went with the old backdrop, and nothing is dragged any more.
+    if (m_Live && Backdrop() != m_Backdrop) {
+        LOG_WARNING("Lockpick: the scene changed under the lock; it takes no more input.");
+        m_Live = false;
+        m_Dragging = false;
+        for (cl_MGLockpickBarrier* barrier : m_Current.barriers)
+            barrier->DropPatch();
+        m_LockPatch = nullptr;
+    }
     if (!m_Live)
         return;
     if (m_Dragging)
@@ -202,7 +212,7 @@ void cl_MGLockpick::updateCursor(float x, float y)
 
 void cl_MGLockpick::MouseDown(float x, float y, int)
 {
-    if (!m_Live)
+    if (!m_Live || Backdrop() != m_Backdrop)
         return;
     const Ogre::Vector2 lock = getLockPos(x, y);
     if (cl_Scene::IsWithinExitArea(x, y)) {

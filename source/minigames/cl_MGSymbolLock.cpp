@@ -102,6 +102,8 @@ void cl_MGSymbolLock::OnStart(const std::string& name)
         hud->EnableInventoryBar(false);
     m_OpenPlayback = 0;
     initPositions();
+    LogMove(string_format("Symbol lock rollers at %i %i %i", getInt(kRollerKeys[0]), getInt(kRollerKeys[1]),
+                          getInt(kRollerKeys[2])));
     initNote();
     initClickObjects();
 }
@@ -202,6 +204,7 @@ void cl_MGSymbolLock::MouseDown(float x, float y, int button)
 void cl_MGSymbolLock::updatePosition(const std::string& key, int delta)
 {
     setInt(key, MoveLockPosition(getInt(key), delta));
+    LogMove(string_format("Symbol lock roller '%s' turns to %i", key.c_str(), getInt(key)));
 }
 
 void cl_MGSymbolLock::startRotation(const std::string& key, bool up)

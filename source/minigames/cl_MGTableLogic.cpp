@@ -1,5 +1,7 @@
 #include "minigames/cl_MGTableLogic.h"
 
+#include "minigames/PuzzleSupport.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -50,6 +52,7 @@ void cl_MGTableLogic::SetGamestate(en_MGTableGamestate state)
 {
     m_Gamestate = state;
     m_Stage.SetInt("gamestate", state);
+    PuzzleSupport::LogMove(Key("Altar table enters part %i", state));
 }
 
 void cl_MGTableLogic::OnSceneLoaded()
@@ -62,6 +65,13 @@ void cl_MGTableLogic::OnSceneLoaded()
     InitButtons();
     InitWheels();
     InitCylinder();
+    // Where a saved table stands, so a player's script can go on from there.
+    std::string on;
+    for (int i = 1; i <= 10; ++i)
+        if (m_Stage.GetBool(Key("knopf_%i", i)))
+            on += Key(" %i", i);
+    PuzzleSupport::LogMove(Key("Altar table opens in part %i, discs at ", m_Stage.GetInt("gamestate")) +
+                           std::to_string(m_Stage.GetInt("wheels")) + ", buttons on:" + on);
     CheckGamestate(true);
 }
 
@@ -439,6 +449,7 @@ void cl_MGTableLogic::ButtonClicked(int button)
     const std::string key = Key("knopf_%i", button);
     const bool on = m_Stage.GetBool(key);
     m_Stage.SetBool(key, !on);
+    PuzzleSupport::LogMove(Key("Altar button %i switches ", button) + (on ? "off" : "on"));
     Play(on ? SOUND_BUTTON_OFF : SOUND_BUTTON_ON);
     AnimateButton(button, GetCurentFrameByButtonId(button, on), GetCurentFrameByButtonId(button, !on));
 }
@@ -462,6 +473,7 @@ void cl_MGTableLogic::WheelClicked(int disc)
         if (wheels >= 9)
             wheels = 0;
         m_Stage.SetInt("wheels", wheels);
+        PuzzleSupport::LogMove(Key("Altar discs turn to %i", wheels));
         Play(SOUND_WHEELS);
         for (int d = 1; d <= 3; ++d)
             AnimateWheel(d, true, 1.0f);

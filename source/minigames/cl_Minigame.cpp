@@ -1,5 +1,6 @@
 #include "minigames/cl_Minigame.h"
 
+#include <OgreLogManager.h>
 #include "assets/cl_AssetLogic.h"
 #include "common/Logger.h"
 
@@ -50,7 +51,11 @@ void cl_Minigame::SendToCaller(const std::string& event)
 {
     if (!m_Caller)
         return;
-    // Said in the log so a story that hangs can be traced to what the game reported.
-    LOG_INFO("Minigame event '%s' to '%s'", event.c_str(), m_Caller->GetId().c_str());
+    // Said in the log so a story that hangs can be traced to what the game reported; the
+    // program's log file has it too, beside the game's start and end.
+    const std::string line = "Minigame event '" + event + "' to '" + m_Caller->GetId() + "'";
+    LOG_INFO("%s", line.c_str());
+    if (Ogre::LogManager* logs = Ogre::LogManager::getSingletonPtr())
+        logs->logMessage(line);
     m_Caller->Send(event, nullptr);
 }
