@@ -1,10 +1,11 @@
 # The gate in the hall (play_hallgate): the rusty key's animation game.
+. "$(dirname "${BASH_SOURCE[0]}")/pb_support.sh"
 
 # play_hallgate: the key on the hall's floor, and the gate it swings.
-# Needs: the hall, the hero free, the key on the floor on the screen, the gate not swung yet
-# (kopftopf.sh's _pb_find_colour, maps.sh's helpers). A click on the key makes the hero's logic
-# start the gate's animation game, which plays the gate's "open" to its end, reports "done" to
-# the story and ends by itself; the hero takes the key meanwhile. Leaves the hero in the hall
+# Needs: the hall, the hero free, the key on the floor on the screen, the gate not swung yet.
+# A click on the key makes the hero's logic start the gate's animation game, which plays the
+# gate's "open" to its end, reports "done" to the story and ends by itself; the hero takes the
+# key meanwhile. Leaves the hero in the hall
 # (_globals.hall_gate_swung; the key in the inventory).
 play_hallgate() {
     local starts ends at i
@@ -13,7 +14,7 @@ play_hallgate() {
     play_step "hall gate: a click on the key"
     # The key's dark brass on the grey floor: a few pixels, found in a screenshot at rest.
     for i in 1 2 3 4 5; do
-        at=$(_pb_find_colour 'srgb(26,22,9)' 2% 40) || fail "the key was not found on the hall's floor"
+        at=$(_pb_find_colour 'srgb(26,22,9)' 1% 40) || fail "the key was not found on the hall's floor"
         _pb_move $at
         xdotool click 1
         next_frame

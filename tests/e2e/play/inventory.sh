@@ -4,6 +4,7 @@
 # The bar opens while the pointer is at the window's bottom edge; its icons stand in one row,
 # centred, a sixteenth of the window wide each (while at most 16 are carried), and the strip
 # under the bar counts as the bar: a click at the bottom edge below an icon is a click on it.
+. "$(dirname "${BASH_SOURCE[0]}")/pb_support.sh"
 
 # _pb_inventory_click SLOT COUNT: a left click on the icon in SLOT (from 0, left to right) of a
 # bar of COUNT icons.

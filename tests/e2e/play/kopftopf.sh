@@ -5,6 +5,7 @@
 # which the game gives in a later frame. Each move thus reaches the game in a frame of its own,
 # whatever the machine's speed; the game's clock takes at most 0.1 s a frame in minigames, so a
 # step that must be done within a few seconds gets enough frames on a slow machine too.
+. "$(dirname "${BASH_SOURCE[0]}")/pb_support.sh"
 
 # _pb_step_seen N: the brew running now has reached step N.
 _pb_step_seen() {
@@ -72,7 +73,6 @@ _pb_shelf_shown() {
 }
 # _pb_poll N COMMAND...: up to N tries of a slow check, a tenth of a second apart.
 _pb_poll() { local n=$1 i; shift; for ((i = 0; i < n; i++)); do "$@" && return 0; sleep 0.1; done; return 1; }
-_pb_move() { xdotool mousemove "$1" "$2"; next_frame; }
 
 # The stirrer rests in sector _PB_SECTOR; drops land there too.
 _pb_rest() { _pb_move $(_pb_sector "$_PB_SECTOR"); }
@@ -100,24 +100,6 @@ _pb_stir() {
     2) STALLED=1; fail "the game did not answer while stirring towards step $2" ;;
     *) fail "stirring did not bring the brew to step $2 (last: $(grep 'Cauldron step' "$USERDIR/yorv.log" | tail -n 1))" ;;
     esac
-}
-
-# _pb_find_colour COLOUR FUZZ MAX: the centre "X Y" (screen pixels) of the pixels of that colour
-# in a screenshot, once two shots in a row find them alike and their box is at most MAX pixels
-# wide and high.
-_pb_find_colour() {
-    local last="" box="" i bw bh bx by
-    for i in $(seq 30); do
-        next_frame
-        import -window root "$WORK/pb_find.png"
-        box=$(convert "$WORK/pb_find.png" -fuzz "$2" -fill black +opaque "$1" -fill white -opaque "$1" -format "%@" info:)
-        if [ -n "$box" ] && [ "$box" = "$last" ]; then
-            read -r bw bh bx by <<<"$(echo "$box" | tr 'x+' '  ')"
-            [ "$bw" -le "$3" ] && [ "$bh" -le "$3" ] && { echo "$((bx + bw / 2)) $((by + bh / 2))"; return 0; }
-        fi
-        last=$box
-    done
-    return 1
 }
 
 # play_kopftopf: the cauldron in the hall, brewed through.

@@ -5,14 +5,7 @@
 # The world map lies centred over the scene, 0.9 of the window's height high and as wide at
 # 4:3: a place at fractions (fx, fy) of its picture is at 0.05 + 0.9 fx, 0.05 + 0.9 fy of the
 # window.
-
-# _pb_count TEXT: how many lines of the game's log hold TEXT.
-_pb_count() { grep -c -- "$1" "$USERDIR/yorv.log" 2>/dev/null || true; }
-# _pb_more TEXT N: the log holds TEXT in more than N lines.
-_pb_more() { [ "$(_pb_count "$1")" -gt "$2" ]; }
-# _pb_press X Y: a left click at a point of the window (fractions), the pointer moved there in
-# a frame of its own first.
-_pb_press() { click "$1" "$2"; }
+. "$(dirname "${BASH_SOURCE[0]}")/pb_support.sh"
 
 # _pb_wall_map: the screen box "WxH+X+Y" of the small map on the room's back wall, found by its
 # parchment colour once the camera has come to rest (two shots in a row find it alike).
@@ -26,17 +19,6 @@ _pb_wall_map() {
         last=$box
     done
     return 1
-}
-
-# _pb_mark_scene, then _pb_wait_scene NAME: waits until the scene NAME has been loaded since the
-# mark (the log's "Scene 'NAME' loaded") and a few frames have drawn it.
-_pb_mark_scene() { _PB_LOADS=$(_pb_count "Scene '[a-z0-9_]*' loaded"); }
-_pb_wait_scene() {
-    wait_for 90 _pb_more "Scene '[a-z0-9_]*' loaded" "$_PB_LOADS" || fail "no scene was loaded (waiting for '$1')"
-    [ "$(grep "Scene '[a-z0-9_]*' loaded" "$USERDIR/yorv.log" | tail -n 1 | sed "s/.*Scene '\([a-z0-9_]*\)'.*/\1/")" = "$1" ] ||
-        fail "the scene '$1' was expected ($(grep "Scene '[a-z0-9_]*' loaded" "$USERDIR/yorv.log" | tail -n 1))"
-    local i
-    for i in 1 2 3 4 5; do next_frame; done
 }
 
 # _pb_open_world_map: in the room, a click on the small map on its back wall opens the world

@@ -1,4 +1,6 @@
 # The painting in the studio (play_painting), reached over the world map (maps.sh).
+. "$(dirname "${BASH_SOURCE[0]}")/pb_support.sh"
+. "$(dirname "${BASH_SOURCE[0]}")/maps.sh"
 
 # play_painting: the world map's studio, and the painting there.
 # Needs: the room, the hero free, the small map on the back wall on the screen (play_worldmap's
