@@ -28,10 +28,8 @@ wait_for 10 e2e_log "chart route: true" || fail "the story did not keep the rout
 
 # Read again: Escape puts the chart away.
 step "the chart read again"
-starts=$(_pb_count "Minigame 'mg_chart' starts")
 ends=$(_pb_count "Minigame 'mg_chart' ended")
-_pb_inventory_click 3 4
-wait_for 30 _pb_more "Minigame 'mg_chart' starts" "$starts" || fail "the chart did not start a second time"
+_pb_inventory_open 3 4 mg_chart || fail "the chart did not start a second time"
 _pb_leave_bar
 for i in $(seq 10); do
     [ "$(_pb_chart_events exit)" -gt 0 ] && break

@@ -20,6 +20,17 @@ _pb_inventory_click() {
     xdotool click 1
     next_frame
 }
+# _pb_inventory_open SLOT COUNT GAME: clicks the icon until the game GAME starts, up to four
+# times (a click while the hero still says a line only cuts the line short).
+_pb_inventory_open() {
+    local starts i
+    starts=$(_pb_count "Minigame '$3' starts")
+    for i in 1 2 3 4; do
+        _pb_inventory_click "$1" "$2"
+        wait_for 10 _pb_more "Minigame '$3' starts" "$starts" && return 0
+    done
+    return 1
+}
 # _pb_leave_bar: the pointer up to the middle of the window, where the bar closes.
 _pb_leave_bar() {
     move_pointer $((WIN_X + WIN_W / 2)) $((WIN_Y + WIN_H / 2))
@@ -36,8 +47,7 @@ play_sheet() {
     starts=$(_pb_count "Minigame 'minigames_minigame_-_rezept' starts")
     ends=$(_pb_count "Minigame 'minigames_minigame_-_rezept' ended")
     play_step "task list: from the inventory bar"
-    _pb_inventory_click "$slot" "$count"
-    wait_for 30 _pb_more "Minigame 'minigames_minigame_-_rezept' starts" "$starts" ||
+    _pb_inventory_open "$slot" "$count" "minigames_minigame_-_rezept" ||
         fail "a click on the task list's icon did not show the sheet"
     _pb_leave_bar
     for i in 1 2 3; do next_frame; done
@@ -93,8 +103,7 @@ play_map() {
     ends=$(_pb_count "Minigame 'mg_chart' ended")
     edges=$(_pb_count "Scroll map 'mg_chart' stops at the map's edge")
     play_step "sea chart: from the inventory bar"
-    _pb_inventory_click "$slot" "$count"
-    wait_for 30 _pb_more "Minigame 'mg_chart' starts" "$starts" || fail "a click on the chart's icon did not show the chart"
+    _pb_inventory_open "$slot" "$count" mg_chart || fail "a click on the chart's icon did not show the chart"
     log_has "scroll map picture" && fail "a picture of the chart is missing"
     _pb_leave_bar
     play_step "sea chart: the route's start"
