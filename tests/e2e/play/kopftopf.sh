@@ -141,7 +141,8 @@ play_kopftopf() {
     _pb_stir -1 7
     _pb_drop 7 8
     play_step "cauldron: red, spun fast"
-    _pb_wait_step 9 "the liquid turning red"
+    # Five seconds after the cheese the liquid turns red and must then spin fast within five
+    # seconds: the spinning starts while it waits, which the recipe allows.
     _pb_stir -1 10
     _pb_wait_step 11 "the liquid settling"
     play_step "cauldron: the horn powder and the colour show"

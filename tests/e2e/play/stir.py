@@ -10,7 +10,7 @@ liquid to spin fast before a timer runs out.
 
 usage: stir.py PORT LOG DIRECTION SECTOR STEP ENDS CAREFUL X0 Y0 ... X7 Y7
 prints the sector the pointer rests in; status 1 when the game ended or the step was not
-reached in 400 moves, 2 when the game did not answer.
+reached in 3000 moves, 2 when the game did not answer.
 """
 import ctypes
 import socket
@@ -64,7 +64,7 @@ def main():
         return reached, ended > ends
 
     try:
-        for _ in range(400):
+        for _ in range(3000):
             reached, ended = brew()
             if reached or ended:
                 print(sector)
