@@ -23,15 +23,17 @@ _pb_wait_scene() {
 # _pb_move X Y: the pointer to a screen point, taken in by the game in a frame of its own.
 _pb_move() { xdotool mousemove "$1" "$2"; next_frame; }
 
-# _pb_find_colour COLOUR FUZZ MAX: the centre "X Y" (screen pixels) of the pixels of that colour
-# in a screenshot, once two shots in a row find them alike and their box is at most MAX pixels
-# wide and high.
+# _pb_find_colour COLOUR FUZZ MAX: the centre "X Y" (screen pixels) of the largest patch of
+# pixels of that colour in a screenshot, once two shots in a row find it alike and it is at
+# most MAX pixels wide and high (stray pixels of that colour elsewhere are passed over).
 _pb_find_colour() {
     local last="" box="" i bw bh bx by
     for i in $(seq 30); do
         next_frame
         import -window root "$WORK/pb_find.png"
-        box=$(convert "$WORK/pb_find.png" -fuzz "$2" -fill black +opaque "$1" -fill white -opaque "$1" -format "%@" info:)
+        box=$(convert "$WORK/pb_find.png" -fuzz "$2" -fill black +opaque "$1" -fill white -opaque "$1" \
+            -define connected-components:verbose=true -connected-components 8 null: |
+            awk '$1 ~ /:$/ && $NF !~ /\(0,0,0\)|gray\(0\)/ { print $4, $2 }' | sort -n -r | head -n 1 | cut -d' ' -f2)
         if [ -n "$box" ] && [ "$box" = "$last" ]; then
             read -r bw bh bx by <<<"$(echo "$box" | tr 'x+' '  ')"
             [ "$bw" -le "$3" ] && [ "$bh" -le "$3" ] && { echo "$((bx + bw / 2)) $((by + bh / 2))"; return 0; }
