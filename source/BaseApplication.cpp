@@ -219,6 +219,15 @@ void BaseApplication::createFrameListener()
     mMouse = static_cast<OIS::Mouse*>(mInputManager->createInputObject(OIS::OISMouse, true));
     mMouse->setEventCallback(this);
     mKeyboard->setEventCallback(this);
+#if defined(__linux__)
+    // OIS's X11 mouse puts the pointer at (6, 6) of the window when it starts but counts its
+    // position from (0, 0) there and only adds moves since: the game would see the pointer 6
+    // pixels above and left of where it is, and never reach the window's last rows, where the
+    // inventory bar opens.
+    OIS::MouseState& start = const_cast<OIS::MouseState&>(mMouse->getMouseState());
+    start.X.abs = 6;
+    start.Y.abs = 6;
+#endif
 
     windowResized(mWindow);
     OgreBites::WindowEventUtilities::_addRenderWindow(mWindow);

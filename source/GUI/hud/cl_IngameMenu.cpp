@@ -24,10 +24,8 @@
 namespace {
 
 const int kKeySpace = 57;
-// The bottom ten lines of a 768-line screen open the inventory bar. OIS on X11 (no grab) counts
-// the pointer's motion from a start a few pixels off where the pointer is, so the position it
-// reports stays up to 6 pixels short of the window's bottom: a thinner strip could not be reached.
-const float kInventoryBarEdge = 758.0f / 768.0f;
+// The bottom five lines of a 768-line screen open the inventory bar.
+const float kInventoryBarEdge = 763.0f / 768.0f;
 
 Ogre::OverlayManager* Overlays()
 {

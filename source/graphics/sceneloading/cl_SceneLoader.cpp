@@ -7,6 +7,7 @@
 #include <OgreException.h>
 #include <OgreAnimation.h>
 #include <OgreLight.h>
+#include <OgreLogManager.h>
 #include <OgreMaterialManager.h>
 #include <OgrePass.h>
 #include <OgreResourceGroupManager.h>
@@ -185,6 +186,9 @@ void cl_SceneLoader::LoadScene(cl_Scene* scene, bool reload, int qualityLevel, c
     scene->Init();
     LOG_INFO("Loading Scene took %i ms", NowMs() - start);
     runScript(description, "initscript");
+    // Always in the log file: a player's script follows the scene changes by this line.
+    if (Ogre::LogManager* logs = Ogre::LogManager::getSingletonPtr())
+        logs->logMessage(string_format("Scene '%s' loaded", SceneId(scene).c_str()));
 }
 
 void cl_SceneLoader::createDefaultMaterials()
