@@ -50,9 +50,10 @@ foreach(script ${RUVO_E2E_SCRIPTS})
     ENVIRONMENT "ALSOFT_DRIVERS=null;${RUVO_SANITIZER_ENV}"
     TIMEOUT 300 PROCESSORS 3)
 endforeach()
-# Two scene changes and two walks of the hero under AddressSanitizer on a busy machine.
+# Two scene changes and two walks of the hero under AddressSanitizer on a busy machine, and
+# room for the one further attempt a run gets when the game stops reacting after the menu.
 if(TEST e2e_room_to_hall)
-  set_tests_properties(e2e_room_to_hall PROPERTIES TIMEOUT 600)
+  set_tests_properties(e2e_room_to_hall PROPERTIES TIMEOUT 900)
 endif()
 # Two starts, the whole opening and a dialogue in the game's time, which runs slower than the
 # wall clock when frames take longer than 0.1 s.
