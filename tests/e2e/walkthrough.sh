@@ -64,13 +64,21 @@ box_changed() {
     [ "${diff:-0}" -gt 50 ]
 }
 snap() { import -window root "$WORK/$1.png" 2>/dev/null || fail "no screenshot '$1' could be taken"; }
-# play GAME: the player of that minigame, when one is there.
+# play GAME [ARGS]: the player of that minigame (tests/e2e/play/*.sh); every game is played.
 play() {
-    if declare -F "play_$1" >/dev/null; then
-        "play_$1"
-    else
-        echo "note: no player for the minigame '$1' (tests/e2e/play/$1.sh); it is left out"
-    fi
+    declare -F "play_$1" >/dev/null || fail "no player for the minigame '$1'"
+    "play_$@"
+}
+# find_puzzle_box: sets BOX_X and BOX_Y to the window point of the hall's puzzle box, found by the
+# blue of its lid, wherever the hall's camera shows it.
+find_puzzle_box() {
+    local found
+    found=$(import -window root -crop "${WIN_W}x${WIN_H}+$WIN_X+$WIN_Y" +repage -sample 25% -depth 8 txt:- 2>/dev/null |
+        awk -F'[(),: ]+' -v w="$WIN_W" -v h="$WIN_H" 'NR > 1 { r = $3; g = $4; b = $5
+            if (r >= 18 && r <= 34 && g >= 50 && g <= 68 && b >= 125 && b <= 145) { n++; sx += $1; sy += $2 } }
+            END { if (n >= 20) printf "%.4f %.4f", (sx / n + 0.5) * 4 / w, (sy / n + 0.5) * 4 / h }')
+    [ -n "$found" ] || return 1
+    read -r BOX_X BOX_Y <<<"$found"
 }
 # Escape during play brings the book back as the pause menu; pressed again while a scene is still
 # coming in and takes no keys.
@@ -242,9 +250,7 @@ done
 walked || fail "the hero did not arrive where the floor was clicked"
 play_shot walked
 
-# The letter's teaser movie, skipped with Escape: reading the letter needs the inventory bar,
-# which did not open under this script's pointer yet (see the README); WALK_TEASER=1 tries.
-if [ -n "${WALK_TEASER:-}" ]; then
+# The letter's teaser movie, skipped with Escape: reading the letter from the inventory bar plays it.
 # The inventory: the mouse at the bottom edge opens the bar; the hero carries the letter, the
 # coins, the task list and the chart, in that order, centred in 16 slots. Reading the letter plays
 # the teaser movie; Escape skips it.
@@ -276,26 +282,46 @@ wait_for 30 bash -c "[ \"\$(grep -c 'Escape stops the movie' '$USERDIR/yorv.log'
 wait_for 30 movie_gone || fail "the teaser still shows after Escape"
 play_shot teaser-skipped
 
-fi
-# The minigames the room and the inventory offer.
-for game in tasklist chart dance worldmap trail painting altar; do play "$game"; done
-
-# The hall, through the archway in the room's left wall, for its games; its left rim leads back.
-hall_games="hallgate kopftopf panel stones lock fortune"
-if (for game in $hall_games; do declare -F "play_$game" >/dev/null && exit 0; done; exit 1); then
+# The minigames the room and the inventory offer: the task list, the sea chart, the dance for
+# the coins, the world map (its inn closes it in the room), the airship's journey, which ends in
+# the hall.
+for game in sheet map dance; do play "$game"; done
+play worldmap inn
+play trail
+log_has "Scene 'hall' loaded" || {
     play_step "hall"
-    halls=$(count "hall_bg.png")
     click 0.03 0.59
-    wait_for 90 log_has "hall_bg.png" || fail "the archway did not lead to the hall"
-    play_shot hall
-    for game in $hall_games; do play "$game"; done
-    play_step "back to the room"
-    click 0.02 0.5
-    sleep 3
-    play_shot room-again
-else
-    echo "note: no player for the hall's games ($hall_games); the hall is left out"
-fi
+    wait_for 90 log_has "Scene 'hall' loaded" || fail "the archway did not lead to the hall"
+}
+play_shot hall
+# The hall's games: the key on its floor swings the gate (and goes into the hero's pocket), the
+# cauldron, the puzzle box's four puzzles.
+for game in hallgate kopftopf; do play "$game"; done
+for game in panel stones lock fortune; do
+    wait_for 30 find_puzzle_box || fail "the puzzle box is not to be seen"
+    play "$game" "$BOX_X" "$BOX_Y"
+done
+play_step "back to the room"
+rooms=$(count "Scene 'room' loaded")
+click 0.02 0.5
+wait_for 90 bash -c "[ \"\$(grep -c \"Scene 'room' loaded\" '$USERDIR/yorv.log')\" -gt $rooms ]" ||
+    fail "the hall's left rim did not lead back to the room"
+play_shot room-again
+# The painting, in the studio the world map leads to; the studio's rim leads to the hall, the
+# hall's to the room.
+play_painting
+play_step "studio to the room"
+halls=$(count "Scene 'hall' loaded")
+click 0.01 0.5
+wait_for 90 bash -c "[ \"\$(grep -c \"Scene 'hall' loaded\" '$USERDIR/yorv.log')\" -gt $halls ]" ||
+    fail "the studio's rim did not lead to the hall"
+rooms=$(count "Scene 'room' loaded")
+click 0.02 0.5
+wait_for 90 bash -c "[ \"\$(grep -c \"Scene 'room' loaded\" '$USERDIR/yorv.log')\" -gt $rooms ]" ||
+    fail "the hall's left rim did not lead back to the room"
+# The altar table last in the room: after its scene the room's things take no clicks until the
+# game is loaded again (see the README).
+play altar
 
 # Saving through the pause menu: "Save", the free slot, "Save"; then "Quit".
 play_step "save in a slot"
@@ -333,16 +359,8 @@ play_shot loaded
 
 # The door's lock: picked by the player (or by its cheat, C three times, when no player is there).
 play_step "door"
-if declare -F play_doorlock >/dev/null; then
-    play_doorlock
-else
-    wait_for 30 find_door || fail "the door is not to be seen"
-    click "$DOOR_X" "$DOOR_Y"
-    wait_for 60 log_has "Minigame 'mg_door_lock' starts" || fail "a click on the door did not start its lock"
-    play_shot doorlock
-    xdotool key c c c
-    wait_for 60 log_has "Minigame 'mg_door_lock' ended" || fail "the door's lock did not end"
-fi
+wait_for 30 find_door || fail "the door is not to be seen"
+play doorlock "$DOOR_X" "$DOOR_Y"
 sleep 2
 play_shot door-open
 
