@@ -275,6 +275,24 @@ menu_turn() {
         { STALLED=1; stacks_of_the_game; fail "the book did not turn after: $*"; }
 }
 
+# Escape during play brings the book back as the pause menu (pressed again while a scene is
+# still coming in and takes no keys).
+pause_menu() {
+    local turns states i
+    turns=$(menu_turns)
+    for i in 1 2 3 4 5; do
+        states=$(grep -c "Application state 1" "$USERDIR/yorv.log")
+        xdotool key Escape
+        # Two frames of the game: the key has been taken by then, or was lost while a scene
+        # was coming in; pressing again too early would close the menu again.
+        next_frame
+        next_frame
+        wait_for 30 bash -c "[ \"\$(grep -c 'Application state 1' '$USERDIR/yorv.log')\" -gt $states ]" && break
+    done
+    wait_for 90 bash -c "[ \"\$(grep -c 'Main menu: turned to' '$USERDIR/yorv.log')\" -gt $turns ]" ||
+        fail "Escape did not bring the pause menu"
+}
+
 # With the main menu up (the start splash is skipped first): a click opens the closed book at
 # its main page; "New game" turns to the chapter page, where chapter 1 is chosen already, and
 # "Start" begins it.

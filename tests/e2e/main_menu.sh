@@ -48,23 +48,6 @@ book_shown() {
 }
 book_open() { shot open; n=$(changed closed open 0.2 0.2 0.6 0.6); [ "${n:-0}" -gt 20000 ]; }
 entry_coloured() { shot hover; n=$(changed open hover "$bx" "$by" "$bw" "$bh"); [ "${n:-0}" -gt 30 ]; }
-# Escape during play brings the book back as the pause menu (pressed again while a scene is
-# still coming in and takes no keys).
-pause_menu() {
-    local turns states i
-    turns=$(menu_turns)
-    for i in 1 2 3 4 5; do
-        states=$(grep -c "Application state 1" "$USERDIR/yorv.log")
-        xdotool key Escape
-        # Two frames of the game: the key has been taken by then, or was lost while a scene
-        # was coming in; pressing again too early would close the menu again.
-        next_frame
-        next_frame
-        wait_for 30 bash -c "[ \"\$(grep -c 'Application state 1' '$USERDIR/yorv.log')\" -gt $states ]" && break
-    done
-    wait_for 90 bash -c "[ \"\$(grep -c 'Main menu: turned to' '$USERDIR/yorv.log')\" -gt $turns ]" ||
-        fail "Escape did not bring the pause menu"
-}
 
 start_game_with_debug_link
 wait_for 90 log_has "First frame rendered" || fail "no frame was rendered"

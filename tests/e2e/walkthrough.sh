@@ -80,21 +80,6 @@ find_puzzle_box() {
     [ -n "$found" ] || return 1
     read -r BOX_X BOX_Y <<<"$found"
 }
-# Escape during play brings the book back as the pause menu; pressed again while a scene is still
-# coming in and takes no keys.
-pause_menu() {
-    local turns states i
-    turns=$(menu_turns)
-    for i in 1 2 3 4 5; do
-        states=$(count "Application state 1")
-        xdotool key Escape
-        next_frame
-        next_frame
-        wait_for 30 bash -c "[ \"\$(grep -c 'Application state 1' '$USERDIR/yorv.log')\" -gt $states ]" && break
-    done
-    wait_for 90 bash -c "[ \"\$(grep -c 'Main menu: turned to' '$USERDIR/yorv.log')\" -gt $turns ]" ||
-        fail "Escape did not bring the pause menu"
-}
 # Starts the program (the log of an earlier start is kept aside) and waits for its first frame.
 start_the_program() {
     [ -f "$USERDIR/yorv.log" ] && mv "$USERDIR/yorv.log" "$WORK/yorv.$(date +%s%N).log"
@@ -102,6 +87,14 @@ start_the_program() {
     wait_for 90 log_has "First frame rendered" || fail "no frame was rendered"
     find_the_window
     move_pointer $((WIN_X + WIN_W / 2)) $((WIN_Y + WIN_H / 2))
+}
+# A fresh start of the program, up to the main menu's book opened at its main page.
+start_and_open_the_book() {
+    start_the_program
+    skip_the_splash
+    wait_for 60 log_has "Application state 1" || fail "the main menu did not show"
+    settle
+    menu_turn menu_click OPEN
 }
 # quit_from_menu: the pause menu's "Quit"; the program ends with status 0.
 quit_from_menu() {
@@ -352,11 +345,7 @@ wait_exit 90
 
 # --- Second start: the save loaded, chapter 1 finished ---------------------------------------------
 play_step "load the save"
-start_the_program
-skip_the_splash
-wait_for 60 log_has "Application state 1" || fail "the main menu did not show"
-settle
-menu_turn menu_click OPEN
+start_and_open_the_book
 menu_turn menu_click LOAD_PAGE
 log_has "Main menu: turned to 'LoadGame'" || fail "'Load' did not turn to the list of saves"
 play_shot load-page
@@ -392,11 +381,7 @@ quit_from_menu quit-in-cellar
 
 # --- Third start: the autosave resumed, the cellar, the credits ------------------------------------
 play_step "resume the autosave"
-start_the_program
-skip_the_splash
-wait_for 60 log_has "Application state 1" || fail "the main menu did not show"
-settle
-menu_turn menu_click OPEN
+start_and_open_the_book
 play_shot resume-entry
 menu_click RESUME
 wait_for 60 log_has "LoadEntry" || fail "the resume entry did not load the autosave"
