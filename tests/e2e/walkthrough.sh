@@ -289,9 +289,13 @@ log_has "Scene 'hall' loaded" || {
 play_shot hall
 # The hall's games: the key on its floor swings the gate (and goes into the hero's pocket), the
 # cauldron, the puzzle box's four puzzles.
-for game in hallgate kopftopf; do play "$game"; done
-# Back to the room by the hall's left rim; the archway leads into the hall again, whose camera
-# then shows the puzzle box on the pillar.
+play hallgate
+for game in panel stones lock fortune; do
+    wait_for 30 find_puzzle_box || fail "the puzzle box is not to be seen"
+    play "$game" "$BOX_X" "$BOX_Y"
+done
+play kopftopf
+# Back to the room by the hall's left rim.
 hall_to_room() {
     local rooms
     rooms=$(count "Scene 'room' loaded")
@@ -302,17 +306,6 @@ hall_to_room() {
 play_step "back to the room"
 hall_to_room
 play_shot room-again
-play_step "the hall again"
-halls=$(count "Scene 'hall' loaded")
-click 0.03 0.59
-wait_for 90 bash -c "[ \"\$(grep -c \"Scene 'hall' loaded\" '$USERDIR/yorv.log')\" -gt $halls ]" ||
-    fail "the archway did not lead to the hall"
-for game in panel stones lock fortune; do
-    wait_for 30 find_puzzle_box || fail "the puzzle box is not to be seen"
-    play "$game" "$BOX_X" "$BOX_Y"
-done
-play_step "back to the room"
-hall_to_room
 # The painting, in the studio the world map leads to; the studio's rim leads to the hall, the
 # hall's to the room.
 play_painting
