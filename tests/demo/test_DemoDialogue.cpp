@@ -9,6 +9,7 @@
 #include <list>
 #include <memory>
 #include <sstream>
+#include "support/RecordingReceiver.h"
 #include "assets/cl_CharacterAsset.h"
 #include "assets/cl_SeqAction.h"
 #include "assets/cl_SequenceAsset.h"
@@ -28,6 +29,7 @@ class DemoDialogueTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        world.lua.RegisterCmdReceiver(&ruvo, "ruvo");
         world.state.LoadChapter(DemoCommonFolder(), DemoChapterFolder(), nullptr);
         std::ifstream file(DemoChapterFolder() + "gamestate.xml");
         std::stringstream text;
@@ -53,6 +55,7 @@ protected:
         if (components)
             components->SetAvatar(nullptr);
         components.reset();
+        world.lua.UnRegisterCmdReceiver("ruvo");
     }
 
     cl_DialogSystem* Dialogs() { return components->GetDialogSystem(); }
@@ -100,6 +103,7 @@ protected:
 
     SeqActionKindsGuard kinds;
     PoolsWorld world;
+    cl_RecordingReceiver ruvo;  // the application: autosaves
     cl_CharacterManager characters;
     std::unique_ptr<cl_GameComponents> components;
     cl_CharacterAsset* keeper = nullptr;
@@ -145,6 +149,7 @@ TEST_F(DemoDialogueTest, TalkingToTheInnkeeperThroughHisTopicsToTheGoodbye)
     }
     EXPECT_EQ(Lua("_globals.innkeeper_goodbyes"), "1");
     EXPECT_EQ(world.log.CountType(LOGTYPE_ERROR | LOGTYPE_WARNING), 0) << world.log.All();
+    EXPECT_EQ(ruvo.commands, std::vector<std::string>{"autosave"}) << "the goodbye is autosaved";
 }
 
 TEST_F(DemoDialogueTest, TheKeyTopicOpensOnceTheRumoursWereHeardAndOnlyForTheHero)

@@ -2,6 +2,7 @@
 #include <fstream>
 #include <sstream>
 #include "SequenceTestSupport.h"
+#include "support/RecordingReceiver.h"
 #include "common/Command.h"
 #include "common/Interfaces/ICommandReceiver.h"
 #include "gamecomponents/sequenceactions/MovementSeqActions.h"
@@ -79,6 +80,8 @@ protected:
         RegisterMovementSeqActions();
         RegisterPresentationSeqActions();
         world.lua.RegisterCmdReceiver(&player, "game");
+        world.lua.RegisterCmdReceiver(&ruvo, "ruvo");
+        world.lua.RegisterCmdReceiver(&camera, "camera");
         world.state.LoadChapter(DemoCommonFolder(), DemoChapterFolder(), nullptr);
         std::ifstream file(DemoChapterFolder() + "gamestate.xml");
         std::stringstream text;
@@ -88,6 +91,8 @@ protected:
     void TearDown() override
     {
         world.lua.UnRegisterCmdReceiver("game");
+        world.lua.UnRegisterCmdReceiver("ruvo");
+        world.lua.UnRegisterCmdReceiver("camera");
         UnregisterPresentationSeqActions();
         UnregisterMovementSeqActions();
     }
@@ -113,6 +118,8 @@ protected:
     PoolsWorld world;
     RecordingHost host;
     StandInPlayer player;
+    cl_RecordingReceiver ruvo;    // the application: autosaves
+    cl_RecordingReceiver camera;  // the scene camera: shots
 };
 
 TEST_F(DemoSequencesTest, TheDemoSequencesLoadCleanlyAndUseEveryFlowKindAndTrigger)
@@ -159,6 +166,8 @@ TEST_F(DemoSequencesTest, TheChaptersTaskPlaysTheOpeningThenTheIntroAndTheCandle
     EXPECT_EQ(player.current, nullptr);
     EXPECT_EQ(world.log.Count("", LOGTYPE_ERROR | LOGTYPE_WARNING), 0);
     EXPECT_EQ(host.Calls(), "done:sequences_intro;done:sequences_candle_check;");
+    EXPECT_EQ(ruvo.commands, std::vector<std::string>{"autosave"}) << "the opening's end is autosaved";
+    EXPECT_EQ(camera.commands, std::vector<std::string>{"ActivateShot"}) << "and shows the room whole";
 }
 
 TEST_F(DemoSequencesTest, AbortingTheOpeningEndsTheTask)
