@@ -70,12 +70,13 @@ play() {
     "play_$@"
 }
 # find_puzzle_box: sets BOX_X and BOX_Y to the window point of the hall's puzzle box, found by the
-# blue of its lid, wherever the hall's camera shows it.
+# blue of its lid (its hue, as the hall's light and fades change its brightness; the wheel of
+# fortune's blue is greyer), wherever the hall's camera shows it.
 find_puzzle_box() {
     local found
     found=$(import -window root -crop "${WIN_W}x${WIN_H}+$WIN_X+$WIN_Y" +repage -sample 25% -depth 8 txt:- 2>/dev/null |
         awk -F'[(),: ]+' -v w="$WIN_W" -v h="$WIN_H" 'NR > 1 { r = $3; g = $4; b = $5
-            if (r >= 18 && r <= 34 && g >= 50 && g <= 68 && b >= 125 && b <= 145) { n++; sx += $1; sy += $2 } }
+            if (b >= 60 && r > 0 && g >= 2.0 * r && g <= 2.6 * r && b >= 2.1 * g && b <= 2.5 * g) { n++; sx += $1; sy += $2 } }
             END { if (n >= 20) printf "%.4f %.4f", (sx / n + 0.5) * 4 / w, (sy / n + 0.5) * 4 / h }')
     [ -n "$found" ] || return 1
     read -r BOX_X BOX_Y <<<"$found"
@@ -291,7 +292,7 @@ play_shot hall
 # cauldron, the puzzle box's four puzzles.
 play hallgate
 for game in panel stones lock fortune; do
-    wait_for 30 find_puzzle_box || fail "the puzzle box is not to be seen"
+    wait_for 30 find_puzzle_box || { play_shot no-puzzle-box; fail "the puzzle box is not to be seen"; }
     play "$game" "$BOX_X" "$BOX_Y"
 done
 play kopftopf
