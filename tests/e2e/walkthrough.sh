@@ -74,7 +74,8 @@ play() {
 # fortune's blue is greyer), wherever the hall's camera shows it.
 find_puzzle_box() {
     local found
-    found=$(import -window root -crop "${WIN_W}x${WIN_H}+$WIN_X+$WIN_Y" +repage -sample 25% -depth 8 txt:- 2>/dev/null |
+    found=$(import -window root png:- 2>/dev/null |
+        convert png:- -crop "${WIN_W}x${WIN_H}+$WIN_X+$WIN_Y" +repage -sample 25% -depth 8 txt:- 2>/dev/null |
         awk -F'[(),: ]+' -v w="$WIN_W" -v h="$WIN_H" 'NR > 1 { r = $3; g = $4; b = $5
             if (b >= 60 && r > 0 && g >= 2.0 * r && g <= 2.6 * r && b >= 2.1 * g && b <= 2.5 * g) { n++; sx += $1; sy += $2 } }
             END { if (n >= 20) printf "%.4f %.4f", (sx / n + 0.5) * 4 / w, (sy / n + 0.5) * 4 / h }')
