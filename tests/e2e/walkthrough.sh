@@ -69,16 +69,18 @@ play() {
     declare -F "play_$1" >/dev/null || fail "no player for the minigame '$1'"
     "play_$@"
 }
-# find_puzzle_box: sets BOX_X and BOX_Y to the window point of the hall's puzzle box, found by the
-# blue of its lid (its hue, as the hall's light and fades change its brightness; the wheel of
-# fortune's blue is greyer), wherever the hall's camera shows it.
+# find_puzzle_box: sets BOX_X and BOX_Y to the window point of the hall's puzzle box, the click box
+# on the face of the pillar in the hall's middle. The hall's camera pans with the hero, so the
+# pillar is found from the black chest with the blue lid to its right, by the lid's hue (the
+# hall's light and fades change its brightness; the wheel of fortune's blue is greyer): the box's
+# upper part, above the hero's head, lies a fixed step left of and above the lid.
 find_puzzle_box() {
     local found
     found=$(import -window root png:- 2>/dev/null |
         convert png:- -crop "${WIN_W}x${WIN_H}+$WIN_X+$WIN_Y" +repage -sample 25% -depth 8 txt:- 2>/dev/null |
         awk -F'[(),: ]+' -v w="$WIN_W" -v h="$WIN_H" 'NR > 1 { r = $3; g = $4; b = $5
             if (b >= 60 && r > 0 && g >= 2.0 * r && g <= 2.6 * r && b >= 2.1 * g && b <= 2.5 * g) { n++; sx += $1; sy += $2 } }
-            END { if (n >= 20) printf "%.4f %.4f", (sx / n + 0.5) * 4 / w, (sy / n + 0.5) * 4 / h }')
+            END { if (n >= 20) printf "%.4f %.4f", (sx / n + 0.5) * 4 / w - 0.235, (sy / n + 0.5) * 4 / h - 0.145 }')
     [ -n "$found" ] || return 1
     read -r BOX_X BOX_Y <<<"$found"
 }
