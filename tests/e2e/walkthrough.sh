@@ -80,7 +80,7 @@ find_puzzle_box() {
         convert png:- -crop "${WIN_W}x${WIN_H}+$WIN_X+$WIN_Y" +repage -sample 25% -depth 8 txt:- 2>/dev/null |
         awk -F'[(),: ]+' -v w="$WIN_W" -v h="$WIN_H" 'NR > 1 { r = $3; g = $4; b = $5
             if (b >= 60 && r > 0 && g >= 2.0 * r && g <= 2.6 * r && b >= 2.1 * g && b <= 2.5 * g) { n++; sx += $1; sy += $2 } }
-            END { if (n >= 20) printf "%.4f %.4f", (sx / n + 0.5) * 4 / w - 0.235, (sy / n + 0.5) * 4 / h - 0.145 }')
+            END { if (n >= 20) printf "%.4f %.4f", (sx / n + 0.5) * 4 / w - 0.258, (sy / n + 0.5) * 4 / h - 0.04 }')
     [ -n "$found" ] || return 1
     read -r BOX_X BOX_Y <<<"$found"
 }
