@@ -73,7 +73,8 @@ play() {
 # on the face of the pillar in the hall's middle. The hall's camera pans with the hero, so the
 # pillar is found from the black chest with the blue lid to its right, by the lid's hue (the
 # hall's light and fades change its brightness; the wheel of fortune's blue is greyer): the box's
-# upper part, above the hero's head, lies a fixed step left of and above the lid.
+# left edge, clear of the puzzles' pieces that float before the pillar and of the hero standing
+# in front of it, lies a fixed step left of and above the lid.
 find_puzzle_box() {
     local found
     found=$(import -window root png:- 2>/dev/null |
