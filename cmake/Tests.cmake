@@ -81,8 +81,9 @@ foreach(name cauldron puzzles scenepuzzles map painting scrollmap)
   endif()
 endforeach()
 # The scene games' run is off in the suite for now: its altar table starts with a click on the
-# candle at the point the room's follow shot shows it, and the opening now ends in the room's
-# overview shot, where the candle stands elsewhere. Run it by hand: bash tests/e2e/scenepuzzles.sh.
+# candle at the point the room's follow shot shows it; since the opening ends in the room's
+# overview shot the click misses (most likely the candle stands elsewhere there, not checked yet).
+# Run it by hand: bash tests/e2e/scenepuzzles.sh <bundle>.
 if(TEST e2e_scenepuzzles)
   set_tests_properties(e2e_scenepuzzles PROPERTIES DISABLED TRUE)
 endif()
