@@ -71,19 +71,15 @@ play() {
 }
 # find_puzzle_box: sets BOX_X and BOX_Y to the window point of the hall's puzzle box, the click box
 # on the face of the pillar in the hall's middle. The hall's camera pans with the hero, so the
-# pillar is found from the black chest with the blue lid to its right, by the lid's hue (the
-# hall's light and fades change its brightness; the wheel of fortune's blue is greyer): the box's
-# left edge, clear of the puzzles' pieces that float before the pillar and of the hero standing
-# in front of it, lies a fixed step left of and above the lid.
+# pillar is found from the cauldron's blue face to its right (the players' colour search): the
+# box's left edge, clear of the puzzles' pieces that float before the pillar and of the hero
+# standing in front of it, lies a fixed step left of and above it.
 find_puzzle_box() {
-    local found
-    found=$(import -window root png:- 2>/dev/null |
-        convert png:- -crop "${WIN_W}x${WIN_H}+$WIN_X+$WIN_Y" +repage -sample 25% -depth 8 txt:- 2>/dev/null |
-        awk -F'[(),: ]+' -v w="$WIN_W" -v h="$WIN_H" 'NR > 1 { r = $3; g = $4; b = $5
-            if (b >= 60 && r > 0 && g >= 2.0 * r && g <= 2.6 * r && b >= 2.1 * g && b <= 2.5 * g) { n++; sx += $1; sy += $2 } }
-            END { if (n >= 20) printf "%.4f %.4f", (sx / n + 0.5) * 4 / w - 0.258, (sy / n + 0.5) * 4 / h - 0.04 }')
-    [ -n "$found" ] || return 1
-    read -r BOX_X BOX_Y <<<"$found"
+    local at x y
+    at=$(_pb_find_colour 'srgb(26,59,135)' 3% 200) || return 1
+    read -r x y <<<"$at"
+    BOX_X=$(awk -v x="$x" -v w="$WIN_W" -v o="$WIN_X" 'BEGIN { printf "%.4f", (x - o) / w - 0.258 }')
+    BOX_Y=$(awk -v y="$y" -v h="$WIN_H" -v o="$WIN_Y" 'BEGIN { printf "%.4f", (y - o) / h - 0.04 }')
 }
 # Starts the program (the log of an earlier start is kept aside) and waits for its first frame.
 start_the_program() {
@@ -92,6 +88,16 @@ start_the_program() {
     wait_for 90 log_has "First frame rendered" || fail "no frame was rendered"
     find_the_window
     move_pointer $((WIN_X + WIN_W / 2)) $((WIN_Y + WIN_H / 2))
+}
+# load_from_book ENTRY WHAT LOGGED SCENE SHOT: a click on the book's entry ENTRY loads WHAT, and
+# the game shows the scene SCENE (LOGGED in the log).
+load_from_book() {
+    menu_click "$1"
+    wait_for 60 log_has "LoadEntry" || fail "$2 was not loaded"
+    wait_for 60 log_has "Application state 3" || fail "the game loaded from $2 was not shown"
+    wait_for 60 log_has "$3" || fail "the game loaded from $2 is not in the $4"
+    sleep 2
+    play_shot "$5"
 }
 # A fresh start of the program, up to the main menu's book opened at its main page.
 start_and_open_the_book() {
@@ -296,7 +302,7 @@ play_shot hall
 # cauldron, the puzzle box's four puzzles.
 play hallgate
 for game in panel stones lock fortune; do
-    wait_for 30 find_puzzle_box || { play_shot no-puzzle-box; fail "the puzzle box is not to be seen"; }
+    find_puzzle_box || { play_shot no-puzzle-box; fail "the puzzle box is not to be seen"; }
     play "$game" "$BOX_X" "$BOX_Y"
 done
 play kopftopf
@@ -347,12 +353,7 @@ start_and_open_the_book
 menu_turn menu_click LOAD_PAGE
 log_has "Main menu: turned to 'LoadGame'" || fail "'Load' did not turn to the list of saves"
 play_shot load-page
-menu_click LOAD
-wait_for 60 log_has "LoadEntry" || fail "the save was not loaded"
-wait_for 60 log_has "Application state 3" || fail "the loaded game was not shown"
-wait_for 60 log_has "room_bg.png" || fail "the loaded game is not in the room"
-sleep 2
-play_shot loaded
+load_from_book LOAD "the save" room_bg.png room loaded
 
 # The door's lock: picked by the player (or by its cheat, C three times, when no player is there).
 play_step "door"
@@ -381,12 +382,7 @@ quit_from_menu quit-in-cellar
 play_step "resume the autosave"
 start_and_open_the_book
 play_shot resume-entry
-menu_click RESUME
-wait_for 60 log_has "LoadEntry" || fail "the resume entry did not load the autosave"
-wait_for 60 log_has "Application state 3" || fail "the resumed game was not shown"
-wait_for 60 log_has "cellar" || fail "the resumed game is not in the cellar"
-sleep 2
-play_shot resumed
+load_from_book RESUME "the autosave" cellar cellar resumed
 
 # The cellar: the lantern lit and the barrel opened, in any order, end the demo: the credits.
 play_step "cellar"

@@ -8,19 +8,11 @@
 # key meanwhile. Leaves the hero in the hall
 # (_globals.hall_gate_swung; the key in the inventory).
 play_hallgate() {
-    local starts ends at i
-    starts=$(_pb_count "Minigame 'mg_hall_gate' starts")
+    local ends i
     ends=$(_pb_count "Minigame 'mg_hall_gate' ended")
     play_step "hall gate: a click on the key"
     # The key's dark brass on the grey floor: a few pixels, found in a screenshot at rest.
-    for i in 1 2 3 4 5; do
-        at=$(_pb_find_colour 'srgb(26,22,9)' 1% 40) || fail "the key was not found on the hall's floor"
-        _pb_move $at
-        xdotool click 1
-        next_frame
-        wait_for 10 _pb_more "Minigame 'mg_hall_gate' starts" "$starts" && break
-    done
-    _pb_more "Minigame 'mg_hall_gate' starts" "$starts" || fail "a click on the key did not start the gate's game"
+    _pb_start_by_colour 'srgb(26,22,9)' 1% 40 mg_hall_gate "the key on the hall's floor"
     play_step "hall gate: the gate swings"
     for i in 1 2 3; do next_frame; done
     play_shot hallgate

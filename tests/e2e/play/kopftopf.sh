@@ -109,19 +109,12 @@ _pb_stir() {
 # step asks, until a click on the finished brew makes the cauldron's logic end the game with the
 # potion brewed. Leaves the hero in the hall (_globals.potion_brewed).
 play_kopftopf() {
-    local starts i at
+    local i
     _PB_BREW_ENDS=$(_pb_count "Minigame 'minigames_kopftopf' ended")
     _PB_SECTOR=0
-    starts=$(_pb_count "Minigame 'minigames_kopftopf' starts")
     play_step "cauldron: a click on the pot"
     # The pot's liquid, drawn into the hall's picture: its dark blue face.
-    for i in 1 2 3 4 5; do
-        at=$(_pb_find_colour 'srgb(26,59,135)' 3% 200) || fail "the cauldron was not found in the hall"
-        _pb_move $at
-        xdotool click 1
-        wait_for 10 _pb_more "Minigame 'minigames_kopftopf' starts" "$starts" && break
-    done
-    _pb_more "Minigame 'minigames_kopftopf' starts" "$starts" || fail "a click on the cauldron did not start the brewing game"
+    _pb_start_by_colour 'srgb(26,59,135)' 3% 200 minigames_kopftopf "the cauldron in the hall"
     # The intro (steps -2 and -1) zooms the backdrop and slides the shelf in; step 0 follows.
     wait_for 60 _pb_intro_over || fail "the brew did not reach its first step after the intro"
     play_step "cauldron: the ghost mushrooms"

@@ -23,6 +23,22 @@ _pb_wait_scene() {
 # _pb_move X Y: the pointer to a screen point, taken in by the game in a frame of its own.
 _pb_move() { xdotool mousemove "$1" "$2"; next_frame; }
 
+# _pb_start_by_colour COLOUR FUZZ MAX ID THING: clicks the largest patch of COLOUR (see
+# _pb_find_colour) until the log shows the minigame ID started, up to five times; a failure names
+# THING ("the key on the hall's floor").
+_pb_start_by_colour() {
+    local starts at i
+    starts=$(_pb_count "Minigame '$4' starts")
+    for i in 1 2 3 4 5; do
+        at=$(_pb_find_colour "$1" "$2" "$3") || fail "$5 was not found"
+        _pb_move $at
+        xdotool click 1
+        next_frame
+        wait_for 10 _pb_more "Minigame '$4' starts" "$starts" && return 0
+    done
+    fail "a click on $5 did not start the minigame '$4'"
+}
+
 # _pb_find_colour COLOUR FUZZ MAX: the centre "X Y" (screen pixels) of the largest patch of
 # pixels of that colour in a screenshot, once two shots in a row find it alike and it is at
 # most MAX pixels wide and high (stray pixels of that colour elsewhere are passed over).
