@@ -8,15 +8,21 @@
 . "$(dirname "${BASH_SOURCE[0]}")/pb_support.sh"
 
 # _pb_wall_map: the screen box "WxH+X+Y" of the small map on the room's back wall, found by its
-# parchment colour once the camera has come to rest (two shots in a row find it alike).
+# parchment colour once the camera has come to rest (two shots in a row find it alike). A frame
+# without the colour (the scene still loading) gives "0x0+..." and never counts as at rest.
 _pb_wall_map() {
-    local last="" box="" i
-    for i in $(seq 30); do
+    local last="" box="" i bw bh
+    for i in $(seq 60); do
         next_frame
         import -window root "$WORK/pb_room.png"
-        box=$(convert "$WORK/pb_room.png" -fill black +opaque '#d8c89a' -fill white -opaque '#d8c89a' -format "%@" info:)
-        [ -n "$box" ] && [ "$box" = "$last" ] && { echo "$box"; return 0; }
-        last=$box
+        box=$(convert "$WORK/pb_room.png" -fill black +opaque '#d8c89a' -fill white -opaque '#d8c89a' -format "%@" info: 2>/dev/null)
+        read -r bw bh _ <<<"$(echo "${box:-0x0}" | tr 'x+' '  ')"
+        if [ "${bw:-0}" -gt 10 ] && [ "${bh:-0}" -gt 10 ]; then
+            [ "$box" = "$last" ] && { echo "$box"; return 0; }
+            last=$box
+        else
+            last=""
+        fi
     done
     return 1
 }
@@ -28,7 +34,6 @@ _pb_open_world_map() {
     before=$(_pb_count "Minigame 'mg_worldmap' starts")
     box=$(_pb_wall_map) || fail "the wall map was not found at rest in the room"
     read -r bw bh bx by <<<"$(echo "$box" | tr 'x+' '  ')"
-    [ "$bw" -gt 10 ] && [ "$bh" -gt 10 ] || fail "the wall map is too small on screen ($box)"
     move_pointer $((bx + bw / 2)) $((by + bh / 2))
     settle
     xdotool click 1
