@@ -61,12 +61,14 @@ if(TEST e2e_opening_and_dialogue)
   set_tests_properties(e2e_opening_and_dialogue PROPERTIES TIMEOUT 900)
 endif()
 
-# The book's own run is off in the suite: right after a page turn, a hover can keep software GL
-# inside one frame for minutes (not found yet), and on a busy machine that stalls the run more
-# often than its one further attempt covers. Run it by hand: bash tests/e2e/main_menu.sh <bundle>.
-# The other menu runs (new game, load, quit) stay on.
+# The book's own run is off under the sanitizers: there, right after a page turn, a hover has kept
+# software GL inside one frame for minutes (not found yet), more often than its one further
+# attempt covers. The Release build runs it. By hand: bash tests/e2e/main_menu.sh <bundle>.
 if(TEST e2e_main_menu)
-  set_tests_properties(e2e_main_menu PROPERTIES TIMEOUT 900 DISABLED TRUE)
+  set_tests_properties(e2e_main_menu PROPERTIES TIMEOUT 900)
+  if(RUVO_SANITIZE)
+    set_tests_properties(e2e_main_menu PROPERTIES DISABLED TRUE)
+  endif()
 endif()
 # The minigames played to a win: every input waits for a frame of the game, and the recipe,
 # the flips and the turns run in the game's time. Under the sanitizers with software GL one run
