@@ -9,6 +9,8 @@
 #include <memory>
 #include <sstream>
 #include "support/RecordingReceiver.h"
+#include "assets/cl_AssetLogic.h"
+#include "assets/cl_ItemAsset.h"
 #include "assets/cl_SequenceAsset.h"
 #include "gamecomponents/cl_GameComponents.h"
 #include "gamecomponents/inventory/cl_Inventory.h"

@@ -21,11 +21,12 @@ _items_bar_point() {
 }
 
 # _items_bar_click SLOT COUNT [BUTTON]: a click on an icon of the bar: the pointer to the bottom
-# edge opens the bar, then onto the icon, which grows in a few frames.
+# edge opens the bar (left of the icons: a hovered icon grows over its neighbours), then onto
+# the icon, which grows in a few frames.
 _items_bar_click() {
     local px py i
     read -r px py <<<"$(_items_bar_point "$1" "$2")"
-    move_pointer $((WIN_X + WIN_W / 2)) "$py"
+    move_pointer $((WIN_X + WIN_W / 10)) "$py"
     for i in 1 2 3; do next_frame; done
     move_pointer "$px" "$py"
     for i in 1 2 3 4 5; do next_frame; done
