@@ -115,7 +115,7 @@ foreach(entry e2e_walkthrough=1000 e2e_opening_and_dialogue=310 e2e_main_menu=25
               e2e_bad_user_files=140 mainbookrendering=140 e2e_savegames=130 e2e_minigames_story=125
               e2e_debug_link=110 sound=100 e2e_presentation=95 e2e_quit=85 e2e_splash=70 scene=70
               e2e_scenepuzzles=60 sequences=55 effects=50 guisystem=45 e2e_startup=45 movieplayer=45 hud=40
-              e2e_puzzles=40 e2e_other_working_dir=40 e2e_scrollmap=35)
+              e2e_items=60 e2e_puzzles=40 e2e_other_working_dir=40 e2e_scrollmap=35)
   string(REPLACE "=" ";" pair ${entry})
   list(GET pair 0 test)
   list(GET pair 1 cost)

@@ -13,7 +13,7 @@ if(RUVO_SOX AND RUVO_ESPEAK)
     spokentexts_hero_hello.wav spokentexts_hero_door.wav spokentexts_innkeeper_room.wav
     spokentexts_innkeeper_rumours.wav spokentexts_innkeeper_key.wav
     spokentexts_hero_room.wav spokentexts_hero_rumours.wav spokentexts_hero_key.wav spokentexts_hero_bye.wav
-    spokentexts_innkeeper_bye.wav)
+    spokentexts_innkeeper_bye.wav spokentexts_hero_tinderbox.wav spokentexts_hero_lantern_lit.wav)
   list(TRANSFORM RUVO_SOUND_FILES PREPEND ${RUVO_SOUND_DIR}/)
   add_custom_command(OUTPUT ${RUVO_SOUND_FILES}
     COMMAND sh ${RUVO_SOUND_SCRIPT} ${RUVO_SOUND_DIR}

@@ -1,6 +1,7 @@
 #include "gamecomponents/cl_GameComponents.h"
 #include "gamecomponents/cl_VideoPlayer.h"
 #include <fstream>
+#include <OgreLogManager.h>
 #include <tinyxml.h>
 #include "GUI/IDialogChoicePanel.h"
 #include "assets/GameStateRegistration.h"
@@ -157,6 +158,10 @@ std::string cl_GameComponents::GetPartyMemberTag(const std::string& characterId)
 
 void cl_GameComponents::SetHandItem(cl_ItemAsset* item)
 {
+    // What the player holds goes into the game's log file when it changes.
+    Ogre::LogManager* logs = item != m_HandItem ? Ogre::LogManager::getSingletonPtr() : nullptr;
+    if (logs)
+        logs->logMessage(item ? "Hand item '" + item->GetId() + "'" : std::string("Hand item dropped"));
     m_HandItem = item;
     m_Listeners.Notify([item](IGameComponentListener* listener) { listener->HandItemChanged(item); });
 }

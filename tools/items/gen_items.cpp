@@ -6,7 +6,7 @@
 // key.mesh / key.skeleton    a bow and a shaft with a bit; "open" turns the bit a quarter turn
 // door.mesh / door.skeleton  a frame and a leaf; "open" swings the leaf a quarter turn
 // icon_items_<item>.dds      64x64 pictures, 32-bit with alpha: key, door, candle, letter, coins
-//                            (chapter 1), lantern, barrel (chapter 2)
+//                            (chapter 1), lantern, barrel, flint, tinder, tinderbox (chapter 2)
 // blob01.tga                 the blob shadow's texture (in the icon folder)
 //
 // Units are centimetres, y up.
@@ -238,6 +238,30 @@ int main(int argc, char** argv)
         if ((y >= 16 && y < 20) || (y >= 44 && y < 48))
             return 0xff383838u;
         return (x / 6) % 2 ? 0xff8a5a2cu : 0xff7a4e24u;
+    });
+    // The cellar's fire makings: a grey flint, a tuft of straw tinder, and the two in a tin box.
+    auto flint = [&](int x, int y, int cx, int cy) -> uint32_t {
+        const int dx = x - cx, dy = y - cy;
+        if (dx * dx * 2 + dy * dy * 3 >= 600)
+            return 0u;
+        return (dx + dy) % 7 == 0 ? 0xff9aa0a8u : 0xff60666eu;
+    };
+    auto tinder = [&](int x, int y, int cx, int cy) -> uint32_t {
+        const int dx = x - cx, dy = y - cy;
+        if (dx * dx + dy * dy * 3 >= 300)
+            return 0u;
+        return (x + 2 * y) % 5 < 2 ? 0xffa88a3cu : 0xffe0c878u;
+    };
+    ok = ok && WriteIcon(icons + "icon_items_flint.dds", [&](int x, int y) -> uint32_t { return flint(x, y, 32, 34); });
+    ok = ok && WriteIcon(icons + "icon_items_tinder.dds", [&](int x, int y) -> uint32_t { return tinder(x, y, 32, 34); });
+    ok = ok && WriteIcon(icons + "icon_items_tinderbox.dds", [&](int x, int y) -> uint32_t {
+        if (inside(x, y, 8, 24, 56, 28) || inside(x, y, 8, 52, 56, 56) || inside(x, y, 8, 24, 12, 56) ||
+            inside(x, y, 52, 24, 56, 56))
+            return 0xffb8bcc4u;  // the tin's rim
+        if (!inside(x, y, 12, 28, 52, 52))
+            return 0u;
+        const uint32_t stone = flint(x, y, 22, 40);
+        return stone ? stone : tinder(x, y, 40, 40);
     });
     ok = ok && WriteBlobTga(icons + "blob01.tga");
     if (!ok) {

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Makes the demo game's sound files: menu music (Ogg, streamed), a tavern ambience in
-# four parts, a water drop, interface clicks and a page turn, effects, footsteps and the spoken lines of chapter 1.
+# four parts, a water drop, interface clicks and a page turn, effects, footsteps and the spoken lines of chapters 1 and 2.
 # Usage: make_sounds.sh <output folder>   (the game data's "sound" folder)
 set -e
 OUT="$1"
@@ -64,3 +64,6 @@ speak en-gb spokentexts_hero_rumours "Heard any rumours?"
 speak en-gb spokentexts_hero_key "What about the old key?"
 speak en-gb spokentexts_hero_bye "I have to go."
 speak en-gb+m3 spokentexts_innkeeper_bye "Safe travels, stranger."
+# Chapter 2: the hero makes a light in the cellar.
+speak en-gb spokentexts_hero_tinderbox "Flint and tinder: now I can strike a light."
+speak en-gb spokentexts_hero_lantern_lit "There, the lantern burns."

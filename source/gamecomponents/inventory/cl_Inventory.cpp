@@ -1,4 +1,5 @@
 #include "gamecomponents/inventory/cl_Inventory.h"
+#include <OgreLogManager.h>
 #include <tinyxml.h>
 #include "assets/GameStateRegistration.h"
 #include "assets/cl_GameState.h"
@@ -7,6 +8,13 @@
 #include "common/XmlParse.h"
 
 namespace {
+
+// Changes of a pocket go into the game's log file, where end-to-end runs follow the story.
+void LogPocketChange(const std::string& itemId, const std::string& characterId, const char* change)
+{
+    if (Ogre::LogManager* logs = Ogre::LogManager::getSingletonPtr())
+        logs->logMessage("Inventory of '" + characterId + "': '" + itemId + "' " + change);
+}
 
 // The first child of that name whose attribute holds the value; children without it are passed over.
 TiXmlElement* FindChild(TiXmlElement* parent, const char* name, const char* attribute, const std::string& value)
@@ -70,6 +78,7 @@ void cl_Inventory::AddItem(const std::string& itemId, const std::string& charact
     TiXmlElement item("item");
     item.SetAttribute("itemid", itemId);
     character->InsertEndChild(item);
+    LogPocketChange(itemId, characterId, "added");
     const bool current = characterId == m_CurrentCharacter;
     m_Listeners.Notify([&](IInventoryListener* l) { l->InventoryItemAdded(itemId, current); });
 }
@@ -81,6 +90,7 @@ void cl_Inventory::RemoveItem(const std::string& itemId, const std::string& char
     if (!item)
         return;
     character->RemoveChild(item);
+    LogPocketChange(itemId, characterId, "removed");
     const bool current = characterId == m_CurrentCharacter;
     m_Listeners.Notify([&](IInventoryListener* l) { l->InventoryItemRemoved(itemId, current); });
 }

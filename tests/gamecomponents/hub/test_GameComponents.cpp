@@ -7,6 +7,7 @@
 #include "assets/cl_GameState.h"
 #include "common/cl_Config.h"
 #include "graphics/characters/cl_Character.h"
+#include "support/OgreLogLines.h"
 
 using namespace hub_test;
 
@@ -168,6 +169,24 @@ TEST(GameComponentsMouseOver, TextFollowsWhatIsUnderTheMouse)
     w.hub.SetHandItem(nullptr);
     EXPECT_EQ("hand:-;hand:-;", listener.calls);
     w.hub.RemoveListener(&listener);
+}
+
+// What the player holds is written to the log file when it changes, and only then.
+TEST(GameComponentsHand, ChangesGoIntoTheLogFile)
+{
+    HubWorld w;
+    cl_OgreLogLines file;
+    const struct {
+        const char* hand;  // "" for none
+        const char* lines;
+    } kSteps[] = {
+        {"items_oil", "Hand item 'items_oil'"}, {"items_oil", ""}, {"items_lamp", "Hand item 'items_lamp'"},
+        {"", "Hand item dropped"},            {"", ""},
+    };
+    for (const auto& step : kSteps) {
+        w.hub.SetHandItem(*step.hand ? w.Item(step.hand) : nullptr);
+        EXPECT_EQ(file.Take(), step.lines) << "hand: " << step.hand;
+    }
 }
 
 TEST(GameComponentsAvatar, SwitchesTheControlledCharacter)

@@ -3,6 +3,7 @@
 #include "InventoryTestSupport.h"
 #include "gamecomponents/inventory/cl_Inventory.h"
 #include "gamecomponents/inventory/cl_Party.h"
+#include "support/OgreLogLines.h"
 
 namespace {
 
@@ -251,6 +252,18 @@ TEST_F(NotificationTest, WithoutAGameStateNothingAnswersAndNothingIsTold)
         EXPECT_EQ(inventory.GetItemTag("items_lamp"), "lit");
         inventory.SetItemTag("items_lamp", "");
     }
+}
+
+// Each change of a pocket is written to the log file; what changes nothing is not.
+TEST_F(NotificationTest, PocketChangesGoIntoTheLogFile)
+{
+    Start();
+    cl_OgreLogLines file;
+    inventory.AddItem("items_key", "char_sage");
+    inventory.AddItem("items_key", "char_sage");
+    inventory.RemoveItem("items_lamp", "char_hero");
+    inventory.RemoveItem("items_lamp", "char_hero");
+    EXPECT_EQ(file.Take(), "Inventory of 'char_sage': 'items_key' added|Inventory of 'char_hero': 'items_lamp' removed");
 }
 
 }  // namespace
