@@ -69,18 +69,6 @@ play() {
     declare -F "play_$1" >/dev/null || fail "no player for the minigame '$1'"
     "play_$@"
 }
-# find_puzzle_box: sets BOX_X and BOX_Y to the window point of the hall's puzzle box, the click box
-# on the face of the pillar in the hall's middle. The hall's camera pans with the hero, so the
-# pillar is found from the cauldron's blue face to its right (the players' colour search): the
-# box's left edge, clear of the puzzles' pieces that float before the pillar and of the hero
-# standing in front of it, lies a fixed step left of and above it.
-find_puzzle_box() {
-    local at x y
-    at=$(_pb_find_colour 'srgb(26,59,135)' 3% 200) || return 1
-    read -r x y <<<"$at"
-    BOX_X=$(awk -v x="$x" -v w="$WIN_W" -v o="$WIN_X" 'BEGIN { printf "%.4f", (x - o) / w - 0.258 }')
-    BOX_Y=$(awk -v y="$y" -v h="$WIN_H" -v o="$WIN_Y" 'BEGIN { printf "%.4f", (y - o) / h - 0.04 }')
-}
 # Starts the program (the log of an earlier start is kept aside) and waits for its first frame.
 start_the_program() {
     [ -f "$USERDIR/yorv.log" ] && mv "$USERDIR/yorv.log" "$WORK/yorv.$(date +%s%N).log"
@@ -121,22 +109,6 @@ quit_from_menu() {
 FLOOR_X=0.80 FLOOR_Y=0.72
 FLOOR_BOX="0.75 0.38 0.10 0.36"
 KEEPER_X=0.85 KEEPER_Y=0.32
-# The door in the room's back wall: the camera that follows the hero (as after a load) shows it
-# elsewhere than the overview does, so find_door looks for it along a line through its upper
-# half, where it is the widest run of dark brown (the window is black, the hero dark blue, the
-# wall a lighter brown); it sets DOOR_X.
-DOOR_Y=0.30
-find_door() {
-    local run
-    run=$(import -window root -crop "${WIN_W}x1+$WIN_X+$(awk -v h="$WIN_H" -v o="$WIN_Y" -v y="$DOOR_Y" 'BEGIN { printf "%d", o + y * h }')" +repage -depth 8 txt:- 2>/dev/null |
-        awk -F'[(),]' 'NR > 1 { r = $3; g = $4; b = $5
-            if (r >= 25 && r <= 60 && g < r && b < g && r - b >= 15) { if (run == 0) start = $1; run++
-                if (run > best) { best = run; at = start } } else run = 0 }
-            END { print best + 0, at + best / 2 }')
-    read -r width centre <<<"$run"
-    [ "$width" -ge 40 ] || return 1
-    DOOR_X=$(awk -v c="$centre" -v w="$WIN_W" 'BEGIN { print c / w }')
-}
 # The main page's resume entry ("sg_quickload", the autosave), at the height of the pause page's
 # "Save".
 MENU_RESUME="0.700 0.416"
@@ -301,10 +273,8 @@ play_shot hall
 # The hall's games: the key on its floor swings the gate (and goes into the hero's pocket), the
 # cauldron, the puzzle box's four puzzles.
 play hallgate
-for game in panel stones lock fortune; do
-    find_puzzle_box || { play_shot no-puzzle-box; fail "the puzzle box is not to be seen"; }
-    play "$game" "$BOX_X" "$BOX_Y"
-done
+# The puzzle box is found on the pillar's face wherever the hall's camera stands.
+for game in panel stones lock fortune; do play "$game"; done
 play kopftopf
 # Back to the room by the hall's left rim.
 hall_to_room() {
