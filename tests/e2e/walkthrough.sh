@@ -241,20 +241,51 @@ open_inventory_at() {
     settle
 }
 play_step "movie skipped"
-# The goodbye's last line may still be spoken: the bar opens once the player may act again.
+# The teaser lasts three seconds of the wall clock, which a loaded machine spends in a few
+# frames: the movie's start is taken from the log (the player switches to its camera, "SetCamera"),
+# frame by frame after the click, and Escape follows the screenshot at once. Should the movie
+# still end by itself before the key, the key brings the pause menu, which a second Escape
+# closes, and the letter is read again. The goodbye's last line may still be spoken: the bar
+# opens once the player may act again.
 read_letter() {
+    local cameras i
     open_inventory_at "$LETTER_X"
     play_shot inventory
+    cameras=$(count "SetCamera")
     click "$LETTER_X" "$INV_Y"
-    wait_for 5 movie_shown
+    for i in $(seq 20); do
+        [ "$(count "SetCamera")" -gt "$cameras" ] && return 0
+        next_frame
+    done
+    return 1
 }
-for i in $(seq 10); do read_letter && break; done
-movie_shown || fail "reading the letter did not play the teaser"
-play_shot teaser-movie
-skips=$(count "Escape stops the movie")
-xdotool key Escape
-wait_for 30 bash -c "[ \"\$(grep -c 'Escape stops the movie' '$USERDIR/yorv.log')\" -gt $skips ]" ||
-    fail "Escape did not stop the teaser"
+skipped=""
+for attempt in 1 2 3; do
+    started=""
+    for i in $(seq 10); do read_letter && { started=1; break; }; done
+    [ -n "$started" ] || fail "reading the letter did not play the teaser"
+    skips=$(count "Escape stops the movie")
+    pauses=$(count "Application state 1")
+    turns=$(menu_turns)
+    import -window root "$WORK/teaser.png" 2>/dev/null
+    xdotool key Escape
+    stopped_or_paused() { [ "$(count "Escape stops the movie")" -gt "$skips" ] || [ "$(count "Application state 1")" -gt "$pauses" ]; }
+    wait_for 30 stopped_or_paused || fail "reading the letter played no teaser that Escape stopped (and brought no pause menu)"
+    [ "$(count "Escape stops the movie")" -gt "$skips" ] && { skipped=1; break; }
+    # The pause menu: closed again once its book has opened.
+    wait_for 90 bash -c "[ \"\$(grep -c 'Main menu: turned to' '$USERDIR/yorv.log')\" -gt $turns ]" ||
+        fail "the pause menu's book did not open"
+    states=$(count "Application state 3")
+    for i in 1 2 3 4 5; do
+        xdotool key Escape
+        next_frame
+        wait_for 30 bash -c "[ \"\$(grep -c 'Application state 3' '$USERDIR/yorv.log')\" -gt $states ]" && break
+    done
+    [ "$(count "Application state 3")" -gt "$states" ] || fail "Escape did not close the pause menu"
+done
+[ -n "$skipped" ] || fail "Escape did not stop the teaser (it ended before the key, three times)"
+PLAY_SHOT_COUNT=$((PLAY_SHOT_COUNT + 1))
+cp "$WORK/teaser.png" "$PLAY_SHOTS/$(printf '%02d' "$PLAY_SHOT_COUNT")-teaser-movie.png"
 wait_for 30 movie_gone || fail "the teaser still shows after Escape"
 play_shot teaser-skipped
 
