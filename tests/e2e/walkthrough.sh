@@ -181,14 +181,28 @@ panel_shown() {
     awk -v d="${dark:-0}" 'BEGIN { exit !(d > 0.36) }'
 }
 panel_gone() { ! panel_shown; }
+# The panel rises from its bottom edge, its lines with it, and takes the line under the mouse
+# when the mouse moves: a line is chosen once the panel stands still (two frames alike).
+panel_at_rest() {
+    snap panel_a
+    next_frame
+    next_frame
+    snap panel_b
+    ! box_changed "$WORK/panel_a.png" "$WORK/panel_b.png" 0.05 0.55 0.9 0.41
+}
 choose() {
-    local y=$1 what=$2 i
-    for i in 1 2 3; do
+    local y=$1 what=$2 i k
+    for i in 1 2 3 4 5; do
+        wait_for 30 panel_at_rest
         # The panel finds its line under the mouse when the mouse moves: from just above it.
         move_pointer $((WIN_X + WIN_W * 6 / 10)) "$(awk -v h="$WIN_H" -v o="$WIN_Y" -v y="$y" 'BEGIN { printf "%d", o + (y - 0.1) * h }')"
         settle
         click "$PANEL_X" "$y"
-        wait_for 10 panel_gone && return 0
+        # A chosen line closes the panel within a few frames (a second of the game's time).
+        for k in $(seq 10); do
+            panel_gone && return 0
+            next_frame
+        done
     done
     fail "a click on the choice panel did not choose $what"
 }
@@ -308,13 +322,23 @@ play hallgate
 for game in panel stones lock fortune; do play "$game"; done
 play kopftopf
 # Back to the room by the hall's left rim.
-hall_to_room() {
-    local rooms
-    rooms=$(count "Scene 'room' loaded")
-    click 0.02 0.5
-    wait_for 90 bash -c "[ \"\$(grep -c \"Scene 'room' loaded\" '$USERDIR/yorv.log')\" -gt $rooms ]" ||
-        fail "the hall's left rim did not lead back to the room"
+# through_rim SCENE X Y WHAT: clicks at a point of the view's rim until the scene SCENE has been
+# loaded (a click is taken by a line the hero still speaks, or comes while he may not act yet).
+# Once the scene's picture is being loaded no further click is made: in the new scene it would
+# lead on.
+through_rim() {
+    local loads i from
+    loads=$(count "Scene '$1' loaded")
+    rim_loaded() { [ "$(count "Scene '$1' loaded")" -gt "$loads" ]; }
+    for i in 1 2 3 4 5 6 7 8; do
+        from=$(($(wc -l <"$USERDIR/yorv.log") + 1))
+        click "$2" "$3"
+        wait_for 15 rim_loaded "$1" && return 0
+        tail -n +"$from" "$USERDIR/yorv.log" | grep -q "Texture '$1_bg" && { wait_for 120 rim_loaded "$1" && return 0; break; }
+    done
+    fail "$4"
 }
+hall_to_room() { through_rim room 0.02 0.5 "the hall's left rim did not lead back to the room"; }
 play_step "back to the room"
 hall_to_room
 play_shot room-again
@@ -322,10 +346,7 @@ play_shot room-again
 # hall's to the room.
 play_painting
 play_step "studio to the room"
-halls=$(count "Scene 'hall' loaded")
-click 0.01 0.5
-wait_for 90 bash -c "[ \"\$(grep -c \"Scene 'hall' loaded\" '$USERDIR/yorv.log')\" -gt $halls ]" ||
-    fail "the studio's rim did not lead to the hall"
+through_rim hall 0.01 0.5 "the studio's rim did not lead to the hall"
 hall_to_room
 # The altar table last in the room: after its scene the room's things take no clicks until the
 # game is loaded again (see the README).
