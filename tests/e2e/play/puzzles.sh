@@ -16,7 +16,7 @@
 # floating in front of it. Given FX FY (window fractions) take the place of the search.
 PLAY_BOX_FACE='srgb(39,40,43)'
 # Points of the box, in cm across the face from its middle and above the floor, best first.
-PLAY_BOX_POINTS="-25,195 25,195 0,195 -35,160 35,160 -35,125 35,125 -35,100 35,100 0,100"
+PLAY_BOX_POINTS="-25,190 25,190 0,190 -35,160 35,160 -35,125 35,125 -35,100 35,100 0,100"
 
 # play_find_box: sets PLAY_BOX_FX and PLAY_BOX_FY to a window point of the puzzle box where the
 # pillar's face shows; fails (status 1) when the face is not to be seen.
@@ -35,6 +35,10 @@ play_find_box() {
     read -r fw fh fx fy <<<"$(echo "$face" | tr 'x+' '  ')"
     # Too small or too oddly shaped for the face: something else of its colour.
     [ "$fw" -ge 30 ] && [ "$fh" -ge $((2 * fw)) ] || return 1
+    # Seen whole the face is some 2.7 times as high as wide on the screen; a piece floating
+    # before its foot makes it look shorter: its height is then taken from its width, down
+    # from its top edge.
+    [ "$fh" -ge $((26 * fw / 10)) ] || fh=$((272 * fw / 100))
     for point in $PLAY_BOX_POINTS; do
         cx=${point%,*} cy=${point#*,}
         px=$((fx + (cx + 50) * fw / 100))
