@@ -87,6 +87,18 @@ load_from_book() {
     sleep 2
     play_shot "$5"
 }
+# leave_pause_menu: Escape closes the pause menu, back to the game (pressed again while the book
+# still turns and takes no keys).
+leave_pause_menu() {
+    local states i
+    states=$(count "Application state 3")
+    for i in 1 2 3 4 5; do
+        xdotool key Escape
+        next_frame
+        wait_for 30 bash -c "[ \"\$(grep -c 'Application state 3' '$USERDIR/yorv.log')\" -gt $states ]" && return 0
+    done
+    fail "Escape did not close the pause menu"
+}
 # A fresh start of the program, up to the main menu's book opened at its main page.
 start_and_open_the_book() {
     start_the_program
@@ -289,13 +301,7 @@ for attempt in 1 2 3; do
     # The pause menu: closed again once its book has opened.
     wait_for 90 bash -c "[ \"\$(grep -c 'Main menu: turned to' '$USERDIR/yorv.log')\" -gt $turns ]" ||
         fail "the pause menu's book did not open"
-    states=$(count "Application state 3")
-    for i in 1 2 3 4 5; do
-        xdotool key Escape
-        next_frame
-        wait_for 30 bash -c "[ \"\$(grep -c 'Application state 3' '$USERDIR/yorv.log')\" -gt $states ]" && break
-    done
-    [ "$(count "Application state 3")" -gt "$states" ] || fail "Escape did not close the pause menu"
+    leave_pause_menu
 done
 [ -n "$skipped" ] || fail "Escape did not stop the teaser (it ended before the key, three times)"
 PLAY_SHOT_COUNT=$((PLAY_SHOT_COUNT + 1))
@@ -348,11 +354,7 @@ play_painting
 play_step "studio to the room"
 through_rim hall 0.01 0.5 "the studio's rim did not lead to the hall"
 hall_to_room
-# The altar table last in the room: after its scene the room's things take no clicks until the
-# game is loaded again (see the README).
-play altar
-
-# Saving through the pause menu: "Save", the free slot, "Save"; then "Quit".
+# Saving through the pause menu: "Save", the free slot, "Save"; Escape goes back to the game.
 play_step "save in a slot"
 pause_menu
 play_shot pause-menu
@@ -364,10 +366,15 @@ SLOT=$(ls "$SAVES"/savegame*.rsg | head -n 1)
 grep -q '<currentscene sceneid="room"' "$SLOT" || fail "the save game is not of the room"
 grep -q "<innkeeper_goodbyes[^>]*>1\\." "$SLOT" || fail "the save game does not know of the talk with the innkeeper"
 play_shot saved
-play_step "quit"
-menu_click QUIT_INGAME
+play_step "back to the game"
+leave_pause_menu
+# The altar table last in the room: after its scene the room takes no clicks, nor Escape for the
+# pause menu, until a game is loaded again (see the README); Ctrl+Q quits the program.
+play altar
+play_step "quit with Ctrl+Q"
+xdotool key ctrl+q
 wait_exit 90
-[ "$STATUS" -eq 0 ] || fail "exit status $STATUS after quitting from the menu"
+[ "$STATUS" -eq 0 ] || fail "exit status $STATUS after Ctrl+Q"
 
 # --- Second start: the save loaded, chapter 1 finished ---------------------------------------------
 play_step "load the save"
