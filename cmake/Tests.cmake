@@ -82,13 +82,6 @@ foreach(name cauldron puzzles scenepuzzles map painting scrollmap)
     endif()
   endif()
 endforeach()
-# The scene games' run is off in the suite for now: its altar table starts with a click on the
-# candle at the point the room's follow shot shows it; since the opening ends in the room's
-# overview shot the click misses (most likely the candle stands elsewhere there, not checked yet).
-# Run it by hand: bash tests/e2e/scenepuzzles.sh <bundle>.
-if(TEST e2e_scenepuzzles)
-  set_tests_properties(e2e_scenepuzzles PROPERTIES DISABLED TRUE)
-endif()
 # The recipe alone waits some 35 s of the game's time, which runs slower than the wall clock
 # when frames take more than 0.1 s.
 if(TEST e2e_cauldron AND NOT RUVO_SANITIZE)

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # The altar table, the dance and the door's lockpick in the running game, each started the way
 # a player does and won with real input by its player (tests/e2e/play/): a click on the candle
-# in the room starts the altar table, a click on the coins in the inventory bar the dance, a
-# click on the door the lockpick (in a second run of the game). Chapter 1 is started and its
-# opening ended through the debug link; after each game the story's state is read through the
-# link: the altar solved with its discs turned once, the coins danced for, the door open.
+# in the room (found by its flame's colour) starts the altar table, a click on the coins in the
+# inventory bar the dance, a click on the door the lockpick (in a second run of the game).
+# Chapter 1 is started and its opening ended through the debug link; after each game the story's
+# state is read through the link: the altar solved with its discs turned once, the coins danced
+# for, the door open.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/play/common.sh"
 . "$(dirname "$0")/play/altar.sh"
 . "$(dirname "$0")/play/dance.sh"
 . "$(dirname "$0")/play/doorlock.sh"
+. "$(dirname "$0")/play/pb_support.sh"
 copy_bundle
 cp "$(dirname "$0")/../data/bundle_room/ruvpdata/Functions.lua" "$APP/ruvpdata/Functions.lua"
 lua() { run_script "$1"; }
@@ -56,7 +58,10 @@ leave_the_menu
 end_the_opening
 settle
 begin=$SECONDS
-play_doorlock
+# The opening leaves the room in its overview shot, where the door is not where the lockpick's
+# player looks for it by default.
+wait_for 30 find_door || fail "the door is not to be seen"
+play_doorlock "$DOOR_X" "$DOOR_Y"
 echo "play_doorlock took $((SECONDS - begin)) s"
 story "_globals.door_open" true
 play_shot after-doorlock

@@ -69,18 +69,6 @@ play() {
     declare -F "play_$1" >/dev/null || fail "no player for the minigame '$1'"
     "play_$@"
 }
-# find_puzzle_box: sets BOX_X and BOX_Y to the window point of the hall's puzzle box, the click box
-# on the face of the pillar in the hall's middle. The hall's camera pans with the hero, so the
-# pillar is found from the cauldron's blue face to its right (the players' colour search): the
-# box's left edge, clear of the puzzles' pieces that float before the pillar and of the hero
-# standing in front of it, lies a fixed step left of and above it.
-find_puzzle_box() {
-    local at x y
-    at=$(_pb_find_colour 'srgb(26,59,135)' 3% 200) || return 1
-    read -r x y <<<"$at"
-    BOX_X=$(awk -v x="$x" -v w="$WIN_W" -v o="$WIN_X" 'BEGIN { printf "%.4f", (x - o) / w - 0.258 }')
-    BOX_Y=$(awk -v y="$y" -v h="$WIN_H" -v o="$WIN_Y" 'BEGIN { printf "%.4f", (y - o) / h - 0.04 }')
-}
 # Starts the program (the log of an earlier start is kept aside) and waits for its first frame.
 start_the_program() {
     [ -f "$USERDIR/yorv.log" ] && mv "$USERDIR/yorv.log" "$WORK/yorv.$(date +%s%N).log"
@@ -98,6 +86,18 @@ load_from_book() {
     wait_for 60 log_has "$3" || fail "the game loaded from $2 is not in the $4"
     sleep 2
     play_shot "$5"
+}
+# leave_pause_menu: Escape closes the pause menu, back to the game (pressed again while the book
+# still turns and takes no keys).
+leave_pause_menu() {
+    local states i
+    states=$(count "Application state 3")
+    for i in 1 2 3 4 5; do
+        xdotool key Escape
+        next_frame
+        wait_for 30 bash -c "[ \"\$(grep -c 'Application state 3' '$USERDIR/yorv.log')\" -gt $states ]" && return 0
+    done
+    fail "Escape did not close the pause menu"
 }
 # A fresh start of the program, up to the main menu's book opened at its main page.
 start_and_open_the_book() {
@@ -121,22 +121,6 @@ quit_from_menu() {
 FLOOR_X=0.80 FLOOR_Y=0.72
 FLOOR_BOX="0.75 0.38 0.10 0.36"
 KEEPER_X=0.85 KEEPER_Y=0.32
-# The door in the room's back wall: the camera that follows the hero (as after a load) shows it
-# elsewhere than the overview does, so find_door looks for it along a line through its upper
-# half, where it is the widest run of dark brown (the window is black, the hero dark blue, the
-# wall a lighter brown); it sets DOOR_X.
-DOOR_Y=0.30
-find_door() {
-    local run
-    run=$(import -window root -crop "${WIN_W}x1+$WIN_X+$(awk -v h="$WIN_H" -v o="$WIN_Y" -v y="$DOOR_Y" 'BEGIN { printf "%d", o + y * h }')" +repage -depth 8 txt:- 2>/dev/null |
-        awk -F'[(),]' 'NR > 1 { r = $3; g = $4; b = $5
-            if (r >= 25 && r <= 60 && g < r && b < g && r - b >= 15) { if (run == 0) start = $1; run++
-                if (run > best) { best = run; at = start } } else run = 0 }
-            END { print best + 0, at + best / 2 }')
-    read -r width centre <<<"$run"
-    [ "$width" -ge 40 ] || return 1
-    DOOR_X=$(awk -v c="$centre" -v w="$WIN_W" 'BEGIN { print c / w }')
-}
 # The main page's resume entry ("sg_quickload", the autosave), at the height of the pause page's
 # "Save".
 MENU_RESUME="0.700 0.416"
@@ -209,14 +193,28 @@ panel_shown() {
     awk -v d="${dark:-0}" 'BEGIN { exit !(d > 0.36) }'
 }
 panel_gone() { ! panel_shown; }
+# The panel rises from its bottom edge, its lines with it, and takes the line under the mouse
+# when the mouse moves: a line is chosen once the panel stands still (two frames alike).
+panel_at_rest() {
+    snap panel_a
+    next_frame
+    next_frame
+    snap panel_b
+    ! box_changed "$WORK/panel_a.png" "$WORK/panel_b.png" 0.05 0.55 0.9 0.41
+}
 choose() {
-    local y=$1 what=$2 i
-    for i in 1 2 3; do
+    local y=$1 what=$2 i k
+    for i in 1 2 3 4 5; do
+        wait_for 30 panel_at_rest
         # The panel finds its line under the mouse when the mouse moves: from just above it.
         move_pointer $((WIN_X + WIN_W * 6 / 10)) "$(awk -v h="$WIN_H" -v o="$WIN_Y" -v y="$y" 'BEGIN { printf "%d", o + (y - 0.1) * h }')"
         settle
         click "$PANEL_X" "$y"
-        wait_for 10 panel_gone && return 0
+        # A chosen line closes the panel within a few frames (a second of the game's time).
+        for k in $(seq 10); do
+            panel_gone && return 0
+            next_frame
+        done
     done
     fail "a click on the choice panel did not choose $what"
 }
@@ -269,20 +267,45 @@ open_inventory_at() {
     settle
 }
 play_step "movie skipped"
-# The goodbye's last line may still be spoken: the bar opens once the player may act again.
+# The teaser lasts three seconds of the wall clock, which a loaded machine spends in a few
+# frames: the movie's start is taken from the log (the player switches to its camera, "SetCamera"),
+# frame by frame after the click, and Escape follows the screenshot at once. Should the movie
+# still end by itself before the key, the key brings the pause menu, which a second Escape
+# closes, and the letter is read again. The goodbye's last line may still be spoken: the bar
+# opens once the player may act again.
 read_letter() {
+    local cameras i
     open_inventory_at "$LETTER_X"
     play_shot inventory
+    cameras=$(count "SetCamera")
     click "$LETTER_X" "$INV_Y"
-    wait_for 5 movie_shown
+    for i in $(seq 20); do
+        [ "$(count "SetCamera")" -gt "$cameras" ] && return 0
+        next_frame
+    done
+    return 1
 }
-for i in $(seq 10); do read_letter && break; done
-movie_shown || fail "reading the letter did not play the teaser"
-play_shot teaser-movie
-skips=$(count "Escape stops the movie")
-xdotool key Escape
-wait_for 30 bash -c "[ \"\$(grep -c 'Escape stops the movie' '$USERDIR/yorv.log')\" -gt $skips ]" ||
-    fail "Escape did not stop the teaser"
+skipped=""
+for attempt in 1 2 3; do
+    started=""
+    for i in $(seq 10); do read_letter && { started=1; break; }; done
+    [ -n "$started" ] || fail "reading the letter did not play the teaser"
+    skips=$(count "Escape stops the movie")
+    pauses=$(count "Application state 1")
+    turns=$(menu_turns)
+    import -window root "$WORK/teaser.png" 2>/dev/null
+    xdotool key Escape
+    stopped_or_paused() { [ "$(count "Escape stops the movie")" -gt "$skips" ] || [ "$(count "Application state 1")" -gt "$pauses" ]; }
+    wait_for 30 stopped_or_paused || fail "reading the letter played no teaser that Escape stopped (and brought no pause menu)"
+    [ "$(count "Escape stops the movie")" -gt "$skips" ] && { skipped=1; break; }
+    # The pause menu: closed again once its book has opened.
+    wait_for 90 bash -c "[ \"\$(grep -c 'Main menu: turned to' '$USERDIR/yorv.log')\" -gt $turns ]" ||
+        fail "the pause menu's book did not open"
+    leave_pause_menu
+done
+[ -n "$skipped" ] || fail "Escape did not stop the teaser (it ended before the key, three times)"
+PLAY_SHOT_COUNT=$((PLAY_SHOT_COUNT + 1))
+cp "$WORK/teaser.png" "$PLAY_SHOTS/$(printf '%02d' "$PLAY_SHOT_COUNT")-teaser-movie.png"
 wait_for 30 movie_gone || fail "the teaser still shows after Escape"
 play_shot teaser-skipped
 
@@ -301,19 +324,27 @@ play_shot hall
 # The hall's games: the key on its floor swings the gate (and goes into the hero's pocket), the
 # cauldron, the puzzle box's four puzzles.
 play hallgate
-for game in panel stones lock fortune; do
-    find_puzzle_box || { play_shot no-puzzle-box; fail "the puzzle box is not to be seen"; }
-    play "$game" "$BOX_X" "$BOX_Y"
-done
+# The puzzle box is found on the pillar's face wherever the hall's camera stands.
+for game in panel stones lock fortune; do play "$game"; done
 play kopftopf
 # Back to the room by the hall's left rim.
-hall_to_room() {
-    local rooms
-    rooms=$(count "Scene 'room' loaded")
-    click 0.02 0.5
-    wait_for 90 bash -c "[ \"\$(grep -c \"Scene 'room' loaded\" '$USERDIR/yorv.log')\" -gt $rooms ]" ||
-        fail "the hall's left rim did not lead back to the room"
+# through_rim SCENE X Y WHAT: clicks at a point of the view's rim until the scene SCENE has been
+# loaded (a click is taken by a line the hero still speaks, or comes while he may not act yet).
+# Once the scene's picture is being loaded no further click is made: in the new scene it would
+# lead on.
+through_rim() {
+    local loads i from
+    loads=$(count "Scene '$1' loaded")
+    rim_loaded() { [ "$(count "Scene '$1' loaded")" -gt "$loads" ]; }
+    for i in 1 2 3 4 5 6 7 8; do
+        from=$(($(wc -l <"$USERDIR/yorv.log") + 1))
+        click "$2" "$3"
+        wait_for 15 rim_loaded "$1" && return 0
+        tail -n +"$from" "$USERDIR/yorv.log" | grep -q "Texture '$1_bg" && { wait_for 120 rim_loaded "$1" && return 0; break; }
+    done
+    fail "$4"
 }
+hall_to_room() { through_rim room 0.02 0.5 "the hall's left rim did not lead back to the room"; }
 play_step "back to the room"
 hall_to_room
 play_shot room-again
@@ -321,16 +352,9 @@ play_shot room-again
 # hall's to the room.
 play_painting
 play_step "studio to the room"
-halls=$(count "Scene 'hall' loaded")
-click 0.01 0.5
-wait_for 90 bash -c "[ \"\$(grep -c \"Scene 'hall' loaded\" '$USERDIR/yorv.log')\" -gt $halls ]" ||
-    fail "the studio's rim did not lead to the hall"
+through_rim hall 0.01 0.5 "the studio's rim did not lead to the hall"
 hall_to_room
-# The altar table last in the room: after its scene the room's things take no clicks until the
-# game is loaded again (see the README).
-play altar
-
-# Saving through the pause menu: "Save", the free slot, "Save"; then "Quit".
+# Saving through the pause menu: "Save", the free slot, "Save"; Escape goes back to the game.
 play_step "save in a slot"
 pause_menu
 play_shot pause-menu
@@ -342,10 +366,15 @@ SLOT=$(ls "$SAVES"/savegame*.rsg | head -n 1)
 grep -q '<currentscene sceneid="room"' "$SLOT" || fail "the save game is not of the room"
 grep -q "<innkeeper_goodbyes[^>]*>1\\." "$SLOT" || fail "the save game does not know of the talk with the innkeeper"
 play_shot saved
-play_step "quit"
-menu_click QUIT_INGAME
+play_step "back to the game"
+leave_pause_menu
+# The altar table last in the room: after its scene the room takes no clicks, nor Escape for the
+# pause menu, until a game is loaded again (see the README); Ctrl+Q quits the program.
+play altar
+play_step "quit with Ctrl+Q"
+xdotool key ctrl+q
 wait_exit 90
-[ "$STATUS" -eq 0 ] || fail "exit status $STATUS after quitting from the menu"
+[ "$STATUS" -eq 0 ] || fail "exit status $STATUS after Ctrl+Q"
 
 # --- Second start: the save loaded, chapter 1 finished ---------------------------------------------
 play_step "load the save"

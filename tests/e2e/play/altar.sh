@@ -35,17 +35,53 @@ play_altar_pattern() {
     done
 }
 
+# play_find_candle: sets PLAY_CANDLE_FX and PLAY_CANDLE_FY to the window point of the candle's
+# flame on the room's table, wherever the room's camera shows it (the follow shot or the
+# overview): the flame is the one small patch of its pale yellow (its four frames differ in
+# shape). A subtitle has that yellow too, in many patches; a frame showing one is passed over.
+# Fails (status 1) when no flame is seen.
+PLAY_CANDLE_FLAME='srgb(255,228,140)'
+play_find_candle() {
+    local i flame fw fh fx fy
+    for i in $(seq 30); do
+        next_frame
+        import -window root "$WORK/candle_find.png"
+        flame=$(convert "$WORK/candle_find.png" -fuzz 9% -fill black +opaque "$PLAY_CANDLE_FLAME" \
+            -fill white -opaque "$PLAY_CANDLE_FLAME" -define connected-components:verbose=true -connected-components 8 null: 2>/dev/null |
+            awk '$1 ~ /:$/ && $NF !~ /\(0,0,0\)|gray\(0\)/ && $4 >= 20 { print $2 }')
+        # One patch, flame-sized.
+        [ "$(echo "$flame" | grep -c .)" = 1 ] || continue
+        read -r fw fh fx fy <<<"$(echo "$flame" | tr 'x+' '  ')"
+        [ "$fw" -le 40 ] && [ "$fh" -le 60 ] || continue
+        PLAY_CANDLE_FX=$(awk -v x="$((fx + fw / 2))" -v w="$WIN_W" -v o="$WIN_X" 'BEGIN { printf "%.4f", (x - o) / w }')
+        PLAY_CANDLE_FY=$(awk -v y="$((fy + fh / 2))" -v h="$WIN_H" -v o="$WIN_Y" 'BEGIN { printf "%.4f", (y - o) / h }')
+        return 0
+    done
+    return 1
+}
+
 # play_altar [FX FY]: needs the room shown with the hero free, the altar table not solved yet
-# and its discs at home (as in a new game; the buttons may stand anywhere), the room's view
-# where the opening leaves it (the candle at window point 0.874 0.335; another view gives the
-# candle's point as FX FY). A click on the candle starts the altar table in its own scene.
+# and its discs at home (as in a new game; the buttons may stand anywhere). A click on the
+# candle (found by play_find_candle before each try, or at FX FY when given) starts the altar
+# table in its own scene.
 # The first pattern (buttons 2 5 7 9 10 on, 1 4 6 off) leads through the transition into the
 # second part, where a click on the outer disc turns all three discs and the second pattern
 # (4 5 7 8 10) wins the table.
 # Leaves: _globals.altar_solved true, the table's discs turned once, the room shown again.
 play_altar() {
     play_step "altar: a click on the candle"
-    play_start "a click on the candle" mg_altar "${1:-0.874}" "${2:-0.335}"
+    if [ $# -ge 2 ]; then
+        play_start "a click on the candle" mg_altar "$1" "$2"
+    else
+        PLAY_FROM=$(($(wc -l <"$USERDIR/yorv.log") + 1))
+        local try
+        for try in 1 2 3 4; do
+            play_find_candle || { play_shot no-candle; fail "the candle is not to be seen"; }
+            play_press 1 "$PLAY_CANDLE_FX" "$PLAY_CANDLE_FY"
+            wait_for 20 play_since "Minigame 'mg_altar' starts" && break
+        done
+        play_since "Minigame 'mg_altar' starts" || { play_shot candle-missed; fail "a click on the candle did not start the minigame 'mg_altar'"; }
+    fi
     wait_for 60 play_since "Altar table opens in part" || fail "the altar table's scene did not show"
     local opened part
     opened=$(tail -n +"$PLAY_FROM" "$USERDIR/yorv.log" | grep -F "Altar table opens in part" | tail -n 1)

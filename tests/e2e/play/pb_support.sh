@@ -1,5 +1,5 @@
 # Helpers of the players in maps.sh, painting.sh, inventory.sh, kopftopf.sh and hallgate.sh,
-# which source this file themselves.
+# which source this file themselves, and of the scripts that play them.
 
 # _pb_count TEXT: how many lines of the game's log hold TEXT.
 _pb_count() { grep -c -- "$1" "$USERDIR/yorv.log" 2>/dev/null || true; }
@@ -57,4 +57,21 @@ _pb_find_colour() {
         last=$box
     done
     return 1
+}
+
+# The door in the room's back wall: the camera that follows the hero (as after a load) shows it
+# elsewhere than the overview does, so find_door looks for it along a line through its upper
+# half, where it is the widest run of dark brown (the window is black, the hero dark blue, the
+# wall a lighter brown); it sets DOOR_X.
+DOOR_Y=0.30
+find_door() {
+    local run
+    run=$(import -window root -crop "${WIN_W}x1+$WIN_X+$(awk -v h="$WIN_H" -v o="$WIN_Y" -v y="$DOOR_Y" 'BEGIN { printf "%d", o + y * h }')" +repage -depth 8 txt:- 2>/dev/null |
+        awk -F'[(),]' 'NR > 1 { r = $3; g = $4; b = $5
+            if (r >= 25 && r <= 60 && g < r && b < g && r - b >= 15) { if (run == 0) start = $1; run++
+                if (run > best) { best = run; at = start } } else run = 0 }
+            END { print best + 0, at + best / 2 }')
+    read -r width centre <<<"$run"
+    [ "$width" -ge 40 ] || return 1
+    DOOR_X=$(awk -v c="$centre" -v w="$WIN_W" 'BEGIN { print c / w }')
 }
