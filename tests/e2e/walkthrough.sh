@@ -412,6 +412,10 @@ play_step "resume the autosave"
 start_and_open_the_book
 play_shot resume-entry
 load_from_book RESUME "the autosave" cellar cellar resumed
+# Chapter 2 begins with the flint and the tinder in the pocket: taken in hand and combined in the
+# inventory bar into a tinderbox, which is used on the lantern.
+play combine
+play use "$LANTERN_X" "$LANTERN_Y"
 
 # The cellar: the lantern lit and the barrel opened, in any order, end the demo: the credits.
 play_step "cellar"
