@@ -109,10 +109,15 @@ void cl_SceneMinigame::OnAbort()
             cl_Camera* camera = cl_Camera::GetSingleton();
             if (camera && !m_PreviousView.empty())
                 camera->ActivateAfterLoad(m_PreviousView);
+            // The avatar did not walk anywhere: he comes back where he stood, not at the
+            // scene's entrance, and a camera that follows him shows what it showed before.
+            scenes->SetKeepAvatar(true);
             scenes->FadeToScene(m_PreviousScene);
-            // A refused change must not hand the view to whatever scene loads next.
+            // A refused change must not hand the avatar or the view to whatever change comes next.
             const bool going = (scenes->IsChanging() && scenes->GetTargetSceneId() == m_PreviousScene) ||
                                scenes->HasQueuedChange();
+            if (!going)
+                scenes->SetKeepAvatar(false);
             if (camera && !going && !m_PreviousView.empty() && camera->GetShotAfterLoad() == m_PreviousView)
                 camera->ActivateAfterLoad("");
         }

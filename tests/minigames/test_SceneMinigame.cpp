@@ -192,7 +192,10 @@ TEST_F(SceneMinigameCameraTest, TheWayBackShowsTheSceneAsThePlayerLeftIt)
         ASSERT_EQ(Current(), "scenes_yard");
         EXPECT_EQ(Shown(), "yard_overview");  // the game's scene has its own view
         game.Abort();
+        // The avatar comes back where he stood, as he went: no walk-in at the hall's entrance.
+        EXPECT_TRUE(scenes->IsKeepingAvatar());
         RunCurtain();
+        EXPECT_FALSE(scenes->IsKeepingAvatar());
         ASSERT_EQ(Current(), "scenes_hall");
         EXPECT_EQ(Shown(), c.shown);
         EXPECT_EQ(view.GetShotAfterLoad(), "");
