@@ -55,6 +55,11 @@ endforeach()
 if(TEST e2e_room_to_hall)
   set_tests_properties(e2e_room_to_hall PROPERTIES TIMEOUT 900)
 endif()
+# The opening, two scene changes behind the curtain and up to three clicks that wait for a
+# game to start, under AddressSanitizer on a busy machine.
+if(TEST e2e_altar_room)
+  set_tests_properties(e2e_altar_room PROPERTIES TIMEOUT 600)
+endif()
 # Two starts, the whole opening and a dialogue in the game's time, which runs slower than the
 # wall clock when frames take longer than 0.1 s.
 if(TEST e2e_opening_and_dialogue)
