@@ -5,7 +5,9 @@
 # the door where it showed then starts the door's lockpick. Chapter 1 is started and its
 # opening ended through the debug link; the room's camera follows the hero (as after every
 # load of the room), the altar table is started by a click on the candle and ended by its
-# cheat (three presses of C). The points are those of the players in tests/e2e/play.
+# cheat (three presses of C). The points are those of the players in tests/e2e/play, which
+# take the hero where the opening leaves him; under the sanitizers the opening's end can leave
+# him elsewhere, and then the candle is missed before the altar table starts.
 . "$(dirname "$0")/lib.sh"
 . "$(dirname "$0")/play/common.sh"
 . "$(dirname "$0")/play/press.sh"
