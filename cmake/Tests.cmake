@@ -55,11 +55,6 @@ endforeach()
 if(TEST e2e_room_to_hall)
   set_tests_properties(e2e_room_to_hall PROPERTIES TIMEOUT 900)
 endif()
-# The opening, two scene changes behind the curtain and up to three clicks that wait for a
-# game to start, under AddressSanitizer on a busy machine.
-if(TEST e2e_altar_room)
-  set_tests_properties(e2e_altar_room PROPERTIES TIMEOUT 600)
-endif()
 # Two starts, the whole opening and a dialogue in the game's time, which runs slower than the
 # wall clock when frames take longer than 0.1 s.
 if(TEST e2e_opening_and_dialogue)
@@ -76,7 +71,7 @@ endif()
 # The minigames played to a win: every input waits for a frame of the game, and the recipe,
 # the flips and the turns run in the game's time. Under the sanitizers with software GL one run
 # takes several minutes, more than the suite can spend; the Release build runs them.
-foreach(name cauldron puzzles scenepuzzles map painting scrollmap)
+foreach(name cauldron puzzles scenepuzzles map painting scrollmap altar_room)
   if(TEST e2e_${name})
     if(RUVO_SANITIZE)
       set_tests_properties(e2e_${name} PROPERTIES DISABLED TRUE)
