@@ -36,6 +36,8 @@ private:
     bool m_Listening = false;
     // Whether this run faded away from the previous scene, so the end fades back.
     bool m_Faded = false;
+    // The camera's shot or generator in the previous scene when the game faded away.
+    std::string m_PreviousView;
     bool m_SceneLoaded = false;
     bool m_Failed = false;
 };

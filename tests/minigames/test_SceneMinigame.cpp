@@ -5,6 +5,7 @@
 #include "MinigameTestSupport.h"
 #include "SceneMinigameWorld.h"
 #include "graphics/scene/SceneTestSupport.h"
+#include "graphics/scene/cl_Camera.h"
 #include "minigames/cl_MGAnim.h"
 #include "minigames/cl_SceneMinigame.h"
 
@@ -25,7 +26,13 @@ public:
         if (description)
             scene->SetSceneDescription(description);
     }
-    void Unload(cl_Scene* scene) override { record += "unload " + SceneId(scene) + ";"; }
+    void Unload(cl_Scene* scene) override
+    {
+        record += "unload " + SceneId(scene) + ";";
+        if (onUnload)
+            onUnload(scene);
+    }
+    std::function<void(cl_Scene*)> onUnload;
     void NotifyOnLeavingSceneSoon(float) override {}
     void InitShadows() override {}
     std::string record;
@@ -126,6 +133,95 @@ TEST_F(SceneMinigameTest, AnUnreachableSceneEndsTheGameAndLeavesTheCurtainAlone)
         EXPECT_EQ(loader.record, "unload scenes_hall;load scenes_yard;unload scenes_yard;load scenes_hall;");
         loader.record.clear();
     }
+}
+
+class cl_StillGenerator : public cl_ShotGenerator {
+public:
+    st_Shot GetShot() override { return st_Shot(); }
+};
+
+// With a camera that gets each scene's shots as the scene loader gives them: the hall's
+// default shot (the first by name) is not the view the player chose there.
+class SceneMinigameCameraTest : public SceneMinigameTest {
+protected:
+    void SetUp() override
+    {
+        loader.onLoad = [this](cl_Scene* scene, Ogre::SceneManager*) {
+            if (SceneId(scene) == "scenes_hall") {
+                view.AddShot("a_door", Ogre::Vector3(-250, 100, -300), 0.6f, "default", 0.0f);
+                view.AddShot("overview", Ogre::Vector3(0, 60, -60), 1.0f, "default", 0.0f);
+                view.AddShotGenerator("follow", new cl_StillGenerator());
+            } else {
+                view.AddShot("yard_overview", Ogre::Vector3::ZERO, 1.0f, "default", 0.0f);
+            }
+            view.Init(camera);
+        };
+        loader.onUnload = [this](cl_Scene*) { view.DeInit(); };
+        SceneMinigameTest::SetUp();
+    }
+    void TearDown() override
+    {
+        loader.onLoad = nullptr;
+        loader.onUnload = nullptr;
+        SceneMinigameTest::TearDown();
+    }
+    // The shot or generator the camera shows, marked "follow:" for a followed generator.
+    std::string Shown() const
+    {
+        return view.IsFollowing() && !view.GetGeneratorName().empty() ? "follow:" + view.GetGeneratorName()
+                                                                        : view.GetShotName();
+    }
+
+    cl_Camera view;
+};
+
+TEST_F(SceneMinigameCameraTest, TheWayBackShowsTheSceneAsThePlayerLeftIt)
+{
+    ASSERT_EQ(Shown(), "a_door");  // the hall's first load
+    const struct {
+        const char* chosen;
+        const char* shown;
+    } cases[] = {{"overview", "overview"}, {"follow", "follow:follow"}, {"a_door", "a_door"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        view.Activate(c.chosen);
+        cl_SceneGame game;
+        Read(game, R"(<minigame scene="scenes_yard"/>)");
+        game.Start("table", nullptr);
+        RunCurtain();
+        ASSERT_EQ(Current(), "scenes_yard");
+        EXPECT_EQ(Shown(), "yard_overview");  // the game's scene has its own view
+        game.Abort();
+        // The avatar comes back where he stood, as he went: no walk-in at the hall's entrance.
+        EXPECT_TRUE(scenes->IsKeepingAvatar());
+        RunCurtain();
+        EXPECT_FALSE(scenes->IsKeepingAvatar());
+        ASSERT_EQ(Current(), "scenes_hall");
+        EXPECT_EQ(Shown(), c.shown);
+        EXPECT_EQ(view.GetShotAfterLoad(), "");
+    }
+    // Later changes show each scene's own default again.
+    scenes->FadeToScene("scenes_yard");
+    RunCurtain();
+    scenes->FadeToScene("scenes_hall");
+    RunCurtain();
+    EXPECT_EQ(Shown(), "a_door");
+    EXPECT_EQ(pools.log.Errors(), 0) << pools.log.All();
+}
+
+TEST_F(SceneMinigameCameraTest, ANewGameDuringTheWayBackShowsItsOwnView)
+{
+    view.Activate("overview");
+    cl_SceneGame game;
+    Read(game, R"(<minigame scene="scenes_yard"/>)");
+    game.Start("table", nullptr);
+    RunCurtain();
+    game.Abort();  // the curtain falls towards the hall ...
+    ASSERT_TRUE(pools.StartGame("<gamestate/>"));  // ... when a new game begins
+    scenes->LoadScene("scenes_hall", "default", false);
+    RunCurtain();
+    EXPECT_EQ(Current(), "scenes_hall");
+    EXPECT_EQ(Shown(), "a_door");
 }
 
 // The hall's gate: a skinned quad whose skeleton has an "open" animation of 1 s.

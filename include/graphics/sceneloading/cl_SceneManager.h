@@ -51,6 +51,7 @@ public:
     void ReleaseCurrentScene();
     // The next change leaves the avatar where it is.
     void SetKeepAvatar(bool keep) { m_KeepAvatar = keep; }
+    bool IsKeepingAvatar() const { return m_KeepAvatar; }
     void FadeToBlack(float seconds);
     void FadeFromBlack(float seconds);
     void NotifyOnLeavingSceneSoon(float seconds);

@@ -819,6 +819,9 @@ void cl_SceneManager::NotifyNewGameState(cl_GameState* state)
 void cl_SceneManager::NotifyPreNewGameState()
 {
     ReleaseCurrentScene();
+    // A view kept for a scene of the old game (a scene game's way back) is not the new one's.
+    if (cl_Camera* camera = cl_Camera::GetSingleton())
+        camera->ActivateAfterLoad("");
     if (IIngameHud* hud = Hud())
         hud->Reset();
     if (m_Curtain)
