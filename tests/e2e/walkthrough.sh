@@ -368,8 +368,8 @@ grep -q "<innkeeper_goodbyes[^>]*>1\\." "$SLOT" || fail "the save game does not 
 play_shot saved
 play_step "back to the game"
 leave_pause_menu
-# The altar table last in the room: after its scene the room takes no clicks, nor Escape for the
-# pause menu, until a game is loaded again (see the README); Ctrl+Q quits the program.
+# The altar table after the save (the second start loads the game from before it); then the
+# quit key, Ctrl+Q, ends the program straight from the game.
 play altar
 play_step "quit with Ctrl+Q"
 xdotool key ctrl+q
