@@ -70,10 +70,11 @@ if(TEST e2e_main_menu)
     set_tests_properties(e2e_main_menu PROPERTIES DISABLED TRUE)
   endif()
 endif()
-# The minigames played to a win: every input waits for a frame of the game, and the recipe,
-# the flips and the turns run in the game's time. Under the sanitizers with software GL one run
-# takes several minutes, more than the suite can spend; the Release build runs them.
-foreach(name cauldron puzzles scenepuzzles map painting scrollmap altar_room)
+# The minigames played to a win and the items combined in the inventory bar: every input waits
+# for a frame of the game, and the recipe, the flips and the turns run in the game's time. Under
+# the sanitizers with software GL one run takes several minutes, more than the suite can spend;
+# the Release build runs them.
+foreach(name cauldron puzzles scenepuzzles map painting scrollmap altar_room items)
   if(TEST e2e_${name})
     if(RUVO_SANITIZE)
       set_tests_properties(e2e_${name} PROPERTIES DISABLED TRUE)
