@@ -89,13 +89,14 @@ if(TEST e2e_cauldron AND NOT RUVO_SANITIZE)
   set_tests_properties(e2e_cauldron PROPERTIES TIMEOUT 900)
 endif()
 
-# The walkthrough plays the whole demo, three starts of the program, in some minutes of a Release
-# build; under the sanitizers software GL makes that many times longer. It is off in the suite for
-# now: it goes through the menu book five times, and the book's stall after a page turn (see
-# e2e_main_menu) would fail it more often than its time allows a further attempt. Run it by hand:
-# bash tests/e2e/walkthrough.sh <bundle>.
+# The walkthrough plays the whole demo, three starts of the program, in some ten minutes of a
+# Release build on a busy machine; under the sanitizers software GL makes that many times longer,
+# so there it is left to the Release build. By hand: bash tests/e2e/walkthrough.sh <bundle>.
 if(TEST e2e_walkthrough)
-  set_tests_properties(e2e_walkthrough PROPERTIES TIMEOUT 900 DISABLED TRUE)
+  set_tests_properties(e2e_walkthrough PROPERTIES TIMEOUT 1800)
+  if(RUVO_SANITIZE)
+    set_tests_properties(e2e_walkthrough PROPERTIES DISABLED TRUE)
+  endif()
 endif()
 
 # The layering of source/ and include/ (folder order, OGRE-free state charts and movie decoder).
