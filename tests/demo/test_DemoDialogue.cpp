@@ -93,13 +93,6 @@ protected:
             world.clock.TriggerUpdates(0.1f);
         return Playing().empty();
     }
-    // A Lua value as text; a prefix keeps a number's text from coming back as a number.
-    std::string Lua(const std::string& expression)
-    {
-        cl_ArgList results;
-        world.lua.ExecuteString("return '=' .. tostring(" + expression + ")", results);
-        return results.GetCount() ? results.Get(0)->GetString().substr(1) : std::string("<none>");
-    }
 
     SeqActionKindsGuard kinds;
     PoolsWorld world;
@@ -147,7 +140,7 @@ TEST_F(DemoDialogueTest, TalkingToTheInnkeeperThroughHisTopicsToTheGoodbye)
         EXPECT_EQ(Titles(), step.offered);
         EXPECT_EQ(Dialogs()->IsDialogActive(), step.active);
     }
-    EXPECT_EQ(Lua("_globals.innkeeper_goodbyes"), "1");
+    EXPECT_EQ(world.Lua("_globals.innkeeper_goodbyes"), "1");
     EXPECT_EQ(world.log.CountType(LOGTYPE_ERROR | LOGTYPE_WARNING), 0) << world.log.All();
     EXPECT_EQ(ruvo.commands, std::vector<std::string>{"autosave"}) << "the goodbye is autosaved";
 }

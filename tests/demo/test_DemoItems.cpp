@@ -81,12 +81,6 @@ protected:
         }
         return played;
     }
-    std::string Lua(const std::string& expression)
-    {
-        cl_ArgList results;
-        world.lua.ExecuteString("return '=' .. tostring(" + expression + ")", results);
-        return results.GetCount() ? results.Get(0)->GetString().substr(1) : std::string("<none>");
-    }
 
     SeqActionKindsGuard kinds;
     PoolsWorld world;
@@ -109,7 +103,7 @@ TEST_P(DemoItemsCombineTest, TheFireMakingsAreCombinedIntoTheTinderboxWhichLight
     EXPECT_EQ(ClickOn(second), "sequences_tinderbox_make");
     EXPECT_EQ(Hand(), "-") << "the fitting hand item is used";
     EXPECT_EQ(Pocket(), "items_tinderbox");
-    EXPECT_EQ(Lua("_globals.tinderbox_made"), "true");
+    EXPECT_EQ(world.Lua("_globals.tinderbox_made"), "true");
 
     EXPECT_EQ(ClickOn("items_tinderbox"), "default");
     EXPECT_EQ(Hand(), "items_tinderbox");
@@ -117,7 +111,7 @@ TEST_P(DemoItemsCombineTest, TheFireMakingsAreCombinedIntoTheTinderboxWhichLight
     EXPECT_EQ(ClickOn("items_lantern"), "sequences_lantern_tinderbox");
     EXPECT_EQ(Hand(), "-");
     EXPECT_EQ(Pocket(), "") << "the tinderbox is used up";
-    EXPECT_EQ(Lua("_globals.lantern_lit_with"), "items_tinderbox");
+    EXPECT_EQ(world.Lua("_globals.lantern_lit_with"), "items_tinderbox");
     EXPECT_TRUE(Item("items_lantern")->GetLogic()->InState("lit"));
     EXPECT_TRUE(world.pools.GetAsset("cellar")->GetLogic()->InState("light_found")) << "the cellar hears of the light";
     EXPECT_EQ(world.log.CountType(LOGTYPE_ERROR | LOGTYPE_WARNING), 0) << world.log.All();
@@ -149,7 +143,7 @@ TEST_F(DemoItemsTest, AHandItemThatDoesNotFitStaysInHandUntilARightClickDropsIt)
         components->RightClick();
         EXPECT_EQ(Hand(), "-");
     }
-    EXPECT_EQ(Lua("_globals.lantern_lit_with"), "nil");
+    EXPECT_EQ(world.Lua("_globals.lantern_lit_with"), "nil");
     EXPECT_EQ(world.log.CountType(LOGTYPE_ERROR | LOGTYPE_WARNING), 0) << world.log.All();
 }
 

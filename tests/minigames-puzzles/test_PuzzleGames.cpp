@@ -3,8 +3,6 @@
 // runs; the GL test and the end-to-end test cover the scene side.
 #include <gtest/gtest.h>
 #include <memory>
-#include <OgreLog.h>
-#include <OgreLogManager.h>
 #include "common/Argument.h"
 #include "common/ScriptSystem.h"
 #include "minigames/MinigameTestSupport.h"
@@ -12,31 +10,9 @@
 #include "minigames/cl_MGPanel.h"
 #include "minigames/cl_MGStoneWheels.h"
 #include "minigames/cl_MGSymbolLock.h"
+#include "support/OgreLogLines.h"
 
 namespace {
-
-// The lines of OGRE's log, which players' reports and the end-to-end runs read; the log is made
-// for the test when the program has none.
-class cl_OgreLogLines : public Ogre::LogListener {
-public:
-    cl_OgreLogLines()
-    {
-        if (!Ogre::LogManager::getSingletonPtr()) {
-            m_Own = std::make_unique<Ogre::LogManager>();
-            m_Own->createLog("puzzles.log", true, false, true);
-        }
-        Ogre::LogManager::getSingleton().getDefaultLog()->addListener(this);
-    }
-    ~cl_OgreLogLines() override { Ogre::LogManager::getSingleton().getDefaultLog()->removeListener(this); }
-    void messageLogged(const Ogre::String& message, Ogre::LogMessageLevel, bool, const Ogre::String&, bool&) override
-    {
-        lines.push_back(message);
-    }
-    std::vector<std::string> lines;
-
-private:
-    std::unique_ptr<Ogre::LogManager> m_Own;
-};
 
 class PuzzleGamesTest : public ::testing::Test {
 protected:

@@ -71,6 +71,14 @@ public:
     }
     ~PoolsWorld() { cl_Seam<IGameStatePools>::Uninstall(&bridge); }
 
+    // A Lua value as text; a prefix keeps a number's text from coming back as a number.
+    std::string Lua(const std::string& expression)
+    {
+        cl_ArgList results;
+        lua.ExecuteString("return '=' .. tostring(" + expression + ")", results);
+        return results.GetCount() ? results.Get(0)->GetString().substr(1) : std::string("<none>");
+    }
+
     std::string ChapterPath() const { return folder.Path() + "chapter1/"; }
     std::string CommonPath() const { return folder.Path() + "common/"; }
     void WriteChapter(const std::string& relative, const std::string& content) const
