@@ -53,8 +53,7 @@ play_find_candle() {
         [ "$(echo "$flame" | grep -c .)" = 1 ] || continue
         read -r fw fh fx fy <<<"$(echo "$flame" | tr 'x+' '  ')"
         [ "$fw" -le 40 ] && [ "$fh" -le 60 ] || continue
-        PLAY_CANDLE_FX=$(awk -v x="$((fx + fw / 2))" -v w="$WIN_W" -v o="$WIN_X" 'BEGIN { printf "%.4f", (x - o) / w }')
-        PLAY_CANDLE_FY=$(awk -v y="$((fy + fh / 2))" -v h="$WIN_H" -v o="$WIN_Y" 'BEGIN { printf "%.4f", (y - o) / h }')
+        read -r PLAY_CANDLE_FX PLAY_CANDLE_FY <<<"$(play_fractions $((fx + fw / 2)) $((fy + fh / 2)))"
         return 0
     done
     return 1

@@ -22,3 +22,9 @@ play_shot() {
     import -window root "$PLAY_SHOTS/$(printf '%02d' "$PLAY_SHOT_COUNT")-$1.png" 2>/dev/null ||
         fail "no screenshot '$1' could be taken"
 }
+
+# play_fractions X Y: the screen point X Y (pixels) as "FX FY", fractions of the game's window.
+play_fractions() {
+    awk -v x="$1" -v y="$2" -v w="$WIN_W" -v h="$WIN_H" -v ox="$WIN_X" -v oy="$WIN_Y" \
+        'BEGIN { printf "%.4f %.4f", (x - ox) / w, (y - oy) / h }'
+}

@@ -46,8 +46,7 @@ play_find_box() {
         colour=$(convert "$WORK/box_find.png" -crop "5x5+$((px - 2))+$((py - 2))" +repage -fuzz 0.5% \
             -fill black +opaque "$PLAY_BOX_FACE" -fill white -opaque "$PLAY_BOX_FACE" -format "%[fx:mean]" info: 2>/dev/null)
         awk -v m="${colour:-0}" 'BEGIN { exit !(m > 0.99) }' || continue
-        PLAY_BOX_FX=$(awk -v x="$px" -v w="$WIN_W" -v o="$WIN_X" 'BEGIN { printf "%.4f", (x - o) / w }')
-        PLAY_BOX_FY=$(awk -v y="$py" -v h="$WIN_H" -v o="$WIN_Y" 'BEGIN { printf "%.4f", (y - o) / h }')
+        read -r PLAY_BOX_FX PLAY_BOX_FY <<<"$(play_fractions "$px" "$py")"
         return 0
     done
     return 1
